@@ -1,0 +1,12 @@
+// The client game's entry points.
+#include "shared/cg_public.h"
+
+static int (*cg_syscall)(int, ...);
+
+void dllEntry(int (*syscall)(int, ...)) {
+    cg_syscall = syscall;
+}
+
+int vmMain(int command, int arg0, int arg1, int arg2, int arg3, int arg4, int arg5, int arg6, int arg7) {
+    return 0;
+}

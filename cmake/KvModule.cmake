@@ -1,0 +1,70 @@
+# Shared build settings and the one helper every folder uses to become a static library.
+
+set(KV_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+if(KV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# kv_module(NAME [DIRS dir...] [LIBS lib...])
+# Builds every .c/.cpp below the listed folders (default: the calling folder) into a static,
+# position-independent library named NAME. Files are found by glob so adding a source needs no
+# edit here; re-run cmake (ninja does it by itself) when files are added.
+function(kv_module name)
+  cmake_parse_arguments(KV "" "" "DIRS;LIBS;EXCLUDE" ${ARGN})
+  if(NOT KV_DIRS)
+    set(KV_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(srcs)
+  foreach(d ${KV_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${d}/*.cpp ${d}/*.c)
+    list(APPEND srcs ${found})
+  endforeach()
+  foreach(ex ${KV_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "${ex}")
+  endforeach()
+  if(NOT srcs)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${stub} "// this module has no sources yet\n")
+    set(srcs ${stub})
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KV_WARNINGS})
+  if(KV_LIBS)
+    target_link_libraries(${name} PUBLIC ${KV_LIBS})
+  endif()
+endfunction()
+
+# kv_test(NAME DIR [LIBS lib...]): one GoogleTest program of every .cpp below DIR.
+function(kv_test name)
+  cmake_parse_arguments(KV "" "" "DIRS;LIBS" ${ARGN})
+  set(srcs)
+  foreach(d ${KV_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${d}/*.cpp)
+    list(APPEND srcs ${found})
+  endforeach()
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${KV_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${KV_LIBS} kv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # Where the tests find the source tree (fixture sources) and the built tools and libraries.
+  target_compile_definitions(${name} PRIVATE
+    KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Adds every immediate sub-folder that has a CMakeLists.txt, so a new module or test folder
+# needs no edit of its parent.
+function(kv_add_subdirs)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,1 @@
+// The game library is its module archives; this file only gives the link a source.
