@@ -1,0 +1,31 @@
+// engine/fs/fs.h — the game's file system: loose files of the home path over the pak archives.
+#pragma once
+#include "shared/q_shared.h"
+
+// Start-up reads the cvars fs_basepath, fs_homepath and fs_game (default "baseKV") and builds
+// the search path: the home path's game folder first, then the paks of the base path's game
+// folder, newest first ("pak3.pk3" before "pak0.pk3").
+void FS_InitFilesystem();
+void FS_Shutdown();
+qboolean FS_Initialized();
+
+int FS_FOpenFileByMode(const char *name, fileHandle_t *handle, fsMode_t mode);   // read: length, -1 when missing
+fileHandle_t FS_FOpenFileWrite(const char *name);                                // 0 when refused or failed
+int FS_OpenFileInSearchPaths(const char *name, fileHandle_t *handle, qboolean uniqueFile);   // length, -1 when missing
+int FS_Read(void *buffer, int length, fileHandle_t handle);                      // bytes read
+int FS_Write(const void *buffer, int length, fileHandle_t handle);               // bytes written
+int FS_Seek(fileHandle_t handle, long offset, int origin);                       // fsOrigin_t; 0 ok, -1 failed
+int FS_Tell(fileHandle_t handle);
+void FS_CloseHandle(fileHandle_t handle);
+
+int FS_ReadWholeFile(const char *name, void **buffer);   // length, -1 when missing; null buffer: length only
+void FS_FreeFile(void *buffer);
+int FS_WriteFile(const char *name, const void *buffer, int size);   // bytes written, -1 when refused or failed
+
+int FS_ListFilesToBuffer(const char *path, const char *extension, char *buffer, int size);   // count
+qboolean FS_Rename(const char *from, const char *to);   // within the home path's game folder
+qboolean FS_HomeRemove(const char *name);
+
+// A name from outside may name a file only inside the game folder: not absolute, no "..",
+// no ':' and no backslash.
+qboolean FS_IsSafeName(const char *name);
