@@ -9,6 +9,9 @@ void Cbuf_Init();
 void Cbuf_AddText(const char *text);                 // append, run later
 void Cbuf_ExecuteText(int when, const char *text);   // cbufExec_t
 void Cbuf_Execute();                                 // run what is buffered; "wait" stops it
+void Cbuf_InsertText(const char *text);              // in front of the buffer, ended by a line break
+void Cbuf_Clear();                                   // drop everything buffered and any wait
+qboolean Cbuf_Pending();                             // text is buffered or a wait is counting down
 
 // Console commands.
 void Cmd_Init();
@@ -23,3 +26,11 @@ const char *Cmd_Arg(int index);          // "" when out of range
 const char *Cmd_ArgsFrom(int index);     // the arguments from index on, joined by blanks
 const char *Cmd_Args();                  // Cmd_ArgsFrom(1)
 void Cmd_SplitLine(const char *text);    // makes the text the current command
+void Cmd_JoinArgsToBuffer(char *buffer, int size);   // Cmd_Args() cut to size - 1
+void Cmd_ArgToBuffer(int index, char *buffer, int size);
+
+// A command that is neither a command nor a cvar is offered to these hooks (the game's server
+// command hook, the client game's commands) in the order they were added, before it is unknown.
+typedef qboolean (*cmdFallback_t)();
+void Cmd_AddFallback(cmdFallback_t hook);
+void Cmd_RemoveFallback(cmdFallback_t hook);

@@ -24,10 +24,14 @@ void Com_DevPrint(const char *fmt, ...) __attribute__((format(printf, 1, 2)));  
 
 typedef void (*printSink_t)(const char *text);
 printSink_t Com_SetPrintSink(printSink_t sink);   // returns the previous sink
+const char *Com_LastErrorText();                  // the text of the last error raised, "" before any
 
 // Memory: the hunk holds level data and is cleared between levels; the zone holds the rest.
 void *Hunk_Alloc(int size);     // zeroed; an error when the hunk is exhausted
 void Hunk_Clear();
+int Hunk_BytesUsed();
+void *Hunk_AllocateTempMemory(int size);   // zeroed; freed by Hunk_FreeTempMemory
+void Hunk_FreeTempMemory(void *ptr);
 void *Z_Malloc(int size);       // zeroed
 void Z_Free(void *ptr);
 char *CopyString(const char *text);   // from the zone
@@ -35,6 +39,17 @@ char *CopyString(const char *text);   // from the zone
 // Time.
 int Sys_ElapsedMsec();          // milliseconds since the engine's clock base
 int Com_CurrentMsec();          // the engine frame's time
+void Com_SetFrameMsec(int msec);   // set by the engine frame
 
 // MD4 of a block, its four little-endian words folded by XOR.
 unsigned Com_Md4BlockSum(const void *data, int length);
+void Com_Md4Digest(const void *data, int length, unsigned char digest[16]);   // RFC 1320
+
+// Engine start and frame (engine/common/com_main.cpp).
+// Command line: "--data-dir DIR" sets fs_basepath and fs_homepath; "+set name value" pieces run
+// before the file system starts; every other "+command" piece goes to the command buffer.
+void Com_Init(int argc, char **argv);
+void Com_Frame();                  // one frame: the frame time, then the command buffer
+qboolean Com_QuitRequested();      // "quit" was run
+void Com_RequestQuit();
+void Com_ClearQuit();

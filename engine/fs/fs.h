@@ -29,3 +29,21 @@ qboolean FS_HomeRemove(const char *name);
 // A name from outside may name a file only inside the game folder: not absolute, no "..",
 // no ':' and no backslash.
 qboolean FS_IsSafeName(const char *name);
+
+// The game folder the search path was built for ("baseKV" unless fs_game names another).
+const char *FS_CurrentGameFolder();
+
+// The pak archives on the search path, in search order (newest first), for the start-up checks.
+struct fsPakInfo_t {
+    char osPath[MAX_OSPATH];      // the archive as the host names it
+    char baseName[MAX_QPATH];     // its file name without ".pk3", e.g. "pak3"
+    char gameFolder[MAX_QPATH];   // the game folder it was found in
+    unsigned checksum;            // FS_PakChecksum of the archive
+    int fileCount;                // entries that are files
+};
+int FS_LoadedPakCount();
+qboolean FS_LoadedPakInfo(int index, fsPakInfo_t *info);   // qfalse when out of range
+
+// Checksum of a pak archive: the CRCs of its file entries, in directory order as little-endian
+// words, through Com_Md4BlockSum. qfalse when the archive cannot be read.
+qboolean FS_PakChecksum(const char *osPath, unsigned *checksum);

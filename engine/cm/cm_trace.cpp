@@ -1,0 +1,425 @@
+// engine/cm/cm_trace.cpp — sweeping a point, box or capsule through the brushes and curved
+// surfaces of a model, and the contents at a point.
+//
+// The moving shape is made symmetric around its centre; each plane is pushed out by the
+// shape's reach along the plane's normal, so the sweep becomes a point moving through the
+// grown brush. Traces stop SURFACE_CLIP_EPSILON short of the surface they hit, so a shape that
+// rests where a trace left it never starts the next one inside the surface.
+#include "engine/cm/cm_local.h"
+#include "engine/common/common.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const float SURFACE_CLIP_EPSILON = 0.125f;
+
+struct traceWork_t {
+    vec3_t start, end;     // of the shape's centre
+    vec3_t extents;        // half sizes of the box
+    bool capsule;
+    float radius, halfHeight;   // of the capsule: a vertical segment of 2 halfHeight grown by radius
+    int mask;
+    vec3_t sweepMins, sweepMaxs;   // everything the sweep can touch
+    traceResult_t trace;
+};
+
+// How far the shape reaches along a unit direction.
+float reach(const traceWork_t &tw, const vec3_t n) {
+    if (tw.capsule)
+        return tw.radius + tw.halfHeight * std::fabs(n[2]);
+    return std::fabs(n[0]) * tw.extents[0] + std::fabs(n[1]) * tw.extents[1] + std::fabs(n[2]) * tw.extents[2];
+}
+
+// One bounding plane of a convex solid: its normal, its distance and what a hit on it reports.
+struct clipPlane_t {
+    const float *normal;
+    float dist;
+    int surfaceFlags;
+};
+
+// Clips the sweep against a convex solid given as planes. planeAt(i, plane) fills plane i.
+// A facet is a slab as thin as the moving shape; a point crosses it in one instant, so its
+// leaving is taken without the margin that keeps a trace's end clear of what it left.
+template <class PlaneAt>
+void clipConvex(traceWork_t &tw, int numPlanes, int contents, bool thin, PlaneAt planeAt) {
+    float enterFrac = -1, leaveFrac = 1;
+    clipPlane_t hit{nullptr, 0, 0};
+    bool startOut = false, getOut = false;
+    for (int i = 0; i < numPlanes; i++) {
+        clipPlane_t p;
+        planeAt(i, p);
+        float dist = p.dist + reach(tw, p.normal);
+        float d1 = DotProduct(tw.start, p.normal) - dist;
+        float d2 = DotProduct(tw.end, p.normal) - dist;
+        if (d2 > 0)
+            getOut = true;
+        if (d1 > 0)
+            startOut = true;
+        // Outside this plane all the way (or moving away from it): the solid is never entered.
+        if (d1 > 0 && (d2 >= SURFACE_CLIP_EPSILON || d2 >= d1))
+            return;
+        if (d1 <= 0 && d2 <= 0)
+            continue;
+        if (d1 > d2) {   // entering
+            float f = (d1 - SURFACE_CLIP_EPSILON) / (d1 - d2);
+            if (f < 0)
+                f = 0;
+            if (f > enterFrac) {
+                enterFrac = f;
+                hit = p;
+            }
+        } else {         // leaving
+            float f = (d1 + (thin ? 0 : SURFACE_CLIP_EPSILON)) / (d1 - d2);
+            if (f > 1)
+                f = 1;
+            if (f < leaveFrac)
+                leaveFrac = f;
+        }
+    }
+    if (!startOut) {
+        tw.trace.startsolid = qtrue;
+        if (!getOut) {
+            tw.trace.allsolid = qtrue;
+            tw.trace.fraction = 0;
+            tw.trace.contents = contents;
+        }
+        return;
+    }
+    if (enterFrac < leaveFrac && enterFrac > -1 && enterFrac < tw.trace.fraction && hit.normal) {
+        tw.trace.fraction = std::max(enterFrac, 0.0f);
+        memset(&tw.trace.plane, 0, sizeof(tw.trace.plane));
+        VectorCopy(hit.normal, tw.trace.plane.normal);
+        tw.trace.plane.dist = hit.dist;
+        CM_SetPlaneSignbits(&tw.trace.plane);
+        tw.trace.surfaceFlags = hit.surfaceFlags;
+        tw.trace.contents = contents;
+    }
+}
+
+bool boundsTouch(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs) {
+    for (int i = 0; i < 3; i++)
+        if (mins[i] > tw.sweepMaxs[i] || maxs[i] < tw.sweepMins[i])
+            return false;
+    return true;
+}
+
+void clipBrush(traceWork_t &tw, const cmBrush_t &b) {
+    if (!(b.contents & tw.mask) || b.numSides <= 0 || !boundsTouch(tw, b.mins, b.maxs))
+        return;
+    clipConvex(tw, b.numSides, b.contents, false, [&](int i, clipPlane_t &p) {
+        p.normal = b.sides[i].plane->normal;
+        p.dist = b.sides[i].plane->dist;
+        p.surfaceFlags = b.sides[i].surfaceFlags;
+    });
+}
+
+void clipPatch(traceWork_t &tw, const cmPatch_t &patch) {
+    if (!(patch.contents & tw.mask) || !boundsTouch(tw, patch.mins, patch.maxs))
+        return;
+    for (int k = 0; k < patch.numFacets && !tw.trace.allsolid; k++) {
+        const cmFacet_t &f = cm.facets[patch.firstFacet + k];
+        if (!boundsTouch(tw, f.mins, f.maxs))
+            continue;
+        // Each axis is a slab: the plane on its far side and the flipped plane on its near side.
+        vec3_t flipped[CM_FACET_AXES];
+        for (int a = 0; a < f.numAxes; a++)
+            VectorScale(f.axis[a], -1.0f, flipped[a]);
+        clipConvex(tw, f.numAxes * 2, patch.contents, true, [&](int i, clipPlane_t &p) {
+            int a = i >> 1;
+            p.normal = (i & 1) ? flipped[a] : f.axis[a];
+            p.dist = (i & 1) ? -f.lo[a] : f.hi[a];
+            p.surfaceFlags = patch.surfaceFlags;
+        });
+    }
+}
+
+void traceLeaf(traceWork_t &tw, const cmLeaf_t &leaf) {
+    for (int i = 0; i < leaf.numLeafBrushes && !tw.trace.allsolid; i++) {
+        cmBrush_t &b = cm.brushes[cm.leafBrushes[leaf.firstLeafBrush + i]];
+        if (b.checkStamp == cm.stamp)
+            continue;   // already clipped through another leaf
+        b.checkStamp = cm.stamp;
+        clipBrush(tw, b);
+    }
+    for (int i = 0; i < leaf.numLeafPatches && !tw.trace.allsolid; i++) {
+        cmPatch_t &p = cm.patches[cm.leafPatches[leaf.firstLeafPatch + i]];
+        if (p.checkStamp == cm.stamp)
+            continue;
+        p.checkStamp = cm.stamp;
+        clipPatch(tw, p);
+    }
+}
+
+// Walks the tree near side first, passing each child only the part of the sweep that can
+// touch it; a part that starts beyond a hit already found is not walked.
+void traceWorld(traceWork_t &tw) {
+    struct span_t {
+        int node;
+        float f1, f2;
+        vec3_t p1, p2;
+    };
+    // Kept between traces so a trace allocates nothing once the stack has grown.
+    static std::vector<span_t> stack;
+    stack.clear();
+    span_t first{cm.nodes.empty() ? -1 : 0, 0, 1, {}, {}};
+    VectorCopy(tw.start, first.p1);
+    VectorCopy(tw.end, first.p2);
+    stack.push_back(first);
+    while (!stack.empty() && !tw.trace.allsolid) {
+        span_t s = stack.back();
+        stack.pop_back();
+        if (tw.trace.fraction <= s.f1)
+            continue;
+        if (s.node < 0) {
+            traceLeaf(tw, cm.leaves[-(s.node + 1)]);
+            continue;
+        }
+        const cmNode_t &node = cm.nodes[s.node];
+        const cplane_t *plane = node.plane;
+        float t1, t2, offset;
+        if (plane->type < 3) {
+            t1 = s.p1[plane->type] - plane->dist;
+            t2 = s.p2[plane->type] - plane->dist;
+            offset = tw.capsule ? (plane->type == 2 ? tw.radius + tw.halfHeight : tw.radius) : tw.extents[plane->type];
+        } else {
+            t1 = DotProduct(plane->normal, s.p1) - plane->dist;
+            t2 = DotProduct(plane->normal, s.p2) - plane->dist;
+            offset = reach(tw, plane->normal);
+        }
+        if (t1 >= offset + 1 && t2 >= offset + 1) {
+            s.node = node.children[0];
+            stack.push_back(s);
+            continue;
+        }
+        if (t1 < -offset - 1 && t2 < -offset - 1) {
+            s.node = node.children[1];
+            stack.push_back(s);
+            continue;
+        }
+        // Straddling: the near side gets the sweep up to where it is offset past the plane, the
+        // far side from where it comes within offset of it, both with a margin.
+        int near = t1 < t2 ? 1 : 0;
+        float nearFrac = 1, farFrac = 0;
+        if (t1 != t2) {
+            float inv = 1.0f / (t1 - t2);
+            if (near == 0) {   // front to back
+                nearFrac = (t1 + offset + SURFACE_CLIP_EPSILON * 2) * inv;
+                farFrac = (t1 - offset - SURFACE_CLIP_EPSILON * 2) * inv;
+            } else {           // back to front
+                nearFrac = (t1 - offset - SURFACE_CLIP_EPSILON * 2) * inv;
+                farFrac = (t1 + offset + SURFACE_CLIP_EPSILON * 2) * inv;
+            }
+            nearFrac = std::clamp(nearFrac, 0.0f, 1.0f);
+            farFrac = std::clamp(farFrac, 0.0f, 1.0f);
+            if (!(nearFrac == nearFrac)) nearFrac = 1;   // a plane of NaNs: walk both sides whole
+            if (!(farFrac == farFrac)) farFrac = 0;
+        }
+        span_t nearSpan{node.children[near], s.f1, s.f1 + (s.f2 - s.f1) * nearFrac, {}, {}};
+        span_t farSpan{node.children[near ^ 1], s.f1 + (s.f2 - s.f1) * farFrac, s.f2, {}, {}};
+        VectorCopy(s.p1, nearSpan.p1);
+        for (int i = 0; i < 3; i++) {
+            nearSpan.p2[i] = s.p1[i] + (s.p2[i] - s.p1[i]) * nearFrac;
+            farSpan.p1[i] = s.p1[i] + (s.p2[i] - s.p1[i]) * farFrac;
+        }
+        VectorCopy(s.p2, farSpan.p2);
+        stack.push_back(farSpan);    // popped after the near side
+        stack.push_back(nearSpan);
+    }
+}
+
+void traceModelBrushes(traceWork_t &tw, clipHandle_t model) {
+    if (model == int(cm.models.size())) {
+        clipBrush(tw, cm.boxBrush);
+        return;
+    }
+    const cmModel_t &m = cm.models[model];
+    for (int i = 0; i < m.numBrushes && !tw.trace.allsolid; i++)
+        clipBrush(tw, cm.brushes[m.firstBrush + i]);
+    for (size_t i = 0; i < m.patches.size() && !tw.trace.allsolid; i++)
+        clipPatch(tw, cm.patches[m.patches[i]]);
+}
+
+void checkHandle(const char *caller, clipHandle_t model) {
+    if (model < 0 || model > int(cm.models.size()))
+        Com_RaiseError(ERR_DROP, "%s: bad clip handle %d", caller, model);
+}
+
+// Runs a sweep in the model's own frame; start and end are already there.
+void sweep(traceResult_t *results, const vec3_t start, const vec3_t end, const vec3_t mins,
+           const vec3_t maxs, clipHandle_t model, int mask, int capsule) {
+    static const vec3_t zero = {0, 0, 0};
+    if (!mins)
+        mins = zero;
+    if (!maxs)
+        maxs = zero;
+    cm.stamp++;
+    traceWork_t tw{};
+    tw.mask = mask;
+    tw.trace.fraction = 1;
+    tw.trace.entityNum = ENTITYNUM_NONE;
+    vec3_t offset;
+    for (int i = 0; i < 3; i++) {
+        offset[i] = (mins[i] + maxs[i]) * 0.5f;
+        tw.extents[i] = std::fabs(maxs[i] - mins[i]) * 0.5f;
+        tw.start[i] = start[i] + offset[i];
+        tw.end[i] = end[i] + offset[i];
+        tw.sweepMins[i] = std::min(tw.start[i], tw.end[i]) - tw.extents[i] - 1;
+        tw.sweepMaxs[i] = std::max(tw.start[i], tw.end[i]) + tw.extents[i] + 1;
+    }
+    tw.capsule = capsule != 0;
+    if (tw.capsule) {
+        tw.radius = std::min(tw.extents[0], tw.extents[1]);
+        tw.halfHeight = std::max(tw.extents[2] - tw.radius, 0.0f);
+        tw.radius = std::min(tw.radius, tw.extents[2]);
+    }
+    if (model == 0)
+        traceWorld(tw);
+    else
+        traceModelBrushes(tw, model);
+
+    *results = tw.trace;
+    if (results->fraction == 1.0f) {
+        VectorCopy(end, results->endpos);
+    } else {
+        for (int i = 0; i < 3; i++)
+            results->endpos[i] = start[i] + results->fraction * (end[i] - start[i]);
+    }
+}
+
+// Rotation of a model: its forward, left and up axes in the world.
+void modelAxes(const vec3_t angles, vec3_t axis[3]) {
+    const float toRad = float(M_PI / 180.0);
+    float sp = std::sin(angles[0] * toRad), cp = std::cos(angles[0] * toRad);
+    float sy = std::sin(angles[1] * toRad), cy = std::cos(angles[1] * toRad);
+    float sr = std::sin(angles[2] * toRad), cr = std::cos(angles[2] * toRad);
+    VectorSet(axis[0], cp * cy, cp * sy, -sp);
+    VectorSet(axis[1], sr * sp * cy - cr * sy, sr * sp * sy + cr * cy, sr * cp);
+    VectorSet(axis[2], cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp);
+}
+
+void toModel(const vec3_t point, const vec3_t origin, const vec3_t axis[3], vec3_t out) {
+    vec3_t d;
+    VectorSubtract(point, origin, d);
+    out[0] = DotProduct(d, axis[0]);
+    out[1] = DotProduct(d, axis[1]);
+    out[2] = DotProduct(d, axis[2]);
+}
+
+bool rotated(const vec3_t angles) { return angles && (angles[0] != 0 || angles[1] != 0 || angles[2] != 0); }
+
+int contentsOfModel(const vec3_t p, clipHandle_t model) {
+    auto inside = [&](const cmBrush_t &b) {
+        if (b.numSides <= 0)
+            return false;
+        for (int i = 0; i < 3; i++)
+            if (p[i] < b.mins[i] || p[i] > b.maxs[i])
+                return false;
+        for (int s = 0; s < b.numSides; s++)
+            if (DotProduct(p, b.sides[s].plane->normal) - b.sides[s].plane->dist > 0)
+                return false;
+        return true;
+    };
+    int contents = 0;
+    if (model == int(cm.models.size()))
+        return inside(cm.boxBrush) ? cm.boxBrush.contents : 0;
+    if (model == 0) {
+        const cmLeaf_t &leaf = cm.leaves[CM_LeafAtPoint(p)];
+        for (int i = 0; i < leaf.numLeafBrushes; i++) {
+            const cmBrush_t &b = cm.brushes[cm.leafBrushes[leaf.firstLeafBrush + i]];
+            if (inside(b))
+                contents |= b.contents;
+        }
+        return contents;
+    }
+    const cmModel_t &m = cm.models[model];
+    for (int i = 0; i < m.numBrushes; i++)
+        if (inside(cm.brushes[m.firstBrush + i]))
+            contents |= cm.brushes[m.firstBrush + i].contents;
+    return contents;
+}
+
+} // namespace
+
+void CM_SetPlaneSignbits(cplane_t *plane) {
+    plane->type = 3;
+    for (int i = 0; i < 3; i++)
+        if (plane->normal[i] == 1.0f)
+            plane->type = byte(i);
+    plane->signbits = 0;
+    for (int i = 0; i < 3; i++)
+        if (plane->normal[i] < 0)
+            plane->signbits |= byte(1 << i);
+}
+
+void CM_TraceBox(traceResult_t *results, const vec3_t start, const vec3_t end, const vec3_t mins,
+                 const vec3_t maxs, clipHandle_t model, int brushMask, int capsule) {
+    checkHandle("CM_TraceBox", model);
+    sweep(results, start, end, mins, maxs, model, brushMask, capsule);
+}
+
+void CM_TraceTransformedBox(traceResult_t *results, const vec3_t start, const vec3_t end,
+                            const vec3_t mins, const vec3_t maxs, clipHandle_t model, int brushMask,
+                            const vec3_t origin, const vec3_t angles, int capsule) {
+    checkHandle("CM_TraceTransformedBox", model);
+    static const vec3_t zero = {0, 0, 0};
+    if (!origin)
+        origin = zero;
+    if (!rotated(angles)) {
+        vec3_t s, e;
+        VectorSubtract(start, origin, s);
+        VectorSubtract(end, origin, e);
+        sweep(results, s, e, mins, maxs, model, brushMask, capsule);
+        if (results->fraction == 1.0f)
+            VectorCopy(end, results->endpos);
+        else
+            VectorAdd(results->endpos, origin, results->endpos);
+        results->plane.dist += DotProduct(results->plane.normal, origin);
+        return;
+    }
+    // The shape keeps its own axes in the model's frame: exact for a capsule turning about the
+    // vertical, close for a box.
+    vec3_t axis[3], s, e;
+    modelAxes(angles, axis);
+    toModel(start, origin, axis, s);
+    toModel(end, origin, axis, e);
+    sweep(results, s, e, mins, maxs, model, brushMask, capsule);
+    if (results->fraction == 1.0f) {
+        VectorCopy(end, results->endpos);
+    } else {
+        for (int i = 0; i < 3; i++)
+            results->endpos[i] = start[i] + results->fraction * (end[i] - start[i]);
+    }
+    if (results->fraction < 1.0f && !results->allsolid) {
+        vec3_t local, world;
+        VectorCopy(results->plane.normal, local);
+        for (int i = 0; i < 3; i++)
+            world[i] = local[0] * axis[0][i] + local[1] * axis[1][i] + local[2] * axis[2][i];
+        VectorCopy(world, results->plane.normal);
+        results->plane.dist += DotProduct(world, origin);
+        CM_SetPlaneSignbits(&results->plane);
+    }
+}
+
+int CM_ContentsAtPoint(const vec3_t point, clipHandle_t model) {
+    checkHandle("CM_ContentsAtPoint", model);
+    return contentsOfModel(point, model);
+}
+
+int CM_ContentsAtTransformedPoint(const vec3_t point, clipHandle_t model, const vec3_t origin,
+                                  const vec3_t angles) {
+    checkHandle("CM_ContentsAtTransformedPoint", model);
+    static const vec3_t zero = {0, 0, 0};
+    vec3_t axis[3], local;
+    if (!origin)
+        origin = zero;
+    if (rotated(angles)) {
+        modelAxes(angles, axis);
+        toModel(point, origin, axis, local);
+    } else {
+        VectorSubtract(point, origin, local);
+    }
+    return contentsOfModel(local, model);
+}

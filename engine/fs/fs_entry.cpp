@@ -1,0 +1,199 @@
+// engine/fs/fs_entry.cpp — the stream over one pak entry: raw bytes from minizip, inflated here
+// in large blocks, checked against the entry's stated size and CRC as they pass.
+#include "engine/fs/fs_local.h"
+
+#include "engine/common/common.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// Large enough that inflate, not the call overhead, sets the pace.
+constexpr size_t kRawBlock = 256 * 1024;
+}
+
+bool fsEntryReader_t::Open(const fsPak_t *pak, const fsPakEntry_t *entry) {
+    Close();
+    pak_ = pak;
+    entry_ = entry;
+    zip_ = unzOpen64(pak->osPath.c_str());
+    if (!zip_) {
+        Com_PrintMessage("^1FS: cannot reopen %s to read %s\n", pak->osPath.c_str(), entry->name.c_str());
+        return false;
+    }
+    if (unzGoToFilePos64(zip_, &entry->position) != UNZ_OK) {
+        Fail("its directory record cannot be read again");
+        Close();
+        return false;
+    }
+    if (!OpenRaw()) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool fsEntryReader_t::OpenRaw() {
+    int method = 0;
+    int level = 0;
+    // Raw: minizip hands us the stored bytes and we inflate them ourselves.
+    if (unzOpenCurrentFile2(zip_, &method, &level, 1) != UNZ_OK) {
+        Fail("its local header does not match the directory");
+        return false;
+    }
+    entryOpen_ = true;
+    rawLeft_ = entry_->compressedSize;
+    position_ = 0;
+    crc_ = crc32(0, nullptr, 0);
+    streamEnded_ = false;
+    failed_ = false;
+    if (entry_->method == Z_DEFLATED) {
+        if (input_.empty())
+            input_.resize(kRawBlock);
+        stream_ = z_stream{};
+        if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) {
+            Fail("inflate cannot start");
+            return false;
+        }
+        inflating_ = true;
+    }
+    // An empty entry has no read that reaches its end, so check it here.
+    if (entry_->size == 0 && !Finish())
+        return false;
+    return true;
+}
+
+void fsEntryReader_t::Close() {
+    if (inflating_) {
+        inflateEnd(&stream_);
+        inflating_ = false;
+    }
+    if (zip_) {
+        if (entryOpen_)
+            unzCloseCurrentFile(zip_);
+        unzClose(zip_);
+    }
+    zip_ = nullptr;
+    entryOpen_ = false;
+}
+
+int64_t fsEntryReader_t::Fail(const char *why) {
+    if (!failed_ && entry_ && pak_)
+        Com_PrintMessage("^1FS: %s in %s is damaged: %s\n", entry_->name.c_str(), pak_->osPath.c_str(), why);
+    failed_ = true;
+    return -1;
+}
+
+bool fsEntryReader_t::Refill() {
+    if (rawLeft_ == 0)
+        return false;
+    const unsigned want = unsigned(std::min<uint64_t>(input_.size(), rawLeft_));
+    const int got = unzReadCurrentFile(zip_, input_.data(), want);
+    if (got <= 0)
+        return false;
+    rawLeft_ -= uint64_t(got);
+    stream_.next_in = input_.data();
+    stream_.avail_in = unsigned(got);
+    return true;
+}
+
+int64_t fsEntryReader_t::Read(void *buffer, int64_t length) {
+    if (!zip_ || failed_ || !entry_)
+        return -1;
+    if (length <= 0 || position_ >= entry_->size)
+        return 0;
+    const uint64_t want = std::min<uint64_t>(uint64_t(length), entry_->size - position_);
+    unsigned char *out = static_cast<unsigned char *>(buffer);
+    const int64_t got = entry_->method == Z_DEFLATED ? ReadDeflated(out, want) : ReadStored(out, want);
+    if (got < 0)
+        return got;
+    crc_ = crc32_z(crc_, out, size_t(got));
+    position_ += uint64_t(got);
+    if (position_ == entry_->size && !Finish())
+        return -1;
+    return got;
+}
+
+int64_t fsEntryReader_t::ReadStored(unsigned char *out, uint64_t want) {
+    uint64_t done = 0;
+    while (done < want) {
+        const unsigned chunk = unsigned(std::min<uint64_t>(want - done, 1u << 30));
+        const int got = unzReadCurrentFile(zip_, out + done, chunk);
+        if (got <= 0)
+            return Fail("the archive ends inside its data");
+        done += uint64_t(got);
+    }
+    rawLeft_ -= done;
+    return int64_t(done);
+}
+
+int64_t fsEntryReader_t::ReadDeflated(unsigned char *out, uint64_t want) {
+    uint64_t done = 0;
+    while (done < want) {
+        if (streamEnded_)
+            return Fail("it inflates to less than its stated size");
+        if (stream_.avail_in == 0 && !Refill())
+            return Fail("the archive ends inside its compressed data");
+        stream_.next_out = out + done;
+        stream_.avail_out = unsigned(std::min<uint64_t>(want - done, 1u << 30));
+        const unsigned before = stream_.avail_out;
+        const int ret = inflate(&stream_, Z_NO_FLUSH);
+        done += before - stream_.avail_out;
+        if (ret == Z_STREAM_END)
+            streamEnded_ = true;
+        else if (ret != Z_OK && ret != Z_BUF_ERROR)
+            return Fail("its compressed data is corrupt");
+    }
+    return int64_t(done);
+}
+
+// At the stated end the compressed stream must end too: more output means the stated size lied.
+bool fsEntryReader_t::CheckDeflateEnd() {
+    unsigned char extra;
+    while (!streamEnded_) {
+        if (stream_.avail_in == 0 && !Refill())
+            { Fail("the archive ends inside its compressed data"); return false; }
+        stream_.next_out = &extra;
+        stream_.avail_out = 1;
+        const int ret = inflate(&stream_, Z_NO_FLUSH);
+        if (stream_.avail_out == 0)
+            { Fail("it inflates past its stated size"); return false; }
+        if (ret == Z_STREAM_END)
+            streamEnded_ = true;
+        else if (ret != Z_OK && ret != Z_BUF_ERROR)
+            { Fail("its compressed data is corrupt"); return false; }
+    }
+    return true;
+}
+
+bool fsEntryReader_t::Finish() {
+    if (entry_->method == Z_DEFLATED && !CheckDeflateEnd())
+        return false;
+    if (crc_ != entry_->crc)
+        { Fail("its data does not match its CRC"); return false; }
+    return true;
+}
+
+bool fsEntryReader_t::SeekTo(uint64_t offset) {
+    if (!zip_ || !entry_ || offset > entry_->size)
+        return false;
+    if (offset < position_ || failed_) {
+        // Inflate cannot run backwards: start the entry over and read on to the offset.
+        if (inflating_) {
+            inflateEnd(&stream_);
+            inflating_ = false;
+        }
+        if (entryOpen_)
+            unzCloseCurrentFile(zip_);
+        entryOpen_ = false;
+        if (!OpenRaw())
+            return false;
+    }
+    unsigned char scratch[16384];
+    while (position_ < offset) {
+        const int64_t got = Read(scratch, int64_t(std::min<uint64_t>(sizeof scratch, offset - position_)));
+        if (got <= 0)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,223 @@
+// engine/fs/fs_files.cpp — whole-file reads and writes, folder listings, renames and removals.
+#include "engine/fs/fs_local.h"
+
+#include "engine/common/common.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <strings.h>
+#include <unordered_set>
+
+namespace {
+
+bool HasSuffix(const std::string &name, const std::string &suffix) {
+    return name.size() >= suffix.size() &&
+           strcasecmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) == 0;
+}
+
+bool ReadLooseFile(const std::string &osPath, unsigned char *data, uint64_t size) {
+    FILE *fp = fopen(osPath.c_str(), "rb");
+    if (!fp) {
+        Com_PrintMessage("^1FS_ReadWholeFile: cannot open %s: %s\n", osPath.c_str(), strerror(errno));
+        return false;
+    }
+    const size_t got = fread(data, 1, size_t(size), fp);
+    fclose(fp);
+    if (got != size) {
+        Com_PrintMessage("^1FS_ReadWholeFile: %s ended after %zu of %llu bytes\n", osPath.c_str(), got,
+                         (unsigned long long)size);
+        return false;
+    }
+    return true;
+}
+
+// Names of the files directly in one folder of the search path that end with the suffix.
+struct fileList_t {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;   // lower case: a pak does not tell "A" from "a"
+
+    void Add(const std::string &name) {
+        if (seen.insert(FS_LowerCase(name.c_str())).second)
+            names.push_back(name);
+    }
+};
+
+void ListLooseFolder(const std::string &dir, const std::string &suffix, fileList_t *list) {
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return;
+    std::vector<std::string> found;
+    while (const dirent *e = readdir(d)) {
+        const std::string name = e->d_name;
+        struct stat st;
+        if (name == "." || name == ".." || !HasSuffix(name, suffix))
+            continue;
+        if (stat((dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            found.push_back(name);
+    }
+    closedir(d);
+    std::sort(found.begin(), found.end());   // the folder's own order is arbitrary
+    for (const std::string &name : found)
+        list->Add(name);
+}
+
+void ListPakFolder(const fsPak_t &pak, const std::string &folder, const std::string &suffix, fileList_t *list) {
+    const std::string prefix = folder.empty() ? std::string() : FS_LowerCase(folder.c_str()) + "/";
+    for (const fsPakEntry_t &entry : pak.entries) {
+        if (entry.name.size() <= prefix.size() ||
+            strncasecmp(entry.name.c_str(), prefix.c_str(), prefix.size()) != 0)
+            continue;
+        const std::string rest = entry.name.substr(prefix.size());
+        if (rest.find('/') == std::string::npos && HasSuffix(rest, suffix))
+            list->Add(rest);
+    }
+}
+
+}   // namespace
+
+bool FS_CreateParentFolders(const std::string &osPath, const char *caller) {
+    const std::filesystem::path parent = std::filesystem::path(osPath).parent_path();
+    std::error_code ec;
+    if (parent.empty() || std::filesystem::is_directory(parent, ec))
+        return true;
+    std::filesystem::create_directories(parent, ec);
+    if (ec) {
+        Com_PrintMessage("^1%s: cannot create the folder %s: %s\n", caller, parent.c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+int FS_ReadWholeFile(const char *name, void **buffer) {
+    FS_RequireInit();
+    if (buffer)
+        *buffer = nullptr;
+    if (!FS_IsSafeName(name)) {
+        Com_PrintMessage("^1FS_ReadWholeFile: refused \"%s\": a file name must stay inside the game folder\n",
+                         name ? name : "");
+        return -1;
+    }
+    fsFound_t found;
+    if (!FS_FindFile(name, &found))
+        return -1;
+    if (!buffer)
+        return int(found.size);
+
+    // One byte more for the NUL that lets text parsers run off the end safely.
+    unsigned char *data = static_cast<unsigned char *>(Z_Malloc(int(found.size + 1)));
+    bool ok;
+    if (found.entry) {
+        fsEntryReader_t reader;
+        ok = reader.Open(found.pak, found.entry) && reader.Read(data, int64_t(found.size)) == int64_t(found.size);
+    } else {
+        ok = ReadLooseFile(found.osPath, data, found.size);
+    }
+    if (!ok) {
+        Z_Free(data);
+        return -1;
+    }
+    data[found.size] = '\0';
+    *buffer = data;
+    return int(found.size);
+}
+
+void FS_FreeFile(void *buffer) {
+    if (buffer)
+        Z_Free(buffer);
+}
+
+int FS_WriteFile(const char *name, const void *buffer, int size) {
+    std::string osPath;
+    if (!FS_LoosePath(name, "FS_WriteFile", &osPath))
+        return -1;
+    if (size < 0 || (!buffer && size > 0)) {
+        Com_PrintMessage("^1FS_WriteFile: nothing valid to write to %s\n", name);
+        return -1;
+    }
+    if (!FS_CreateParentFolders(osPath, "FS_WriteFile"))
+        return -1;
+    FILE *fp = fopen(osPath.c_str(), "wb");
+    if (!fp) {
+        Com_PrintMessage("^1FS_WriteFile: cannot create %s: %s\n", osPath.c_str(), strerror(errno));
+        return -1;
+    }
+    const size_t written = size > 0 ? fwrite(buffer, 1, size_t(size), fp) : 0;
+    // A full disk shows up at the write or at the close; either way the caller must hear of it.
+    if (fclose(fp) != 0 || written != size_t(size)) {
+        Com_PrintMessage("^1FS_WriteFile: %s was not written completely: %s\n", osPath.c_str(), strerror(errno));
+        return -1;
+    }
+    return size;
+}
+
+int FS_ListFilesToBuffer(const char *path, const char *extension, char *buffer, int size) {
+    FS_RequireInit();
+    if (!buffer || size <= 0)
+        return 0;
+    buffer[0] = '\0';
+    std::string folder = path ? path : "";
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    if (!folder.empty() && !FS_IsSafeName(folder.c_str())) {
+        Com_PrintMessage("^1FS_ListFilesToBuffer: refused \"%s\": a folder must stay inside the game folder\n",
+                         folder.c_str());
+        return 0;
+    }
+    const std::string suffix = extension ? extension : "";
+
+    fileList_t list;
+    for (const fsSearchPath_t &sp : fs_searchPaths) {
+        if (sp.pak)
+            ListPakFolder(*sp.pak, folder, suffix, &list);
+        else
+            ListLooseFolder(folder.empty() ? sp.dir : sp.dir + "/" + folder, suffix, &list);
+    }
+
+    int count = 0;
+    size_t used = 0;
+    for (const std::string &name : list.names) {
+        if (used + name.size() + 1 > size_t(size))
+            break;   // what does not fit whole is left out, never cut
+        memcpy(buffer + used, name.c_str(), name.size() + 1);
+        used += name.size() + 1;
+        count++;
+    }
+    return count;
+}
+
+qboolean FS_Rename(const char *from, const char *to) {
+    std::string fromPath;
+    std::string toPath;
+    if (!FS_LoosePath(from, "FS_Rename", &fromPath) || !FS_LoosePath(to, "FS_Rename", &toPath))
+        return qfalse;
+    struct stat st;
+    if (lstat(fromPath.c_str(), &st) != 0) {
+        Com_PrintMessage("^1FS_Rename: %s: %s\n", fromPath.c_str(), strerror(errno));
+        return qfalse;
+    }
+    if (!FS_CreateParentFolders(toPath, "FS_Rename"))
+        return qfalse;
+    if (rename(fromPath.c_str(), toPath.c_str()) != 0) {
+        Com_PrintMessage("^1FS_Rename: %s -> %s: %s\n", fromPath.c_str(), toPath.c_str(), strerror(errno));
+        return qfalse;
+    }
+    return qtrue;
+}
+
+qboolean FS_HomeRemove(const char *name) {
+    std::string osPath;
+    if (!FS_LoosePath(name, "FS_HomeRemove", &osPath))
+        return qfalse;
+    if (unlink(osPath.c_str()) != 0) {
+        Com_DevPrint("FS_HomeRemove: %s: %s\n", osPath.c_str(), strerror(errno));
+        return qfalse;
+    }
+    return qtrue;
+}

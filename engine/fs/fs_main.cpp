@@ -1,0 +1,326 @@
+// engine/fs/fs_main.cpp — start-up and shutdown of the file system: the search path, the pak
+// directories with their checksums, safe names, and the "path" and "dir" commands.
+#include "engine/fs/fs_local.h"
+
+#include "engine/common/cmd.h"
+#include "engine/common/common.h"
+#include "engine/common/cvar.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+std::vector<fsSearchPath_t> fs_searchPaths;
+std::string fs_homeGameDir;
+std::string fs_gameFolder;
+
+namespace {
+
+const char *const kBaseGame = "baseKV";
+
+// Deflate never packs more than about 1032 bytes of output into one byte of input; an entry
+// that claims more is lying, and believing it would make us allocate for a size that cannot come.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+bool commandsAdded = false;
+
+// Closes a minizip handle on every way out of the scan.
+struct zipCloser_t {
+    unzFile zip;
+    ~zipCloser_t() {
+        if (zip)
+            unzClose(zip);
+    }
+};
+
+std::unique_ptr<fsPak_t> ScanPak(const std::string &osPath, std::string *why) {
+    struct stat st;
+    if (stat(osPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = "it cannot be read";
+        return nullptr;
+    }
+    const uint64_t fileSize = uint64_t(st.st_size);
+    zipCloser_t zip{unzOpen64(osPath.c_str())};
+    if (!zip.zip) {
+        *why = "it is not a readable zip archive (truncated, or its end record or directory is damaged)";
+        return nullptr;
+    }
+    auto pak = std::make_unique<fsPak_t>();
+    pak->osPath = osPath;
+    std::vector<unsigned char> crcWords;
+    char name[1024];
+    int err = unzGoToFirstFile(zip.zip);
+    while (err == UNZ_OK) {
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip.zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            err = UNZ_BADZIPFILE;
+            break;
+        }
+        if (info.size_filename == 0 || info.size_filename >= sizeof name) {
+            *why = "an entry has no usable name";
+            return nullptr;
+        }
+        name[info.size_filename] = '\0';
+        if (name[info.size_filename - 1] == '/') {   // a folder, not a file
+            err = unzGoToNextFile(zip.zip);
+            continue;
+        }
+        if ((info.flag & 1) || (info.compression_method != 0 && info.compression_method != Z_DEFLATED)) {
+            Com_PrintMessage("^3FS: %s in %s is encrypted or packed in a way we cannot read; skipped\n", name,
+                             osPath.c_str());
+            err = unzGoToNextFile(zip.zip);
+            continue;
+        }
+        const uint64_t packed = info.compressed_size;
+        const uint64_t size = info.uncompressed_size;
+        if ((info.compression_method == 0 && packed != size) ||
+            (info.compression_method == Z_DEFLATED && size > packed * kMaxDeflateRatio + 1024)) {
+            *why = std::string("the sizes stated for ") + name + " cannot be true";
+            return nullptr;
+        }
+        if (size > uint64_t(INT_MAX - 1)) {
+            *why = std::string(name) + " is too large to be read";
+            return nullptr;
+        }
+        int method = 0;
+        int level = 0;
+        if (unzOpenCurrentFile2(zip.zip, &method, &level, 1) != UNZ_OK) {
+            *why = std::string("the local header of ") + name + " does not match the directory";
+            return nullptr;
+        }
+        const uint64_t dataStart = unzGetCurrentFileZStreamPos64(zip.zip);
+        unzCloseCurrentFile(zip.zip);
+        if (dataStart > fileSize || packed > fileSize - dataStart) {
+            *why = std::string(name) + " runs past the end of the archive";
+            return nullptr;
+        }
+        fsPakEntry_t entry;
+        entry.name = name;
+        unzGetFilePos64(zip.zip, &entry.position);
+        entry.crc = uint32_t(info.crc);
+        entry.compressedSize = packed;
+        entry.size = size;
+        entry.method = int(info.compression_method);
+        // The first entry of a name wins, as the first hit of a search does.
+        pak->byName.emplace(FS_LowerCase(name), pak->entries.size());
+        pak->entries.push_back(std::move(entry));
+        for (int shift = 0; shift < 32; shift += 8)
+            crcWords.push_back(static_cast<unsigned char>(info.crc >> shift));
+        err = unzGoToNextFile(zip.zip);
+    }
+    if (err != UNZ_END_OF_LIST_OF_FILE) {
+        *why = "its central directory is damaged";
+        return nullptr;
+    }
+    static const unsigned char none = 0;
+    pak->checksum = Com_Md4BlockSum(crcWords.empty() ? &none : crcWords.data(), int(crcWords.size()));
+    return pak;
+}
+
+bool HasPakExtension(const char *name) {
+    const size_t len = strlen(name);
+    return len > 4 && strcasecmp(name + len - 4, ".pk3") == 0;
+}
+
+// Every pak of the folder, the last name first, so "pak3.pk3" overrides "pak0.pk3".
+void AddPaksOfFolder(const std::string &dir, const std::string &gameFolder) {
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return;
+    std::vector<std::string> names;
+    while (const dirent *e = readdir(d)) {
+        if (HasPakExtension(e->d_name))
+            names.emplace_back(e->d_name);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        const std::string osPath = dir + "/" + *it;
+        std::string why;
+        std::unique_ptr<fsPak_t> pak = ScanPak(osPath, &why);
+        if (!pak) {
+            Com_PrintMessage("^3FS: skipped the damaged pak %s: %s\n", osPath.c_str(), why.c_str());
+            continue;
+        }
+        pak->baseName = it->substr(0, it->size() - 4);
+        pak->gameFolder = gameFolder;
+        fsSearchPath_t sp;
+        sp.pak = std::move(pak);
+        fs_searchPaths.push_back(std::move(sp));
+    }
+}
+
+std::string CurrentDirectory() {
+    char cwd[PATH_MAX];
+    return getcwd(cwd, sizeof cwd) ? cwd : ".";
+}
+
+void FS_Path_f() {
+    Com_PrintMessage("Current search path:\n");
+    for (const fsSearchPath_t &sp : fs_searchPaths) {
+        if (sp.pak)
+            Com_PrintMessage("%s (%d files)\n", sp.pak->osPath.c_str(), int(sp.pak->entries.size()));
+        else
+            Com_PrintMessage("%s\n", sp.dir.c_str());
+    }
+}
+
+void FS_Dir_f() {
+    if (Cmd_ArgCount() < 2 || Cmd_ArgCount() > 3) {
+        Com_PrintMessage("usage: dir <directory> [extension]\n");
+        return;
+    }
+    static char list[65536];
+    const int count = FS_ListFilesToBuffer(Cmd_Arg(1), Cmd_Arg(2), list, sizeof list);
+    Com_PrintMessage("Directory of %s %s\n---------------\n", Cmd_Arg(1), Cmd_Arg(2));
+    const char *name = list;
+    for (int i = 0; i < count; i++) {
+        Com_PrintMessage("%s\n", name);
+        name += strlen(name) + 1;
+    }
+}
+
+}   // namespace
+
+std::string FS_LowerCase(const char *text) {
+    std::string lower(text);
+    for (char &c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+bool FS_IsPakOnlyHidden(const char *name) {
+    // The player's configuration and autoexec are theirs: a pak may never supply them.
+    return strcmp(name, "kvspconfig.cfg") == 0 || strcmp(name, "autoexec.cfg") == 0;
+}
+
+void FS_RequireInit() {
+    if (fs_searchPaths.empty())
+        Com_RaiseError(ERR_FATAL, "Filesystem call made without initialization");
+}
+
+qboolean FS_IsSafeName(const char *name) {
+    if (!name || !name[0] || name[0] == '/')
+        return qfalse;
+    if (strstr(name, "..") || strchr(name, ':') || strchr(name, '\\'))
+        return qfalse;
+    return qtrue;
+}
+
+bool FS_LoosePath(const char *name, const char *caller, std::string *osPath) {
+    FS_RequireInit();
+    if (!FS_IsSafeName(name)) {
+        Com_PrintMessage("^1%s: refused \"%s\": a file name must stay inside the game folder\n", caller,
+                         name ? name : "");
+        return false;
+    }
+    if (fs_homeGameDir.empty()) {
+        Com_PrintMessage("^1%s: there is no home path to write %s to\n", caller, name);
+        return false;
+    }
+    *osPath = fs_homeGameDir + "/" + name;
+    return true;
+}
+
+void FS_InitFilesystem() {
+    if (FS_Initialized())
+        FS_Shutdown();
+    const cvar_t *basePath = Cvar_Get("fs_basepath", CurrentDirectory().c_str(), CVAR_INIT | CVAR_PROTECTED);
+    const cvar_t *homePath = Cvar_Get("fs_homepath", basePath->string, CVAR_INIT | CVAR_PROTECTED);
+    const cvar_t *game = Cvar_Get("fs_game", kBaseGame, CVAR_INIT | CVAR_SYSTEMINFO);
+
+    fs_gameFolder = game->string;
+    // fs_game comes from the command line and becomes a folder name: one plain name only.
+    if (fs_gameFolder.empty() || !FS_IsSafeName(game->string) || strchr(game->string, '/')) {
+        if (!fs_gameFolder.empty())
+            Com_PrintMessage("^3FS_InitFilesystem: refused the game folder \"%s\"; using %s\n", game->string,
+                             kBaseGame);
+        fs_gameFolder = kBaseGame;
+    }
+
+    Com_PrintMessage("----- FS_InitFilesystem -----\n");
+    fs_homeGameDir.clear();
+    if (homePath->string[0]) {
+        fs_homeGameDir = std::string(homePath->string) + "/" + fs_gameFolder;
+        fsSearchPath_t sp;
+        sp.dir = fs_homeGameDir;
+        fs_searchPaths.push_back(std::move(sp));
+    }
+    if (basePath->string[0])
+        AddPaksOfFolder(std::string(basePath->string) + "/" + fs_gameFolder, fs_gameFolder);
+
+    int files = 0;
+    for (const fsSearchPath_t &sp : fs_searchPaths)
+        files += sp.pak ? int(sp.pak->entries.size()) : 0;
+    FS_Path_f();
+    Com_PrintMessage("%d files in pk3 files\n", files);
+
+    if (!commandsAdded) {
+        Cmd_AddCommand("path", FS_Path_f);
+        Cmd_AddCommand("dir", FS_Dir_f);
+        commandsAdded = true;
+    }
+}
+
+void FS_Shutdown() {
+    FS_CloseAllHandles();
+    fs_searchPaths.clear();
+    fs_homeGameDir.clear();
+    if (commandsAdded) {
+        Cmd_DeleteCommand("path");
+        Cmd_DeleteCommand("dir");
+        commandsAdded = false;
+    }
+}
+
+qboolean FS_Initialized() {
+    return fs_searchPaths.empty() ? qfalse : qtrue;
+}
+
+const char *FS_CurrentGameFolder() {
+    return fs_gameFolder.empty() ? kBaseGame : fs_gameFolder.c_str();
+}
+
+int FS_LoadedPakCount() {
+    int count = 0;
+    for (const fsSearchPath_t &sp : fs_searchPaths)
+        count += sp.pak ? 1 : 0;
+    return count;
+}
+
+qboolean FS_LoadedPakInfo(int index, fsPakInfo_t *info) {
+    if (!info || index < 0)
+        return qfalse;
+    for (const fsSearchPath_t &sp : fs_searchPaths) {
+        if (!sp.pak || index-- > 0)
+            continue;
+        snprintf(info->osPath, sizeof info->osPath, "%s", sp.pak->osPath.c_str());
+        snprintf(info->baseName, sizeof info->baseName, "%s", sp.pak->baseName.c_str());
+        snprintf(info->gameFolder, sizeof info->gameFolder, "%s", sp.pak->gameFolder.c_str());
+        info->checksum = sp.pak->checksum;
+        info->fileCount = int(sp.pak->entries.size());
+        return qtrue;
+    }
+    return qfalse;
+}
+
+qboolean FS_PakChecksum(const char *osPath, unsigned *checksum) {
+    if (!osPath || !checksum)
+        return qfalse;
+    std::string why;
+    std::unique_ptr<fsPak_t> pak = ScanPak(osPath, &why);
+    if (!pak) {
+        Com_PrintMessage("^3FS_PakChecksum: %s: %s\n", osPath, why.c_str());
+        return qfalse;
+    }
+    *checksum = pak->checksum;
+    return qtrue;
+}

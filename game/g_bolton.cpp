@@ -1,0 +1,27 @@
+// Bolt-on slots. The definition file arrives with the bolt-on module; emptying slots is needed by
+// every entity that spawns.
+#include "game/g_local.h"
+
+int numBoltOnDefs;
+
+void G_LoadBoltOns() { numBoltOnDefs = 0; }
+
+namespace {
+// An emptied slot keeps its beam-in time and flags.
+void G_ClearBoltOnSlot(boltOnSlot_t *slot) {
+    const int beamTime = slot->beamTime, beamFlags = slot->beamFlags;
+    *slot = boltOnSlot_t{};
+    slot->index = BOLTON_EMPTY;
+    slot->beamTime = beamTime;
+    slot->beamFlags = beamFlags;
+}
+} // namespace
+
+void G_EmptyBoltOnSlots(gentity *ent) {
+    if (ent->client) {
+        for (boltOnSlot_t &slot : ent->client->boltOnSlots)
+            G_ClearBoltOnSlot(&slot);
+    } else {
+        G_ClearBoltOnSlot(&ent->boltOn);
+    }
+}

@@ -1,0 +1,54 @@
+// The least of the host world, save chunks, configstrings and the client-game dispatcher: enough
+// for a game library to load and spawn a level; each service grows in its own module.
+#include "host/sp_world.h"
+#include "shared/q_string.h"
+
+#include <cstdarg>
+
+int g_numLinked;
+int sp_voiceLevels[1024];
+
+void SP_ClearWorld() { g_numLinked = 0; }
+
+void SP_AssignBrushModel(gentity *ent, const char *name) {}
+
+void SP_TraceMove(traceResult_t *result, const vec3_t start, const vec3_t mins, const vec3_t maxs, const vec3_t end,
+                  int passEntityNum, int contentMask) {
+    *result = traceResult_t{};
+    result->fraction = 1.0f;
+    VectorCopy(end, result->endpos);
+    result->entityNum = ENTITYNUM_NONE;
+}
+
+int SP_ContentsAt(const vec3_t point, int passEntityNum) { return 0; }
+qboolean SP_InVisibleSet(const vec3_t p1, const vec3_t p2) { return qtrue; }
+qboolean SP_InVisibleSetNoPortals(const vec3_t p1, const vec3_t p2) { return qtrue; }
+void SP_SetAreaPortalState(gentity *ent, qboolean open) {}
+qboolean SP_AreasLinked(int area1, int area2) { return qtrue; }
+void SP_LinkEntity(gentity *ent) { ent->linked = 1; }
+void SP_UnlinkEntity(gentity *ent) { ent->linked = 0; }
+int SP_EntitiesTouchingBox(const vec3_t mins, const vec3_t maxs, gentity **list, int maxCount) { return 0; }
+qboolean SP_EntityTouchesBox(const vec3_t mins, const vec3_t maxs, const gentity *ent) { return qfalse; }
+
+int SP_WriteSaveChunk(unsigned chunkId, const void *data, int length) { return 1; }
+int SP_ReadSaveChunk(unsigned chunkId, void *buffer, int length, void **allocated) { return 0; }
+int SP_ReadSaveChunkOptional(unsigned chunkId, void *buffer, int length, void **allocated) { return 0; }
+
+namespace {
+char configStrings[1024][1024];
+}
+
+void SP_QueueServerCommand(int clientNum, const char *fmt, ...) {}
+
+void SP_StoreConfigString(int index, const char *text) {
+    if (index >= 0 && index < 1024)
+        Q_strncpyz(configStrings[index], text ? text : "", sizeof configStrings[index]);
+}
+
+void SP_FetchConfigString(int index, char *buffer, int size) {
+    if (size <= 0)
+        return;
+    Q_strncpyz(buffer, index >= 0 && index < 1024 ? configStrings[index] : "", size);
+}
+
+int SP_CgameSyscall(int call, ...) { return 0; }

@@ -1,0 +1,78 @@
+// The entry points of NPCs, spawners and waypoints that entity callback numbers and spawn-table rows name.
+// Their behaviour comes with the module itself; until then each leaves its entity as it is.
+#include "game/g_callbacks.h"
+
+void NPC_RemoveWhenUnseen(gentity *self) {}
+void NPC_HaltThink(gentity *self) {}
+void NPC_ThinkFrame(gentity *self) {}
+void NPC_SpawnFromSpawner(gentity *self) {}
+void NPC_StartThink(gentity *self) {}
+void NPC_ReplyThink(gentity *self) {}
+void NPC_SpawnWhenUnseen(gentity *self) {}
+void NPC_ExplodeThink(gentity *self) {}
+void NPC_Touch(gentity *self, gentity *other, const traceResult_t *trace) {}
+void target_create_formation_use(gentity *self, gentity *other, gentity *activator) {}
+void NPC_Use(gentity *self, gentity *other, gentity *activator) {}
+void NPC_SpawnerUse(gentity *self, gentity *other, gentity *activator) {}
+void NPC_Pain(gentity *self, gentity *attacker, int damage) {}
+void NPC_PainDuck(gentity *self, gentity *attacker, int damage) {}
+void SP_target_create_formation(gentity *ent) {}
+void SP_target_interest(gentity *ent) {}
+void SP_NPC_spawner(gentity *ent) {}
+void SP_NPC_helmoran(gentity *ent) {}
+void SP_NPC_helmoran_random(gentity *ent) {}
+void SP_NPC_Pellum(gentity *ent) {}
+void SP_NPC_Bex(gentity *ent) {}
+void SP_NPC_Doctor(gentity *ent) {}
+void SP_NPC_Dallow(gentity *ent) {}
+void SP_NPC_Quindra(gentity *ent) {}
+void SP_NPC_Ventrel(gentity *ent) {}
+void SP_NPC_Ulvana(gentity *ent) {}
+void SP_NPC_Oskaru(gentity *ent) {}
+void SP_NPC_Gorrum(gentity *ent) {}
+void SP_NPC_Tellun(gentity *ent) {}
+void SP_NPC_Harlund(gentity *ent) {}
+void SP_NPC_Vessik(gentity *ent) {}
+void SP_NPC_VessikKral(gentity *ent) {}
+void SP_NPC_Quenna(gentity *ent) {}
+void SP_NPC_Dunstrel(gentity *ent) {}
+void SP_NPC_Tsorin(gentity *ent) {}
+void SP_NPC_Quibb(gentity *ent) {}
+void SP_NPC_Kassor(gentity *ent) {}
+void SP_NPC_Parasite(gentity *ent) {}
+void SP_NPC_ombrix(gentity *ent) {}
+void SP_NPC_Velquor(gentity *ent) {}
+void SP_NPC_tarkesh(gentity *ent) {}
+void SP_NPC_Brinor(gentity *ent) {}
+void SP_NPC_Ghedrin(gentity *ent) {}
+void SP_NPC_Ghedrin_Alpha(gentity *ent) {}
+void SP_NPC_Imperial(gentity *ent) {}
+void SP_NPC_Headbot(gentity *ent) {}
+void SP_NPC_scoutbot(gentity *ent) {}
+void SP_NPC_HKbot(gentity *ent) {}
+void SP_NPC_HunterSeeker(gentity *ent) {}
+void SP_NPC_warriorbot(gentity *ent) {}
+void SP_NPC_Harvester(gentity *ent) {}
+void SP_NPC_Reaver(gentity *ent) {}
+void SP_NPC_ReaverGuard(gentity *ent) {}
+void SP_NPC_Avatar(gentity *ent) {}
+void SP_NPC_Species7394(gentity *ent) {}
+void SP_NPC_Gulvarin(gentity *ent) {}
+void SP_NPC_Desperado(gentity *ent) {}
+void SP_NPC_Paladin(gentity *ent) {}
+void SP_NPC_BioHulk(gentity *ent) {}
+void SP_NPC_SkulvaneGuard(gentity *ent) {}
+void SP_NPC_Skulvane(gentity *ent) {}
+void SP_NPC_VorblaxsRobot(gentity *ent) {}
+void SP_NPC_CaptainArdano(gentity *ent) {}
+void SP_NPC_Brisko(gentity *ent) {}
+void SP_NPC_Sabrette(gentity *ent) {}
+void SP_waypoint(gentity *ent) {}
+void SP_waypoint_small(gentity *ent) {}
+void SP_waypoint_squadpath(gentity *ent) {}
+void SP_waypoint_navgoal(gentity *ent) {}
+void SP_waypoint_navgoal_8(gentity *ent) {}
+void SP_waypoint_navgoal_4(gentity *ent) {}
+void SP_waypoint_navgoal_2(gentity *ent) {}
+void SP_waypoint_navgoal_1(gentity *ent) {}
+void SP_point_combat(gentity *ent) {}

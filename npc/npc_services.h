@@ -1,0 +1,23 @@
+// npc/npc_services.h — what the server game uses of the NPC code and navigation.
+#pragma once
+#include "shared/g_records.h"
+
+void NPC_LevelInit();
+void Timer_ClearAll();
+void NAV_ClearSquadPaths();
+int NAV_ReadFile(const char *mapName, int checksum);
+int NAV_WriteFile(const char *mapName, int checksum);
+void NAV_BuildGraph();
+void NAV_BuildRouteTables();
+void NAV_LoadSquadPaths(const char *mapName, int checksum);
+void NAV_FreeGraph();
+void NAV_TrackPlayerNode();
+void NAV_DrawDebug();
+void NPC_DrawDebug();
+void NPC_ClearAlerts();
+void NPC_ClearCurrentNPC();
+void NPC_RespondToUser(gentity *npc, gentity *user);
+void G_RunBehaviorSetScript(gentity *ent, int bset);
+void G_SetBodyAnim(gentity *ent, int parts, int anim, int flags);
+
+enum { BSET_SPAWN = 0, BSET_USE = 3 };

@@ -1,0 +1,120 @@
+// The back end's public face: start-up in dependency order, shutdown in reverse.
+#include "renderer/vk/vk_state.h"
+
+#include <algorithm>
+
+vkBackend_t::vkBackend_t() : vk(std::make_unique<vkBackendState_t>()) {}
+
+vkBackend_t::~vkBackend_t() { Shutdown(); }
+
+static vkStatus_t vk_backend_init(vkBackendState_t &vk) {
+    if (vk.desc.width == 0 || vk.desc.height == 0)
+        return vk_fail(vk, "Vulkan: render size %ux%u is empty", vk.desc.width, vk.desc.height);
+    vk.renderWidth = vk.desc.width;
+    vk.renderHeight = vk.desc.height;
+    if (vkStatus_t s = vk_create_instance(vk); s != vkStatus_t::Ok)
+        return s;
+    if (!vk.desc.makeSurface || !vk.desc.makeSurface(vk.instance, &vk.surface)) {
+        vk.surface = VK_NULL_HANDLE;
+        return vk_fail(vk, "Error creating Vulkan surface");
+    }
+    using step_t = vkStatus_t (*)(vkBackendState_t &);
+    static const step_t steps[] = {
+        vk_create_device, vk_create_render_pass, vk_create_pipelines, vk_create_swapchain, vk_create_frames,
+    };
+    for (step_t step : steps)
+        if (vkStatus_t s = step(vk); s != vkStatus_t::Ok)
+            return s;
+    // Pictures and geometry without a texture sample this.
+    vk.ready = true;
+    const uint8_t white[4] = { 255, 255, 255, 255 };
+    vkStatus_t s = vk_create_image(vk, 1, 1, white, false, &vk.white);
+    vk.ready = s == vkStatus_t::Ok;
+    return s;
+}
+
+vkStatus_t vkBackend_t::Init(const vkBackendDesc_t &desc) {
+    Shutdown();
+    vk->desc = desc;
+    vk->error.clear();
+    // A new device starts healthy; the text of the last loss stays until the next one.
+    vk->deviceLost = false;
+    vkStatus_t s = vk_backend_init(*vk);
+    if (s == vkStatus_t::Ok)
+        vk->deviceLost = false;
+    return s;
+}
+
+void vkBackend_t::Shutdown() {
+    vkBackendState_t &s = *vk;
+    if (s.device != VK_NULL_HANDLE && s.deviceFuncsLoaded) {
+        // On a lost device this returns at once; in every other case nothing may be in use below.
+        s.fn.vkDeviceWaitIdle(s.device);
+        for (vkImage_t *image : s.images)
+            vk_destroy_image(s, image);
+        s.images.clear();
+        s.white = nullptr;
+        vk_destroy_frames(s);
+        vk_destroy_swapchain(s);
+        vk_destroy_pipelines(s);
+    }
+    // A start-up that stopped at a missing entry point leaves some of these unresolved.
+    if (s.device != VK_NULL_HANDLE && s.fn.vkDestroyDevice)
+        s.fn.vkDestroyDevice(s.device, nullptr);
+    if (s.surface != VK_NULL_HANDLE && s.fn.vkDestroySurfaceKHR)
+        s.fn.vkDestroySurfaceKHR(s.instance, s.surface, nullptr);
+    if (s.instance != VK_NULL_HANDLE && s.fn.vkDestroyInstance)
+        s.fn.vkDestroyInstance(s.instance, nullptr);
+    // The loss record and the last error stay readable after shutdown; the rest starts afresh.
+    auto fresh = std::make_unique<vkBackendState_t>();
+    fresh->desc = s.desc;
+    fresh->error = s.error;
+    fresh->deviceLost = s.deviceLost;
+    std::copy(std::begin(s.deviceLostAt), std::end(s.deviceLostAt), std::begin(fresh->deviceLostAt));
+    vk = std::move(fresh);
+}
+
+const char *vkBackend_t::Error() const { return vk->error.c_str(); }
+bool vkBackend_t::DeviceLost() const { return vk->deviceLost; }
+const char *vkBackend_t::DeviceLostAt() const { return vk->deviceLostAt; }
+
+vkStatus_t vkBackend_t::CreateImage(uint32_t width, uint32_t height, const uint8_t *rgba, bool mipmaps,
+                                    vkImage_t **image) {
+    if (vk->inFrame)
+        return vk_fail(*vk, "CreateImage: images are made between frames");
+    return vk_create_image(*vk, width, height, rgba, mipmaps, image);
+}
+
+void vkBackend_t::DestroyImage(vkImage_t *image) {
+    auto it = std::find(vk->images.begin(), vk->images.end(), image);
+    if (!image || image == vk->white || it == vk->images.end())
+        return;
+    vk->fn.vkDeviceWaitIdle(vk->device);   // a frame in flight may still sample it
+    vk->images.erase(it);
+    vk_destroy_image(*vk, image);
+}
+
+void vkBackend_t::Resize(uint32_t width, uint32_t height) {
+    if (width == 0 || height == 0)
+        return;
+    vk->renderWidth = width;
+    vk->renderHeight = height;
+    vk->swapchainStale = true;
+}
+
+vkStatus_t vkBackend_t::BeginFrame() {
+    vk->error.clear();
+    return vk_begin_frame(*vk);
+}
+
+void vkBackend_t::QueuePicture(const vkPicture_t &picture) { vk_queue_picture(*vk, picture); }
+void vkBackend_t::DrawGeometry(const vkGeometry_t &geometry) { vk_queue_geometry(*vk, geometry); }
+vkStatus_t vkBackend_t::EndFrame() { return vk_end_frame(*vk); }
+
+vkStatus_t vkBackend_t::ReadPixels(std::vector<uint8_t> *rgba, uint32_t *width, uint32_t *height) {
+    return vk_read_pixels(*vk, rgba, width, height);
+}
+
+uint32_t vkBackend_t::SwapchainWidth() const { return vk->extent.width; }
+uint32_t vkBackend_t::SwapchainHeight() const { return vk->extent.height; }
+const VkPhysicalDeviceProperties &vkBackend_t::DeviceProperties() const { return vk->properties; }

@@ -1,0 +1,121 @@
+// renderer/vk/vk_backend.h — the Vulkan back end's core: device, swapchain, frames, uploads,
+// the 2-D and 3-D pipelines and the screenshot read-back.
+//
+// Nothing here is linked against the Vulkan loader: every entry point is resolved through the
+// vkGetInstanceProcAddr the caller hands in (the window layer's loader in the program, a wrapper
+// in the tests), so a test can make any call report a chosen result.
+//
+// Results: every call that can fail returns a vkStatus_t. A lost device is a result of its own:
+// it is reported once (print and callback), then every later call answers vkStatus_t::DeviceLost
+// without touching the device, and Shutdown still works. Any other failure is vkStatus_t::Failed
+// with the reason in Error(); the caller decides whether that ends the program.
+#pragma once
+
+#include <vulkan/vulkan.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class vkStatus_t { Ok, DeviceLost, Failed };
+
+// Print levels of the renderer's print service: 0 always, 1 developer only, 2 warning, 3 error.
+enum { VKP_ALL = 0, VKP_DEVELOPER = 1, VKP_WARNING = 2, VKP_ERROR = 3 };
+
+struct vkBackendDesc_t {
+    PFN_vkGetInstanceProcAddr getInstanceProcAddr = nullptr;
+    std::vector<const char *> instanceExtensions;   // what the window layer needs for its surface
+    std::function<bool(VkInstance, VkSurfaceKHR *)> makeSurface;
+    uint32_t width = 0, height = 0;                   // render size in window pixels
+    std::function<void(int level, const char *text)> print;    // optional
+    std::function<void(const char *callText)> deviceLost;      // optional; once per back end
+};
+
+// One texture: the caller keeps the pointer, the back end owns the object.
+struct vkImage_t;
+
+// A 2-D picture in the window's pixel space: origin top-left, y down.
+struct vkPicture_t {
+    float x, y, w, h;
+    float s1, t1, s2, t2;
+    float rgba[4];
+    vkImage_t *image;   // nullptr draws the colour alone
+};
+
+// A vertex of 3-D geometry: position, texture and lightmap coordinates, a colour that scales both.
+struct vkWorldVertex_t {
+    float xyz[3];
+    float st[2];
+    float lightmap[2];
+    uint8_t rgba[4];
+};
+static_assert(sizeof(vkWorldVertex_t) == 32, "the world pipeline's vertex layout");
+
+// 3-D indexed triangles. viewProj is column-major and maps to Vulkan's clip space
+// (y down, depth 0 near .. 1 far); depth test is less-or-equal with depth writes.
+struct vkGeometry_t {
+    const vkWorldVertex_t *vertices;
+    uint32_t numVertices;
+    const uint32_t *indices;
+    uint32_t numIndices;
+    vkImage_t *texture;    // nullptr: white
+    vkImage_t *lightmap;   // nullptr: white
+    float viewProj[16];
+};
+
+// Chooses the first memory type allowed by typeBits whose flags hold every bit of properties.
+// Returns false when there is none.
+bool vk_find_memory_type(const VkPhysicalDeviceMemoryProperties &memory, uint32_t typeBits,
+                         VkMemoryPropertyFlags properties, uint32_t *index);
+
+// The enumerator name of a result, or "code %i" for one without a name.
+std::string vk_result_name(VkResult result);
+
+struct vkBackendState_t;
+
+class vkBackend_t {
+public:
+    vkBackend_t();
+    ~vkBackend_t();
+    vkBackend_t(const vkBackend_t &) = delete;
+    vkBackend_t &operator=(const vkBackend_t &) = delete;
+
+    // Instance, surface, device, swapchain, pipelines and the white image. On failure what was
+    // made is kept for Shutdown, which the destructor also runs.
+    vkStatus_t Init(const vkBackendDesc_t &desc);
+    // Waits for the device (unless it is lost) and destroys everything in reverse order.
+    void Shutdown();
+
+    const char *Error() const;          // the last failure's message
+    bool DeviceLost() const;
+    const char *DeviceLostAt() const;   // the call that first reported the loss, at most 63 chars
+
+    // Textures: RGBA8 pixels, top row first. Mipmaps are made by blits when the format allows.
+    vkStatus_t CreateImage(uint32_t width, uint32_t height, const uint8_t *rgba, bool mipmaps,
+                           vkImage_t **image);
+    void DestroyImage(vkImage_t *image);   // waits for the device first
+
+    // The window changed size: the swapchain is rebuilt at the next frame begin.
+    void Resize(uint32_t width, uint32_t height);
+
+    // Waits for the frame slot, acquires the next swapchain image. Between BeginFrame and
+    // EndFrame the draws are queued in order and recorded at EndFrame.
+    vkStatus_t BeginFrame();
+    void QueuePicture(const vkPicture_t &picture);
+    void DrawGeometry(const vkGeometry_t &geometry);
+    // Records, submits and presents the frame; moves on to the other frame slot.
+    vkStatus_t EndFrame();
+
+    // The last drawn frame as RGBA8, top row first. A lost device gives zeros of the last size.
+    vkStatus_t ReadPixels(std::vector<uint8_t> *rgba, uint32_t *width, uint32_t *height);
+
+    uint32_t SwapchainWidth() const;
+    uint32_t SwapchainHeight() const;
+    const VkPhysicalDeviceProperties &DeviceProperties() const;
+
+private:
+    std::unique_ptr<vkBackendState_t> vk;
+};

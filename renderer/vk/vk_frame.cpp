@@ -1,0 +1,376 @@
+// Frames: two slots in flight, the queued draws, recording, submission and present.
+#include "renderer/vk/vk_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+vkStatus_t vk_create_frames(vkBackendState_t &vk) {
+    VkCommandPoolCreateInfo pool{};
+    pool.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
+    pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+    pool.queueFamilyIndex = vk.queueFamily;
+    VK_CHECK(vk, vk.fn.vkCreateCommandPool(vk.device, &pool, nullptr, &vk.commandPool));
+
+    VkCommandBuffer buffers[VK_FRAMES_IN_FLIGHT + 1];
+    VkCommandBufferAllocateInfo alloc{};
+    alloc.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+    alloc.commandPool = vk.commandPool;
+    alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    alloc.commandBufferCount = VK_FRAMES_IN_FLIGHT + 1;
+    VK_CHECK(vk, vk.fn.vkAllocateCommandBuffers(vk.device, &alloc, buffers));
+    vk.uploadCmd = buffers[VK_FRAMES_IN_FLIGHT];
+
+    VkFenceCreateInfo fence{};
+    fence.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
+    VK_CHECK(vk, vk.fn.vkCreateFence(vk.device, &fence, nullptr, &vk.uploadFence));
+    VkSemaphoreCreateInfo semaphore{};
+    semaphore.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
+    for (uint32_t i = 0; i < VK_FRAMES_IN_FLIGHT; i++) {
+        vkFrame_t &frame = vk.frames[i];
+        frame.cmd = buffers[i];
+        VK_CHECK(vk, vk.fn.vkCreateFence(vk.device, &fence, nullptr, &frame.fence));
+        VK_CHECK(vk, vk.fn.vkCreateSemaphore(vk.device, &semaphore, nullptr, &frame.imageAvailable));
+        if (vkStatus_t s = vk_create_buffer(vk, VK_GEOMETRY_BUFFER_SIZE,
+                                            VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_INDEX_BUFFER_BIT,
+                                            &frame.geometry);
+            s != vkStatus_t::Ok)
+            return s;
+    }
+    return vkStatus_t::Ok;
+}
+
+void vk_destroy_frames(vkBackendState_t &vk) {
+    if (vk.device == VK_NULL_HANDLE)
+        return;
+    for (vkFrame_t &frame : vk.frames) {
+        vk_destroy_buffer(vk, &frame.geometry);
+        if (frame.imageAvailable != VK_NULL_HANDLE)
+            vk.fn.vkDestroySemaphore(vk.device, frame.imageAvailable, nullptr);
+        if (frame.fence != VK_NULL_HANDLE)
+            vk.fn.vkDestroyFence(vk.device, frame.fence, nullptr);
+        frame = vkFrame_t{};
+    }
+    vk_destroy_buffer(vk, &vk.readback);
+    vk_destroy_buffer(vk, &vk.staging);
+    if (vk.uploadFence != VK_NULL_HANDLE)
+        vk.fn.vkDestroyFence(vk.device, vk.uploadFence, nullptr);
+    vk.uploadFence = VK_NULL_HANDLE;
+    // Destroying the pool frees its command buffers.
+    if (vk.commandPool != VK_NULL_HANDLE)
+        vk.fn.vkDestroyCommandPool(vk.device, vk.commandPool, nullptr);
+    vk.commandPool = VK_NULL_HANDLE;
+    vk.uploadCmd = VK_NULL_HANDLE;
+}
+
+static vkStatus_t vk_acquire(vkBackendState_t &vk, vkFrame_t &frame, VkResult *result) {
+    *result = vk.fn.vkAcquireNextImageKHR(vk.device, vk.swapchain, UINT64_MAX, frame.imageAvailable, VK_NULL_HANDLE,
+                                          &frame.imageIndex);
+    if (*result == VK_ERROR_DEVICE_LOST) {
+        vk_note_device_lost(vk, "vkAcquireNextImageKHR");
+        return vkStatus_t::DeviceLost;
+    }
+    return vkStatus_t::Ok;
+}
+
+static vkStatus_t vk_acquire_image(vkBackendState_t &vk, vkFrame_t &frame) {
+    VkResult result;
+    if (vkStatus_t s = vk_acquire(vk, frame, &result); s != vkStatus_t::Ok)
+        return s;
+    if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_ERROR_SURFACE_LOST_KHR) {
+        // Once is a window that changed under us; twice in a row is a surface we cannot use.
+        if (vkStatus_t s = vk_rebuild_swapchain(vk, "vk_begin_frame"); s != vkStatus_t::Ok)
+            return s;
+        if (vk.swapchain == VK_NULL_HANDLE)
+            return vkStatus_t::Ok;
+        if (vkStatus_t s = vk_acquire(vk, frame, &result); s != vkStatus_t::Ok)
+            return s;
+        if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_ERROR_SURFACE_LOST_KHR)
+            return vk_fail(vk, "vkAcquireNextImageKHR returned %s", vk_result_name(result).c_str());
+    }
+    if (result != VK_SUCCESS && result != VK_SUBOPTIMAL_KHR)
+        return vk_fail(vk, "vkAcquireNextImageKHR returned %s", vk_result_name(result).c_str());
+    frame.imageAcquired = !vk.deviceLost;
+    return vkStatus_t::Ok;
+}
+
+vkStatus_t vk_begin_frame(vkBackendState_t &vk) {
+    if (!vk.ready && !vk.deviceLost)
+        return vk_fail(vk, "vk_begin_frame: the back end is not running");
+    if (vk.inFrame)
+        return vk_fail(vk, "vk_begin_frame: the previous frame was not ended");
+    vk.inFrame = true;
+    vk.vertexData.clear();
+    vk.indexData.clear();
+    vk.ops.clear();
+    if (vk.deviceLost)
+        return vkStatus_t::DeviceLost;
+
+    vkFrame_t &frame = vk.frames[vk.currentFrame];
+    if (frame.submitted) {
+        VkResult result = vk.fn.vkWaitForFences(vk.device, 1, &frame.fence, VK_TRUE, VK_FRAME_FENCE_TIMEOUT);
+        if (result == VK_ERROR_DEVICE_LOST) {
+            vk_printf(vk, VKP_WARNING, "Vulkan: %s returned %s\n", "vkWaitForFences", vk_result_name(result).c_str());
+            vk_note_device_lost(vk, "vk_begin_frame/vkWaitForFences");
+            return vkStatus_t::DeviceLost;
+        }
+        if (result != VK_SUCCESS)
+            return vk_fail(vk, "Vulkan: %s returned %s", "vkWaitForFences", vk_result_name(result).c_str());
+        frame.submitted = false;
+    }
+    if (vk.swapchainStale || vk.swapchain == VK_NULL_HANDLE)
+        if (vkStatus_t s = vk_rebuild_swapchain(vk, "vk_begin_frame"); s != vkStatus_t::Ok)
+            return s;
+    if (vk.swapchain == VK_NULL_HANDLE || frame.imageAcquired)
+        return vkStatus_t::Ok;
+    return vk_acquire_image(vk, frame);
+}
+
+static uint8_t vk_color_byte(float c) {
+    return uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+}
+
+void vk_queue_picture(vkBackendState_t &vk, const vkPicture_t &p) {
+    if (!vk.inFrame || vk.deviceLost)
+        return;
+    vkImage_t *image = p.image ? p.image : vk.white;
+    // Pictures in a row with one image become one draw.
+    if (vk.ops.empty() || vk.ops.back().world || vk.ops.back().texture != image) {
+        vkDrawOp_t op{};
+        op.texture = image;
+        op.vertexOffset = vk.vertexData.size();
+        op.firstIndex = uint32_t(vk.indexData.size());
+        vk.ops.push_back(op);
+    }
+    vkDrawOp_t &op = vk.ops.back();
+    const uint32_t base = uint32_t((vk.vertexData.size() - op.vertexOffset) / sizeof(vkPictureVertex_t));
+    const uint8_t c[4] = { vk_color_byte(p.rgba[0]), vk_color_byte(p.rgba[1]), vk_color_byte(p.rgba[2]),
+                           vk_color_byte(p.rgba[3]) };
+    const vkPictureVertex_t corners[4] = {
+        { { p.x, p.y }, { p.s1, p.t1 }, { c[0], c[1], c[2], c[3] } },
+        { { p.x + p.w, p.y }, { p.s2, p.t1 }, { c[0], c[1], c[2], c[3] } },
+        { { p.x + p.w, p.y + p.h }, { p.s2, p.t2 }, { c[0], c[1], c[2], c[3] } },
+        { { p.x, p.y + p.h }, { p.s1, p.t2 }, { c[0], c[1], c[2], c[3] } },
+    };
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(corners);
+    vk.vertexData.insert(vk.vertexData.end(), bytes, bytes + sizeof(corners));
+    for (uint32_t i : { 0u, 1u, 2u, 0u, 2u, 3u })
+        vk.indexData.push_back(base + i);
+    op.numIndices += 6;
+}
+
+void vk_queue_geometry(vkBackendState_t &vk, const vkGeometry_t &g) {
+    if (!vk.inFrame || vk.deviceLost || g.numIndices == 0)
+        return;
+    if (!g.vertices || !g.indices || g.numIndices % 3 != 0) {
+        vk_printf(vk, VKP_WARNING, "vk_queue_geometry: dropped a draw of %u indices\n", g.numIndices);
+        return;
+    }
+    // An index past the vertices would make the GPU read outside the frame's buffer.
+    for (uint32_t i = 0; i < g.numIndices; i++) {
+        if (g.indices[i] >= g.numVertices) {
+            vk_printf(vk, VKP_WARNING, "vk_queue_geometry: index %u of %u vertices, draw dropped\n", g.indices[i],
+                      g.numVertices);
+            return;
+        }
+    }
+    vkDrawOp_t op{};
+    op.world = true;
+    op.texture = g.texture ? g.texture : vk.white;
+    op.lightmap = g.lightmap ? g.lightmap : vk.white;
+    op.vertexOffset = vk.vertexData.size();
+    op.firstIndex = uint32_t(vk.indexData.size());
+    op.numIndices = g.numIndices;
+    memcpy(op.viewProj, g.viewProj, sizeof(op.viewProj));
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(g.vertices);
+    vk.vertexData.insert(vk.vertexData.end(), bytes, bytes + size_t(g.numVertices) * sizeof(vkWorldVertex_t));
+    vk.indexData.insert(vk.indexData.end(), g.indices, g.indices + g.numIndices);
+    vk.ops.push_back(op);
+}
+
+// The slot's buffer is idle here (its fence was waited for), so it may be replaced.
+static vkStatus_t vk_fill_geometry(vkBackendState_t &vk, vkFrame_t &frame, VkDeviceSize *indexOffset) {
+    const VkDeviceSize vertexBytes = vk.vertexData.size();
+    const VkDeviceSize need = vertexBytes + vk.indexData.size() * sizeof(uint32_t);
+    if (frame.geometry.size < need) {
+        VkDeviceSize size = frame.geometry.size ? frame.geometry.size : VK_GEOMETRY_BUFFER_SIZE;
+        while (size < need)
+            size *= 2;
+        vk_destroy_buffer(vk, &frame.geometry);
+        if (vkStatus_t s = vk_create_buffer(vk, size,
+                                            VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_INDEX_BUFFER_BIT,
+                                            &frame.geometry);
+            s != vkStatus_t::Ok)
+            return s;
+    }
+    uint8_t *mapped = static_cast<uint8_t *>(frame.geometry.mapped);
+    if (vertexBytes)
+        memcpy(mapped, vk.vertexData.data(), vertexBytes);
+    if (!vk.indexData.empty())
+        memcpy(mapped + vertexBytes, vk.indexData.data(), vk.indexData.size() * sizeof(uint32_t));
+    *indexOffset = vertexBytes;   // both vertex layouts are multiples of four bytes
+    return vkStatus_t::Ok;
+}
+
+static void vk_record_draws(vkBackendState_t &vk, VkCommandBuffer cmd, VkBuffer buffer, VkDeviceSize indexOffset) {
+    VkViewport viewport{ 0, 0, float(vk.extent.width), float(vk.extent.height), 0.0f, 1.0f };
+    VkRect2D scissor{ { 0, 0 }, vk.extent };
+    vk.fn.vkCmdSetViewport(cmd, 0, 1, &viewport);
+    vk.fn.vkCmdSetScissor(cmd, 0, 1, &scissor);
+    if (vk.ops.empty())
+        return;
+    vk.fn.vkCmdBindIndexBuffer(cmd, buffer, indexOffset, VK_INDEX_TYPE_UINT32);
+
+    // The 2-D space is the window's pixels, whatever size the swapchain came out.
+    const float pixelToClip[2] = { 2.0f / float(std::max(vk.renderWidth, 1u)),
+                                   2.0f / float(std::max(vk.renderHeight, 1u)) };
+    int bound = -1;   // 0 pictures, 1 world
+    for (const vkDrawOp_t &op : vk.ops) {
+        if (int(op.world) != bound) {
+            bound = int(op.world);
+            vk.fn.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS,
+                                    op.world ? vk.worldPipeline : vk.picturePipeline);
+            if (!op.world)
+                vk.fn.vkCmdPushConstants(cmd, vk.pictureLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(pixelToClip),
+                                         pixelToClip);
+        }
+        if (op.world) {
+            VkDescriptorSet sets[2] = { op.texture->descriptor, op.lightmap->descriptor };
+            vk.fn.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, vk.worldLayout, 0, 2, sets, 0, nullptr);
+            vk.fn.vkCmdPushConstants(cmd, vk.worldLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(op.viewProj),
+                                     op.viewProj);
+        } else {
+            vk.fn.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, vk.pictureLayout, 0, 1,
+                                          &op.texture->descriptor, 0, nullptr);
+        }
+        vk.fn.vkCmdBindVertexBuffers(cmd, 0, 1, &buffer, &op.vertexOffset);
+        vk.fn.vkCmdDrawIndexed(cmd, op.numIndices, 1, op.firstIndex, 0, 0);
+    }
+}
+
+static void vk_record_copy_to_window(vkBackendState_t &vk, VkCommandBuffer cmd, VkImage target) {
+    VkImageMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    barrier.srcAccessMask = 0;
+    barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = target;
+    barrier.subresourceRange = { VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1 };
+    vk.fn.vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+                               nullptr, 1, &barrier);
+    VkImageCopy copy{};
+    copy.srcSubresource = { VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1 };
+    copy.dstSubresource = copy.srcSubresource;
+    copy.extent = { vk.extent.width, vk.extent.height, 1 };
+    vk.fn.vkCmdCopyImage(cmd, vk.color.handle, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, target,
+                         VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
+    barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    barrier.dstAccessMask = 0;
+    barrier.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    barrier.newLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+    vk.fn.vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0,
+                               nullptr, 0, nullptr, 1, &barrier);
+}
+
+static vkStatus_t vk_record_frame(vkBackendState_t &vk, vkFrame_t &frame) {
+    VkDeviceSize indexOffset = 0;
+    if (vkStatus_t s = vk_fill_geometry(vk, frame, &indexOffset); s != vkStatus_t::Ok)
+        return s;
+    VkCommandBuffer cmd = frame.cmd;
+    VK_CHECK(vk, vk.fn.vkResetCommandBuffer(cmd, 0));
+    VkCommandBufferBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    VK_CHECK(vk, vk.fn.vkBeginCommandBuffer(cmd, &begin));
+
+    VkClearValue clears[2]{};
+    clears[0].color = { { 0.0f, 0.0f, 0.0f, 1.0f } };
+    clears[1].depthStencil = { 1.0f, 0 };
+    VkRenderPassBeginInfo pass{};
+    pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    pass.renderPass = vk.renderPass;
+    pass.framebuffer = vk.framebuffer;
+    pass.renderArea = { { 0, 0 }, vk.extent };
+    pass.clearValueCount = 2;
+    pass.pClearValues = clears;
+    vk.fn.vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
+    vk_record_draws(vk, cmd, frame.geometry.handle, indexOffset);
+    vk.fn.vkCmdEndRenderPass(cmd);
+    if (frame.imageAcquired)
+        vk_record_copy_to_window(vk, cmd, vk.swapchainImages[frame.imageIndex]);
+    VK_CHECK(vk, vk.fn.vkEndCommandBuffer(cmd));
+    return vkStatus_t::Ok;
+}
+
+static vkStatus_t vk_submit_frame(vkBackendState_t &vk, vkFrame_t &frame) {
+    VK_CHECK(vk, vk.fn.vkResetFences(vk.device, 1, &frame.fence));
+    const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_TRANSFER_BIT;
+    VkSubmitInfo submit{};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &frame.cmd;
+    if (frame.imageAcquired) {
+        submit.waitSemaphoreCount = 1;
+        submit.pWaitSemaphores = &frame.imageAvailable;
+        submit.pWaitDstStageMask = &waitStage;
+        submit.signalSemaphoreCount = 1;
+        submit.pSignalSemaphores = &vk.renderFinished[frame.imageIndex];
+    }
+    VK_CHECK(vk, vk.fn.vkQueueSubmit(vk.queue, 1, &submit, frame.fence));
+    frame.submitted = true;
+    vk.lastSubmittedFrame = int(vk.currentFrame);
+    vk.anyFrameDrawn = true;
+    return vkStatus_t::Ok;
+}
+
+static vkStatus_t vk_present_frame(vkBackendState_t &vk, vkFrame_t &frame) {
+    const uint32_t next = (vk.currentFrame + 1) % VK_FRAMES_IN_FLIGHT;
+    if (!frame.imageAcquired || !frame.submitted) {
+        vk.currentFrame = next;
+        return vkStatus_t::Ok;
+    }
+    frame.imageAcquired = false;
+    VkPresentInfoKHR present{};
+    present.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
+    present.waitSemaphoreCount = 1;
+    present.pWaitSemaphores = &vk.renderFinished[frame.imageIndex];
+    present.swapchainCount = 1;
+    present.pSwapchains = &vk.swapchain;
+    present.pImageIndices = &frame.imageIndex;
+    VkResult result = vk.fn.vkQueuePresentKHR(vk.queue, &present);
+    switch (result) {
+    case VK_SUCCESS:
+        vk.currentFrame = next;
+        return vkStatus_t::Ok;
+    case VK_ERROR_DEVICE_LOST:
+        vk_printf(vk, VKP_DEVELOPER, "vkQueuePresentKHR: device lost\n");
+        vk_note_device_lost(vk, "vkQueuePresentKHR");
+        vk.currentFrame = next;
+        return vkStatus_t::DeviceLost;
+    case VK_SUBOPTIMAL_KHR:
+    case VK_ERROR_OUT_OF_DATE_KHR:
+    case VK_ERROR_SURFACE_LOST_KHR:
+        return vk_rebuild_swapchain(vk, "vk_present_frame");
+    default:
+        return vk_fail(vk, "vkQueuePresentKHR returned %s", vk_result_name(result).c_str());
+    }
+}
+
+vkStatus_t vk_end_frame(vkBackendState_t &vk) {
+    if (!vk.inFrame)
+        return vk_fail(vk, "vk_end_frame: no frame was begun");
+    vk.inFrame = false;
+    if (vk.deviceLost)
+        return vkStatus_t::DeviceLost;
+    vkFrame_t &frame = vk.frames[vk.currentFrame];
+    if (vk.framebuffer == VK_NULL_HANDLE)
+        return vkStatus_t::Ok;   // a minimised window: nothing to draw into
+    if (vkStatus_t s = vk_record_frame(vk, frame); s != vkStatus_t::Ok)
+        return s;
+    if (vkStatus_t s = vk_submit_frame(vk, frame); s != vkStatus_t::Ok)
+        return s;
+    return vk_present_frame(vk, frame);
+}

@@ -1,0 +1,377 @@
+// Memory, buffers, images, the staging upload path and the pixel read-back.
+#include "renderer/vk/vk_state.h"
+
+#include <algorithm>
+#include <cstring>
+
+bool vk_find_memory_type(const VkPhysicalDeviceMemoryProperties &memory, uint32_t typeBits,
+                         VkMemoryPropertyFlags properties, uint32_t *index) {
+    for (uint32_t i = 0; i < memory.memoryTypeCount && i < 32; i++) {
+        if ((typeBits & (1u << i)) && (memory.memoryTypes[i].propertyFlags & properties) == properties) {
+            *index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+vkStatus_t vk_allocate(vkBackendState_t &vk, const VkMemoryRequirements &needs, VkMemoryPropertyFlags properties,
+                       VkDeviceMemory *memory, bool *coherent) {
+    uint32_t type;
+    if (!vk_find_memory_type(vk.memory, needs.memoryTypeBits, properties, &type))
+        return vk_fail(vk, "Vulkan: failed to find matching memory type (bits 0x%x props 0x%x)",
+                       needs.memoryTypeBits, unsigned(properties));
+    if (coherent)
+        *coherent = (vk.memory.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
+    VkMemoryAllocateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    info.allocationSize = needs.size;
+    info.memoryTypeIndex = type;
+    VkResult result = vk.fn.vkAllocateMemory(vk.device, &info, nullptr, memory);
+    if (result < 0)
+        *memory = VK_NULL_HANDLE;
+    VK_CHECK(vk, result);
+    return vkStatus_t::Ok;
+}
+
+// Host-visible buffers are mapped for their whole life.
+static vkStatus_t vk_create_buffer_in(vkBackendState_t &vk, VkDeviceSize size, VkBufferUsageFlags usage,
+                                      VkMemoryPropertyFlags preferred, VkMemoryPropertyFlags required,
+                                      vkBuffer_t *buffer) {
+    VkBufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+    info.size = size;
+    info.usage = usage;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    VkResult result = vk.fn.vkCreateBuffer(vk.device, &info, nullptr, &buffer->handle);
+    if (result < 0)
+        buffer->handle = VK_NULL_HANDLE;
+    VK_CHECK(vk, result);
+    buffer->size = size;
+
+    VkMemoryRequirements needs;
+    vk.fn.vkGetBufferMemoryRequirements(vk.device, buffer->handle, &needs);
+    uint32_t type;
+    VkMemoryPropertyFlags properties =
+        vk_find_memory_type(vk.memory, needs.memoryTypeBits, preferred, &type) ? preferred : required;
+    if (vkStatus_t s = vk_allocate(vk, needs, properties, &buffer->memory, &buffer->coherent); s != vkStatus_t::Ok)
+        return s;
+    VK_CHECK(vk, vk.fn.vkBindBufferMemory(vk.device, buffer->handle, buffer->memory, 0));
+    result = vk.fn.vkMapMemory(vk.device, buffer->memory, 0, VK_WHOLE_SIZE, 0, &buffer->mapped);
+    if (result < 0)
+        buffer->mapped = nullptr;
+    VK_CHECK(vk, result);
+    return vkStatus_t::Ok;
+}
+
+vkStatus_t vk_create_buffer(vkBackendState_t &vk, VkDeviceSize size, VkBufferUsageFlags usage, vkBuffer_t *buffer) {
+    const VkMemoryPropertyFlags props = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+    return vk_create_buffer_in(vk, size, usage, props, props, buffer);
+}
+
+void vk_destroy_buffer(vkBackendState_t &vk, vkBuffer_t *buffer) {
+    if (buffer->memory != VK_NULL_HANDLE) {
+        if (buffer->mapped)
+            vk.fn.vkUnmapMemory(vk.device, buffer->memory);
+        vk.fn.vkFreeMemory(vk.device, buffer->memory, nullptr);
+    }
+    if (buffer->handle != VK_NULL_HANDLE)
+        vk.fn.vkDestroyBuffer(vk.device, buffer->handle, nullptr);
+    *buffer = vkBuffer_t{};
+}
+
+static vkStatus_t vk_create_image_object(vkBackendState_t &vk, VkFormat format, VkExtent2D extent, uint32_t levels,
+                                         VkImageUsageFlags usage, VkImageAspectFlags aspect, VkImage *image,
+                                         VkDeviceMemory *memory, VkImageView *view) {
+    VkImageCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    info.imageType = VK_IMAGE_TYPE_2D;
+    info.format = format;
+    info.extent = { extent.width, extent.height, 1 };
+    info.mipLevels = levels;
+    info.arrayLayers = 1;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.usage = usage;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    VkResult result = vk.fn.vkCreateImage(vk.device, &info, nullptr, image);
+    if (result < 0)
+        *image = VK_NULL_HANDLE;
+    VK_CHECK(vk, result);
+
+    VkMemoryRequirements needs;
+    vk.fn.vkGetImageMemoryRequirements(vk.device, *image, &needs);
+    if (vkStatus_t s = vk_allocate(vk, needs, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, memory, nullptr); s != vkStatus_t::Ok)
+        return s;
+    VK_CHECK(vk, vk.fn.vkBindImageMemory(vk.device, *image, *memory, 0));
+
+    VkImageViewCreateInfo viewInfo{};
+    viewInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+    viewInfo.image = *image;
+    viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    viewInfo.format = format;
+    viewInfo.subresourceRange = { aspect, 0, levels, 0, 1 };
+    result = vk.fn.vkCreateImageView(vk.device, &viewInfo, nullptr, view);
+    if (result < 0)
+        *view = VK_NULL_HANDLE;
+    VK_CHECK(vk, result);
+    return vkStatus_t::Ok;
+}
+
+vkStatus_t vk_create_target(vkBackendState_t &vk, VkFormat format, VkImageUsageFlags usage, VkImageAspectFlags aspect,
+                            vkTarget_t *target) {
+    return vk_create_image_object(vk, format, vk.extent, 1, usage, aspect, &target->handle, &target->memory,
+                                  &target->view);
+}
+
+void vk_destroy_target(vkBackendState_t &vk, vkTarget_t *target) {
+    if (target->view != VK_NULL_HANDLE)
+        vk.fn.vkDestroyImageView(vk.device, target->view, nullptr);
+    if (target->handle != VK_NULL_HANDLE)
+        vk.fn.vkDestroyImage(vk.device, target->handle, nullptr);
+    if (target->memory != VK_NULL_HANDLE)
+        vk.fn.vkFreeMemory(vk.device, target->memory, nullptr);
+    *target = vkTarget_t{};
+}
+
+vkStatus_t vk_create_staging_buffer(vkBackendState_t &vk, VkDeviceSize size) {
+    const VkDeviceSize mib = 1u << 20;
+    size = std::max(VK_STAGING_MIN_SIZE, (size + mib - 1) / mib * mib);
+    vk_destroy_buffer(vk, &vk.staging);   // uploads wait for their fence, so the old one is idle
+    return vk_create_buffer(vk, size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, &vk.staging);
+}
+
+vkStatus_t vk_begin_upload(vkBackendState_t &vk) {
+    VK_CHECK(vk, vk.fn.vkResetCommandBuffer(vk.uploadCmd, 0));
+    VkCommandBufferBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    VK_CHECK(vk, vk.fn.vkBeginCommandBuffer(vk.uploadCmd, &begin));
+    return vkStatus_t::Ok;
+}
+
+// Submits the upload commands and waits for them: uploads happen between frames, where
+// waiting costs nothing the player sees.
+vkStatus_t vk_finish_upload(vkBackendState_t &vk, const char *step) {
+    VK_CHECK(vk, vk.fn.vkEndCommandBuffer(vk.uploadCmd));
+    VkSubmitInfo submit{};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &vk.uploadCmd;
+    VK_CHECK(vk, vk.fn.vkQueueSubmit(vk.queue, 1, &submit, vk.uploadFence));
+    VkResult result = vk.fn.vkWaitForFences(vk.device, 1, &vk.uploadFence, VK_TRUE, VK_UPLOAD_FENCE_TIMEOUT);
+    if (result == VK_ERROR_DEVICE_LOST) {
+        vk_note_device_lost(vk, step);
+        return vkStatus_t::DeviceLost;
+    }
+    if (result != VK_SUCCESS)
+        return vk_fail(vk, "vkWaitForFences() failed with %s at %s", vk_result_name(result).c_str(), step);
+    VK_CHECK(vk, vk.fn.vkResetFences(vk.device, 1, &vk.uploadFence));
+    return vkStatus_t::Ok;
+}
+
+static void vk_image_barrier(vkBackendState_t &vk, VkCommandBuffer cmd, VkImage image, uint32_t level, uint32_t levels,
+                             VkImageLayout from, VkImageLayout to, VkAccessFlags srcAccess, VkAccessFlags dstAccess,
+                             VkPipelineStageFlags srcStage, VkPipelineStageFlags dstStage) {
+    VkImageMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    barrier.srcAccessMask = srcAccess;
+    barrier.dstAccessMask = dstAccess;
+    barrier.oldLayout = from;
+    barrier.newLayout = to;
+    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = image;
+    barrier.subresourceRange = { VK_IMAGE_ASPECT_COLOR_BIT, level, levels, 0, 1 };
+    vk.fn.vkCmdPipelineBarrier(cmd, srcStage, dstStage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+}
+
+// Level 0 from the staging buffer, each further level a linear blit of the one above; every
+// level ends ready for the fragment shader.
+static void vk_record_image_upload(vkBackendState_t &vk, const vkImage_t &image) {
+    VkCommandBuffer cmd = vk.uploadCmd;
+    vk_image_barrier(vk, cmd, image.handle, 0, image.mipLevels, VK_IMAGE_LAYOUT_UNDEFINED,
+                     VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0, VK_ACCESS_TRANSFER_WRITE_BIT,
+                     VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
+    VkBufferImageCopy copy{};
+    copy.imageSubresource = { VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1 };
+    copy.imageExtent = { image.width, image.height, 1 };
+    vk.fn.vkCmdCopyBufferToImage(cmd, vk.staging.handle, image.handle, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
+
+    int32_t w = int32_t(image.width), h = int32_t(image.height);
+    for (uint32_t level = 1; level < image.mipLevels; level++) {
+        vk_image_barrier(vk, cmd, image.handle, level - 1, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                         VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT,
+                         VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
+        VkImageBlit blit{};
+        blit.srcSubresource = { VK_IMAGE_ASPECT_COLOR_BIT, level - 1, 0, 1 };
+        blit.srcOffsets[1] = { w, h, 1 };
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+        blit.dstSubresource = { VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1 };
+        blit.dstOffsets[1] = { w, h, 1 };
+        vk.fn.vkCmdBlitImage(cmd, image.handle, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, image.handle,
+                             VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &blit, VK_FILTER_LINEAR);
+    }
+    if (image.mipLevels > 1)
+        vk_image_barrier(vk, cmd, image.handle, 0, image.mipLevels - 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                         VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_READ_BIT,
+                         VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                         VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
+    vk_image_barrier(vk, cmd, image.handle, image.mipLevels - 1, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT,
+                     VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
+}
+
+static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba, bool mipmaps) {
+    if (mipmaps && vk.blitMipmaps)
+        for (uint32_t side = std::max(image->width, image->height); side > 1; side >>= 1)
+            image->mipLevels++;
+    VkImageUsageFlags usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    if (image->mipLevels > 1)
+        usage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+    if (vkStatus_t s = vk_create_image_object(vk, VK_FORMAT_R8G8B8A8_UNORM, { image->width, image->height },
+                                              image->mipLevels, usage, VK_IMAGE_ASPECT_COLOR_BIT, &image->handle,
+                                              &image->memory, &image->view);
+        s != vkStatus_t::Ok)
+        return s;
+
+    VkDeviceSize bytes = VkDeviceSize(image->width) * image->height * 4;
+    if (vk.staging.size < bytes)
+        if (vkStatus_t s = vk_create_staging_buffer(vk, bytes); s != vkStatus_t::Ok)
+            return s;
+    memcpy(vk.staging.mapped, rgba, bytes);
+    if (vkStatus_t s = vk_begin_upload(vk); s != vkStatus_t::Ok)
+        return s;
+    vk_record_image_upload(vk, *image);
+    if (vkStatus_t s = vk_finish_upload(vk, "vk_flush_staging_buffer"); s != vkStatus_t::Ok)
+        return s;
+
+    VkDescriptorSetAllocateInfo alloc{};
+    alloc.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+    alloc.descriptorPool = vk.descriptorPool;
+    alloc.descriptorSetCount = 1;
+    alloc.pSetLayouts = &vk.imageLayout;
+    VkResult result = vk.fn.vkAllocateDescriptorSets(vk.device, &alloc, &image->descriptor);
+    if (result < 0)
+        image->descriptor = VK_NULL_HANDLE;
+    VK_CHECK(vk, result);
+    VkDescriptorImageInfo info{ vk.sampler, image->view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL };
+    VkWriteDescriptorSet write{};
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    write.dstSet = image->descriptor;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    write.pImageInfo = &info;
+    vk.fn.vkUpdateDescriptorSets(vk.device, 1, &write, 0, nullptr);
+    return vkStatus_t::Ok;
+}
+
+vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height, const uint8_t *rgba, bool mipmaps,
+                           vkImage_t **out) {
+    *out = nullptr;
+    if (vk.deviceLost)
+        return vkStatus_t::DeviceLost;
+    if (!vk.ready)
+        return vk_fail(vk, "vk_create_image: the back end is not running");
+    const uint32_t limit = vk.properties.limits.maxImageDimension2D;
+    if (!rgba || width == 0 || height == 0 || width > limit || height > limit)
+        return vk_fail(vk, "vk_create_image: bad image %ux%u (largest side %u)", width, height, limit);
+
+    auto *image = new vkImage_t;
+    image->width = width;
+    image->height = height;
+    vkStatus_t s = vk_fill_image(vk, image, rgba, mipmaps);
+    if (s != vkStatus_t::Ok) {
+        vk_destroy_image(vk, image);
+        return s;
+    }
+    vk.images.push_back(image);
+    *out = image;
+    return vkStatus_t::Ok;
+}
+
+void vk_destroy_image(vkBackendState_t &vk, vkImage_t *image) {
+    if (image->descriptor != VK_NULL_HANDLE)
+        vk.fn.vkFreeDescriptorSets(vk.device, vk.descriptorPool, 1, &image->descriptor);
+    if (image->view != VK_NULL_HANDLE)
+        vk.fn.vkDestroyImageView(vk.device, image->view, nullptr);
+    if (image->handle != VK_NULL_HANDLE)
+        vk.fn.vkDestroyImage(vk.device, image->handle, nullptr);
+    if (image->memory != VK_NULL_HANDLE)
+        vk.fn.vkFreeMemory(vk.device, image->memory, nullptr);
+    delete image;
+}
+
+// The read-back buffer prefers cached memory: the CPU reads every byte of it.
+static vkStatus_t vk_ensure_readback(vkBackendState_t &vk, VkDeviceSize bytes) {
+    if (vk.readback.size >= bytes)
+        return vkStatus_t::Ok;
+    vk_destroy_buffer(vk, &vk.readback);
+    return vk_create_buffer_in(vk, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                               VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT,
+                               VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT, &vk.readback);
+}
+
+vkStatus_t vk_read_pixels(vkBackendState_t &vk, std::vector<uint8_t> *rgba, uint32_t *width, uint32_t *height) {
+    *width = vk.extent.width;
+    *height = vk.extent.height;
+    const size_t pixels = size_t(*width) * *height;
+    if (vk.deviceLost) {
+        rgba->assign(pixels * 4, 0);
+        return vkStatus_t::DeviceLost;
+    }
+    if (!vk.ready || !vk.anyFrameDrawn || vk.lastSubmittedFrame < 0 || vk.inFrame)
+        return vk_fail(vk, "vk_read_pixels: no finished frame to read");
+
+    VkResult result = vk.fn.vkWaitForFences(vk.device, 1, &vk.frames[vk.lastSubmittedFrame].fence, VK_TRUE,
+                                            VK_READBACK_FENCE_TIMEOUT);
+    if (result == VK_ERROR_DEVICE_LOST) {
+        vk_printf(vk, VKP_WARNING, "Vulkan: %s returned %s in %s -- skipping pixel readback\n", "vkWaitForFences",
+                  vk_result_name(result).c_str(), "vk_read_pixels");
+        vk_note_device_lost(vk, "vk_read_pixels/vkWaitForFences");
+        rgba->assign(pixels * 4, 0);
+        return vkStatus_t::DeviceLost;
+    }
+    if (result != VK_SUCCESS)
+        return vk_fail(vk, "%s: vkWaitForFences returned %s", "vk_read_pixels", vk_result_name(result).c_str());
+
+    if (vkStatus_t s = vk_ensure_readback(vk, pixels * 4); s != vkStatus_t::Ok)
+        return s;
+    if (vkStatus_t s = vk_begin_upload(vk); s != vkStatus_t::Ok)
+        return s;
+    // The frame's render pass left the colour copy ready to be read by transfers.
+    VkBufferImageCopy copy{};
+    copy.imageSubresource = { VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1 };
+    copy.imageExtent = { *width, *height, 1 };
+    vk.fn.vkCmdCopyImageToBuffer(vk.uploadCmd, vk.color.handle, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                                 vk.readback.handle, 1, &copy);
+    VkMemoryBarrier toHost{ VK_STRUCTURE_TYPE_MEMORY_BARRIER, nullptr, VK_ACCESS_TRANSFER_WRITE_BIT,
+                            VK_ACCESS_HOST_READ_BIT };
+    vk.fn.vkCmdPipelineBarrier(vk.uploadCmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1,
+                               &toHost, 0, nullptr, 0, nullptr);
+    if (vkStatus_t s = vk_finish_upload(vk, "vk_read_pixels"); s != vkStatus_t::Ok) {
+        if (s == vkStatus_t::DeviceLost)
+            rgba->assign(pixels * 4, 0);
+        return s;
+    }
+    if (!vk.readback.coherent) {
+        VkMappedMemoryRange range{ VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE, nullptr, vk.readback.memory, 0,
+                                   VK_WHOLE_SIZE };
+        VK_CHECK(vk, vk.fn.vkInvalidateMappedMemoryRanges(vk.device, 1, &range));
+    }
+
+    rgba->resize(pixels * 4);
+    const uint8_t *src = static_cast<const uint8_t *>(vk.readback.mapped);
+    const bool bgra = vk.surfaceFormat.format == VK_FORMAT_B8G8R8A8_UNORM ||
+                      vk.surfaceFormat.format == VK_FORMAT_B8G8R8A8_SRGB;
+    uint8_t *dst = rgba->data();
+    for (size_t i = 0; i < pixels; i++, src += 4, dst += 4) {
+        dst[0] = bgra ? src[2] : src[0];
+        dst[1] = src[1];
+        dst[2] = bgra ? src[0] : src[2];
+        dst[3] = src[3];
+    }
+    return vkStatus_t::Ok;
+}

@@ -1,0 +1,180 @@
+// renderer/vk/vk_state.h — the back end's own state, shared by its source files only.
+#pragma once
+
+#include "renderer/vk/vk_backend.h"
+#include "renderer/vk/vk_funcs.h"
+
+#include <array>
+
+enum { VK_FRAMES_IN_FLIGHT = 2 };
+
+// Each frame slot's geometry buffer starts at this size and doubles when a frame needs more.
+constexpr VkDeviceSize VK_GEOMETRY_BUFFER_SIZE = 4u << 20;
+// The staging buffer is at least this big, in whole MiB.
+constexpr VkDeviceSize VK_STAGING_MIN_SIZE = 2u << 20;
+
+constexpr uint64_t VK_FRAME_FENCE_TIMEOUT = 10ull * 1000 * 1000 * 1000;
+constexpr uint64_t VK_UPLOAD_FENCE_TIMEOUT = 5ull * 1000 * 1000 * 1000;
+constexpr uint64_t VK_READBACK_FENCE_TIMEOUT = 1000ull * 1000 * 1000 * 1000;
+
+struct vkBuffer_t {
+    VkBuffer handle = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkDeviceSize size = 0;
+    void *mapped = nullptr;
+    bool coherent = true;
+};
+
+struct vkImage_t {
+    VkImage handle = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;
+    VkDescriptorSet descriptor = VK_NULL_HANDLE;
+    uint32_t width = 0, height = 0, mipLevels = 1;
+};
+
+// A render target image the back end draws into (colour copy, depth).
+struct vkTarget_t {
+    VkImage handle = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;
+};
+
+struct vkPictureVertex_t {
+    float xy[2];
+    float st[2];
+    uint8_t rgba[4];
+};
+
+// One draw of a frame, in the order the caller queued it.
+struct vkDrawOp_t {
+    bool world;
+    vkImage_t *texture;
+    vkImage_t *lightmap;
+    VkDeviceSize vertexOffset;   // bytes from the start of the frame's vertex data
+    uint32_t firstIndex, numIndices;
+    float viewProj[16];
+};
+
+struct vkFrame_t {
+    VkCommandBuffer cmd = VK_NULL_HANDLE;
+    VkFence fence = VK_NULL_HANDLE;               // signalled when the slot's last submission ends
+    VkSemaphore imageAvailable = VK_NULL_HANDLE;
+    vkBuffer_t geometry;
+    bool submitted = false;                       // the fence will be signalled
+    bool imageAcquired = false;
+    uint32_t imageIndex = 0;
+};
+
+struct vkBackendState_t {
+    vkBackendDesc_t desc;
+    vkFuncs_t fn;
+    std::string error;
+
+    bool deviceLost = false;
+    char deviceLostAt[64] = "";
+
+    VkInstance instance = VK_NULL_HANDLE;
+    VkSurfaceKHR surface = VK_NULL_HANDLE;
+    VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
+    VkPhysicalDeviceProperties properties{};
+    VkPhysicalDeviceMemoryProperties memory{};
+    VkDevice device = VK_NULL_HANDLE;
+    uint32_t queueFamily = 0;
+    VkQueue queue = VK_NULL_HANDLE;
+    bool deviceFuncsLoaded = false;   // every device entry point was found
+    bool ready = false;               // start-up got as far as frames and uploads
+
+    // Swapchain and what depends on its size.
+    VkSwapchainKHR swapchain = VK_NULL_HANDLE;
+    VkSurfaceFormatKHR surfaceFormat{};
+    VkExtent2D extent{};
+    std::vector<VkImage> swapchainImages;
+    std::vector<VkSemaphore> renderFinished;   // one per swapchain image: it is in use until presented
+    VkFormat depthFormat = VK_FORMAT_UNDEFINED;
+    vkTarget_t color, depth;                   // the frame is drawn here, then copied to the swapchain
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    bool swapchainStale = false;               // a resize or an out-of-date surface asks for a rebuild
+    uint32_t renderWidth = 0, renderHeight = 0;
+
+    VkRenderPass renderPass = VK_NULL_HANDLE;
+    VkDescriptorSetLayout imageLayout = VK_NULL_HANDLE;
+    VkDescriptorPool descriptorPool = VK_NULL_HANDLE;
+    VkSampler sampler = VK_NULL_HANDLE;
+    VkPipelineLayout pictureLayout = VK_NULL_HANDLE, worldLayout = VK_NULL_HANDLE;
+    VkPipeline picturePipeline = VK_NULL_HANDLE, worldPipeline = VK_NULL_HANDLE;
+    bool blitMipmaps = false;
+
+    VkCommandPool commandPool = VK_NULL_HANDLE;
+    std::array<vkFrame_t, VK_FRAMES_IN_FLIGHT> frames;
+    uint32_t currentFrame = 0;
+    bool inFrame = false;
+    bool anyFrameDrawn = false;
+    int lastSubmittedFrame = -1;
+
+    // Uploads and read-back share one command buffer and fence, used synchronously.
+    VkCommandBuffer uploadCmd = VK_NULL_HANDLE;
+    VkFence uploadFence = VK_NULL_HANDLE;
+    vkBuffer_t staging;
+    vkBuffer_t readback;
+
+    std::vector<vkImage_t *> images;
+    vkImage_t *white = nullptr;
+
+    // The frame being queued.
+    std::vector<uint8_t> vertexData;
+    std::vector<uint32_t> indexData;
+    std::vector<vkDrawOp_t> ops;
+};
+
+// vk_result.cpp
+void vk_printf(vkBackendState_t &vk, int level, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+vkStatus_t vk_fail(vkBackendState_t &vk, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+void vk_note_device_lost(vkBackendState_t &vk, const char *callText);
+vkStatus_t vk_check_result(vkBackendState_t &vk, VkResult result, const char *callText);
+
+// Runs a Vulkan call through vk_check_result with its own text, and leaves the calling function
+// with the status unless it succeeded.
+#define VK_CHECK(vk, call) \
+    do { \
+        vkStatus_t vkStatus_ = vk_check_result((vk), (call), #call); \
+        if (vkStatus_ != vkStatus_t::Ok) return vkStatus_; \
+    } while (0)
+
+// vk_device.cpp
+vkStatus_t vk_create_instance(vkBackendState_t &vk);
+vkStatus_t vk_create_device(vkBackendState_t &vk);
+vkStatus_t vk_create_swapchain(vkBackendState_t &vk);
+void vk_destroy_swapchain(vkBackendState_t &vk);
+vkStatus_t vk_rebuild_swapchain(vkBackendState_t &vk, const char *reason);
+
+// vk_memory.cpp
+vkStatus_t vk_allocate(vkBackendState_t &vk, const VkMemoryRequirements &needs,
+                       VkMemoryPropertyFlags properties, VkDeviceMemory *memory, bool *coherent);
+vkStatus_t vk_create_buffer(vkBackendState_t &vk, VkDeviceSize size, VkBufferUsageFlags usage,
+                            vkBuffer_t *buffer);
+void vk_destroy_buffer(vkBackendState_t &vk, vkBuffer_t *buffer);
+vkStatus_t vk_create_target(vkBackendState_t &vk, VkFormat format, VkImageUsageFlags usage,
+                            VkImageAspectFlags aspect, vkTarget_t *target);
+void vk_destroy_target(vkBackendState_t &vk, vkTarget_t *target);
+vkStatus_t vk_create_staging_buffer(vkBackendState_t &vk, VkDeviceSize size);
+vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height,
+                           const uint8_t *rgba, bool mipmaps, vkImage_t **out);
+void vk_destroy_image(vkBackendState_t &vk, vkImage_t *image);
+vkStatus_t vk_begin_upload(vkBackendState_t &vk);
+vkStatus_t vk_finish_upload(vkBackendState_t &vk, const char *step);
+vkStatus_t vk_read_pixels(vkBackendState_t &vk, std::vector<uint8_t> *rgba, uint32_t *width,
+                          uint32_t *height);
+
+// vk_pipeline.cpp
+vkStatus_t vk_create_render_pass(vkBackendState_t &vk);
+vkStatus_t vk_create_pipelines(vkBackendState_t &vk);
+void vk_destroy_pipelines(vkBackendState_t &vk);
+
+// vk_frame.cpp
+vkStatus_t vk_create_frames(vkBackendState_t &vk);
+void vk_destroy_frames(vkBackendState_t &vk);
+vkStatus_t vk_begin_frame(vkBackendState_t &vk);
+void vk_queue_picture(vkBackendState_t &vk, const vkPicture_t &picture);
+void vk_queue_geometry(vkBackendState_t &vk, const vkGeometry_t &geometry);
+vkStatus_t vk_end_frame(vkBackendState_t &vk);

@@ -1,0 +1,135 @@
+// tests/engine/fs/fs_search_test.cpp — what a name finds: loose files over paks, newer paks over
+// older ones, the player's own configuration never from a pak, folder listings.
+#include "tests/engine/fs/fs_fixture.h"
+
+#include "engine/common/cmd.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+TEST_F(FsTest, SearchOrderPrefersHomeFilesThenNewerPaks) {
+    WriteTextPak("pak0.pk3", {{"scripts/a.txt", "pak0"}, {"scripts/b.txt", "pak0"}, {"scripts/c.txt", "pak0"}});
+    WriteTextPak("pak3.pk3", {{"scripts/a.txt", "pak3"}, {"scripts/b.txt", "pak3"}});
+    WriteTextPak("pak1.pk3", {{"scripts/b.txt", "pak1"}, {"Scripts/D.txt", "pak1"}});
+    WriteHomeFile("scripts/a.txt", "home");
+    Start();
+
+    struct Case { const char *name, *expected, *why; } cases[] = {
+        {"scripts/a.txt", "home", "a loose file of the home folder hides every pak"},
+        {"scripts/b.txt", "pak3", "pak3 comes before pak1 and pak0"},
+        {"scripts/c.txt", "pak0", "what only the oldest pak has is still found"},
+        {"SCRIPTS/C.TXT", "pak0", "pak names are compared without regard to case"},
+        {"scripts/d.txt", "pak1", "the stored name's case does not matter either"},
+        {"scripts/e.txt", "<missing>", "a name nobody has"},
+        {"scripts\\a.txt", "<missing>", "a backslash is never accepted as a separator"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReadAll(c.name), c.expected) << c.why;
+
+    ASSERT_EQ(FS_LoadedPakCount(), 3);
+    const char *order[] = {"pak3", "pak1", "pak0"};
+    for (int i = 0; i < 3; i++) {
+        fsPakInfo_t info;
+        ASSERT_TRUE(FS_LoadedPakInfo(i, &info));
+        EXPECT_STREQ(info.baseName, order[i]);
+        EXPECT_STREQ(info.gameFolder, "baseKV");
+    }
+    EXPECT_FALSE(FS_LoadedPakInfo(3, nullptr));
+}
+
+TEST_F(FsTest, PlayerConfigurationIsNeverReadFromAPak) {
+    WriteTextPak("pak0.pk3", {{"kvspconfig.cfg", "bind x quit"}, {"autoexec.cfg", "quit"}, {"default.cfg", "ok"}});
+    Start();
+    fileHandle_t f = 0;
+    EXPECT_EQ(FS_OpenFileInSearchPaths("kvspconfig.cfg", &f, qfalse), -1);
+    EXPECT_EQ(f, 0);
+    EXPECT_EQ(ReadAll("kvspconfig.cfg"), "<missing>");
+    EXPECT_EQ(ReadAll("autoexec.cfg"), "<missing>");
+    EXPECT_EQ(ReadAll("default.cfg"), "ok") << "other configuration files come from paks as usual";
+
+    WriteHomeFile("kvspconfig.cfg", "seta name player");
+    EXPECT_EQ(ReadAll("kvspconfig.cfg"), "seta name player") << "the home folder's copy is read";
+}
+
+TEST_F(FsTest, OpenWithoutHandleOnlyReportsExistence) {
+    WriteTextPak("pak0.pk3", {{"a.txt", "12345"}});
+    Start();
+    EXPECT_EQ(FS_OpenFileInSearchPaths("a.txt", nullptr, qfalse), 5);
+    EXPECT_EQ(FS_OpenFileInSearchPaths("b.txt", nullptr, qfalse), 0);
+    EXPECT_EQ(FS_ReadWholeFile("a.txt", nullptr), 5);
+    EXPECT_EQ(FS_ReadWholeFile("b.txt", nullptr), -1);
+}
+
+TEST_F(FsTest, CallsBeforeStartAreFatal) {
+    try {
+        FS_ReadWholeFile("a.txt", nullptr);
+        FAIL() << "expected the fatal error";
+    } catch (const comError_t &e) {
+        EXPECT_EQ(e.level(), ERR_FATAL);
+        EXPECT_STREQ(e.what(), "Filesystem call made without initialization");
+    }
+    EXPECT_THROW(FS_OpenFileInSearchPaths("a.txt", nullptr, qfalse), comError_t);
+    EXPECT_THROW(FS_WriteFile("a.txt", "x", 1), comError_t);
+}
+
+TEST_F(FsTest, ListsFilesOfOneFolderOnce) {
+    WriteTextPak("pak0.pk3", {{"saves/b.sav", "x"}, {"saves/A.SAV", "x"}, {"saves/sub/c.sav", "x"},
+                              {"saves/notes.txt", "x"}, {"other/d.sav", "x"}});
+    WriteTextPak("pak1.pk3", {{"saves/b.sav", "x"}, {"saves/e.sav", "x"}});
+    WriteHomeFile("saves/a.sav", "x");
+    WriteHomeFile("saves/z.sav", "x");
+    WriteHomeFile("saves/deeper/y.sav", "x");
+    Start();
+
+    char buffer[256];
+    const int count = FS_ListFilesToBuffer("saves", ".sav", buffer, sizeof buffer);
+    std::vector<std::string> names;
+    for (const char *p = buffer; int(names.size()) < count; p += strlen(p) + 1)
+        names.emplace_back(p);
+    // Home files first, then the paks newest first; "A.SAV" is the home "a.sav" again.
+    EXPECT_EQ(names, (std::vector<std::string>{"a.sav", "z.sav", "b.sav", "e.sav"}));
+
+    EXPECT_EQ(FS_ListFilesToBuffer("saves/", ".sav", buffer, sizeof buffer), 4) << "a trailing slash is the same folder";
+    EXPECT_EQ(FS_ListFilesToBuffer("saves", ".sav", buffer, 12), 2) << "only names that fit whole, with their NUL";
+    EXPECT_STREQ(buffer + 6, "z.sav");
+    EXPECT_EQ(FS_ListFilesToBuffer("saves", ".sav", buffer, 5), 0);
+    EXPECT_EQ(FS_ListFilesToBuffer("saves", "", buffer, sizeof buffer), 5) << "no extension lists every file";
+    EXPECT_EQ(FS_ListFilesToBuffer("../baseKV/saves", ".sav", buffer, sizeof buffer), 0);
+}
+
+TEST_F(FsTest, PakChecksumFoldsTheEntryCrcsThroughMd4) {
+    const char *texts[] = {"first entry", "second entry", "third"};
+    PakWriter writer;
+    std::vector<uint8_t> words;
+    for (int i = 0; i < 3; i++) {
+        writer.AddFile("f" + std::to_string(i), texts[i], strlen(texts[i]), i == 1 ? PAK_STORE : PAK_DEFLATE);
+        const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef *>(texts[i]), uInt(strlen(texts[i]))));
+        for (int shift = 0; shift < 32; shift += 8)
+            words.push_back(uint8_t(crc >> shift));
+    }
+    WritePak("pak0.pk3", writer);
+    Start();
+
+    const unsigned expected = Com_Md4BlockSum(words.data(), int(words.size()));
+    fsPakInfo_t info;
+    ASSERT_TRUE(FS_LoadedPakInfo(0, &info));
+    EXPECT_EQ(info.checksum, expected);
+    EXPECT_EQ(info.fileCount, 3);
+    unsigned direct = 0;
+    ASSERT_TRUE(FS_PakChecksum(PakPath("pak0.pk3").c_str(), &direct));
+    EXPECT_EQ(direct, expected);
+}
+
+TEST_F(FsTest, PathAndDirCommandsShowTheSearchPath) {
+    WriteTextPak("pak0.pk3", {{"saves/b.sav", "x"}});
+    WriteHomeFile("saves/a.sav", "x");
+    Start();
+    output().clear();
+    Cmd_ExecuteString("path");
+    EXPECT_NE(output().find(PakPath("pak0.pk3") + " (1 files)"), std::string::npos) << output();
+    EXPECT_NE(output().find(home_ + "/baseKV\n"), std::string::npos) << output();
+    output().clear();
+    Cmd_ExecuteString("dir saves .sav");
+    EXPECT_NE(output().find("a.sav\nb.sav\n"), std::string::npos) << output();
+}

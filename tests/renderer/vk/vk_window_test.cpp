@@ -1,0 +1,390 @@
+// The back end in a real SDL window: a frame of pictures and depth-tested geometry read back
+// pixel by pixel, a swapchain rebuilt after a resize, and a lost device injected through the
+// entry-point loader. Without an X display every case here skips.
+#include "renderer/vk/vk_backend.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_vulkan.h>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+// The driver keeps a few allocations for the life of the process; only those are suppressed.
+extern "C" const char *__lsan_default_options() {
+    return "suppressions=" KV_SOURCE_DIR "/tests/renderer/vk/lsan.supp:print_suppressions=0";
+}
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+// The entry-point loader the back end gets, with one call made to report a lost device.
+struct faultInjector_t {
+    PFN_vkGetInstanceProcAddr real = nullptr;
+    PFN_vkQueueSubmit realSubmit = nullptr;
+    PFN_vkAcquireNextImageKHR realAcquire = nullptr;
+    std::string missing;  // the function the loader does not have
+    std::string target;   // the function that fails
+    int callsLeft = -1;   // counts down to the failing call; -1 never fails
+    int lostCalls = 0;    // calls answered with a lost device
+
+    bool Fails(const char *name) {
+        if (target != name || callsLeft < 0)
+            return false;
+        if (callsLeft > 0 && --callsLeft > 0)
+            return false;
+        lostCalls++;
+        return true;
+    }
+} fault;
+
+VKAPI_ATTR VkResult VKAPI_CALL FaultySubmit(VkQueue q, uint32_t n, const VkSubmitInfo *s, VkFence f) {
+    return fault.Fails("vkQueueSubmit") ? VK_ERROR_DEVICE_LOST : fault.realSubmit(q, n, s, f);
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL FaultyAcquire(VkDevice d, VkSwapchainKHR sc, uint64_t t, VkSemaphore s, VkFence f,
+                                             uint32_t *i) {
+    return fault.Fails("vkAcquireNextImageKHR") ? VK_ERROR_DEVICE_LOST : fault.realAcquire(d, sc, t, s, f, i);
+}
+
+VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL FaultyGetInstanceProcAddr(VkInstance instance, const char *name) {
+    if (fault.missing == name)
+        return nullptr;
+    PFN_vkVoidFunction f = fault.real(instance, name);
+    if (f && strcmp(name, "vkQueueSubmit") == 0) {
+        fault.realSubmit = reinterpret_cast<PFN_vkQueueSubmit>(f);
+        return reinterpret_cast<PFN_vkVoidFunction>(FaultySubmit);
+    }
+    if (f && strcmp(name, "vkAcquireNextImageKHR") == 0) {
+        fault.realAcquire = reinterpret_cast<PFN_vkAcquireNextImageKHR>(f);
+        return reinterpret_cast<PFN_vkVoidFunction>(FaultyAcquire);
+    }
+    return f;
+}
+
+class VkWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char *display = getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no X display (the renderer_vk_xvfb test runs these under xvfb-run)";
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            GTEST_SKIP() << "SDL video does not start: " << SDL_GetError();
+        // The loader unloads the driver with each instance; kept mapped, the driver's own leaks
+        // stay attributable to it, so the suppressions can name it.
+        dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
+        if (SDL_Vulkan_LoadLibrary(nullptr) != 0)
+            GTEST_SKIP() << "no Vulkan loader: " << SDL_GetError();
+        window = SDL_CreateWindow("renderer_vk_test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
+                                  SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        fault = faultInjector_t{};
+        fault.real = reinterpret_cast<PFN_vkGetInstanceProcAddr>(SDL_Vulkan_GetVkGetInstanceProcAddr());
+        ASSERT_NE(fault.real, nullptr);
+
+        unsigned count = 0;
+        ASSERT_TRUE(SDL_Vulkan_GetInstanceExtensions(window, &count, nullptr));
+        extensions.resize(count);
+        ASSERT_TRUE(SDL_Vulkan_GetInstanceExtensions(window, &count, extensions.data()));
+    }
+
+    void TearDown() override {
+        backend.Shutdown();
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    vkBackendDesc_t Desc(bool faulty) {
+        vkBackendDesc_t desc;
+        desc.getInstanceProcAddr = faulty ? FaultyGetInstanceProcAddr : fault.real;
+        desc.instanceExtensions = extensions;
+        desc.makeSurface = [this](VkInstance instance, VkSurfaceKHR *surface) {
+            return SDL_Vulkan_CreateSurface(window, instance, surface) == SDL_TRUE;
+        };
+        desc.width = kWidth;
+        desc.height = kHeight;
+        desc.print = [this](int level, const char *text) { printed.push_back(text); };
+        desc.deviceLost = [this](const char *callText) { lostReports.push_back(callText); };
+        return desc;
+    }
+
+    int PrintedWith(const char *word) const {
+        int n = 0;
+        for (const std::string &line : printed)
+            n += line.find(word) != std::string::npos;
+        return n;
+    }
+
+    SDL_Window *window = nullptr;
+    std::vector<const char *> extensions;
+    vkBackend_t backend;
+    std::vector<std::string> printed;
+    std::vector<std::string> lostReports;
+};
+
+// Column-major: window pixels to Vulkan clip space, depth passed through.
+void PixelOrtho(float m[16], float width, float height) {
+    const float o[16] = { 2 / width, 0, 0, 0, 0, 2 / height, 0, 0, 0, 0, 1, 0, -1, -1, 0, 1 };
+    memcpy(m, o, sizeof(o));
+}
+
+void DrawTriangle(vkBackend_t &backend, const float xy[6], float depth, const uint8_t rgba[4], vkImage_t *lightmap) {
+    vkWorldVertex_t v[3];
+    for (int i = 0; i < 3; i++) {
+        v[i] = vkWorldVertex_t{ { xy[i * 2], xy[i * 2 + 1], depth }, { 0, 0 }, { 0.5f, 0.5f },
+                                { rgba[0], rgba[1], rgba[2], rgba[3] } };
+    }
+    const uint32_t indices[3] = { 0, 1, 2 };
+    vkGeometry_t g{ v, 3, indices, 3, nullptr, lightmap, {} };
+    PixelOrtho(g.viewProj, kWidth, kHeight);
+    backend.DrawGeometry(g);
+}
+
+// An uncompressed true-colour TGA, top row first.
+void WriteTga(const std::filesystem::path &path, const std::vector<uint8_t> &rgba, uint32_t w, uint32_t h) {
+    uint8_t header[18] = {};
+    header[2] = 2;
+    header[12] = uint8_t(w), header[13] = uint8_t(w >> 8);
+    header[14] = uint8_t(h), header[15] = uint8_t(h >> 8);
+    header[16] = 32;
+    header[17] = 0x28;   // top-left origin, 8 alpha bits
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    fwrite(header, 1, sizeof(header), f);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const uint8_t bgra[4] = { rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3] };
+        fwrite(bgra, 1, 4, f);
+    }
+    fclose(f);
+}
+
+struct probe_t {
+    int x, y;
+    int r, g, b;
+    const char *why;
+};
+
+void ExpectPixels(const std::vector<uint8_t> &rgba, uint32_t width, const probe_t *probes, size_t count) {
+    for (size_t i = 0; i < count; i++) {
+        const probe_t &p = probes[i];
+        const uint8_t *px = &rgba[(size_t(p.y) * width + p.x) * 4];
+        const int tolerance = 3;
+        EXPECT_TRUE(abs(px[0] - p.r) <= tolerance && abs(px[1] - p.g) <= tolerance && abs(px[2] - p.b) <= tolerance)
+            << p.why << " at (" << p.x << "," << p.y << "): got " << int(px[0]) << "," << int(px[1]) << ","
+            << int(px[2]) << " want " << p.r << "," << p.g << "," << p.b;
+    }
+}
+
+TEST_F(VkWindow, DrawsPicturesAndDepthTestedGeometryThatReadBack) {
+    ASSERT_EQ(backend.Init(Desc(false)), vkStatus_t::Ok) << backend.Error();
+    ASSERT_EQ(backend.SwapchainWidth(), uint32_t(kWidth));
+    ASSERT_EQ(backend.SwapchainHeight(), uint32_t(kHeight));
+
+    // 8x8 texels in four 4x4 cells, white and magenta; with mipmaps, so the blit chain runs.
+    std::vector<uint8_t> checker(8 * 8 * 4);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++) {
+            const bool white = ((x / 4) ^ (y / 4)) == 0;
+            uint8_t *t = &checker[(y * 8 + x) * 4];
+            t[0] = 255, t[1] = white ? 255 : 0, t[2] = 255, t[3] = 255;
+        }
+    vkImage_t *checkerImage = nullptr, *lightmap = nullptr;
+    ASSERT_EQ(backend.CreateImage(8, 8, checker.data(), true, &checkerImage), vkStatus_t::Ok) << backend.Error();
+    const uint8_t lightTexels[2 * 2 * 4] = { 128, 255, 128, 255, 128, 255, 128, 255,
+                                             128, 255, 128, 255, 128, 255, 128, 255 };
+    ASSERT_EQ(backend.CreateImage(2, 2, lightTexels, false, &lightmap), vkStatus_t::Ok) << backend.Error();
+
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    // Three frames: both frame slots are used, and the first is waited for and reused.
+    for (int frame = 0; frame < 3; frame++) {
+        ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+        const uint8_t white[4] = { 255, 255, 255, 255 }, blue[4] = { 0, 0, 255, 255 };
+        const float nearTri[6] = { 40, 100, 200, 100, 40, 230 };
+        const float farTri[6] = { 100, 90, 300, 90, 300, 230 };
+        DrawTriangle(backend, nearTri, 0.2f, white, lightmap);
+        DrawTriangle(backend, farTri, 0.8f, blue, nullptr);   // drawn later, but behind
+        backend.QueuePicture({ 10, 10, 60, 40, 0, 0, 1, 1, { 1, 0, 0, 1 }, nullptr });
+        backend.QueuePicture({ 40, 20, 60, 40, 0, 0, 1, 1, { 0, 1, 0, 0.5f }, nullptr });
+        backend.QueuePicture({ 200, 10, 64, 64, 0, 0, 1, 1, { 1, 1, 1, 1 }, checkerImage });
+        ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+    }
+    ASSERT_EQ(backend.ReadPixels(&rgba, &w, &h), vkStatus_t::Ok) << backend.Error();
+    ASSERT_EQ(w, uint32_t(kWidth));
+    ASSERT_EQ(h, uint32_t(kHeight));
+
+    std::filesystem::create_directories(KV_BINARY_DIR "/artifacts");
+    WriteTga(KV_BINARY_DIR "/artifacts/renderer_vk_frame.tga", rgba, w, h);
+
+    const probe_t probes[] = {
+        { 310, 5, 0, 0, 0, "the clear colour where nothing is drawn" },
+        { 20, 20, 255, 0, 0, "an opaque solid picture" },
+        { 50, 30, 128, 128, 0, "half-transparent green blended over red" },
+        { 90, 50, 0, 128, 0, "half-transparent green over the clear colour" },
+        { 216, 26, 255, 255, 255, "the checker's white top-left cell" },
+        { 248, 26, 255, 0, 255, "the checker's magenta top-right cell" },
+        { 216, 58, 255, 0, 255, "the checker's magenta bottom-left cell" },
+        { 248, 58, 255, 255, 255, "the checker's white bottom-right cell" },
+        { 60, 200, 128, 255, 128, "the near triangle, white times its lightmap" },
+        { 150, 110, 128, 255, 128, "the near triangle hides the later far one" },
+        { 280, 120, 0, 0, 255, "the far triangle where nothing is in front" },
+    };
+    ExpectPixels(rgba, w, probes, std::size(probes));
+
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        colours.insert(uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2]);
+    EXPECT_GE(colours.size(), 7u) << "the frame is too uniform";
+}
+
+TEST_F(VkWindow, RebuildsTheSwapchainAfterAResize) {
+    ASSERT_EQ(backend.Init(Desc(false)), vkStatus_t::Ok) << backend.Error();
+    ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+    ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+
+    SDL_SetWindowSize(window, 256, 192);
+    SDL_PumpEvents();
+    int dw = 0, dh = 0;
+    SDL_Vulkan_GetDrawableSize(window, &dw, &dh);
+    backend.Resize(uint32_t(dw), uint32_t(dh));
+    ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+    backend.QueuePicture({ 0, 0, 128, 96, 0, 0, 1, 1, { 1, 1, 0, 1 }, nullptr });   // the top-left quarter
+    ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    ASSERT_EQ(backend.ReadPixels(&rgba, &w, &h), vkStatus_t::Ok) << backend.Error();
+    ASSERT_EQ(w, 256u);
+    ASSERT_EQ(h, 192u);
+    const probe_t probes[] = {
+        { 120, 90, 255, 255, 0, "inside the quarter, in the new window's pixels" },
+        { 136, 100, 0, 0, 0, "just outside it" },
+    };
+    ExpectPixels(rgba, w, probes, std::size(probes));
+}
+
+TEST_F(VkWindow, GrowsTheFrameGeometryBufferPastItsFirstSize) {
+    ASSERT_EQ(backend.Init(Desc(false)), vkStatus_t::Ok) << backend.Error();
+    // 160k vertices are 5 MB, more than a frame slot starts with; only the last three are drawn,
+    // so a buffer that did not take all of them would show the wrong triangle or none.
+    std::vector<vkWorldVertex_t> vertices(160000, vkWorldVertex_t{ { 0, 0, 0.5f }, {}, {}, { 255, 0, 0, 255 } });
+    const size_t last = vertices.size() - 3;
+    vertices[last] = { { 0, 0, 0.5f }, {}, {}, { 0, 255, 255, 255 } };
+    vertices[last + 1] = { { 320, 0, 0.5f }, {}, {}, { 0, 255, 255, 255 } };
+    vertices[last + 2] = { { 0, 240, 0.5f }, {}, {}, { 0, 255, 255, 255 } };
+    const uint32_t indices[3] = { uint32_t(last), uint32_t(last + 1), uint32_t(last + 2) };
+    vkGeometry_t g{ vertices.data(), uint32_t(vertices.size()), indices, 3, nullptr, nullptr, {} };
+    PixelOrtho(g.viewProj, kWidth, kHeight);
+    for (int frame = 0; frame < 3; frame++) {   // both slots grow; the first is reused grown
+        ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+        backend.DrawGeometry(g);
+        ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+    }
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    ASSERT_EQ(backend.ReadPixels(&rgba, &w, &h), vkStatus_t::Ok) << backend.Error();
+    const probe_t probes[] = {
+        { 40, 40, 0, 255, 255, "inside the triangle of the buffer's last vertices" },
+        { 300, 220, 0, 0, 0, "outside it" },
+    };
+    ExpectPixels(rgba, w, probes, std::size(probes));
+}
+
+TEST_F(VkWindow, ReportsALostDeviceOnceAndStillShutsDown) {
+    struct Case {
+        const char *call;
+        bool lostAtBegin;   // which frame step sees it
+        const char *why;
+    } cases[] = {
+        { "vkQueueSubmit", false, "a submission that loses the device fails the frame's end" },
+        { "vkAcquireNextImageKHR", true, "an acquire that loses the device fails the frame's begin" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        printed.clear();
+        lostReports.clear();
+        fault.lostCalls = 0;
+        ASSERT_EQ(backend.Init(Desc(true)), vkStatus_t::Ok) << backend.Error();
+        ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+        ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+
+        fault.target = c.call;
+        fault.callsLeft = 2;   // the next call passes, the one after it loses the device
+        ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+        ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+        EXPECT_TRUE(lostReports.empty());
+
+        vkStatus_t begin = backend.BeginFrame();
+        backend.QueuePicture({ 0, 0, 10, 10, 0, 0, 1, 1, { 1, 1, 1, 1 }, nullptr });
+        vkStatus_t end = backend.EndFrame();
+        EXPECT_EQ(begin, c.lostAtBegin ? vkStatus_t::DeviceLost : vkStatus_t::Ok);
+        EXPECT_EQ(end, vkStatus_t::DeviceLost);
+
+        // Later frames and calls answer "lost" without touching the device or reporting again.
+        EXPECT_EQ(backend.BeginFrame(), vkStatus_t::DeviceLost);
+        EXPECT_EQ(backend.EndFrame(), vkStatus_t::DeviceLost);
+        vkImage_t *image = reinterpret_cast<vkImage_t *>(1);
+        const uint8_t texel[4] = { 1, 2, 3, 4 };
+        EXPECT_EQ(backend.CreateImage(1, 1, texel, false, &image), vkStatus_t::DeviceLost);
+        EXPECT_EQ(image, nullptr);
+        std::vector<uint8_t> rgba;
+        uint32_t w = 0, h = 0;
+        EXPECT_EQ(backend.ReadPixels(&rgba, &w, &h), vkStatus_t::DeviceLost);
+        EXPECT_EQ(rgba.size(), size_t(kWidth) * kHeight * 4);
+        EXPECT_EQ(std::count(rgba.begin(), rgba.end(), 0), std::ptrdiff_t(rgba.size())) << "a lost frame reads black";
+
+        ASSERT_EQ(lostReports.size(), 1u);
+        EXPECT_NE(lostReports[0].find(c.call), std::string::npos) << lostReports[0];
+        EXPECT_NE(std::string(backend.DeviceLostAt()).find(c.call), std::string::npos) << backend.DeviceLostAt();
+        EXPECT_EQ(PrintedWith("VKDIAG: VK_ERROR_DEVICE_LOST"), 1);
+        EXPECT_EQ(fault.lostCalls, 1) << "the lost device was called again";
+        EXPECT_TRUE(backend.DeviceLost());
+
+        // Recovery is a full restart: the old back end goes, a new one draws again.
+        backend.Shutdown();
+        fault.callsLeft = -1;
+        ASSERT_EQ(backend.Init(Desc(true)), vkStatus_t::Ok) << backend.Error();
+        EXPECT_FALSE(backend.DeviceLost());
+        ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+        ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+        backend.Shutdown();
+    }
+}
+
+TEST_F(VkWindow, StartUpFailuresAreMessagesAndShutDownCleanly) {
+    struct Case {
+        const char *missing;
+        bool noSurface;
+        const char *message;
+        const char *why;
+    } cases[] = {
+        { "vkGetPhysicalDeviceSurfaceFormatsKHR", false, "Failed to find entrypoint vkGetPhysicalDeviceSurfaceFormatsKHR",
+          "an instance entry point the loader lacks: the instance alone is made" },
+        { "vkCreateSwapchainKHR", false, "Failed to find entrypoint vkCreateSwapchainKHR",
+          "a device entry point the loader lacks: the device exists, little else" },
+        { "", true, "Error creating Vulkan surface", "a window that gives no surface" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        fault.missing = c.missing;
+        vkBackendDesc_t desc = Desc(true);
+        if (c.noSurface)
+            desc.makeSurface = [](VkInstance, VkSurfaceKHR *) { return false; };
+        EXPECT_EQ(backend.Init(desc), vkStatus_t::Failed);
+        EXPECT_STREQ(backend.Error(), c.message);
+        EXPECT_EQ(backend.BeginFrame(), vkStatus_t::Failed) << "a back end that did not start draws nothing";
+        backend.Shutdown();
+    }
+    fault.missing.clear();
+}
+
+}   // namespace

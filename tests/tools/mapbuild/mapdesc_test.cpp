@@ -1,0 +1,102 @@
+// tests/tools/mapbuild/mapdesc_test.cpp — the description's text form and the builder's checks.
+#include "engine/cm/bsp_format.h"
+#include "tools/mapbuild/mapbuild.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace mapbuild;
+
+namespace {
+
+const char *const minimal =
+    "shader wall\n"
+    "shader ice flags 0x2\n"
+    "shader water contents 0x20 nodraw\n"
+    "entity {\n"
+    "  \"classname\" \"worldspawn\"\n"
+    "  box -64 -64 -16  64 64 0  wall wall wall wall wall ice  // floor with an icy top\n"
+    "  brush { plane 0 0 -1 0 wall  plane 1 0 1 64 wall  plane -1 0 0 64 wall\n"
+    "          plane 0 1 0 64 wall  plane 0 -1 0 64 wall }\n"
+    "  patch wall 3 3 { 0 0 0  1 0 0  2 0 0  0 1 0  1 1 1  2 1 0  0 2 0  1 2 0  2 2 0 }\n"
+    "}\n"
+    "entity { \"classname\" \"func_door\" box 0 0 0 8 8 8 wall }\n";
+
+TEST(MapDescription, ReadsShadersBrushesPatchesAndKeys) {
+    Description d = ParseDescription(minimal);
+    ASSERT_EQ(d.shaders.size(), 3u);
+    EXPECT_EQ(d.shaders[1].surfaceFlags, 2);
+    EXPECT_EQ(d.shaders[2].contents, 0x20);
+    EXPECT_FALSE(d.shaders[2].draw);
+    ASSERT_EQ(d.entities.size(), 2u);
+    const Entity &world = d.entities[0];
+    ASSERT_EQ(world.brushes.size(), 2u);
+    EXPECT_EQ(world.brushes[0].sides[5].shader, "ice") << "the sixth name is the +z side";
+    EXPECT_EQ(world.brushes[0].sides[4].dist, 16.0f) << "-z side: -z <= 16";
+    EXPECT_EQ(world.brushes[1].sides.size(), 5u);
+    ASSERT_EQ(world.patches.size(), 1u);
+    EXPECT_EQ(world.patches[0].points[4][2], 1.0f);
+}
+
+TEST(MapDescription, FaultsNameTheirLine) {
+    struct Case { const char *text; const char *expected; } cases[] = {
+        {"shader a\nbogus 1 2", "line 2: unknown keyword \"bogus\""},
+        {"entity {\n box 0 0 0 1 1 x a }", "line 2: expected a number"},
+        {"entity {\n box 0 0 0 0 1 1 a }", "line 2: a box needs mins below maxs"},
+        {"entity { \"key\" \"open", "line 1: a quoted string does not end"},
+        {"entity {\n patch a 3 3 { 0 0 0 }", "line 2: expected a control point"},
+        {"entity {\n patch a 2 3 {", "line 2: a patch has 3 to 129"},
+        {"shader a contents zz", "line 1: expected an integer"},
+        {"entity {\n\n", "the description ends"},
+    };
+    for (const Case &c : cases) {
+        try {
+            ParseDescription(c.text);
+            ADD_FAILURE() << c.text << ": parsed";
+        } catch (const BuildError &e) {
+            EXPECT_NE(strstr(e.what(), c.expected), nullptr) << c.text << " -> " << e.what();
+        }
+    }
+}
+
+TEST(MapBuilder, RefusesImpossibleMaps) {
+    struct Case { const char *text; const char *expected; } cases[] = {
+        {"shader w\nentity { \"classname\" \"info_null\" }", "first entity must be the worldspawn"},
+        {"entity { \"classname\" \"worldspawn\" box 0 0 0 1 1 1 nosuch }", "undeclared shader \"nosuch\""},
+        {"shader w\nentity { \"classname\" \"worldspawn\" brush { plane 0 0 1 0 w plane 0 0 -1 0 w } }", "is not closed"},
+        {"shader w\nentity { \"classname\" \"worldspawn\" brush { plane 0 0 1 0 w plane 0 0 -1 -5 w } }", "encloses no space"},
+        {"shader w\nhidden 0 4\nentity { \"classname\" \"worldspawn\" }", "hidden pair"},
+    };
+    for (const Case &c : cases) {
+        try {
+            BuildMap(ParseDescription(c.text));
+            ADD_FAILURE() << c.text << ": built";
+        } catch (const BuildError &e) {
+            EXPECT_NE(strstr(e.what(), c.expected), nullptr) << c.text << " -> " << e.what();
+        }
+    }
+}
+
+TEST(MapBuilder, WritesRenderSurfacesForDrawnFacesAndPatches) {
+    std::vector<uint8_t> map = BuildMap(ParseDescription(minimal));
+    bspHeader_t h;
+    memcpy(&h, map.data(), sizeof(h));
+    EXPECT_EQ(h.ident, BSP_IDENT);
+    EXPECT_EQ(h.version, BSP_VERSION);
+    int count = h.lumps[LUMP_SURFACES].filelen / int(sizeof(bspSurface_t));
+    std::vector<bspSurface_t> s(count);
+    memcpy(s.data(), map.data() + h.lumps[LUMP_SURFACES].fileofs, count * sizeof(bspSurface_t));
+    // 6 floor faces, the wedge's 5 faces (no bevels), the patch, then the door's 6 faces.
+    ASSERT_EQ(count, 6 + 5 + 1 + 6);
+    EXPECT_EQ(s[0].surfaceType, MST_PLANAR);
+    EXPECT_EQ(s[0].numVerts, 4);
+    EXPECT_EQ(s[0].numIndexes, 6);
+    EXPECT_EQ(s[11].surfaceType, MST_PATCH);
+    EXPECT_EQ(s[11].patchWidth, 3);
+    EXPECT_EQ(s[11].numVerts, 9);
+    std::string entities(reinterpret_cast<const char *>(map.data() + h.lumps[LUMP_ENTITIES].fileofs));
+    EXPECT_NE(entities.find("\"model\" \"*1\""), std::string::npos);
+}
+
+} // namespace
