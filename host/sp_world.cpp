@@ -1,12 +1,10 @@
-// The least of the host world, save chunks, configstrings and the client-game dispatcher: enough
-// for a game library to load and spawn a level; each service grows in its own module.
+// The least of the host world: enough for a game library to load and spawn a level.
 #include "host/sp_world.h"
 #include "shared/q_string.h"
 
 #include <cstdarg>
 
 int g_numLinked;
-int sp_voiceLevels[1024];
 
 void SP_ClearWorld() { g_numLinked = 0; }
 
@@ -30,25 +28,3 @@ void SP_UnlinkEntity(gentity *ent) { ent->linked = 0; }
 int SP_EntitiesTouchingBox(const vec3_t mins, const vec3_t maxs, gentity **list, int maxCount) { return 0; }
 qboolean SP_EntityTouchesBox(const vec3_t mins, const vec3_t maxs, const gentity *ent) { return qfalse; }
 
-int SP_WriteSaveChunk(unsigned chunkId, const void *data, int length) { return 1; }
-int SP_ReadSaveChunk(unsigned chunkId, void *buffer, int length, void **allocated) { return 0; }
-int SP_ReadSaveChunkOptional(unsigned chunkId, void *buffer, int length, void **allocated) { return 0; }
-
-namespace {
-char configStrings[1024][1024];
-}
-
-void SP_QueueServerCommand(int clientNum, const char *fmt, ...) {}
-
-void SP_StoreConfigString(int index, const char *text) {
-    if (index >= 0 && index < 1024)
-        Q_strncpyz(configStrings[index], text ? text : "", sizeof configStrings[index]);
-}
-
-void SP_FetchConfigString(int index, char *buffer, int size) {
-    if (size <= 0)
-        return;
-    Q_strncpyz(buffer, index >= 0 && index < 1024 ? configStrings[index] : "", size);
-}
-
-int SP_CgameSyscall(int call, ...) { return 0; }

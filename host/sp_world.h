@@ -1,6 +1,5 @@
-// host/sp_world.h — the host's world of linked game entities, traces, contents, visibility,
-// area portals, save chunks, configstrings and server commands: the import slots the game reaches
-// them through. Their full behaviour comes with the host world, save and snapshot modules.
+// host/sp_world.h — the host's world of linked game entities: linking, brush models, traces,
+// contents, visibility and area portals, served to the game through its import table.
 #pragma once
 #include "shared/g_public.h"
 
@@ -19,15 +18,3 @@ void SP_LinkEntity(gentity *ent);
 void SP_UnlinkEntity(gentity *ent);
 int SP_EntitiesTouchingBox(const vec3_t mins, const vec3_t maxs, gentity **list, int maxCount);
 qboolean SP_EntityTouchesBox(const vec3_t mins, const vec3_t maxs, const gentity *ent);
-
-int SP_WriteSaveChunk(unsigned chunkId, const void *data, int length);
-int SP_ReadSaveChunk(unsigned chunkId, void *buffer, int length, void **allocated);
-int SP_ReadSaveChunkOptional(unsigned chunkId, void *buffer, int length, void **allocated);
-
-void SP_QueueServerCommand(int clientNum, const char *fmt, ...);
-void SP_StoreConfigString(int index, const char *text);
-void SP_FetchConfigString(int index, char *buffer, int size);
-
-extern int sp_voiceLevels[1024];
-
-int SP_CgameSyscall(int call, ...);   // every argument after the number is one machine word
