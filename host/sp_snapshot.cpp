@@ -19,3 +19,12 @@ void SP_FetchConfigString(int index, char *buffer, int size) {
     Q_strncpyz(buffer, index >= 0 && index < 1024 ? configStrings[index] : "", size);
 }
 
+
+void SP_BuildSnapshot() {}
+void SP_RebuildGameState() {}
+void SP_FillGlConfig() {}
+void SP_CopyGlConfig(glConfig *out) {}
+void SP_CopyGameState(gameState *out) {}
+void SP_LatestSnapshotNumber(int *number, int *serverTime) { *number = 0; *serverTime = 0; }
+int SP_CopySnapshot(int number, snapshot *out) { return 0; }
+int SP_FetchServerCommand(int number) { return 0; }
