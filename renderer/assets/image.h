@@ -1,0 +1,48 @@
+// renderer/assets/image.h — the renderer's pictures: TGA, JPEG and PNG decoded to RGBA8, and
+// the screenshot writers (JPEG, TGA).
+//
+// Every decoder takes the file's bytes and its name (for messages) and treats the bytes as
+// hostile. A bad file never stops the renderer: the decoders return false with a message that
+// names the file, and the loaders print it as a warning and return false, so the caller puts
+// its default image in the picture's place.
+#pragma once
+#include "shared/q_shared.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// No side of a picture may exceed this; 8192 x 8192 x 4 bytes is the most a picture may cost.
+enum { IMAGE_MAX_SIDE = 8192 };
+
+// A decoded picture: width * height pixels of 4 bytes R, G, B, A, top row first.
+struct imageRGBA_t {
+    int width = 0;
+    int height = 0;
+    std::vector<byte> pixels;
+};
+
+// The decoders. true and the picture, or false and *why (when given) naming the file. A JPEG
+// whose data libjpeg had to patch over (cut short, say) still decodes, with a warning in *why.
+bool R_DecodeTGA(const char *name, const void *data, size_t length, imageRGBA_t &out, std::string *why);
+bool R_DecodeJPEG(const char *name, const void *data, size_t length, imageRGBA_t &out, std::string *why);
+bool R_DecodePNG(const char *name, const void *data, size_t length, imageRGBA_t &out, std::string *why);
+
+// Picks the decoder by the file's signature, not its name: the game's data names pictures
+// ".tga" whose file is a JPEG. Bytes without a JPEG or PNG signature are read as TGA.
+bool R_DecodeImage(const char *name, const void *data, size_t length, imageRGBA_t &out, std::string *why);
+
+// Loads a picture by its game path through the file system. The extension given (or ".tga"
+// when there is none) is tried first, then ".tga", ".jpg" and ".png" in that order.
+// A missing picture returns false silently; a damaged one prints a warning naming the file and
+// returns false. *foundName (when given) receives the path that was read.
+bool R_LoadImage(const char *name, imageRGBA_t &out, std::string *foundName = nullptr);
+
+// Screenshot writers. Pixels are bytesPerPixel (3 RGB or 4 RGBA) bytes each, top row first,
+// rowBytes apart (0: rows are packed). The file's bytes come back; empty when the input is
+// unusable (a message is printed).
+std::vector<byte> R_EncodeJPEG(const byte *pixels, int width, int height, int bytesPerPixel,
+                               size_t rowBytes, int quality);
+// Uncompressed TGA: 24-bit from RGB, 32-bit with its alpha from RGBA, stored top row first.
+std::vector<byte> R_EncodeTGA(const byte *pixels, int width, int height, int bytesPerPixel,
+                              size_t rowBytes);

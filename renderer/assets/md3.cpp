@@ -1,0 +1,313 @@
+// renderer/assets/md3.cpp — the MD3 reader and its interpolation helpers.
+//
+// File layout (little-endian): a 108-byte header ("IDP3", version 15, name, flags, the counts
+// of frames, tags, surfaces and skins, the offsets of frames, tags, surfaces and the end);
+// frames of 56 bytes; tags of 112 bytes, numTags for each frame; then the surfaces one after
+// another, each a 108-byte header whose offsets count from the surface's own start.
+#include "renderer/assets/md3.h"
+
+#include "engine/common/common.h"
+#include "engine/fs/fs.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+enum {
+    HEADER_SIZE = 108,
+    FRAME_SIZE = 56,
+    TAG_SIZE = 112,
+    SURFACE_HEADER_SIZE = 108,
+    SHADER_SIZE = 68,
+    TRIANGLE_SIZE = 12,
+    ST_SIZE = 8,
+    VERTEX_SIZE = 8,
+};
+
+// Reads little-endian fields out of a block already known to be long enough.
+struct fieldReader_t {
+    const byte *p;
+    int32_t I32(size_t at) const {
+        return int32_t(uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 |
+                       uint32_t(p[at + 3]) << 24);
+    }
+    int16_t I16(size_t at) const { return int16_t(uint16_t(p[at] | p[at + 1] << 8)); }
+    float F32(size_t at) const {
+        int32_t bits = I32(at);
+        float f;
+        memcpy(&f, &bits, 4);
+        return f;
+    }
+    // A fixed-width name: up to the first NUL, never past the field.
+    std::string Name(size_t at, size_t width) const {
+        const char *s = reinterpret_cast<const char *>(p + at);
+        return std::string(s, strnlen(s, width));
+    }
+};
+
+class md3Checker_t {
+public:
+    md3Checker_t(const char *name, const byte *data, size_t length, std::string *why)
+        : name_(name ? name : "(unnamed)"), data_(data), length_(length), why_(why) {}
+
+    bool Fail(const std::string &reason) {
+        if (why_)
+            *why_ = name_ + ": " + reason;
+        return false;
+    }
+
+    // A block of count records of size bytes at offset lies within [begin, end) of the file.
+    // An empty block may sit anywhere: exporters leave such offsets as they please.
+    bool Within(int64_t offset, int64_t count, int64_t size, int64_t begin, int64_t end) const {
+        if (count == 0)
+            return true;
+        return offset >= begin && count >= 0 && offset <= end && count * size <= end - offset;
+    }
+
+    bool Finite(const float *v, int n) const {
+        for (int i = 0; i < n; i++)
+            if (!std::isfinite(v[i]))
+                return false;
+        return true;
+    }
+
+    bool Parse(md3Model_t &out);
+
+private:
+    bool ParseSurface(int64_t start, int numFrames, md3Surface_t &s, int64_t *size);
+
+    std::string name_;
+    const byte *data_;
+    size_t length_;
+    std::string *why_;
+};
+
+bool md3Checker_t::Parse(md3Model_t &out) {
+    if (!data_ || length_ < HEADER_SIZE)
+        return Fail("shorter than an MD3 header");
+    if (memcmp(data_, "IDP3", 4) != 0)
+        return Fail("not an MD3 model");
+    const fieldReader_t h{data_};
+    if (h.I32(4) != MD3_VERSION)
+        return Fail("version " + std::to_string(h.I32(4)) + ", not " + std::to_string(MD3_VERSION));
+    const int numFrames = h.I32(76), numTags = h.I32(80), numSurfaces = h.I32(84);
+    const int64_t ofsFrames = h.I32(92), ofsTags = h.I32(96), ofsSurfaces = h.I32(100), ofsEnd = h.I32(104);
+    const int64_t fileEnd = int64_t(length_);
+    if (numFrames < 1 || numFrames > MD3_MAX_FRAMES)
+        return Fail("frame count " + std::to_string(numFrames) + " is outside 1.." + std::to_string(MD3_MAX_FRAMES));
+    if (numTags < 0 || numTags > MD3_MAX_TAGS)
+        return Fail("tag count " + std::to_string(numTags) + " is outside 0.." + std::to_string(MD3_MAX_TAGS));
+    if (numSurfaces < 0 || numSurfaces > MD3_MAX_SURFACES)
+        return Fail("surface count " + std::to_string(numSurfaces) + " is outside 0.." +
+                    std::to_string(MD3_MAX_SURFACES));
+    if (ofsEnd < HEADER_SIZE || ofsEnd > fileEnd)
+        return Fail("its end offset lies outside the file");
+    if (!Within(ofsFrames, numFrames, FRAME_SIZE, HEADER_SIZE, fileEnd))
+        return Fail("its frames lie outside the file");
+    if (!Within(ofsTags, int64_t(numFrames) * numTags, TAG_SIZE, HEADER_SIZE, fileEnd))
+        return Fail("its tags lie outside the file");
+    if (!Within(ofsSurfaces, numSurfaces, SURFACE_HEADER_SIZE, HEADER_SIZE, fileEnd))
+        return Fail("its surfaces lie outside the file");
+
+    md3Model_t m;
+    m.name = h.Name(8, MAX_QPATH);
+    m.flags = h.I32(72);
+    m.numFrames = numFrames;
+    m.numTags = numTags;
+    m.frames.resize(size_t(numFrames));
+    for (int i = 0; i < numFrames; i++) {
+        const fieldReader_t f{data_ + ofsFrames + int64_t(i) * FRAME_SIZE};
+        md3Frame_t &fr = m.frames[size_t(i)];
+        for (int k = 0; k < 3; k++) {
+            fr.mins[k] = f.F32(size_t(k) * 4);
+            fr.maxs[k] = f.F32(12 + size_t(k) * 4);
+            fr.localOrigin[k] = f.F32(24 + size_t(k) * 4);
+        }
+        fr.radius = f.F32(36);
+        fr.name = f.Name(40, 16);
+        if (!Finite(fr.mins, 3) || !Finite(fr.maxs, 3) || !Finite(fr.localOrigin, 3) || !std::isfinite(fr.radius))
+            return Fail("frame " + std::to_string(i) + " holds a number that is not finite");
+    }
+    m.tags.resize(size_t(numFrames) * size_t(numTags));
+    for (size_t i = 0; i < m.tags.size(); i++) {
+        const fieldReader_t t{data_ + ofsTags + int64_t(i) * TAG_SIZE};
+        md3Tag_t &tag = m.tags[i];
+        tag.name = t.Name(0, MAX_QPATH);
+        for (int k = 0; k < 3; k++) {
+            tag.origin[k] = t.F32(64 + size_t(k) * 4);
+            for (int a = 0; a < 3; a++)
+                tag.axis[a][k] = t.F32(76 + size_t(a) * 12 + size_t(k) * 4);
+        }
+        if (!Finite(tag.origin, 3) || !Finite(&tag.axis[0][0], 9))
+            return Fail("tag " + std::to_string(i) + " holds a number that is not finite");
+    }
+    m.surfaces.resize(size_t(numSurfaces));
+    int64_t at = ofsSurfaces;
+    for (int i = 0; i < numSurfaces; i++) {
+        int64_t size = 0;
+        if (!ParseSurface(at, numFrames, m.surfaces[size_t(i)], &size)) {
+            if (why_)
+                *why_ += " (surface " + std::to_string(i) + ")";
+            return false;
+        }
+        at += size;
+    }
+    out = std::move(m);
+    return true;
+}
+
+bool md3Checker_t::ParseSurface(int64_t start, int numFrames, md3Surface_t &s, int64_t *size) {
+    const int64_t fileEnd = int64_t(length_);
+    if (!Within(start, 1, SURFACE_HEADER_SIZE, 0, fileEnd))
+        return Fail("a surface lies outside the file");
+    const fieldReader_t h{data_ + start};
+    if (memcmp(data_ + start, "IDP3", 4) != 0)
+        return Fail("a surface does not begin with its mark");
+    const int frames = h.I32(72), numShaders = h.I32(76), numVerts = h.I32(80), numTriangles = h.I32(84);
+    const int64_t ofsTriangles = h.I32(88), ofsShaders = h.I32(92), ofsSt = h.I32(96), ofsXyz = h.I32(100),
+                  ofsEnd = h.I32(104);
+    if (frames != numFrames)
+        return Fail("a surface has " + std::to_string(frames) + " frames, the model " + std::to_string(numFrames));
+    if (numShaders < 0 || numShaders > MD3_MAX_SHADERS)
+        return Fail("shader count " + std::to_string(numShaders) + " is outside 0.." + std::to_string(MD3_MAX_SHADERS));
+    if (numVerts < 0 || numVerts > MD3_MAX_VERTS)
+        return Fail("vertex count " + std::to_string(numVerts) + " is outside 0.." + std::to_string(MD3_MAX_VERTS));
+    if (numTriangles < 0 || numTriangles > MD3_MAX_TRIANGLES)
+        return Fail("triangle count " + std::to_string(numTriangles) + " is outside 0.." +
+                    std::to_string(MD3_MAX_TRIANGLES));
+    if (ofsEnd < SURFACE_HEADER_SIZE || ofsEnd > fileEnd - start)
+        return Fail("a surface's end lies outside the file");
+    // Every part within the surface, after its header.
+    if (!Within(ofsShaders, numShaders, SHADER_SIZE, SURFACE_HEADER_SIZE, ofsEnd))
+        return Fail("a surface's shaders lie outside it");
+    if (!Within(ofsTriangles, numTriangles, TRIANGLE_SIZE, SURFACE_HEADER_SIZE, ofsEnd))
+        return Fail("a surface's triangles lie outside it");
+    if (!Within(ofsSt, numVerts, ST_SIZE, SURFACE_HEADER_SIZE, ofsEnd))
+        return Fail("a surface's texture coordinates lie outside it");
+    if (!Within(ofsXyz, int64_t(numVerts) * numFrames, VERTEX_SIZE, SURFACE_HEADER_SIZE, ofsEnd))
+        return Fail("a surface's vertices lie outside it");
+
+    s.name = h.Name(4, MAX_QPATH);
+    s.flags = h.I32(68);
+    s.numVerts = numVerts;
+    s.shaders.resize(size_t(numShaders));
+    for (int i = 0; i < numShaders; i++)
+        s.shaders[size_t(i)] = fieldReader_t{data_ + start + ofsShaders + int64_t(i) * SHADER_SIZE}.Name(0, MAX_QPATH);
+    s.indexes.resize(size_t(numTriangles) * 3);
+    const fieldReader_t tri{data_ + start + ofsTriangles};
+    for (size_t i = 0; i < s.indexes.size(); i++) {
+        const int32_t index = tri.I32(i * 4);
+        if (index < 0 || index >= numVerts)
+            return Fail("triangle " + std::to_string(i / 3) + " names vertex " + std::to_string(index) + " of " +
+                        std::to_string(numVerts));
+        s.indexes[i] = index;
+    }
+    s.st.resize(size_t(numVerts) * 2);
+    const fieldReader_t st{data_ + start + ofsSt};
+    for (size_t i = 0; i < s.st.size(); i++) {
+        s.st[i] = st.F32(i * 4);
+        if (!std::isfinite(s.st[i]))
+            return Fail("a texture coordinate is not finite");
+    }
+    s.verts.resize(size_t(numVerts) * size_t(numFrames));
+    const fieldReader_t xyz{data_ + start + ofsXyz};
+    for (size_t i = 0; i < s.verts.size(); i++) {
+        md3Vertex_t &v = s.verts[i];
+        for (int k = 0; k < 3; k++)
+            v.xyz[k] = float(xyz.I16(i * VERTEX_SIZE + size_t(k) * 2)) * MD3_XYZ_SCALE;
+        MD3_DecodeNormal(uint16_t(xyz.I16(i * VERTEX_SIZE + 6)), v.normal);
+    }
+    *size = ofsEnd;
+    return true;
+}
+
+void Normalize(vec3_t v) {
+    const float length = std::sqrt(DotProduct(v, v));
+    if (length > 0) {
+        const float inv = 1.0f / length;
+        VectorScale(v, inv, v);
+    }
+}
+
+} // namespace
+
+bool MD3_Parse(const char *name, const void *data, size_t length, md3Model_t &out, std::string *why) {
+    if (why)
+        why->clear();
+    return md3Checker_t(name, static_cast<const byte *>(data), length, why).Parse(out);
+}
+
+bool R_LoadMD3(const char *name, md3Model_t &out) {
+    if (!name || !name[0])
+        return false;
+    void *buffer = nullptr;
+    const int length = FS_ReadWholeFile(name, &buffer);
+    if (length < 0 || !buffer)
+        return false;
+    std::string why;
+    const bool ok = MD3_Parse(name, buffer, size_t(length), out, &why);
+    FS_FreeFile(buffer);
+    if (!ok)
+        Com_PrintMessage("^3WARNING: R_LoadMD3: %s\n", why.c_str());
+    return ok;
+}
+
+void MD3_DecodeNormal(int packed, vec3_t normal) {
+    const float step = float(2 * 3.14159265358979323846 / 255.0);
+    const float lat = float((packed >> 8) & 0xff) * step;
+    const float lng = float(packed & 0xff) * step;
+    normal[0] = std::cos(lat) * std::sin(lng);
+    normal[1] = std::sin(lat) * std::sin(lng);
+    normal[2] = std::cos(lng);
+}
+
+int MD3_ClampFrame(const md3Model_t &model, int frame) {
+    return frame >= 0 && frame < model.numFrames ? frame : 0;
+}
+
+void MD3_LerpSurface(const md3Model_t &model, const md3Surface_t &surface, int frame, int oldFrame,
+                     float backLerp, float *xyz, float *normal) {
+    // A surface whose vertex block does not match the model cannot come from MD3_Parse; it is
+    // drawn as nothing rather than read past.
+    if (surface.numVerts <= 0 || surface.verts.size() != size_t(surface.numVerts) * size_t(model.numFrames))
+        return;
+    frame = MD3_ClampFrame(model, frame);
+    oldFrame = MD3_ClampFrame(model, oldFrame);
+    const md3Vertex_t *cur = &surface.verts[size_t(frame) * size_t(surface.numVerts)];
+    const md3Vertex_t *old = &surface.verts[size_t(oldFrame) * size_t(surface.numVerts)];
+    const float frontLerp = 1.0f - backLerp;
+    for (int i = 0; i < surface.numVerts; i++, xyz += 3, normal += 3) {
+        for (int k = 0; k < 3; k++) {
+            xyz[k] = cur[i].xyz[k] * frontLerp + old[i].xyz[k] * backLerp;
+            normal[k] = cur[i].normal[k] * frontLerp + old[i].normal[k] * backLerp;
+        }
+        Normalize(normal);
+    }
+}
+
+bool MD3_LerpTag(const md3Model_t &model, const char *tagName, int startFrame, int endFrame,
+                 float frac, vec3_t origin, vec3_t axis[3]) {
+    if (!tagName || model.tags.size() != size_t(model.numFrames) * size_t(model.numTags))
+        return false;
+    int index = -1;
+    for (int i = 0; i < model.numTags; i++)
+        if (Q_stricmp(model.tags[size_t(i)].name.c_str(), tagName) == 0) {
+            index = i;
+            break;
+        }
+    if (index < 0)
+        return false;
+    const md3Tag_t &a = model.tags[size_t(MD3_ClampFrame(model, startFrame)) * size_t(model.numTags) + size_t(index)];
+    const md3Tag_t &b = model.tags[size_t(MD3_ClampFrame(model, endFrame)) * size_t(model.numTags) + size_t(index)];
+    const float back = 1.0f - frac;
+    for (int k = 0; k < 3; k++) {
+        origin[k] = a.origin[k] * back + b.origin[k] * frac;
+        for (int j = 0; j < 3; j++)
+            axis[j][k] = a.axis[j][k] * back + b.axis[j][k] * frac;
+    }
+    for (int j = 0; j < 3; j++)
+        Normalize(axis[j]);
+    return true;
+}

@@ -1,0 +1,207 @@
+// tests/fuzz/assets/fuzz_assets_seeds.cpp — writes the seed corpora: pictures of each kind and
+// layout into the first folder, a small model into the second.
+// Usage: fuzz_assets_seeds IMAGE_DIR MD3_DIR
+#include "renderer/assets/image.h"
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<unsigned char> bytes_t;
+
+bool Write(const std::string &path, const bytes_t &data) {
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+    return fclose(f) == 0 && ok;
+}
+
+std::vector<byte> Picture(int w, int h) {
+    std::vector<byte> p;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            p.insert(p.end(), {byte(x * 40), byte(y * 40), byte(x < 2 ? 255 : 0), byte(x * y * 20)});
+    return p;
+}
+
+// 4 x 4 TGA pictures: packed 32-bit, packed colour-mapped, plain grey.
+bytes_t Tga(int type, int bits) {
+    bytes_t t = {0, 0, byte(type), 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, byte(bits), 0x28};
+    if ((type & 7) == 1) {
+        t[1] = 1, t[5] = 4, t[7] = 24;   // four colours
+        for (int i = 0; i < 12; i++)
+            t.push_back(byte(i * 20));
+    }
+    const int bpp = bits / 8;
+    for (int run = 0; run < 4; run++) {
+        if (type & 8) {
+            t.push_back(byte(run % 2 ? 0x83 : 0x03));   // a run of 4, then four raw pixels
+            for (int i = 0; i < (run % 2 ? 1 : 4); i++)
+                for (int b = 0; b < bpp; b++)
+                    t.push_back(byte((run * 4 + i + b) & 3));
+        } else {
+            for (int i = 0; i < 4 * bpp; i++)
+                t.push_back(byte(run * 30 + i));
+        }
+    }
+    return t;
+}
+
+void PngAppend(png_structp png, png_bytep data, png_size_t length) {
+    auto *out = static_cast<bytes_t *>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+bytes_t Png(int colorType, bool interlace) {
+    bytes_t out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, PngAppend, nullptr);
+    png_set_IHDR(png, info, 6, 5, 8, colorType, interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const png_color palette[2] = {{255, 0, 0}, {0, 0, 255}};
+    const png_byte alpha[2] = {128, 255};
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_PLTE(png, info, palette, 2);
+        png_set_tRNS(png, info, alpha, 2, nullptr);
+    }
+    png_write_info(png, info);
+    const int channels = colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
+    std::vector<png_byte> row(6 * size_t(channels));
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; pass++)
+        for (int y = 0; y < 5; y++) {
+            for (size_t i = 0; i < row.size(); i++)
+                row[i] = png_byte(colorType == PNG_COLOR_TYPE_PALETTE ? (i + size_t(y)) & 1 : i * 30 + size_t(y));
+            png_write_row(png, row.data());
+        }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A progressive JPEG: our writer makes only baseline ones.
+bytes_t ProgressiveJpeg() {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char *buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &length);
+    cinfo.image_width = 16;
+    cinfo.image_height = 8;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(16 * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (size_t i = 0; i < row.size(); i++)
+            row[i] = JSAMPLE(i * 5 + cinfo.next_scanline * 20);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    bytes_t out(buffer, buffer + length);
+    free(buffer);
+    return out;
+}
+
+struct Writer {
+    bytes_t b;
+    void i32(int v) {
+        for (int i = 0; i < 4; i++)
+            b.push_back(byte(unsigned(v) >> (8 * i)));
+    }
+    void f32(float f) {
+        int v;
+        memcpy(&v, &f, 4);
+        i32(v);
+    }
+    void i16(int v) {
+        b.push_back(byte(v & 0xff));
+        b.push_back(byte((v >> 8) & 0xff));
+    }
+    void str(const char *s, size_t width) {
+        for (size_t i = 0; i < width; i++)
+            b.push_back(i < strlen(s) ? byte(s[i]) : 0);
+    }
+    void put(size_t at, int v) {
+        for (int i = 0; i < 4; i++)
+            b[at + i] = byte(unsigned(v) >> (8 * i));
+    }
+};
+
+// Two frames, one tag, one surface of four vertices and two triangles.
+bytes_t Md3() {
+    const int frames = 2, verts = 4;
+    Writer w;
+    w.str("IDP3", 4), w.i32(15), w.str("seed", 64), w.i32(0);
+    w.i32(frames), w.i32(1), w.i32(1), w.i32(0);
+    w.i32(108), w.i32(108 + 56 * frames), w.i32(108 + 56 * frames + 112 * frames), w.i32(0);
+    for (int f = 0; f < frames; f++) {
+        for (float v : {-1.f, -1.f, -1.f, 1.f, 1.f, 1.f, 0.f, 0.f, 0.f, 2.f})
+            w.f32(v);
+        w.str("frame", 16);
+    }
+    for (int f = 0; f < frames; f++) {
+        w.str("tag_weapon", 64);
+        for (float v : {0.f, float(f), 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f})
+            w.f32(v);
+    }
+    const int shaders = 108, triangles = shaders + 68, st = triangles + 24, xyz = st + 8 * verts,
+              end = xyz + 8 * verts * frames;
+    w.str("IDP3", 4), w.str("surface", 64), w.i32(0), w.i32(frames), w.i32(1), w.i32(verts), w.i32(2);
+    w.i32(triangles), w.i32(shaders), w.i32(st), w.i32(xyz), w.i32(end);
+    w.str("models/seed/skin", 64), w.i32(0);
+    for (int i : {0, 1, 2, 2, 3, 0})
+        w.i32(i);
+    for (int v = 0; v < verts; v++)
+        w.f32(float(v & 1)), w.f32(float(v >> 1));
+    for (int f = 0; f < frames; f++)
+        for (int v = 0; v < verts; v++)
+            w.i16(64 * v), w.i16(-64 * f), w.i16(32), w.i16(f * 0x4040);
+    w.put(104, int(w.b.size()));
+    return w.b;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s IMAGE_DIR MD3_DIR\n", argv[0]);
+        return 2;
+    }
+    const std::string images = argv[1], models = argv[2];
+    const std::vector<byte> pic = Picture(5, 3);
+    const struct { const char *name; bytes_t data; } seeds[] = {
+        {"rle32.tga", Tga(10, 32)},
+        {"rlemapped.tga", Tga(9, 8)},
+        {"grey.tga", Tga(3, 8)},
+        {"plain24.tga", Tga(2, 24)},
+        {"shot.tga", R_EncodeTGA(pic.data(), 5, 3, 4, 0)},
+        {"rgba.png", Png(PNG_COLOR_TYPE_RGB_ALPHA, false)},
+        {"palette.png", Png(PNG_COLOR_TYPE_PALETTE, true)},
+        {"grey.png", Png(PNG_COLOR_TYPE_GRAY, false)},
+        {"baseline.jpg", R_EncodeJPEG(pic.data(), 5, 3, 4, 0, 80)},
+        {"progressive.jpg", ProgressiveJpeg()},
+    };
+    bool ok = true;
+    for (const auto &seed : seeds)
+        ok = !seed.data.empty() && Write(images + "/" + seed.name, seed.data) && ok;
+    ok = Write(models + "/seed.md3", Md3()) && ok;
+    if (!ok)
+        fprintf(stderr, "fuzz_assets_seeds: could not write every seed\n");
+    return ok ? 0 : 1;
+}
