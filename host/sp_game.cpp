@@ -88,8 +88,8 @@ void SP_FillGameImports() {
     gi.InVisibleSetNoPortals = SP_InVisibleSetNoPortals;
     gi.SetAreaPortalState = SP_SetAreaPortalState;
     gi.AreasLinked = SP_AreasLinked;
-    gi.LinkIntoWorld = SP_LinkEntity;
-    gi.UnlinkFromWorld = SP_UnlinkEntity;
+    gi.LinkIntoWorld = SP_LinkIntoWorld;
+    gi.UnlinkFromWorld = SP_UnlinkFromWorld;
     gi.EntitiesTouchingBox = SP_EntitiesTouchingBox;
     gi.EntityTouchesBox = SP_EntityTouchesBox;
     gi.voiceLevels = sp_voiceLevels;

@@ -380,12 +380,23 @@ void CM_TraceTransformedBox(traceResult_t *results, const vec3_t start, const ve
         return;
     }
     // The shape keeps its own axes in the model's frame: exact for a capsule turning about the
-    // vertical, close for a box.
-    vec3_t axis[3], s, e;
+    // vertical, close for a box. Its centre is what turns with the model, so an off-centre box is
+    // swept as a centred one from its middle.
+    vec3_t axis[3], s, e, offset = {0, 0, 0}, halfMins = {0, 0, 0}, halfMaxs = {0, 0, 0};
+    if (mins && maxs) {
+        for (int i = 0; i < 3; i++) {
+            offset[i] = (mins[i] + maxs[i]) * 0.5f;
+            halfMaxs[i] = maxs[i] - offset[i];
+            halfMins[i] = -halfMaxs[i];
+        }
+    }
+    vec3_t centreStart, centreEnd;
+    VectorAdd(start, offset, centreStart);
+    VectorAdd(end, offset, centreEnd);
     modelAxes(angles, axis);
-    toModel(start, origin, axis, s);
-    toModel(end, origin, axis, e);
-    sweep(results, s, e, mins, maxs, model, brushMask, capsule);
+    toModel(centreStart, origin, axis, s);
+    toModel(centreEnd, origin, axis, e);
+    sweep(results, s, e, mins && maxs ? halfMins : mins, mins && maxs ? halfMaxs : maxs, model, brushMask, capsule);
     if (results->fraction == 1.0f) {
         VectorCopy(end, results->endpos);
     } else {

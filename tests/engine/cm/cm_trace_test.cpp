@@ -171,6 +171,23 @@ TEST_F(CmRoom, InlineModelsAndTheRotatedDoor) {
     EXPECT_EQ(Trace(c, d, nullptr, nullptr, CONTENTS_SOLID, 2).fraction, 1.0f);
 }
 
+TEST_F(CmRoom, OffCentreBoxAgainstTheTurnedDoorMatchesItsCentredTwin) {
+    // A box whose middle is off its origin must hit the turned door where a centred box swept
+    // from that middle does, or entities with such boxes pass through rotated brushes.
+    const vec3_t turned = {0, 90, 0};
+    const vec3_t offMins = {0, -8, -16}, offMaxs = {16, 8, 16};
+    const vec3_t cenMins = {-8, -8, -16}, cenMaxs = {8, 8, 16};
+    vec3_t a = {400, 632, 48}, b = {600, 632, 48};
+    vec3_t ac = {408, 632, 48}, bc = {608, 632, 48};
+    traceResult_t off, centred;
+    CM_TraceTransformedBox(&off, a, b, offMins, offMaxs, 1, CONTENTS_SOLID, room::doorOrigin, turned, 0);
+    CM_TraceTransformedBox(&centred, ac, bc, cenMins, cenMaxs, 1, CONTENTS_SOLID, room::doorOrigin, turned, 0);
+    ASSERT_LT(centred.fraction, 1.0f);
+    EXPECT_NEAR(off.fraction, centred.fraction, 1e-5f);
+    EXPECT_NEAR(off.endpos[0] + 8, centred.endpos[0], 0.01f) << "the off-centre box keeps its own origin";
+    EXPECT_NEAR(off.endpos[0], 496 - 16 - 0.125f, 0.01f);
+}
+
 TEST_F(CmRoom, TemporaryBoxModel) {
     const vec3_t mins = {-16, -16, -24}, maxs = {16, 16, 40};
     clipHandle_t box = CM_MakeBoxModel(mins, maxs);
