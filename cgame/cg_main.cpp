@@ -1,7 +1,8 @@
 // The client game's entry points.
+#include "cgame/cg_syscalls.h"
 #include "shared/cg_public.h"
 
-static int (*cg_syscall)(int, ...);
+cgSyscall_t cg_syscall;
 
 void dllEntry(int (*syscall)(int, ...)) {
     cg_syscall = syscall;

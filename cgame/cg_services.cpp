@@ -26,5 +26,3 @@ void CG_ClearCameraState() {
 void CG_LoadRemovedSounds() {}
 
 void CG_StartSoundByName(const vec3_t origin, int entityNum, int channel, const char *name, int soundSetKind) {}
-
-void cgi_StartSound(const vec3_t origin, int entityNum, int channel, int sfx) {}

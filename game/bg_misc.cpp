@@ -1,9 +1,5 @@
-// Shared helpers of the server game and the client game's prediction.
+// The item list shared by both halves of the game library; the items data file fills it.
 #include "game/g_local.h"
 
-// The player state's two-slot event ring.
-void BG_AddPlayerEvent(int event, int parm, playerState *ps) {
-    ps->events[ps->eventSequence & (MAX_PS_EVENTS - 1)] = event;
-    ps->eventParms[ps->eventSequence & (MAX_PS_EVENTS - 1)] = parm;
-    ps->eventSequence++;
-}
+// Row 0 unused, rows 1..38 the items, row 39 always empty so every search by class name ends.
+itemEntry_t itemList[MAX_ITEM_ROWS];

@@ -11,8 +11,8 @@ enum cgEntryCommand_t {
     CG_SHUTDOWN_MODULE = 1,
     CG_RUN_CONSOLE_COMMAND = 2,
     CG_DRAW_FRAME = 3,
-    CG_CROSSHAIR_PLAYER = 4,
-    CG_CAMERA_POS = 5,
+    CG_CROSSHAIR_ENTITY = 4,
+    CG_CAMERA_ORIGIN = 5,
 };
 
 // System calls; every argument after the number travels as one machine word.
@@ -35,6 +35,20 @@ enum cgameTrap_t {
     CG_NUM_TRAPS
 };
 static_assert(CG_NUM_TRAPS == 71, "client-game system calls 0..70");
+static_assert(CG_CM_LOAD_COLLISION_MAP == 17 && CG_S_PLAY_SOUND == 26 && CG_R_LOADWORLDMAP == 38 &&
+              CG_R_ADD_SCENE_ENTITY == 44 && CG_R_DRAW_PIC == 50 && CG_GET_DISPLAY_CONFIG == 56 &&
+              CG_SET_USER_COMMAND_VALUES == 63 && CG_AS_REFRESH_SET == 65 && CG_S_SOUND_LENGTH_MSEC == 70,
+              "system-call numbers the host and the client game agree on");
+
+// The client game's copy of one cvar, filled by the host (system calls 3 and 4).
+struct cvarShadow_t {
+    int handle;
+    int modificationCount;
+    float value;
+    int integer;
+    char string[256];
+};
+static_assert(sizeof(cvarShadow_t) == 272, "cvar copy");
 
 void dllEntry(int (*syscall)(int, ...));
 int vmMain(int command, int arg0, int arg1, int arg2, int arg3, int arg4, int arg5, int arg6, int arg7);

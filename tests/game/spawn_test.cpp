@@ -12,7 +12,8 @@ TEST_F(GameTest, InitSpawnsTableClassesAndDropsUnknownOnes) {
     for (int i = 1; i < ge->num_entities; i++)
         if (gameEntities[i].isUsed)
             spawned.push_back(gameEntities[i].classname);
-    EXPECT_EQ(spawned, (std::vector<std::string>{ "info_player_start", "func_door" }));
+    // The player start renames itself so the spawn-point search finds it.
+    EXPECT_EQ(spawned, (std::vector<std::string>{ "info_player_deathmatch", "func_door" }));
     EXPECT_EQ(host.configStrings[CS_MUSIC], "m.mp3");
     EXPECT_EQ(host.configStrings[CS_AMBIENT_SET], "default");
     const gentity &start = gameEntities[1];

@@ -1,0 +1,149 @@
+// game/g_player.h — the player in the world: items, clients and their placement, the client
+// think, damage and death, and weapon fire. g_local.h holds the names the rest of the game calls
+// already; this header adds what these modules offer each other and the other modules.
+#pragma once
+#include "game/g_local.h"
+
+// ---- damage flags and means of death
+enum {
+    DAMAGE_RADIUS = 0x1,
+    DAMAGE_NO_ARMOR = 0x2,
+    DAMAGE_NO_KNOCKBACK = 0x8,
+    DAMAGE_NO_PROTECTION = 0x20,
+    DAMAGE_EXTRA_KNOCKBACK = 0x40,
+    DAMAGE_DEATH_KNOCKBACK = 0x80,
+    DAMAGE_IGNORE_TEAM = 0x100,
+    DAMAGE_NO_DAMAGE = 0x200,
+};
+enum { MOD_WATER = 24, MOD_SLIME = 25, MOD_LAVA = 26, MOD_FALLING = 29 };
+enum { TEAM_HELMORAN = 1, TEAM_OMBRIX = 2, TEAM_PARASITE = 3, TEAM_GHEDRIN = 7, TEAM_VELQUOR = 9, TEAM_BOTS = 11,
+       TEAM_FORGE = 12, TEAM_DISGUISE = 13 };
+enum { PERS_SCORE = 0, PERS_HITS = 1, PERS_ATTACKER = 6, PERS_DEATHS = 7, PERS_SHOTS_FIRED = 8, PERS_SHOTS_HIT = 9,
+       PERS_KILLS = 10, PERS_CREW_DEATHS = 11 };
+enum { STAT_HOLDABLE_ITEM = 1 };
+
+// Entity events these modules raise.
+enum {
+    EV_FALL_MEDIUM = 11, EV_FALL_FAR = 12, EV_ITEM_PICKUP = 18, EV_FIRE_WEAPON = 21, EV_ALT_FIRE = 22,
+    EV_PLAYER_TELEPORT_IN = 24, EV_VELQUOR_TELEPORT_OUT = 28, EV_FORGE_FADE = 30, EV_GENERAL_SOUND = 35,
+    EV_PAIN = 104, EV_DEATH1 = 105, EV_DISINTEGRATION = 114, EV_VICTORY1 = 130, EV_FF_1 = 139,
+};
+
+// ---- items (g_items.cpp)
+enum { MAX_ITEM_REGISTRATIONS = 256, ITEM_CONTENTS = 0x40080000, FL_THROWN_ITEM = 0x1000 };
+extern int itemRegistered[MAX_ITEM_REGISTRATIONS];
+void RegisterItem(itemEntry_t *item);
+void G_RunItemPhysics(gentity *ent);
+gentity *G_ThrowItem(itemEntry_t *item, const vec3_t origin, const vec3_t velocity, const char *target);
+gentity *G_ThrowItemFromEntity(gentity *ent, itemEntry_t *item, float yawOffset, int withTarget);
+int G_AddAmmo(gentity *ent, int ammoType, int amount);
+int G_AddAmmoForWeapon(gentity *ent, int weapon, int amount);
+int G_AddHealth(gentity *ent, int amount);
+int G_AddArmor(gentity *ent, int amount);
+
+// ---- clients (g_client.cpp)
+int G_PlaceClient(gentity *ent, int savedGameKind);   // 1 when a teleport-in effect is due
+void G_RespawnPlayer(gentity *ent);
+gentity *G_SelectSpawnPoint(const vec3_t avoidPoint, vec3_t origin, vec3_t angles);
+gentity *G_NearestSpawnPoint(const vec3_t point);
+gentity *G_RandomSpawnPoint();
+bool G_SpotOccupied(gentity *spot, int team);
+bool G_BoxOccupiedAt(gentity *ent, const vec3_t point);
+void G_SetViewAngles(gentity *ent, const vec3_t angles);
+void G_StorePlayerCarryOver();
+void G_RestorePlayerCarryOver(gentity *ent);
+void G_RegisterCarriedWeapons();
+
+// ---- client think (g_active.cpp)
+void G_RunClientThink(gentity *ent, usercmd *cmd);
+void G_WorldEffects(gentity *ent);
+void G_DamageFeedback(gentity *ent);
+bool G_InactivityCheck(gameClient_t *client);
+void G_TouchTriggersIfAlive(gentity *ent);
+void G_TouchTriggersAlongPath(gentity *ent);
+void G_ProcessClientEvents(gentity *ent, int oldEventSequence);
+void G_ApplyPushVelocity(gentity *ent, usercmd *cmd);
+void G_SetBodyTurnModes(gentity *ent, usercmd *cmd);
+int NPC_RunSpeedForSkill(gentity *ent);
+void NPC_AccelerateSpeed(gentity *ent, int walkingSlowdown, int runningSlowdown);
+void NPC_MatchPlayerWeapon(gentity *ent);
+
+// ---- damage and death (g_combat.cpp)
+extern int missionFailReason;   // index of the mission-failed text; -1 none
+void G_ApplyDamage(gentity *targ, gentity *inflictor, gentity *attacker, const vec3_t dir, const vec3_t point,
+                   int damage, int dflags, int mod);
+void G_DamageInRadius(const vec3_t origin, gentity *attacker, gentity *ignore, float damage, float radius, int mod);
+bool G_CanDamageAt(gentity *targ, const vec3_t origin);
+int G_CheckArmor(gentity *targ, int damage, int dflags);
+void G_ApplyKnockback(gentity *targ, const vec3_t dir, float knockback);
+bool G_OnSameTeam(gentity *a, gentity *b);
+void G_AddScore(gentity *ent, int n);
+void G_AlertAlliesOfEnemy(gentity *self, gentity *enemy, float radius, float nearDistance);
+void G_AlertAlliesDefault(gentity *self, gentity *enemy);
+void G_DropCurrentWeapon(gentity *ent);
+void G_PlayerTreasoned(gentity *trigger, gentity *player, int value);
+void G_FriendlyFireReaction(gentity *self, gentity *attacker, int recent);
+void G_SetMissionFailReason(gentity *attacker, int mod);
+
+// ---- weapon fire (g_weapon.cpp)
+extern vec3_t fireForward, fireRight, fireUp, fireMuzzle;
+void G_FireHeldWeapon(gentity *shooter, int alt);
+void G_WeaponMuzzlePoint(gentity *ent, const vec3_t forward, const vec3_t right, const vec3_t up, vec3_t out,
+                         float lead);
+void G_ApplyLeanOffset(gentity *ent, vec3_t point);
+void G_UpdateViewHeight(gentity *ent);
+void G_TraceMuzzleFromEye(gentity *shooter, vec3_t point, const vec3_t mins, const vec3_t maxs);
+int G_CountsAsHit(gentity *target, gentity *shooter);
+int G_CheckShieldAdaptation(gentity *attacker, int index, gentity *target, const vec3_t point);
+
+// ---- what these modules use of the NPC code, the client game, the effects and the scripts.
+// g_player_links.cpp holds stand-in bodies for those not written yet; they are weak, so the
+// owning module's own definition takes their place when it arrives.
+void NPC_PostSightAlert(gentity *owner, const vec3_t origin, float radius, int level);
+void NPC_PostSoundAlert(gentity *owner, const vec3_t origin, float radius, int level);
+void NPC_AssignEnemy(gentity *self, gentity *enemy);
+void NPC_DropEnemy(gentity *self);
+void NPC_GlanceAt(gentity *npc, int entityNum, int minMs, int maxMs);
+bool NPC_InViewCone(gentity *target, gentity *viewer, int hfov, int vfov);
+bool NPC_PointVisibleFromEyes(gentity *viewer, const vec3_t point);
+void NPC_SelectWeapon(gentity *npc, int weapon);
+void NPC_VoiceEvent(gentity *npc, int event, int delay);
+bool Timer_Done(gentity *ent, const char *name);
+void Timer_Set(gentity *ent, const char *name, int ms);
+void FX_ShieldFlash(const vec3_t point, const vec3_t dir);
+void FX_ShieldHitSparks(const vec3_t point, const vec3_t dir);
+void FX_SurfaceBlast(const vec3_t origin, const vec3_t normal, int flag, float size, float size2);
+void CG_ChangeWeaponTo(int weapon);
+void CG_ResetScreenOverlays();
+void Q3_SetVariableOrField(int entityNum, int flag, const char *name, const char *value);
+void G_InitSessionData(gameClient_t *client);
+void G_ReadSessionData(gameClient_t *client);
+// Client-game state the server game reads and writes directly.
+extern int cgOverlayTime;       // cg.overlayTime
+extern int cgAnalysisMode;      // cg.analysisMode
+extern int cgThirdPerson;       // the integer of cg_thirdPerson
+extern int deathOverlayText;
+
+// ---- vector helpers of these modules
+void G_AngleVectors(const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up);   // any may be null
+float G_VectorNormalize(vec3_t v);   // the length before; a zero vector stays zero
+float G_VectorLength(const vec3_t v);
+void G_CrossProduct(const vec3_t a, const vec3_t b, vec3_t out);
+void G_VectorToAngles(const vec3_t v, vec3_t angles);
+
+// ---- the projectile weapons' fire routines (their missiles are another module's)
+void G_FireWeapon4(gentity *shooter, int alt, int guard);
+void G_FireGrenade(gentity *shooter, int alt);
+void G_FireQuantum(gentity *shooter, int alt);
+void G_FireVelquorSpread(gentity *shooter);
+void G_LaunchQuaxilProjectile(gentity *shooter);
+void G_LaunchDreadnoughtCrawler(gentity *shooter);
+void G_FireOmbrixWeapon(gentity *shooter);
+void G_FireBotWelder(gentity *shooter);
+void G_LaunchBotRocket(gentity *shooter);
+void G_FireForgeProjectile(gentity *shooter);
+void G_FirePsychicProjectile(gentity *shooter);
+void G_FireParasiteAcid(gentity *shooter);
+void G_FireVelquorAttack(gentity *shooter);
+void G_FirePaladin(gentity *shooter);
+int Vec3_ToNormalIndex(const vec3_t normal);   // index into the engine's table of 162 normals
