@@ -1,5 +1,6 @@
 // The program's entry, in the order the rest of the program relies on.
 #include "host/sp_entry.h"
+#include "host/sp_frame.h"
 #include "host/sp_crash.h"
 #include "host/sp_identity.h"
 #include "host/sp_launcher.h"
@@ -60,6 +61,7 @@ int SP_ProgramMain(int argc, char **argv) {
     Sys_SetBinaryPath(programFolder.c_str());
     std::string commandLine = SP_BuildEngineCommandLine(argc, argv, launched.fullscreen);
 
+    SP_InstallFrameHooks();
     Com_Startup(commandLine.c_str());
     if (Com_FrameHooks().netSetup)
         Com_FrameHooks().netSetup();

@@ -5,6 +5,7 @@
 #include "engine/common/cvar.h"
 #include "engine/fs/fs.h"
 #include "host/sp_frame.h"
+#include "host/sp_level.h"
 #include "host/sp_savefile.h"
 #include "host/sp_snapshot.h"
 #include "host/sp_syscalls.h"
@@ -27,7 +28,6 @@ game_exports_t *ge;
 vmMainFunc_t vmMainEntry;
 game_import_t gameImportTable;
 
-void SP_ZeroPendingTransition();   // the transition module owns the pending reload
 
 void SP_AssignCvar(const char *name, const char *value) { Cvar_Assign(name, value); }
 int SP_ArgCount() { return Cmd_ArgCount(); }
@@ -99,7 +99,6 @@ void SP_FillGameImports() {
 
 bool SP_GameRunnable() { return ge && ge->apiversion == GAME_API_VERSION; }
 
-void SP_ZeroPendingTransition() {}
 
 } // namespace
 
@@ -212,7 +211,7 @@ void SP_UnloadGame() {
 }
 
 void SP_AbortGame() {
-    SP_ZeroPendingTransition();
+    SP_ClearPendingTransition();
     SP_UnloadGame();
 }
 

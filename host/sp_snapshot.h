@@ -21,3 +21,10 @@ void SP_CopyGameState(gameState *out);
 void SP_LatestSnapshotNumber(int *number, int *serverTime);
 int SP_CopySnapshot(int number, snapshot *out);          // 1 copied, 0 not available
 int SP_FetchServerCommand(int number);                   // 1 when it became the current command
+
+// Level start: an empty snapshot ring (count 1, so no snapshot yet) and server-command sequence 0.
+void SP_ResetSnapshots();
+void SP_ClearConfigStrings();
+const char *SP_ConfigString(int index);      // "" outside 0..1023
+const snapshot *SP_NewestSnapshot();         // null before the level's first
+int SP_ServerCommandSequence();

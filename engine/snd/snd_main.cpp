@@ -1,0 +1,403 @@
+// engine/snd/snd_main.cpp — start-up, the calls the game makes, and the per-frame work that
+// prepares what the mixer reads: channel choice, placement around the listener, loop merging,
+// music and the raw streams.
+#include "engine/common/cmd.h"
+#include "engine/common/common.h"
+#include "engine/common/cvar.h"
+#include "engine/snd/snd_local.h"
+#include "engine/snd/snd_mix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Placement: full level up to kFullVolumeDistance, then a straight fade to silence 1250 units
+// further out; a sound fully to one side keeps 40% in the far ear, so nothing vanishes from one
+// side of a headset.
+constexpr float kFullVolumeDistance = 80.0f;
+constexpr float kFadePerUnit = 0.0008f;
+constexpr float kFarEarCut = 0.6f;
+
+struct queuedLoop_t {
+    sfxHandle_t handle;
+    const sfx_t *sfx;
+    int entity;
+    vec3_t origin;
+};
+
+struct soundSystem_t {
+    bool initialised = false;
+    cvar_t *volume = nullptr;
+    cvar_t *musicVolume = nullptr;
+    cvar_t *voiceVolume = nullptr;
+    int listenerEntity = 0;
+    vec3_t listenerOrigin = {0, 0, 0};
+    vec3_t listenerAxis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};   // forward, left, up
+    vec3_t entityOrigins[SND_MAX_ENTITIES] = {};
+    queuedLoop_t queue[SND_MAX_LOOPS] = {};
+    int queued = 0;
+    uint64_t sequence = 0;
+};
+soundSystem_t snd;
+
+float Unit(float value) { return std::clamp(value, 0.0f, 1.0f); }
+int ToGain(float value) { return int(std::lround(Unit(value) * SND_UNITY)); }
+float CvarLevel(const cvar_t *var) { return var ? Unit(var->value) : 1.0f; }
+
+// Gains of the two ears for a sound at the origin, before any volume.
+void PlaceAroundListener(const vec3_t origin, bool fades, float *left, float *right) {
+    vec3_t toSound;
+    VectorSubtract(origin, snd.listenerOrigin, toSound);
+    const float distance = std::sqrt(DotProduct(toSound, toSound));
+    const float level = fades ? Unit(1.0f - std::max(0.0f, distance - kFullVolumeDistance) * kFadePerUnit) : 1.0f;
+    // pan is +1 fully right of the listener, -1 fully left; the axis holds the left vector.
+    const float pan = distance > 0.001f ? -DotProduct(toSound, snd.listenerAxis[1]) / distance : 0.0f;
+    *left = level * (1.0f - kFarEarCut * std::max(0.0f, pan));
+    *right = level * (1.0f - kFarEarCut * std::max(0.0f, -pan));
+}
+
+bool IsVoice(int entchannel) { return entchannel == CHAN_VOICE || entchannel == CHAN_VOICE_ATTEN; }
+
+void Place(channel_t &ch) {
+    float master = ch.volume / 255.0f * CvarLevel(snd.volume);
+    if (IsVoice(ch.entchannel))
+        master *= CvarLevel(snd.voiceVolume);
+    float left = 1.0f, right = 1.0f;
+    if (!ch.local && ch.entity != snd.listenerEntity)
+        PlaceAroundListener(ch.fixedOrigin ? ch.origin : snd.entityOrigins[ch.entity], ch.entchannel != CHAN_VOICE,
+                            &left, &right);
+    ch.leftGain = ToGain(master * left);
+    ch.rightGain = ToGain(master * right);
+}
+
+// The same entity and channel replace what plays there (never on CHAN_AUTO); else a free
+// channel; else the oldest, sparing the listener's own sounds for as long as others exist.
+channel_t *PickChannel(int entity, int entchannel) {
+    if (entchannel != CHAN_AUTO)
+        for (channel_t &ch : s_mixer.channels)
+            if (ch.sfx && ch.entity == entity && ch.entchannel == entchannel)
+                return &ch;
+    for (channel_t &ch : s_mixer.channels)
+        if (!ch.sfx)
+            return &ch;
+    channel_t *oldest = nullptr, *oldestAny = nullptr;
+    for (channel_t &ch : s_mixer.channels) {
+        if (!oldestAny || ch.sequence < oldestAny->sequence)
+            oldestAny = &ch;
+        const bool spared = ch.entity == snd.listenerEntity && entity != snd.listenerEntity;
+        if (!spared && (!oldest || ch.sequence < oldest->sequence))
+            oldest = &ch;
+    }
+    return oldest ? oldest : oldestAny;
+}
+
+const sfx_t *PlayableSound(const char *caller, sfxHandle_t sfx) {
+    const sfx_t *s = S_SfxForHandle(sfx);
+    if (!s) {
+        Com_PrintMessage("^3WARNING: %s: sound handle %d out of range\n", caller, sfx);
+        return nullptr;
+    }
+    return s->frames > 0 ? s : nullptr;   // the default sound is silent
+}
+
+void StartSound(const vec3_t origin, int entity, int entchannel, sfxHandle_t sfx, int volume, bool local) {
+    if (!s_mixer.mixing)
+        return;
+    const sfx_t *s = PlayableSound("S_PlaySound", sfx);
+    if (!s)
+        return;
+    if (entity < 0 || entity >= SND_MAX_ENTITIES) {
+        Com_PrintMessage("^3WARNING: S_PlaySound: entity %d out of range\n", entity);
+        return;
+    }
+    SND_Lock();
+    channel_t &ch = *PickChannel(entity, entchannel);
+    ch = channel_t{};
+    ch.sfx = s;
+    ch.handle = sfx;
+    ch.entity = entity;
+    ch.entchannel = entchannel;
+    ch.local = local;
+    ch.fixedOrigin = origin != nullptr;
+    if (origin)
+        VectorCopy(origin, ch.origin);
+    ch.volume = std::clamp(volume, 0, 255);
+    ch.sequence = ++snd.sequence;
+    Place(ch);
+    SND_Unlock();
+}
+
+void RestartRaw(rawStream_t &raw) {
+    raw.end = raw.timelineStart = s_mixer.time;
+    raw.sourceFed = 0;
+}
+
+int RawSample(const byte *data, int width, size_t index) {
+    if (width == 1)
+        return (int(data[index]) - 128) * 256;
+    int16_t value;
+    memcpy(&value, data + index * 2, sizeof(value));
+    return value;
+}
+
+void StopCommand() { S_StopAllPlayback(); }
+
+void StartSystem(int rate) {
+    snd = soundSystem_t{};
+    snd.initialised = true;
+    snd.volume = Cvar_Get("s_volume", "0.8", CVAR_ARCHIVE);
+    snd.musicVolume = Cvar_Get("s_musicvolume", "0.25", CVAR_ARCHIVE);
+    snd.voiceVolume = Cvar_Get("s_volumeVoice", "1", CVAR_ARCHIVE);
+    S_CodecInit();   // "wav"; the MP3 decoder registers after it here (S_CodecRegister)
+    S_SfxInit(rate);
+    s_mixer = sndMixer_t{};
+    s_mixer.rate = rate;
+    for (rawStream_t &raw : s_mixer.raw)
+        raw.ring.assign(size_t(SND_RAW_FRAMES) * 2, 0);
+    // The mixer is ready before any device can pull from it.
+    s_mixer.mixing = true;
+    Cmd_AddCommand("s_stop", StopCommand);
+    Cmd_AddCommand("stopsound", StopCommand);
+}
+
+}   // namespace
+
+void S_Init() {
+    if (snd.initialised)
+        return;
+    Cvar_Get("s_backend", "", CVAR_ROM);
+    const cvar_t *khz = Cvar_Get("s_khz", "44", CVAR_ARCHIVE | CVAR_LATCH);
+    const cvar_t *openAL = Cvar_Get("s_useOpenAL", "0", CVAR_ARCHIVE | CVAR_LATCH);
+    const int rate = khz->integer == 22 ? 22050 : 44100;
+    StartSystem(rate);
+    if (openAL->integer)
+        Com_PrintMessage("s_useOpenAL: this build has no OpenAL back end, using the base mixer\n");
+    s_mixer.mixing = false;   // until the device is open, nothing may pull
+    if (SND_OpenDevice(rate)) {
+        SND_Lock();
+        s_mixer.mixing = true;
+        SND_Unlock();
+        Cvar_Assign("s_backend", "base");
+    } else {
+        Com_PrintMessage("Sound initialization failed.\n");
+    }
+}
+
+void SND_StartWithoutDevice(int rate) {
+    if (snd.initialised)
+        S_Shutdown();
+    Cvar_Get("s_backend", "", CVAR_ROM);
+    StartSystem(rate);
+}
+
+void S_Shutdown() {
+    if (!snd.initialised)
+        return;
+    SND_CloseDevice();   // no callback runs after this
+    Cmd_DeleteCommand("s_stop");
+    Cmd_DeleteCommand("stopsound");
+    s_mixer = sndMixer_t{};
+    S_SfxShutdown();
+    snd = soundSystem_t{};
+}
+
+qboolean S_Started() { return s_mixer.mixing ? qtrue : qfalse; }
+
+void S_PlaySound(const vec3_t origin, int entityNum, int channel, sfxHandle_t sfx) {
+    StartSound(origin, entityNum, channel, sfx, 255, false);
+}
+
+void S_PlaySoundWithVolume(const vec3_t origin, int entityNum, int channel, sfxHandle_t sfx, int volume) {
+    StartSound(origin, entityNum, channel, sfx, volume, false);
+}
+
+void S_PlayLocalSound(sfxHandle_t sfx, int channel) {
+    StartSound(nullptr, snd.listenerEntity, channel, sfx, 255, true);
+}
+
+void S_QueueLoopingSound(int entityNum, const vec3_t origin, const vec3_t velocity, sfxHandle_t sfx) {
+    if (!s_mixer.mixing)
+        return;
+    const sfx_t *s = PlayableSound("S_QueueLoopingSound", sfx);
+    if (!s || entityNum < 0 || entityNum >= SND_MAX_ENTITIES || snd.queued >= SND_MAX_LOOPS)
+        return;
+    queuedLoop_t &loop = snd.queue[snd.queued++];
+    loop.handle = sfx;
+    loop.sfx = s;
+    loop.entity = entityNum;
+    if (origin)
+        VectorCopy(origin, loop.origin);
+    else
+        VectorCopy(snd.entityOrigins[entityNum], loop.origin);
+}
+
+void S_ResetLoopingSounds(qboolean killAll) { snd.queued = 0; }
+
+void S_MoveEntitySound(int entityNum, const vec3_t origin) {
+    if (entityNum < 0 || entityNum >= SND_MAX_ENTITIES || !origin)
+        return;
+    VectorCopy(origin, snd.entityOrigins[entityNum]);
+}
+
+void S_PlaceListener(int entityNum, const vec3_t origin, const vec3_t axis[3], int inWater) {
+    snd.listenerEntity = entityNum;
+    if (origin)
+        VectorCopy(origin, snd.listenerOrigin);
+    if (axis)
+        for (int i = 0; i < 3; i++)
+            VectorCopy(axis[i], snd.listenerAxis[i]);
+}
+
+void S_PlayMusic(const char *intro, const char *loop) {
+    if (!s_mixer.mixing)
+        return;
+    musicTrack_t next;
+    if (intro && intro[0]) {
+        next.intro = S_LoadSfx(intro, s_mixer.rate);
+        if (!next.intro)
+            Com_PrintMessage("^3WARNING: S_PlayMusic: couldn't load %s\n", intro);
+        else if (loop && loop[0] && Q_stricmp(loop, intro) != 0 && !(next.loop = S_LoadSfx(loop, s_mixer.rate)))
+            Com_PrintMessage("^3WARNING: S_PlayMusic: couldn't load %s, the intro repeats\n", loop);
+        next.playing = next.intro.get();
+    }
+    SND_Lock();
+    std::swap(s_mixer.music, next);
+    s_mixer.musicGain = ToGain(CvarLevel(snd.musicVolume) * CvarLevel(snd.volume));
+    SND_Unlock();
+    // The old track is freed here, outside the lock, so the audio thread never waits on it.
+}
+
+void S_StopAllPlayback() {
+    snd.queued = 0;
+    if (!s_mixer.mixing)
+        return;
+    musicTrack_t old;
+    SND_Lock();
+    for (channel_t &ch : s_mixer.channels)
+        ch = channel_t{};
+    s_mixer.loopCount = 0;
+    std::swap(s_mixer.music, old);
+    for (rawStream_t &raw : s_mixer.raw)
+        RestartRaw(raw);
+    SND_Unlock();
+}
+
+void S_FeedRawSamples(int stream, int samples, int rate, int width, int channels, const byte *data, float volume,
+                      int entityNum) {
+    if (!s_mixer.mixing)
+        return;
+    if (stream < 0 || stream >= SND_MAX_RAW_STREAMS || samples <= 0 || !data || rate <= 0 ||
+        (width != 1 && width != 2) || (channels != 1 && channels != 2)) {
+        Com_DevPrint("S_FeedRawSamples: ignored a feed of %d samples (stream %d, rate %d, width %d, channels %d)\n",
+                     samples, stream, rate, width, channels);
+        return;
+    }
+    SND_Lock();
+    rawStream_t &raw = s_mixer.raw[stream];
+    if (raw.end < s_mixer.time)
+        RestartRaw(raw);   // it ran dry: start again from now
+    if (rate != raw.sourceRate) {
+        raw.timelineStart = raw.end;
+        raw.sourceFed = 0;
+        raw.sourceRate = rate;
+    }
+    // The timeline maps source frames onto mixer time from the last restart, so feeds of any
+    // size add up without drift.
+    const int64_t mixRate = s_mixer.rate;
+    const int64_t newEnd = raw.timelineStart + (raw.sourceFed + samples) * mixRate / rate;
+    const int64_t limit = std::min(newEnd, s_mixer.time + SND_RAW_FRAMES);   // more than the ring holds is dropped
+    for (int64_t t = raw.end; t < limit; t++) {
+        const int64_t source = std::clamp<int64_t>((t - raw.timelineStart) * rate / mixRate - raw.sourceFed, 0, samples - 1);
+        const int left = RawSample(data, width, size_t(source) * channels);
+        const int right = channels == 2 ? RawSample(data, width, size_t(source) * channels + 1) : left;
+        int16_t *frame = &raw.ring[size_t(t % SND_RAW_FRAMES) * 2];
+        frame[0] = int16_t(left);
+        frame[1] = int16_t(right);
+    }
+    raw.end = std::max(raw.end, limit);
+    raw.sourceFed += samples;
+    raw.volume = volume;
+    raw.gain = ToGain(volume * CvarLevel(snd.volume));
+    SND_Unlock();
+}
+
+int S_RawStreamEnd(int stream) {
+    if (stream < 0 || stream >= SND_MAX_RAW_STREAMS)
+        return 0;
+    SND_Lock();
+    const int64_t end = s_mixer.raw[stream].end;
+    SND_Unlock();
+    return int(end);
+}
+
+void S_RestartRawStream(int stream) {
+    if (stream < 0 || stream >= SND_MAX_RAW_STREAMS)
+        return;
+    SND_Lock();
+    RestartRaw(s_mixer.raw[stream]);
+    SND_Unlock();
+}
+
+int S_MixerTime() {
+    SND_Lock();
+    const int64_t time = s_mixer.time;
+    SND_Unlock();
+    return int(time);
+}
+
+int S_MixerRate() { return s_mixer.mixing ? s_mixer.rate : 0; }
+
+void S_UpdateFrame() {
+    if (!s_mixer.mixing)
+        return;
+    // Loops of one sound are merged into one wave with the placements added, so a room full of
+    // the same hum costs one mix.
+    loopMix_t merged[SND_MAX_LOOPS];
+    int mergedCount = 0;
+    const float master = CvarLevel(snd.volume);
+    for (int i = 0; i < snd.queued; i++) {
+        const queuedLoop_t &q = snd.queue[i];
+        float left = 1.0f, right = 1.0f;
+        if (q.entity != snd.listenerEntity)
+            PlaceAroundListener(q.origin, true, &left, &right);
+        loopMix_t *m = std::find_if(merged, merged + mergedCount, [&](const loopMix_t &x) { return x.sfx == q.sfx; });
+        if (m == merged + mergedCount)
+            merged[mergedCount++] = loopMix_t{q.sfx, 0, 0};
+        m->leftGain = std::min(SND_UNITY, m->leftGain + ToGain(master * left));
+        m->rightGain = std::min(SND_UNITY, m->rightGain + ToGain(master * right));
+    }
+
+    SND_Lock();
+    for (channel_t &ch : s_mixer.channels)
+        if (ch.sfx)
+            Place(ch);
+    std::copy(merged, merged + mergedCount, s_mixer.loops);
+    s_mixer.loopCount = mergedCount;
+    s_mixer.musicGain = ToGain(CvarLevel(snd.musicVolume) * master);
+    for (rawStream_t &raw : s_mixer.raw)
+        raw.gain = ToGain(raw.volume * master);
+    SND_Unlock();
+}
+
+int SND_ListPlaying(sndPlayingView_t *out, int max) {
+    int count = 0;
+    SND_Lock();
+    for (const channel_t &ch : s_mixer.channels)
+        if (ch.sfx && count < max)
+            out[count++] = sndPlayingView_t{ch.handle, ch.entity, ch.entchannel, ch.volume, ch.local, ch.fixedOrigin,
+                                            ch.leftGain, ch.rightGain};
+    SND_Unlock();
+    return count;
+}
+
+int SND_ListQueuedLoops(sndLoopView_t *out, int max) {
+    int count = 0;
+    for (int i = 0; i < snd.queued && count < max; i++, count++) {
+        out[count].sfx = snd.queue[i].handle;
+        out[count].entity = snd.queue[i].entity;
+        VectorCopy(snd.queue[i].origin, out[count].origin);
+    }
+    return count;
+}

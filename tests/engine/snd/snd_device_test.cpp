@@ -1,0 +1,91 @@
+// tests/engine/snd/snd_device_test.cpp — start-up on SDL's audio device: the dummy driver
+// pulls from the mixer on its own thread; a device that will not open leaves sound off
+// without an error.
+#include "tests/engine/snd/snd_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace sndtest;
+
+namespace {
+
+class SndDeviceTest : public SndTest {
+protected:
+    void SetUp() override {
+        SndTest::SetUp();
+        StartFiles({{"sound/tone.wav", ConstantWav(kRate, kRate, 1000)}});
+        const char *driver = getenv("SDL_AUDIODRIVER");
+        savedDriver_ = driver ? driver : "";
+    }
+    void TearDown() override {
+        SndTest::TearDown();
+        setenv("SDL_AUDIODRIVER", savedDriver_.c_str(), 1);
+        Cvar_Assign("s_useOpenAL", "0");
+    }
+    std::string savedDriver_;
+};
+
+}   // namespace
+
+TEST_F(SndDeviceTest, TheDummyDevicePullsFromTheMixer) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Cvar_Assign("s_useOpenAL", "1");
+    output().clear();
+    S_Init();
+    ASSERT_TRUE(S_Started()) << output();
+    EXPECT_NE(output().find("no OpenAL back end"), std::string::npos) << "s_useOpenAL falls back to the base mixer";
+    char backend[16];
+    Cvar_StringValueToBuffer("s_backend", backend, sizeof(backend));
+    EXPECT_STREQ(backend, "base");
+    EXPECT_GT(S_MixerRate(), 0);
+
+    // The main thread keeps changing what the audio thread mixes; the device lock keeps the two
+    // apart (the address checker would see a torn channel table).
+    const sfxHandle_t tone = S_RegisterSoundFile("sound/tone.wav", qfalse);
+    ASSERT_GT(tone, 0);
+    const int start = S_MixerTime();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int frame = 0;
+    while (S_MixerTime() == start && std::chrono::steady_clock::now() < deadline) {
+        const vec3_t at = {float(frame % 500), 0, 0}, still = {0, 0, 0};
+        S_PlaySound(at, 1 + frame % 50, frame % 4, tone);
+        S_QueueLoopingSound(2, at, still, tone);
+        S_UpdateFrame();
+        S_ResetLoopingSounds(qtrue);
+        frame++;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GT(S_MixerTime(), start) << "the device's thread mixed";
+    S_StopAllPlayback();
+    S_Shutdown();
+    EXPECT_FALSE(S_Started());
+}
+
+TEST_F(SndDeviceTest, ADeviceThatWillNotOpenLeavesSoundOff) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    output().clear();
+    S_Init();   // no error is raised
+    EXPECT_FALSE(S_Started());
+    EXPECT_NE(output().find("Sound initialization failed."), std::string::npos) << output();
+    EXPECT_EQ(S_MixerRate(), 0);
+
+    // Every call stays harmless, and registration still hands out handles and lengths, which
+    // the host's voice levels need whether or not anything is heard.
+    const sfxHandle_t tone = S_RegisterSoundFile("sound/tone.wav", qfalse);
+    EXPECT_GT(tone, 0);
+    EXPECT_EQ(S_SoundDurationMsec(tone), 1000);
+    const vec3_t at = {0, 0, 0};
+    S_PlaySound(at, 1, 0, tone);
+    S_PlayLocalSound(tone, 1);
+    S_QueueLoopingSound(1, at, at, tone);
+    S_PlayMusic("sound/tone.wav", nullptr);
+    const int16_t raw[2] = {1, 2};
+    S_FeedRawSamples(0, 1, 22050, 2, 2, reinterpret_cast<const byte *>(raw), 1.0f, -1);
+    S_UpdateFrame();
+    S_StopAllPlayback();
+    EXPECT_TRUE(Playing().empty());
+    int16_t out[4] = {5, 5, 5, 5};
+    SND_MixPull(out, 2);
+    EXPECT_EQ(out[0], 0) << "a pull while off gives silence";
+}

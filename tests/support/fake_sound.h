@@ -1,0 +1,25 @@
+// tests/support/fake_sound.h — a recording sound system: the engine's sound entry points as the
+// host's sound wrappers call them, each writing one line "S_Name(arguments)". Registration hands
+// out handles 1, 2, ... by name; durations are looked up per handle (0 when not set).
+#pragma once
+#include "host/sp_render.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class FakeSound {
+public:
+    FakeSound();    // becomes the current sound system
+    ~FakeSound();
+
+    spSoundInterface_t entryPoints;   // put into the host's sp_sound to use it
+
+    std::vector<std::string> calls;
+    std::vector<std::string> registered;    // names, handle = position + 1
+    std::map<int, int> durationMsec;        // by handle
+
+    std::string Calls() const;   // all lines joined by "\n"
+
+    static FakeSound *current;
+};
