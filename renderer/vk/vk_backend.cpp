@@ -118,3 +118,43 @@ vkStatus_t vkBackend_t::ReadPixels(std::vector<uint8_t> *rgba, uint32_t *width, 
 uint32_t vkBackend_t::SwapchainWidth() const { return vk->extent.width; }
 uint32_t vkBackend_t::SwapchainHeight() const { return vk->extent.height; }
 const VkPhysicalDeviceProperties &vkBackend_t::DeviceProperties() const { return vk->properties; }
+
+vkStatus_t vkBackend_t::UpdateImage(vkImage_t *image, const uint8_t *rgba) {
+    if (vk->inFrame)
+        return vk_fail(*vk, "UpdateImage: images are changed between frames");
+    if (std::find(vk->images.begin(), vk->images.end(), image) == vk->images.end())
+        return vk_fail(*vk, "UpdateImage: not an image of this back end");
+    return vk_update_image(*vk, image, rgba);
+}
+
+uint32_t vkBackend_t::ImageWidth(const vkImage_t *image) const { return image ? image->width : 0; }
+uint32_t vkBackend_t::ImageHeight(const vkImage_t *image) const { return image ? image->height : 0; }
+
+VkPhysicalDeviceMemoryProperties vkBackend_t::MemoryProperties() const {
+    VkPhysicalDeviceMemoryProperties memory{};
+    if (vk->physicalDevice != VK_NULL_HANDLE && vk->fn.vkGetPhysicalDeviceMemoryProperties)
+        vk->fn.vkGetPhysicalDeviceMemoryProperties(vk->physicalDevice, &memory);
+    return memory;
+}
+
+vkBackendStats_t vkBackend_t::Stats() const {
+    vkBackendStats_t s;
+    s.geometryBufferBytes = vk->frames[0].geometry.size;
+    s.stagingBytes = vk->staging.size;
+    s.pipelines = uint32_t(vk->worldPipelines.size()) + (vk->picturePipeline != VK_NULL_HANDLE);
+    s.flushCount = vk->flushCount;
+    s.maxFlushBytes = vk->maxFlushBytes;
+    s.renderWidth = vk->renderWidth;
+    s.renderHeight = vk->renderHeight;
+    return s;
+}
+
+bool vkBackend_t::Running() const { return vk->ready; }
+
+vkStatus_t vkBackend_t::WaitIdle() {
+    if (vk->deviceLost)
+        return vkStatus_t::DeviceLost;
+    if (!vk->ready)
+        return vkStatus_t::Ok;
+    return vk_check_result(*vk, vk->fn.vkDeviceWaitIdle(vk->device), "qvkDeviceWaitIdle( vk.device )");
+}

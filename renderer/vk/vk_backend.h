@@ -54,8 +54,28 @@ struct vkWorldVertex_t {
 };
 static_assert(sizeof(vkWorldVertex_t) == 32, "the world pipeline's vertex layout");
 
+// How a draw of 3-D geometry meets the frame: blending, depth and facing. The default is an
+// opaque, depth-tested, depth-writing draw of both faces. Each distinct state is a pipeline of
+// its own, made the first time a frame asks for it.
+struct vkDrawState_t {
+    bool blend = false;
+    VkBlendFactor srcBlend = VK_BLEND_FACTOR_ONE, dstBlend = VK_BLEND_FACTOR_ZERO;
+    bool depthTest = true, depthWrite = true;
+    VkCullModeFlags cull = VK_CULL_MODE_NONE;   // counter-clockwise triangles face the viewer
+    bool polygonOffset = false;                 // pulled towards the viewer, for decals
+};
+
+// Two states with the same key draw with the same pipeline.
+uint32_t vk_draw_state_key(const vkDrawState_t &state);
+
+// A rectangle of the frame in window pixels, origin top-left; an empty one is the whole frame.
+struct vkViewport_t {
+    int32_t x = 0, y = 0;
+    uint32_t width = 0, height = 0;
+};
+
 // 3-D indexed triangles. viewProj is column-major and maps to Vulkan's clip space
-// (y down, depth 0 near .. 1 far); depth test is less-or-equal with depth writes.
+// (y down, depth 0 near .. 1 far); depth test is less-or-equal.
 struct vkGeometry_t {
     const vkWorldVertex_t *vertices;
     uint32_t numVertices;
@@ -64,6 +84,19 @@ struct vkGeometry_t {
     vkImage_t *texture;    // nullptr: white
     vkImage_t *lightmap;   // nullptr: white
     float viewProj[16];
+    vkDrawState_t state{};
+    vkViewport_t viewport{};   // clip space maps to this rectangle, and nothing is drawn outside it
+    bool clearDepth = false;   // the rectangle's depth is cleared first: a new 3-D view begins
+};
+
+// What the back end holds, for the diagnostics report.
+struct vkBackendStats_t {
+    uint64_t geometryBufferBytes = 0;   // one frame slot's geometry buffer
+    uint64_t stagingBytes = 0;          // 0 before the first upload
+    uint32_t pipelines = 0;
+    uint32_t flushCount = 0;            // uploads that submitted staged bytes
+    uint32_t maxFlushBytes = 0;         // the most one of them submitted
+    uint32_t renderWidth = 0, renderHeight = 0;
 };
 
 // Chooses the first memory type allowed by typeBits whose flags hold every bit of properties.
@@ -97,6 +130,11 @@ public:
     vkStatus_t CreateImage(uint32_t width, uint32_t height, const uint8_t *rgba, bool mipmaps,
                            vkImage_t **image);
     void DestroyImage(vkImage_t *image);   // waits for the device first
+    // New pixels of the image's own size (a movie frame); waits for the device first, since a
+    // frame in flight may still sample the old ones.
+    vkStatus_t UpdateImage(vkImage_t *image, const uint8_t *rgba);
+    uint32_t ImageWidth(const vkImage_t *image) const;
+    uint32_t ImageHeight(const vkImage_t *image) const;
 
     // The window changed size: the swapchain is rebuilt at the next frame begin.
     void Resize(uint32_t width, uint32_t height);
@@ -115,6 +153,12 @@ public:
     uint32_t SwapchainWidth() const;
     uint32_t SwapchainHeight() const;
     const VkPhysicalDeviceProperties &DeviceProperties() const;
+    // Asked of the device at each call, so a report shows the heaps as they are now.
+    VkPhysicalDeviceMemoryProperties MemoryProperties() const;
+    vkBackendStats_t Stats() const;
+    bool Running() const;   // Init succeeded and Shutdown has not run since
+    // Waits until the device has finished all work; a lost device is recorded, not an error.
+    vkStatus_t WaitIdle();
 
 private:
     std::unique_ptr<vkBackendState_t> vk;

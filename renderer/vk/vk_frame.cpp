@@ -182,6 +182,9 @@ void vk_queue_geometry(vkBackendState_t &vk, const vkGeometry_t &g) {
     op.firstIndex = uint32_t(vk.indexData.size());
     op.numIndices = g.numIndices;
     memcpy(op.viewProj, g.viewProj, sizeof(op.viewProj));
+    op.state = g.state;
+    op.viewport = g.viewport;
+    op.clearDepth = g.clearDepth;
     const uint8_t *bytes = reinterpret_cast<const uint8_t *>(g.vertices);
     vk.vertexData.insert(vk.vertexData.end(), bytes, bytes + size_t(g.numVertices) * sizeof(vkWorldVertex_t));
     vk.indexData.insert(vk.indexData.end(), g.indices, g.indices + g.numIndices);
@@ -212,6 +215,18 @@ static vkStatus_t vk_fill_geometry(vkBackendState_t &vk, vkFrame_t &frame, VkDev
     return vkStatus_t::Ok;
 }
 
+// The op's rectangle, clamped to the frame; an empty one is the whole frame.
+static VkRect2D vk_op_rect(const vkBackendState_t &vk, const vkDrawOp_t &op) {
+    VkRect2D whole{ { 0, 0 }, vk.extent };
+    if (!op.world || op.viewport.width == 0 || op.viewport.height == 0)
+        return whole;
+    const int64_t x0 = std::clamp<int64_t>(op.viewport.x, 0, vk.extent.width);
+    const int64_t y0 = std::clamp<int64_t>(op.viewport.y, 0, vk.extent.height);
+    const int64_t x1 = std::clamp<int64_t>(int64_t(op.viewport.x) + op.viewport.width, x0, vk.extent.width);
+    const int64_t y1 = std::clamp<int64_t>(int64_t(op.viewport.y) + op.viewport.height, y0, vk.extent.height);
+    return { { int32_t(x0), int32_t(y0) }, { uint32_t(x1 - x0), uint32_t(y1 - y0) } };
+}
+
 static void vk_record_draws(vkBackendState_t &vk, VkCommandBuffer cmd, VkBuffer buffer, VkDeviceSize indexOffset) {
     VkViewport viewport{ 0, 0, float(vk.extent.width), float(vk.extent.height), 0.0f, 1.0f };
     VkRect2D scissor{ { 0, 0 }, vk.extent };
@@ -224,12 +239,33 @@ static void vk_record_draws(vkBackendState_t &vk, VkCommandBuffer cmd, VkBuffer 
     // The 2-D space is the window's pixels, whatever size the swapchain came out.
     const float pixelToClip[2] = { 2.0f / float(std::max(vk.renderWidth, 1u)),
                                    2.0f / float(std::max(vk.renderHeight, 1u)) };
-    int bound = -1;   // 0 pictures, 1 world
+    VkPipeline bound = VK_NULL_HANDLE;
+    VkRect2D boundRect = scissor;
     for (const vkDrawOp_t &op : vk.ops) {
-        if (int(op.world) != bound) {
-            bound = int(op.world);
-            vk.fn.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS,
-                                    op.world ? vk.worldPipeline : vk.picturePipeline);
+        const VkRect2D rect = vk_op_rect(vk, op);
+        if (memcmp(&rect, &boundRect, sizeof(rect)) != 0) {
+            boundRect = rect;
+            VkViewport v{ float(rect.offset.x), float(rect.offset.y), float(rect.extent.width),
+                          float(rect.extent.height), 0.0f, 1.0f };
+            if (op.world && op.viewport.width && op.viewport.height) {
+                // Clip space maps to the asked rectangle even where the frame cuts it off.
+                v = VkViewport{ float(op.viewport.x), float(op.viewport.y), float(op.viewport.width),
+                                float(op.viewport.height), 0.0f, 1.0f };
+            }
+            vk.fn.vkCmdSetViewport(cmd, 0, 1, &v);
+            vk.fn.vkCmdSetScissor(cmd, 0, 1, &rect);
+        }
+        if (op.world && op.clearDepth && rect.extent.width && rect.extent.height) {
+            VkClearAttachment clear{};
+            clear.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
+            clear.clearValue.depthStencil = { 1.0f, 0 };
+            VkClearRect clearRect{ rect, 0, 1 };
+            vk.fn.vkCmdClearAttachments(cmd, 1, &clear, 1, &clearRect);
+        }
+        const VkPipeline pipeline = op.world ? op.pipeline : vk.picturePipeline;
+        if (pipeline != bound) {
+            bound = pipeline;
+            vk.fn.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
             if (!op.world)
                 vk.fn.vkCmdPushConstants(cmd, vk.pictureLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(pixelToClip),
                                          pixelToClip);
@@ -368,6 +404,10 @@ vkStatus_t vk_end_frame(vkBackendState_t &vk) {
     vkFrame_t &frame = vk.frames[vk.currentFrame];
     if (vk.framebuffer == VK_NULL_HANDLE)
         return vkStatus_t::Ok;   // a minimised window: nothing to draw into
+    for (vkDrawOp_t &op : vk.ops)
+        if (op.world)
+            if (vkStatus_t s = vk_world_pipeline(vk, op.state, &op.pipeline); s != vkStatus_t::Ok)
+                return s;
     if (vkStatus_t s = vk_record_frame(vk, frame); s != vkStatus_t::Ok)
         return s;
     if (vkStatus_t s = vk_submit_frame(vk, frame); s != vkStatus_t::Ok)

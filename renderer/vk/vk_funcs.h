@@ -50,7 +50,7 @@
     X(vkCmdBindDescriptorSets) X(vkCmdBindVertexBuffers) X(vkCmdBindIndexBuffer) \
     X(vkCmdDrawIndexed) X(vkCmdPushConstants) X(vkCmdSetViewport) X(vkCmdSetScissor) \
     X(vkCmdPipelineBarrier) X(vkCmdCopyBufferToImage) X(vkCmdCopyImageToBuffer) \
-    X(vkCmdCopyImage) X(vkCmdBlitImage)
+    X(vkCmdCopyImage) X(vkCmdBlitImage) X(vkCmdClearAttachments)
 
 struct vkFuncs_t {
 #define VK_DECLARE_FUNC(name) PFN_##name name = nullptr;

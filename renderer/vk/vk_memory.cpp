@@ -224,6 +224,30 @@ static void vk_record_image_upload(vkBackendState_t &vk, const vkImage_t &image)
                      VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
 }
 
+// Copies the pixels into the staging buffer and uploads them into every level of the image.
+static vkStatus_t vk_stage_image(vkBackendState_t &vk, const vkImage_t &image, const uint8_t *rgba) {
+    VkDeviceSize bytes = VkDeviceSize(image.width) * image.height * 4;
+    if (vk.staging.size < bytes)
+        if (vkStatus_t s = vk_create_staging_buffer(vk, bytes); s != vkStatus_t::Ok)
+            return s;
+    memcpy(vk.staging.mapped, rgba, bytes);
+    if (vkStatus_t s = vk_begin_upload(vk); s != vkStatus_t::Ok)
+        return s;
+    vk_record_image_upload(vk, image);
+    vk.maxFlushBytes = std::max(vk.maxFlushBytes, uint32_t(std::min<VkDeviceSize>(bytes, UINT32_MAX)));
+    vk.flushCount++;
+    return vk_finish_upload(vk, "vk_flush_staging_buffer");
+}
+
+vkStatus_t vk_update_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba) {
+    if (vk.deviceLost)
+        return vkStatus_t::DeviceLost;
+    if (!vk.ready || !image || !rgba)
+        return vk_fail(vk, "vk_update_image: no image to update");
+    VK_CHECK(vk, vk.fn.vkDeviceWaitIdle(vk.device));
+    return vk_stage_image(vk, *image, rgba);
+}
+
 static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba, bool mipmaps) {
     if (mipmaps && vk.blitMipmaps)
         for (uint32_t side = std::max(image->width, image->height); side > 1; side >>= 1)
@@ -237,15 +261,7 @@ static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const ui
         s != vkStatus_t::Ok)
         return s;
 
-    VkDeviceSize bytes = VkDeviceSize(image->width) * image->height * 4;
-    if (vk.staging.size < bytes)
-        if (vkStatus_t s = vk_create_staging_buffer(vk, bytes); s != vkStatus_t::Ok)
-            return s;
-    memcpy(vk.staging.mapped, rgba, bytes);
-    if (vkStatus_t s = vk_begin_upload(vk); s != vkStatus_t::Ok)
-        return s;
-    vk_record_image_upload(vk, *image);
-    if (vkStatus_t s = vk_finish_upload(vk, "vk_flush_staging_buffer"); s != vkStatus_t::Ok)
+    if (vkStatus_t s = vk_stage_image(vk, *image, rgba); s != vkStatus_t::Ok)
         return s;
 
     VkDescriptorSetAllocateInfo alloc{};

@@ -120,8 +120,7 @@ struct vkPipelineDef_t {
     const VkVertexInputBindingDescription *binding;
     const VkVertexInputAttributeDescription *attributes;
     uint32_t numAttributes;
-    bool depth;    // depth test and write
-    bool blend;    // alpha blending
+    vkDrawState_t state;
 };
 
 static vkStatus_t vk_create_shader(vkBackendState_t &vk, const vkSpirv_t &code, VkShaderModule *module) {
@@ -166,9 +165,15 @@ static vkStatus_t vk_build_pipeline(vkBackendState_t &vk, const vkPipelineDef_t 
     VkPipelineRasterizationStateCreateInfo raster{};
     raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
     raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = VK_CULL_MODE_NONE;   // facing is the caller's business; it sends what it wants seen
+    raster.cullMode = def.state.cull;
     raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
     raster.lineWidth = 1.0f;
+    if (def.state.polygonOffset) {
+        // Depth grows away from the viewer, so a negative bias pulls a decal in front of its wall.
+        raster.depthBiasEnable = VK_TRUE;
+        raster.depthBiasConstantFactor = -1.0f;
+        raster.depthBiasSlopeFactor = -1.0f;
+    }
 
     VkPipelineMultisampleStateCreateInfo multisample{};
     multisample.sType = VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO;
@@ -176,17 +181,17 @@ static vkStatus_t vk_build_pipeline(vkBackendState_t &vk, const vkPipelineDef_t 
 
     VkPipelineDepthStencilStateCreateInfo depth{};
     depth.sType = VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO;
-    depth.depthTestEnable = def.depth;
-    depth.depthWriteEnable = def.depth;
+    depth.depthTestEnable = def.state.depthTest;
+    depth.depthWriteEnable = def.state.depthWrite;
     depth.depthCompareOp = VK_COMPARE_OP_LESS_OR_EQUAL;
 
     VkPipelineColorBlendAttachmentState blendState{};
-    blendState.blendEnable = def.blend;
-    blendState.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
-    blendState.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    blendState.blendEnable = def.state.blend;
+    blendState.srcColorBlendFactor = def.state.srcBlend;
+    blendState.dstColorBlendFactor = def.state.dstBlend;
     blendState.colorBlendOp = VK_BLEND_OP_ADD;
-    blendState.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
-    blendState.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    blendState.srcAlphaBlendFactor = def.state.srcBlend;
+    blendState.dstAlphaBlendFactor = def.state.dstBlend;
     blendState.alphaBlendOp = VK_BLEND_OP_ADD;
     blendState.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
                                 VK_COLOR_COMPONENT_A_BIT;
@@ -249,31 +254,60 @@ vkStatus_t vk_create_pipelines(vkBackendState_t &vk) {
         { 1, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(vkPictureVertex_t, st) },
         { 2, 0, VK_FORMAT_R8G8B8A8_UNORM, offsetof(vkPictureVertex_t, rgba) },
     };
+    vkDrawState_t pictureState;
+    pictureState.blend = true;
+    pictureState.srcBlend = VK_BLEND_FACTOR_SRC_ALPHA;
+    pictureState.dstBlend = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    pictureState.depthTest = pictureState.depthWrite = false;
+    const vkPipelineDef_t picture{ &vk_spirv_picture_vert, &vk_spirv_picture_frag, vk.pictureLayout, &pictureBinding,
+                                   pictureAttributes, 3, pictureState };
+    if (vkStatus_t s = vk_create_pipeline(vk, picture, &vk.picturePipeline); s != vkStatus_t::Ok)
+        return s;
+    return vk_world_pipeline(vk, vkDrawState_t{}, &vk.worldPipeline);
+}
+
+uint32_t vk_draw_state_key(const vkDrawState_t &s) {
+    if (!s.blend)
+        return uint32_t(s.depthTest) << 12 | uint32_t(s.depthWrite) << 13 | uint32_t(s.cull & 3) << 14 |
+               uint32_t(s.polygonOffset) << 16;
+    return 1u | uint32_t(s.srcBlend & 31) << 1 | uint32_t(s.dstBlend & 31) << 6 | uint32_t(s.depthTest) << 12 |
+           uint32_t(s.depthWrite) << 13 | uint32_t(s.cull & 3) << 14 | uint32_t(s.polygonOffset) << 16;
+}
+
+vkStatus_t vk_world_pipeline(vkBackendState_t &vk, const vkDrawState_t &state, VkPipeline *pipeline) {
+    const uint32_t key = vk_draw_state_key(state);
+    if (auto it = vk.worldPipelines.find(key); it != vk.worldPipelines.end()) {
+        *pipeline = it->second;
+        return vkStatus_t::Ok;
+    }
     static const VkVertexInputBindingDescription worldBinding{ 0, sizeof(vkWorldVertex_t),
                                                                VK_VERTEX_INPUT_RATE_VERTEX };
     static const VkVertexInputAttributeDescription worldAttributes[] = {
+        // location  binding  format                      offset
         { 0, 0, VK_FORMAT_R32G32B32_SFLOAT, offsetof(vkWorldVertex_t, xyz) },
         { 1, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(vkWorldVertex_t, st) },
         { 2, 0, VK_FORMAT_R32G32_SFLOAT, offsetof(vkWorldVertex_t, lightmap) },
         { 3, 0, VK_FORMAT_R8G8B8A8_UNORM, offsetof(vkWorldVertex_t, rgba) },
     };
-    const vkPipelineDef_t picture{ &vk_spirv_picture_vert, &vk_spirv_picture_frag, vk.pictureLayout, &pictureBinding,
-                                   pictureAttributes, 3, false, true };
     const vkPipelineDef_t world{ &vk_spirv_world_vert, &vk_spirv_world_frag, vk.worldLayout, &worldBinding,
-                                 worldAttributes, 4, true, false };
-    if (vkStatus_t s = vk_create_pipeline(vk, picture, &vk.picturePipeline); s != vkStatus_t::Ok)
+                                 worldAttributes, 4, state };
+    *pipeline = VK_NULL_HANDLE;
+    if (vkStatus_t s = vk_create_pipeline(vk, world, pipeline); s != vkStatus_t::Ok)
         return s;
-    return vk_create_pipeline(vk, world, &vk.worldPipeline);
+    vk.worldPipelines[key] = *pipeline;
+    return vkStatus_t::Ok;
 }
 
 void vk_destroy_pipelines(vkBackendState_t &vk) {
     if (vk.device == VK_NULL_HANDLE)
         return;
-    for (VkPipeline *p : { &vk.worldPipeline, &vk.picturePipeline }) {
-        if (*p != VK_NULL_HANDLE)
-            vk.fn.vkDestroyPipeline(vk.device, *p, nullptr);
-        *p = VK_NULL_HANDLE;
-    }
+    for (auto &[key, pipeline] : vk.worldPipelines)
+        vk.fn.vkDestroyPipeline(vk.device, pipeline, nullptr);
+    vk.worldPipelines.clear();
+    vk.worldPipeline = VK_NULL_HANDLE;
+    if (vk.picturePipeline != VK_NULL_HANDLE)
+        vk.fn.vkDestroyPipeline(vk.device, vk.picturePipeline, nullptr);
+    vk.picturePipeline = VK_NULL_HANDLE;
     for (VkPipelineLayout *l : { &vk.worldLayout, &vk.pictureLayout }) {
         if (*l != VK_NULL_HANDLE)
             vk.fn.vkDestroyPipelineLayout(vk.device, *l, nullptr);

@@ -5,6 +5,7 @@
 #include "renderer/vk/vk_funcs.h"
 
 #include <array>
+#include <map>
 
 enum { VK_FRAMES_IN_FLIGHT = 2 };
 
@@ -54,7 +55,12 @@ struct vkDrawOp_t {
     VkDeviceSize vertexOffset;   // bytes from the start of the frame's vertex data
     uint32_t firstIndex, numIndices;
     float viewProj[16];
+    vkDrawState_t state;
+    vkViewport_t viewport;
+    bool clearDepth;
+    VkPipeline pipeline;         // resolved from the state when the frame ends
 };
+
 
 struct vkFrame_t {
     VkCommandBuffer cmd = VK_NULL_HANDLE;
@@ -103,6 +109,7 @@ struct vkBackendState_t {
     VkSampler sampler = VK_NULL_HANDLE;
     VkPipelineLayout pictureLayout = VK_NULL_HANDLE, worldLayout = VK_NULL_HANDLE;
     VkPipeline picturePipeline = VK_NULL_HANDLE, worldPipeline = VK_NULL_HANDLE;
+    std::map<uint32_t, VkPipeline> worldPipelines;   // by vk_draw_state_key; the default one included
     bool blitMipmaps = false;
 
     VkCommandPool commandPool = VK_NULL_HANDLE;
@@ -117,6 +124,8 @@ struct vkBackendState_t {
     VkFence uploadFence = VK_NULL_HANDLE;
     vkBuffer_t staging;
     vkBuffer_t readback;
+
+    uint32_t flushCount = 0, maxFlushBytes = 0;   // staged uploads, for the diagnostics
 
     std::vector<vkImage_t *> images;
     vkImage_t *white = nullptr;
@@ -160,6 +169,7 @@ void vk_destroy_target(vkBackendState_t &vk, vkTarget_t *target);
 vkStatus_t vk_create_staging_buffer(vkBackendState_t &vk, VkDeviceSize size);
 vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height,
                            const uint8_t *rgba, bool mipmaps, vkImage_t **out);
+vkStatus_t vk_update_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba);
 void vk_destroy_image(vkBackendState_t &vk, vkImage_t *image);
 vkStatus_t vk_begin_upload(vkBackendState_t &vk);
 vkStatus_t vk_finish_upload(vkBackendState_t &vk, const char *step);
@@ -170,6 +180,8 @@ vkStatus_t vk_read_pixels(vkBackendState_t &vk, std::vector<uint8_t> *rgba, uint
 vkStatus_t vk_create_render_pass(vkBackendState_t &vk);
 vkStatus_t vk_create_pipelines(vkBackendState_t &vk);
 void vk_destroy_pipelines(vkBackendState_t &vk);
+// The world pipeline of a draw state, made on first use.
+vkStatus_t vk_world_pipeline(vkBackendState_t &vk, const vkDrawState_t &state, VkPipeline *pipeline);
 
 // vk_frame.cpp
 vkStatus_t vk_create_frames(vkBackendState_t &vk);

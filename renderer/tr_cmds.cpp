@@ -1,0 +1,311 @@
+// The frame: the command list the front end fills between frames, its replay through the
+// Vulkan back end at the end of the frame, 2-D pictures, movie frames, and the captures
+// (screenshots and the save thumbnail) served after a frame reached the GPU.
+#include "renderer/tr_local.h"
+
+#include "renderer/assets/image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+// The save thumbnail outlives renderer restarts.
+static byte thumbnail[THUMBNAIL_SIZE * THUMBNAIL_SIZE * 4];
+static int thumbnailReady;
+
+static std::vector<vkImage_t *> retiredImages;   // movie images replaced while the list used them
+
+void R_Ortho2D(float m[16], float width, float height) {
+    const float o[16] = { 2 / std::max(width, 1.0f), 0, 0, 0, 0, 2 / std::max(height, 1.0f), 0, 0, 0, 0, 1, 0,
+                          -1, -1, 0, 1 };
+    memcpy(m, o, sizeof(o));
+}
+
+static bool R_SameDraw(const renderCommand_t &c, vkImage_t *texture, const vkDrawState_t &state,
+                       const drawContext_t &ctx) {
+    return c.texture == texture && vk_draw_state_key(c.state) == vk_draw_state_key(state) &&
+           memcmp(c.viewProj, ctx.viewProj, sizeof(c.viewProj)) == 0 && c.viewport.x == ctx.viewport.x &&
+           c.viewport.y == ctx.viewport.y && c.viewport.width == ctx.viewport.width &&
+           c.viewport.height == ctx.viewport.height;
+}
+
+void R_AddDrawCommand(const vkWorldVertex_t *verts, int numVerts, const uint32_t *indexes, int numIndexes,
+                      vkImage_t *texture, const vkDrawState_t &state, const drawContext_t &ctx) {
+    commandList_t &l = tr.cmds;
+    // Draws in a row that only differ in their vertices become one.
+    if (l.commands.empty() || l.pendingClearDepth || !R_SameDraw(l.commands.back(), texture, state, ctx)) {
+        renderCommand_t c{};
+        c.firstVertex = uint32_t(l.vertices.size());
+        c.firstIndex = uint32_t(l.indices.size());
+        c.texture = texture;
+        memcpy(c.viewProj, ctx.viewProj, sizeof(c.viewProj));
+        c.state = state;
+        c.viewport = ctx.viewport;
+        c.clearDepth = l.pendingClearDepth;
+        l.pendingClearDepth = false;
+        l.commands.push_back(c);
+    }
+    renderCommand_t &c = l.commands.back();
+    const uint32_t base = c.numVertices;
+    l.vertices.insert(l.vertices.end(), verts, verts + numVerts);
+    for (int i = 0; i < numIndexes; i++)
+        l.indices.push_back(base + indexes[i]);
+    c.numVertices += uint32_t(numVerts);
+    c.numIndices += uint32_t(numIndexes);
+}
+
+void RE_QueueColor(const float *rgba) {
+    for (int i = 0; i < 4; i++)
+        tr.color2D[i] = rgba ? rgba[i] : 1.0f;
+}
+
+static drawContext_t R_Context2D() {
+    drawContext_t ctx;
+    R_Ortho2D(ctx.viewProj, float(tr.config.vidWidth), float(tr.config.vidHeight));
+    ctx.shaderTime = float(R_Milliseconds()) / 1000.0f;
+    ctx.is2D = true;
+    return ctx;
+}
+
+static void R_Quad2D(drawVert_t v[4], float x, float y, float w, float h, float s1, float t1, float s2, float t2,
+                     const byte color[4]) {
+    const float corners[4][4] = { { x, y, s1, t1 }, { x + w, y, s2, t1 }, { x + w, y + h, s2, t2 }, { x, y + h, s1, t2 } };
+    for (int i = 0; i < 4; i++) {
+        v[i] = drawVert_t{};
+        VectorSet(v[i].xyz, corners[i][0], corners[i][1], 0);
+        v[i].st[0] = corners[i][2];
+        v[i].st[1] = corners[i][3];
+        memcpy(v[i].color, color, 4);
+    }
+}
+
+static const uint32_t quadIndexes[6] = { 0, 1, 2, 0, 2, 3 };
+
+void RE_QueueStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2, int hShader) {
+    if (!tr.registered)
+        return;
+    byte color[4];
+    for (int i = 0; i < 4; i++)
+        color[i] = byte(std::clamp(tr.color2D[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+    drawVert_t v[4];
+    R_Quad2D(v, x, y, w, h, s1, t1, s2, t2, color);
+    R_DrawStages(R_GetShaderByHandle(hShader), -1, v, 4, quadIndexes, 6, R_Context2D());
+}
+
+void RE_UploadCinematic(int w, int h, int cols, int rows, const byte *data, int client, qboolean dirty) {
+    if (!tr.backend || client < 0 || client >= MAX_VIDEO_HANDLES || !data || cols < 1 || rows < 1 ||
+        cols > IMAGE_MAX_SIDE || rows > IMAGE_MAX_SIDE)
+        return;
+    image_t *&image = tr.scratch[client];
+    if (!image || image->width != cols || image->height != rows) {
+        if (image && image->vk)
+            retiredImages.push_back(image->vk);
+        image = nullptr;
+        char name[32];
+        Com_sprintf(name, sizeof(name), "*scratch%d", client);
+        // The registry keeps the record; its Vulkan image is retired here, not there.
+        for (auto &owned : tr.images)
+            if (owned->name == name)
+                owned->vk = nullptr;
+        image = R_CreateImage(name, data, cols, rows, IMG_NOSCALE);
+        return;
+    }
+    if (dirty && image->vk && tr.backend->UpdateImage(image->vk, data) == vkStatus_t::Failed)
+        R_Error(ERR_FATAL, "%s", tr.backend->Error());
+}
+
+void RE_StretchRaw(int x, int y, int w, int h, int cols, int rows, const byte *data, int client, qboolean dirty) {
+    if (!tr.registered)
+        return;
+    RE_UploadCinematic(w, h, cols, rows, data, client, dirty);
+    if (client < 0 || client >= MAX_VIDEO_HANDLES || !tr.scratch[client] || !tr.scratch[client]->vk)
+        return;
+    const byte white[4] = { 255, 255, 255, 255 };
+    drawVert_t v[4];
+    R_Quad2D(v, float(x), float(y), float(w), float(h), 0, 0, 1, 1, white);
+    vkWorldVertex_t out[4];
+    for (int i = 0; i < 4; i++) {
+        out[i] = vkWorldVertex_t{};
+        VectorCopy(v[i].xyz, out[i].xyz);
+        out[i].st[0] = v[i].st[0];
+        out[i].st[1] = v[i].st[1];
+        memcpy(out[i].rgba, white, 4);
+    }
+    vkDrawState_t state;
+    state.depthTest = state.depthWrite = false;
+    R_AddDrawCommand(out, 4, quadIndexes, 6, tr.scratch[client]->vk, state, R_Context2D());
+}
+
+void RE_BeginFrame(int stereoFrame) {
+    if (!tr.registered)
+        return;
+    tr.inFrame = true;
+}
+
+// ---- captures
+
+void R_ResetCaptures() {
+    tr.captureMask = 0;
+    tr.screenshotName[0].clear();
+    tr.screenshotName[1].clear();
+}
+
+void RE_RequestSaveThumbnail() { tr.captureMask |= CAPTURE_THUMBNAIL; }
+
+int RE_FetchSaveThumbnail(byte *buffer) {
+    if (!thumbnailReady || !buffer)
+        return 0;
+    memcpy(buffer, thumbnail, sizeof(thumbnail));
+    return 1;
+}
+
+void RE_QueueVideoFrame(int width, int height, byte *captureBuffer, byte *encodeBuffer, qboolean motionJpeg) {
+    R_Printf(PRINT_DEVELOPER, "RE_QueueVideoFrame: video capture is not offered by this renderer\n");
+}
+
+// A screenshot name from the command line: a plain name inside the screenshots folder.
+static bool R_ScreenshotName(int kind, const char *extension) {
+    tr.screenshotSilent[kind] = false;
+    const char *arg = (ri.CmdArgCount && ri.CmdArgCount() > 1 && ri.CmdArg) ? ri.CmdArg(1) : "";
+    if (!Q_stricmp(arg, "silent")) {
+        tr.screenshotSilent[kind] = true;
+        arg = "";
+    }
+    if (!arg[0]) {
+        tr.screenshotName[kind].clear();
+        return true;
+    }
+    if (arg[0] == '/' || strstr(arg, "..") || strchr(arg, ':') || strchr(arg, '\\') || strlen(arg) > 48) {
+        R_Printf(PRINT_WARNING, "Screenshot name '%s' is not allowed\n", arg);
+        return false;
+    }
+    tr.screenshotName[kind] = std::string("screenshots/") + arg + extension;
+    return true;
+}
+
+void R_ScreenShot_f() {
+    if (R_ScreenshotName(0, ".tga"))
+        tr.captureMask |= CAPTURE_TGA;
+}
+
+void R_ScreenShotJPEG_f() {
+    if (R_ScreenshotName(1, ".jpg"))
+        tr.captureMask |= CAPTURE_JPEG;
+}
+
+// "screenshots/shot<date>-<time>.ext", with a number added while that name is taken.
+static std::string R_TimedScreenshotName(const char *extension) {
+    struct tm now {};
+    if (ri.LocalTime) {
+        ri.LocalTime(&now);
+    } else {
+        const time_t t = time(nullptr);
+        localtime_r(&t, &now);
+    }
+    char base[64];
+    Com_sprintf(base, sizeof(base), "screenshots/shot%04d%02d%02d-%02d%02d%02d", now.tm_year + 1900, now.tm_mon + 1,
+                now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    std::string name = std::string(base) + extension;
+    for (int n = 1; n < 100 && ri.FileExistsInHome && ri.FileExistsInHome(name.c_str()); n++)
+        name = std::string(base) + "-" + std::to_string(n) + extension;
+    return name;
+}
+
+static void R_WriteScreenshot(int kind, const std::vector<uint8_t> &rgba, uint32_t w, uint32_t h) {
+    const char *extension = kind == 0 ? ".tga" : ".jpg";
+    const std::string name = tr.screenshotName[kind].empty() ? R_TimedScreenshotName(extension) : tr.screenshotName[kind];
+    // The readback's alpha is the frame's, not the picture's: screenshots are opaque RGB.
+    std::vector<byte> rgb(size_t(w) * h * 3);
+    for (size_t i = 0, n = size_t(w) * h; i < n; i++)
+        memcpy(&rgb[i * 3], &rgba[i * 4], 3);
+    const std::vector<byte> bytes = kind == 0 ? R_EncodeTGA(rgb.data(), int(w), int(h), 3, 0)
+                                              : R_EncodeJPEG(rgb.data(), int(w), int(h), 3, 0, 90);
+    if (bytes.empty())
+        return;
+    if (!ri.FS_WriteFile || ri.FS_WriteFile(name.c_str(), bytes.data(), int(bytes.size())) < 0) {
+        R_Printf(PRINT_WARNING, "Couldn't write %s\n", name.c_str());
+        return;
+    }
+    if (!tr.screenshotSilent[kind])
+        R_Printf(PRINT_ALL, "Wrote %s\n", name.c_str());
+}
+
+static void R_CaptureSaveThumbnail(const std::vector<uint8_t> &rgba, uint32_t w, uint32_t h) {
+    if (w < 1 || h < 1)
+        return;
+    // Output row 0 is the lowest line of the frame; the readback is top row first.
+    for (uint32_t y = 0; y < THUMBNAIL_SIZE; y++) {
+        const uint32_t fromBottom = std::min<uint32_t>(uint32_t((uint64_t(y) * h) >> 8), h - 1);
+        const uint8_t *row = &rgba[size_t(h - 1 - fromBottom) * w * 4];
+        for (uint32_t x = 0; x < THUMBNAIL_SIZE; x++) {
+            const uint32_t sx = std::min<uint32_t>(uint32_t((uint64_t(x) * w) >> 8), w - 1);
+            byte *out = &thumbnail[(y * THUMBNAIL_SIZE + x) * 4];
+            out[0] = row[sx * 4];
+            out[1] = row[sx * 4 + 1];
+            out[2] = row[sx * 4 + 2];
+            out[3] = 255;
+        }
+    }
+    thumbnailReady = 1;
+}
+
+static void R_RunCaptures() {
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    if (tr.backend->ReadPixels(&rgba, &w, &h) == vkStatus_t::Failed)
+        R_Error(ERR_FATAL, "%s", tr.backend->Error());
+    if (rgba.size() < size_t(w) * h * 4)
+        rgba.assign(size_t(w) * h * 4, 0);
+    if (tr.captureMask & CAPTURE_TGA)
+        R_WriteScreenshot(0, rgba, w, h);
+    if (tr.captureMask & CAPTURE_JPEG)
+        R_WriteScreenshot(1, rgba, w, h);
+    if (tr.captureMask & CAPTURE_THUMBNAIL)
+        R_CaptureSaveThumbnail(rgba, w, h);
+    R_ResetCaptures();
+}
+
+// ---- the end of the frame
+
+static void R_ExecuteCommands() {
+    vkBackend_t &b = *tr.backend;
+    if (b.BeginFrame() == vkStatus_t::Failed)
+        R_Error(ERR_FATAL, "%s", b.Error());
+    const commandList_t &l = tr.cmds;
+    for (const renderCommand_t &c : l.commands) {
+        vkGeometry_t g{ &l.vertices[c.firstVertex], c.numVertices, &l.indices[c.firstIndex], c.numIndices,
+                        c.texture, nullptr, {} };
+        memcpy(g.viewProj, c.viewProj, sizeof(g.viewProj));
+        g.state = c.state;
+        g.viewport = c.viewport;
+        g.clearDepth = c.clearDepth;
+        b.DrawGeometry(g);
+    }
+    const vkStatus_t end = b.EndFrame();
+    if (end == vkStatus_t::Failed)
+        R_Error(ERR_FATAL, "%s", b.Error());
+    // Captures wait for a frame that reached the GPU.
+    if (end == vkStatus_t::Ok && tr.captureMask)
+        R_RunCaptures();
+}
+
+void RE_FinishFrame(int *frontEndMsec, int *backEndMsec) {
+    if (frontEndMsec)
+        *frontEndMsec = 0;
+    if (backEndMsec)
+        *backEndMsec = 0;
+    if (!tr.registered || !tr.backend)
+        return;
+    if (ri.CvarGroupChanged)
+        ri.CvarGroupChanged(1);
+    if (ri.IsMinimized && ri.IsMinimized()) {
+        R_ResetCaptures();   // a minimised window draws nothing, and its captures are dropped
+    } else {
+        R_ExecuteCommands();
+    }
+    tr.cmds.Clear();
+    tr.inFrame = false;
+    for (vkImage_t *image : retiredImages)
+        tr.backend->DestroyImage(image);
+    retiredImages.clear();
+}

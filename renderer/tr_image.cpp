@@ -1,0 +1,145 @@
+// The image registry: pictures by game path over the asset decoders, their upload sizes, and
+// the registration statistics every created image adds to.
+#include "renderer/tr_local.h"
+
+#include <algorithm>
+#include <cstring>
+
+static std::string R_ImageKey(const char *name) {
+    std::string key(name);
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(tolower(c)); });
+    return key;
+}
+
+uint32_t R_ImageUploadBytes(int w, int h, bool mipmap) {
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    uint32_t bytes = uint32_t(4u * uint32_t(w) * uint32_t(h));
+    while (mipmap && (w > 1 || h > 1)) {
+        w = std::max(w >> 1, 1);
+        h = std::max(h >> 1, 1);
+        bytes += uint32_t(4u * uint32_t(w) * uint32_t(h));
+    }
+    return bytes;
+}
+
+static int R_PowerOfTwoAtLeast(int n) {
+    int p = 1;
+    while (p < n && p < IMAGE_MAX_SIDE)
+        p <<= 1;
+    return p;
+}
+
+// Point-samples the picture to the upload size; a picture already that size is used as it is.
+static std::vector<byte> R_Resample(const byte *rgba, int w, int h, int outW, int outH) {
+    std::vector<byte> out(size_t(outW) * size_t(outH) * 4);
+    for (int y = 0; y < outH; y++) {
+        const int sy = int(int64_t(y) * h / outH);
+        for (int x = 0; x < outW; x++) {
+            const int sx = int((int64_t(x) * w) / outW);
+            memcpy(&out[(size_t(y) * outW + x) * 4], &rgba[(size_t(std::min(sy, h - 1)) * w + sx) * 4], 4);
+        }
+    }
+    return out;
+}
+
+static void R_CountImage(const image_t &image) {
+    registrationStats_t &s = tr.stats;
+    const uint32_t bytes = R_ImageUploadBytes(image.uploadWidth, image.uploadHeight, image.flags & IMG_MIPMAP);
+    s.imageCount++;
+    s.uploadedBytes += bytes;
+    s.unclampedBytes += bytes;   // nothing here clamps, so nothing is ever reduced
+    if (bytes > s.biggestBytes) {
+        s.biggestBytes = bytes;
+        Q_strncpyz(s.biggestName, image.name.c_str(), sizeof(s.biggestName));
+    }
+}
+
+image_t *R_CreateImage(const char *name, const byte *rgba, int width, int height, int flags) {
+    if (!tr.backend || width < 1 || height < 1 || width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE)
+        return nullptr;
+    auto image = std::make_unique<image_t>();
+    image->name = name;
+    image->flags = flags;
+    image->width = width;
+    image->height = height;
+    int w = width, h = height;
+    if (!(flags & IMG_NOSCALE)) {
+        const int upW = R_PowerOfTwoAtLeast(w), upH = R_PowerOfTwoAtLeast(h);
+        const bool roundDown = R_CvarInt("r_roundImagesDown") != 0;
+        w = (roundDown && upW > w) ? upW / 2 : upW;
+        h = (roundDown && upH > h) ? upH / 2 : upH;
+        if (flags & IMG_PICMIP) {
+            const int picmip = std::clamp(R_CvarInt("r_picmip"), 0, 16);
+            if (tr.world || R_CvarInt("r_nomip") == 0) {
+                w >>= picmip;
+                h >>= picmip;
+            }
+        }
+    }
+    const int largest = std::max(tr.config.maxTextureSize, 1);
+    while (w > largest || h > largest) {
+        w = std::max(w >> 1, 1);
+        h = std::max(h >> 1, 1);
+    }
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    image->uploadWidth = w;
+    image->uploadHeight = h;
+
+    std::vector<byte> scaled;
+    const byte *pixels = rgba;
+    if (w != width || h != height) {
+        scaled = R_Resample(rgba, width, height, w, h);
+        pixels = scaled.data();
+    }
+    if (tr.backend->CreateImage(uint32_t(w), uint32_t(h), pixels, flags & IMG_MIPMAP, &image->vk) ==
+        vkStatus_t::Failed)
+        R_Error(ERR_FATAL, "%s", tr.backend->Error());
+    R_CountImage(*image);
+    image_t *made = image.get();
+    tr.images.push_back(std::move(image));
+    return made;
+}
+
+image_t *R_FindImageFile(const char *name, int flags) {
+    if (!name || !name[0])
+        return nullptr;
+    const std::string key = R_ImageKey(name);
+    if (auto it = tr.imagesByName.find(key); it != tr.imagesByName.end())
+        return it->second;
+    imageRGBA_t picture;
+    if (!R_LoadImage(name, picture))
+        return nullptr;
+    image_t *image = R_CreateImage(name, picture.pixels.data(), picture.width, picture.height, flags);
+    if (image)
+        tr.imagesByName[key] = image;
+    return image;
+}
+
+void R_InitImages() {
+    // The default picture: a grey field with a bright frame, so a missing texture is obvious.
+    enum { SIZE = 16 };
+    byte pixels[SIZE * SIZE * 4];
+    for (int y = 0; y < SIZE; y++)
+        for (int x = 0; x < SIZE; x++) {
+            const bool edge = x == 0 || y == 0 || x == SIZE - 1 || y == SIZE - 1;
+            byte *p = &pixels[(y * SIZE + x) * 4];
+            p[0] = p[1] = p[2] = edge ? 255 : 32;
+            p[3] = 255;
+        }
+    tr.defaultImage = R_CreateImage("*default", pixels, SIZE, SIZE, IMG_MIPMAP);
+    memset(pixels, 255, sizeof(pixels));
+    tr.whiteImage = R_CreateImage("*white", pixels, 8, 8, 0);
+}
+
+void R_DeleteImages() {
+    if (tr.backend)
+        for (const auto &image : tr.images)
+            if (image->vk)
+                tr.backend->DestroyImage(image->vk);
+    tr.images.clear();
+    tr.imagesByName.clear();
+    tr.defaultImage = tr.whiteImage = nullptr;
+    std::fill(std::begin(tr.scratch), std::end(tr.scratch), nullptr);
+}

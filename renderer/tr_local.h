@@ -1,0 +1,367 @@
+// renderer/tr_local.h — the renderer front end's own state, shared by its source files only:
+// the image, shader, skin and model registries, the world, the scene lists and the frame's
+// command list that the Vulkan back end replays at the end of the frame.
+#pragma once
+#include "engine/cm/bsp_format.h"
+#include "renderer/assets/image.h"
+#include "renderer/assets/md3.h"
+#include "renderer/assets/shader_script.h"
+#include "renderer/assets/skin.h"
+#include "renderer/tr_diag.h"
+#include "renderer/tr_public.h"
+#include "renderer/vk/vk_backend.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The renderer's copy of the engine's services, taken at every exchange.
+extern render_import_t ri;
+
+void R_Printf(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+[[noreturn]] void R_Error(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+const char *R_CvarString(const char *name);   // "" when the engine cannot say
+int R_CvarInt(const char *name);
+int R_Milliseconds();                         // the engine's clock, for 2-D shader time
+
+enum {
+    MAX_REFENTITIES = 4095,
+    MAX_POLYS = 600,
+    MAX_POLYVERTS = 3000,
+    MAX_DLIGHTS = 32,
+    MAX_SHADERS = 4096,
+    MAX_MODELS = 1024,
+    MAX_SKINS = 1024,
+    MAX_VIDEO_HANDLES = 16,
+    THUMBNAIL_SIZE = 256,
+};
+
+// Capture requests served after the next frame that reached the GPU.
+enum { CAPTURE_TGA = 0x1, CAPTURE_JPEG = 0x2, CAPTURE_THUMBNAIL = 0x20 };
+
+// ---- diagnostics (tr_diag.cpp)
+
+void R_NoteDeviceLost(const char *callText);   // the back end's first report of an episode
+void R_BackendStarted(const VkPhysicalDeviceProperties &props);
+
+// ---- images (tr_image.cpp)
+
+enum imageFlags_t {
+    IMG_MIPMAP = 0x1,
+    IMG_PICMIP = 0x2,     // subject to r_picmip
+    IMG_NOSCALE = 0x4,    // keeps its own size (pictures, lightmaps, movie frames)
+};
+
+struct image_t {
+    std::string name;
+    int flags = 0;
+    int width = 0, height = 0;               // as the file had it
+    int uploadWidth = 0, uploadHeight = 0;
+    vkImage_t *vk = nullptr;
+};
+
+void R_InitImages();
+void R_DeleteImages();
+// Finds or loads a picture by its game path; null when no file of that name can be read.
+image_t *R_FindImageFile(const char *name, int flags);
+// Makes an image of RGBA pixels, top row first; counts it in the registration statistics.
+image_t *R_CreateImage(const char *name, const byte *rgba, int width, int height, int flags);
+// The bytes an upload of w x h takes, with every mip level when mipmapped.
+uint32_t R_ImageUploadBytes(int w, int h, bool mipmap);
+
+// ---- shaders (tr_shader.cpp)
+
+struct stage_t {
+    shaderStage_t def;                  // the script's stage as parsed
+    std::vector<image_t *> images;      // one, or the animMap frames; empty for $lightmap
+    bool lightmap = false;              // draws the surface's lightmap
+    vkDrawState_t state;
+};
+
+struct shader_t {
+    std::string name;
+    int index = 0;
+    int lightmapIndex = LIGHTMAP_NONE;
+    float sort = 0;
+    cullType_t cull = CULL_FRONT;
+    bool polygonOffset = false;
+    bool sky = false;
+    bool defaultShader = false;         // no definition and no picture: drawn as the default
+    int surfaceFlags = 0, contentFlags = 0;
+    std::vector<stage_t> stages;
+    int remappedTo = 0;                 // RE_RemapShader: draw this shader instead (0: itself)
+    float remapTimeOffset = 0;
+};
+
+enum shaderSort_t {
+    SS_PORTAL = 1,
+    SS_ENVIRONMENT = 2,
+    SS_OPAQUE = 3,
+    SS_DECAL = 4,
+    SS_SEE_THROUGH = 5,
+    SS_BANNER = 6,
+    SS_UNDERWATER = 8,
+    SS_BLEND0 = 9,
+    SS_NEAREST = 16,
+};
+
+void R_InitShaders();
+void R_DeleteShaders();
+shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps);
+shader_t *R_GetShaderByHandle(int handle);   // the default shader for a bad handle
+shader_t *R_DrawnShader(shader_t *shader);   // after remapping
+int RE_RegisterShaderMipped(const char *name);
+int RE_RegisterShaderUnmipped(const char *name);
+int RE_RegisterShaderNoLightmap(const char *name);
+void RE_RemapShader(const char *oldShader, const char *newShader, const char *timeOffset);
+void R_ShaderList_f();
+
+// ---- models and skins (tr_model.cpp)
+
+enum modelType_t { MOD_BAD, MOD_BRUSH, MOD_MESH };
+
+struct bmodel_t {
+    vec3_t bounds[2];
+    int firstSurface = 0, numSurfaces = 0;
+};
+
+struct model_t {
+    std::string name;
+    modelType_t type = MOD_BAD;
+    int index = 0;
+    std::unique_ptr<md3Model_t> md3;
+    std::vector<std::vector<shader_t *>> md3Shaders;   // per surface, per skin number
+    int bmodel = -1;                                   // MOD_BRUSH: the world's inline model
+};
+
+struct skin_t {
+    std::string name;
+    std::vector<std::pair<std::string, shader_t *>> surfaces;
+};
+
+void R_InitModels();
+void R_DeleteModels();
+model_t *R_GetModelByHandle(int handle);   // null for a bad handle
+int R_AddBrushModel(const char *name, int bmodel);
+int RE_RegisterModel(const char *name);
+int RE_RegisterSkin(const char *name);
+skin_t *R_GetSkinByHandle(int handle);
+int RE_InterpolateTag(tagOrientation_t *tag, int model, int startFrame, int endFrame, float fraction,
+                      const char *tagName);
+void RE_GetModelBounds(int model, vec3_t mins, vec3_t maxs);
+void R_ModelList_f();
+void R_SkinList_f();
+
+// ---- the world (tr_world.cpp, tr_bsp.cpp)
+
+// A vertex as the front end tessellates it, before the stages give it colour and coordinates.
+struct drawVert_t {
+    vec3_t xyz;
+    float st[2];
+    float lightmap[2];
+    vec3_t normal;
+    byte color[4];
+};
+
+struct msurface_t {
+    shader_t *shader = nullptr;
+    int lightmap = -1;                 // index into world.lightmaps, -1 none
+    int fogNum = 0;
+    std::vector<drawVert_t> verts;
+    std::vector<uint32_t> indexes;
+    int viewCount = 0;                 // the view that last added it
+};
+
+struct mnode_t {
+    int plane = -1;                    // -1: a leaf
+    int children[2] = {0, 0};          // node indexes; a leaf's index is numNodes + leaf
+    int cluster = -1, area = 0;
+    int firstMark = 0, numMarks = 0;   // into markSurfaces
+};
+
+struct world_t {
+    std::string name;                  // "maps/x.bsp"
+    std::string baseName;              // "x"
+    std::vector<bspPlane_t> planes;
+    std::vector<mnode_t> nodes;        // nodes first, then leaves
+    int numNodes = 0;
+    std::vector<int> markSurfaces;
+    std::vector<msurface_t> surfaces;
+    std::vector<bmodel_t> bmodels;
+    std::vector<image_t *> lightmaps;
+    int numClusters = 0, clusterBytes = 0;
+    std::vector<byte> vis;             // numClusters * clusterBytes, empty when the map has none
+    const byte *externalVis = nullptr; // RE_UseWorldVisData
+    std::string entityString;
+    size_t entityParse = 0;            // RE_NextEntityToken's position
+    size_t vertexBytes = 0;
+};
+
+void RE_LoadWorldMap(const char *name);
+void RE_UseWorldVisData(const byte *vis);
+qboolean RE_NextEntityToken(char *buffer, int size);
+qboolean RE_PointsInSamePVS(const vec3_t p1, const vec3_t p2);
+void R_FreeWorld();
+std::vector<int> R_VisibleSurfaces(const sceneView_t &view);   // the world surfaces the view sees
+// Patch surfaces: a grid of control points (odd sides, at least 3) made into triangles.
+bool R_TessellatePatch(const drawVert_t *points, int width, int height, int subdivisions,
+                       std::vector<drawVert_t> &verts, std::vector<uint32_t> &indexes);
+
+// ---- the scene (tr_scene.cpp, tr_surface.cpp)
+
+struct trRefEntity_t {
+    renderRefEntity e;
+    bool intShaderTime = false;
+};
+
+struct srfPoly_t {
+    int shader;
+    int firstVert, numVerts;
+};
+
+struct dlight_t {
+    vec3_t origin;
+    float radius;
+    vec3_t color;
+    bool additive;
+};
+
+void RE_ResetScene();
+void RE_AddRefEntityToScene(const renderRefEntity *entity, qboolean intShaderTime);
+void RE_AddPolyToScene(int shader, int numVerts, const polyVert *verts, int numPolys);
+void RE_AddDynamicLight(const vec3_t origin, float intensity, float r, float g, float b);
+void RE_AddAdditiveDynamicLight(const vec3_t origin, float intensity, float r, float g, float b);
+int RE_SampleLightAtPoint(const vec3_t point, vec3_t ambient, vec3_t directed, vec3_t direction);
+void R_RenderScene(const sceneView_t *view);
+
+// What a view draws: world surfaces of one shader and lightmap merged, or one surface of an
+// entity or a polygon, sorted by their shaders before they are drawn.
+struct sceneItem_t {
+    shader_t *shader = nullptr;
+    int lightmap = -1;
+    int entity = -1;                   // index into tr.entities, -1 for the world and polygons
+    std::vector<drawVert_t> verts;
+    std::vector<uint32_t> indexes;
+};
+
+// The surfaces of one scene entity, in world space.
+void R_EntityItems(int entityNum, const struct drawContext_t &ctx, std::vector<sceneItem_t> &items);
+
+// One piece of geometry that draws one way: a shader stage of a batch of surfaces.
+struct drawContext_t {
+    float viewProj[16];
+    vkViewport_t viewport;
+    bool mirror = false;
+    float shaderTime = 0;              // seconds
+    const trRefEntity_t *entity = nullptr;
+    vec3_t viewOrigin{};
+    vec3_t viewAxis[3]{};
+    vec3_t ambientLight{}, directedLight{}, lightDir{};   // model lighting, 0..255
+    bool is2D = false;
+};
+
+// Draws every stage of a shader over the vertices into the frame's command list.
+void R_DrawStages(shader_t *shader, int lightmap, const drawVert_t *verts, int numVerts, const uint32_t *indexes,
+                  int numIndexes, const drawContext_t &ctx);
+
+// ---- the frame (tr_cmds.cpp)
+
+struct renderCommand_t {
+    uint32_t firstVertex, numVertices;
+    uint32_t firstIndex, numIndices;
+    vkImage_t *texture;
+    vkImage_t *lightmap;
+    float viewProj[16];
+    vkDrawState_t state;
+    vkViewport_t viewport;
+    bool clearDepth;
+};
+
+struct commandList_t {
+    std::vector<vkWorldVertex_t> vertices;
+    std::vector<uint32_t> indices;       // relative to their command's first vertex
+    std::vector<renderCommand_t> commands;
+    bool pendingClearDepth = false;      // the next 3-D command starts a view
+    void Clear() {
+        vertices.clear();
+        indices.clear();
+        commands.clear();
+        pendingClearDepth = false;
+    }
+};
+
+void R_AddDrawCommand(const vkWorldVertex_t *verts, int numVerts, const uint32_t *indexes, int numIndexes,
+                      vkImage_t *texture, const vkDrawState_t &state, const drawContext_t &ctx);
+void RE_QueueColor(const float *rgba);
+void RE_QueueStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2, int shader);
+void RE_StretchRaw(int x, int y, int w, int h, int cols, int rows, const byte *data, int client, qboolean dirty);
+void RE_UploadCinematic(int w, int h, int cols, int rows, const byte *data, int client, qboolean dirty);
+void RE_BeginFrame(int stereoFrame);
+void RE_FinishFrame(int *frontEndMsec, int *backEndMsec);
+void RE_RequestSaveThumbnail();
+int RE_FetchSaveThumbnail(byte *buffer);
+void RE_QueueVideoFrame(int width, int height, byte *captureBuffer, byte *encodeBuffer, qboolean motionJpeg);
+void R_ScreenShot_f();
+void R_ScreenShotJPEG_f();
+void R_ResetCaptures();
+void R_Ortho2D(float m[16], float width, float height);
+
+// ---- the renderer's global state (tr_init.cpp)
+
+struct trGlobals_t {
+    bool registered = false;
+    glConfig config{};
+    std::unique_ptr<vkBackend_t> backend;
+    image_t *defaultImage = nullptr;
+    image_t *whiteImage = nullptr;
+    std::vector<std::unique_ptr<image_t>> images;
+    std::unordered_map<std::string, image_t *> imagesByName;
+    shaderLibrary_t library;
+    std::vector<std::unique_ptr<shader_t>> shaders;    // index = handle; 0 the default
+    std::unordered_map<std::string, shader_t *> shadersByKey;
+    shader_t *beamShader = nullptr;
+    std::vector<std::unique_ptr<model_t>> models;      // 0: the bad model
+    std::vector<std::unique_ptr<skin_t>> skins;        // 0: the default skin
+    std::unique_ptr<world_t> world;
+    int viewCount = 0;
+    int viewCluster = -1;
+
+    // The scene being built.
+    std::vector<trRefEntity_t> entities;
+    std::vector<srfPoly_t> polys;
+    std::vector<polyVert> polyVerts;
+    std::vector<dlight_t> dlights;
+
+    // The frame being built.
+    commandList_t cmds;
+    float color2D[4] = {1, 1, 1, 1};
+    bool inFrame = false;
+    int captureMask = 0;
+    std::string screenshotName[2];     // TGA, JPEG; empty: a name from the time
+    bool screenshotSilent[2] = {false, false};
+    image_t *scratch[MAX_VIDEO_HANDLES] = {};
+
+    // Registration statistics: the images made since registration began.
+    registrationStats_t stats{};
+};
+
+extern trGlobals_t tr;
+
+// ---- small vector helpers the front end needs beyond shared/q_math.h
+
+inline void R_Cross(const vec3_t a, const vec3_t b, vec3_t out) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+inline float R_Length(const vec3_t v) { return std::sqrt(DotProduct(v, v)); }
+// Normalises in place; a zero vector stays zero. Returns the old length.
+inline float R_Normalize(vec3_t v) {
+    const float length = R_Length(v);
+    if (length > 0) {
+        const float inv = 1.0f / length;
+        VectorScale(v, inv, v);
+    }
+    return length;
+}

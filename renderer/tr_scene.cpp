@@ -1,0 +1,196 @@
+// The scene lists (entities, polygons, dynamic lights) and the drawing of one view: the world's
+// visible surfaces, the entities and the polygons, sorted by their shaders.
+#include "renderer/tr_local.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+void RE_ResetScene() {
+    tr.entities.clear();
+    tr.polys.clear();
+    tr.polyVerts.clear();
+    tr.dlights.clear();
+}
+
+void RE_AddRefEntityToScene(const renderRefEntity *entity, qboolean intShaderTime) {
+    static bool warnedNaN;
+    if (!tr.registered || !entity)
+        return;
+    if (tr.entities.size() >= MAX_REFENTITIES) {
+        R_Printf(PRINT_DEVELOPER, "RE_AddRefEntityToScene: Dropping refEntity, reached MAX_REFENTITIES\n");
+        return;
+    }
+    if (std::isnan(entity->origin[0]) || std::isnan(entity->origin[1]) || std::isnan(entity->origin[2])) {
+        if (!warnedNaN) {
+            R_Printf(PRINT_WARNING, "RE_AddRefEntityToScene passed a refEntity which has an origin with a NaN component\n");
+            warnedNaN = true;
+        }
+        return;
+    }
+    if (unsigned(entity->reType) > RSHAPE_ELECTRICITY)
+        R_Error(ERR_DROP, "RE_AddRefEntityToScene: bad reType %i", entity->reType);
+    trRefEntity_t stored;
+    stored.e = *entity;
+    stored.intShaderTime = intShaderTime != qfalse;
+    tr.entities.push_back(stored);
+}
+
+void RE_AddPolyToScene(int shader, int numVerts, const polyVert *verts, int numPolys) {
+    if (!tr.registered || !verts || numVerts < 3 || numPolys < 1)
+        return;
+    if (shader == 0) {
+        R_Printf(PRINT_WARNING, "WARNING: RE_AddPolyToScene: NULL poly shader\n");
+        return;
+    }
+    for (int p = 0; p < numPolys; p++) {
+        if (tr.polys.size() >= MAX_POLYS || tr.polyVerts.size() + size_t(numVerts) > MAX_POLYVERTS) {
+            R_Printf(PRINT_DEVELOPER, "WARNING: RE_AddPolyToScene: r_max_polys or r_max_polyverts reached\n");
+            return;
+        }
+        srfPoly_t poly{ shader, int(tr.polyVerts.size()), numVerts };
+        tr.polyVerts.insert(tr.polyVerts.end(), verts + size_t(p) * numVerts, verts + size_t(p + 1) * numVerts);
+        tr.polys.push_back(poly);
+    }
+}
+
+static void R_AddLight(const vec3_t origin, float intensity, float r, float g, float b, bool additive) {
+    if (!tr.registered || intensity <= 0 || tr.dlights.size() >= MAX_DLIGHTS)
+        return;
+    dlight_t light{};
+    VectorCopy(origin, light.origin);
+    light.radius = intensity;
+    VectorSet(light.color, r, g, b);
+    light.additive = additive;
+    tr.dlights.push_back(light);
+}
+
+void RE_AddDynamicLight(const vec3_t origin, float intensity, float r, float g, float b) {
+    R_AddLight(origin, intensity, r, g, b, false);
+}
+
+void RE_AddAdditiveDynamicLight(const vec3_t origin, float intensity, float r, float g, float b) {
+    R_AddLight(origin, intensity, r, g, b, true);
+}
+
+// World space to Vulkan clip space, column-major: the view looks along its first axis, its
+// second axis points left and its third up; depth runs 0 at the near plane to 1 far away.
+static void R_ViewProjection(const sceneView_t &view, float m[16]) {
+    const float zNear = 4.0f, zFar = 65536.0f;
+    const float sx = 1.0f / std::tan(view.fovX * float(M_PI) / 360.0f);
+    const float sy = 1.0f / std::tan(view.fovY * float(M_PI) / 360.0f);
+    const float *o = view.viewOrigin, *fwd = view.viewAxis[0], *left = view.viewAxis[1], *up = view.viewAxis[2];
+    const float a = zFar / (zFar - zNear), b = -zFar * zNear / (zFar - zNear);
+    const float rows[4][4] = {
+        { -left[0] * sx, -left[1] * sx, -left[2] * sx, DotProduct(left, o) * sx },
+        { -up[0] * sy, -up[1] * sy, -up[2] * sy, DotProduct(up, o) * sy },
+        { fwd[0] * a, fwd[1] * a, fwd[2] * a, -DotProduct(fwd, o) * a + b },
+        { fwd[0], fwd[1], fwd[2], -DotProduct(fwd, o) },
+    };
+    for (int col = 0; col < 4; col++)
+        for (int row = 0; row < 4; row++)
+            m[col * 4 + row] = rows[row][col];
+}
+
+static void R_WorldItems(const sceneView_t &view, std::vector<sceneItem_t> &items) {
+    std::vector<int> visible = R_VisibleSurfaces(view);
+    const world_t &w = *tr.world;
+    // Surfaces of one shader and lightmap draw as one.
+    std::sort(visible.begin(), visible.end(), [&](int a, int b) {
+        const msurface_t &sa = w.surfaces[size_t(a)], &sb = w.surfaces[size_t(b)];
+        if (sa.shader->index != sb.shader->index)
+            return sa.shader->index < sb.shader->index;
+        if (sa.lightmap != sb.lightmap)
+            return sa.lightmap < sb.lightmap;
+        return a < b;
+    });
+    for (int s : visible) {
+        const msurface_t &surf = w.surfaces[size_t(s)];
+        if (items.empty() || items.back().entity != -1 || items.back().shader != surf.shader ||
+            items.back().lightmap != surf.lightmap) {
+            sceneItem_t item;
+            item.shader = surf.shader;
+            item.lightmap = surf.lightmap;
+            items.push_back(std::move(item));
+        }
+        sceneItem_t &item = items.back();
+        const uint32_t base = uint32_t(item.verts.size());
+        item.verts.insert(item.verts.end(), surf.verts.begin(), surf.verts.end());
+        for (uint32_t index : surf.indexes)
+            item.indexes.push_back(base + index);
+    }
+}
+
+static void R_PolyItems(std::vector<sceneItem_t> &items) {
+    for (const srfPoly_t &poly : tr.polys) {
+        sceneItem_t item;
+        item.shader = R_GetShaderByHandle(poly.shader);
+        for (int i = 0; i < poly.numVerts; i++) {
+            const polyVert &pv = tr.polyVerts[size_t(poly.firstVert + i)];
+            drawVert_t v{};
+            VectorCopy(pv.xyz, v.xyz);
+            v.st[0] = pv.st[0];
+            v.st[1] = pv.st[1];
+            memcpy(v.color, pv.modulate, 4);
+            item.verts.push_back(v);
+        }
+        for (int i = 1; i + 1 < poly.numVerts; i++)
+            item.indexes.insert(item.indexes.end(), { 0u, uint32_t(i), uint32_t(i + 1) });
+        items.push_back(std::move(item));
+    }
+}
+
+void R_RenderScene(const sceneView_t *view) {
+    if (!tr.registered || !view)
+        return;
+    const bool noWorld = (view->renderFlags & SCENE_VIEW_NO_WORLD) != 0;
+    if (!tr.world && !noWorld)
+        R_Error(ERR_DROP, "R_RenderScene: NULL worldmodel");
+    // A view the projection cannot be built for draws nothing.
+    if (view->width <= 0 || view->height <= 0 || !(view->fovX > 0 && view->fovX < 180) ||
+        !(view->fovY > 0 && view->fovY < 180)) {
+        RE_ResetScene();
+        return;
+    }
+    drawContext_t ctx;
+    R_ViewProjection(*view, ctx.viewProj);
+    ctx.viewport = { view->x, view->y, uint32_t(view->width), uint32_t(view->height) };
+    ctx.shaderTime = float(view->time) / 1000.0f;
+    VectorCopy(view->viewOrigin, ctx.viewOrigin);
+    for (int i = 0; i < 3; i++)
+        VectorCopy(view->viewAxis[i], ctx.viewAxis[i]);
+
+    std::vector<sceneItem_t> items;
+    if (!noWorld)
+        R_WorldItems(*view, items);
+    for (size_t i = 0; i < tr.entities.size(); i++)
+        R_EntityItems(int(i), ctx, items);
+    R_PolyItems(items);
+
+    std::vector<size_t> order(items.size());
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const shader_t *sa = R_DrawnShader(items[a].shader), *sb = R_DrawnShader(items[b].shader);
+        if (sa->sort != sb->sort)
+            return sa->sort < sb->sort;
+        if (sa->index != sb->index)
+            return sa->index < sb->index;
+        return items[a].entity < items[b].entity;
+    });
+
+    tr.cmds.pendingClearDepth = true;
+    for (size_t i : order) {
+        const sceneItem_t &item = items[i];
+        drawContext_t itemCtx = ctx;
+        if (item.entity >= 0) {
+            itemCtx.entity = &tr.entities[size_t(item.entity)];
+            RE_SampleLightAtPoint(itemCtx.entity->e.origin, itemCtx.ambientLight, itemCtx.directedLight,
+                                  itemCtx.lightDir);
+        }
+        R_DrawStages(item.shader, item.lightmap, item.verts.data(), int(item.verts.size()), item.indexes.data(),
+                     int(item.indexes.size()), itemCtx);
+    }
+    tr.cmds.pendingClearDepth = false;
+    RE_ResetScene();
+}

@@ -1,0 +1,240 @@
+// The shader registry: materials from the scripts (or implicit ones) made into shaders whose
+// stages carry their pictures and the draw state the back end needs.
+#include "renderer/tr_local.h"
+
+#include <algorithm>
+#include <cstring>
+
+static VkBlendFactor R_BlendFactor(blendFactor_t f) {
+    switch (f) {
+    case BLEND_ZERO: return VK_BLEND_FACTOR_ZERO;
+    case BLEND_ONE: return VK_BLEND_FACTOR_ONE;
+    case BLEND_SRC_COLOR: return VK_BLEND_FACTOR_SRC_COLOR;
+    case BLEND_ONE_MINUS_SRC_COLOR: return VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR;
+    case BLEND_DST_COLOR: return VK_BLEND_FACTOR_DST_COLOR;
+    case BLEND_ONE_MINUS_DST_COLOR: return VK_BLEND_FACTOR_ONE_MINUS_DST_COLOR;
+    case BLEND_SRC_ALPHA: return VK_BLEND_FACTOR_SRC_ALPHA;
+    case BLEND_ONE_MINUS_SRC_ALPHA: return VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    case BLEND_DST_ALPHA: return VK_BLEND_FACTOR_DST_ALPHA;
+    case BLEND_ONE_MINUS_DST_ALPHA: return VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA;
+    case BLEND_SRC_ALPHA_SATURATE: return VK_BLEND_FACTOR_SRC_ALPHA_SATURATE;
+    case BLEND_NONE: break;
+    }
+    return VK_BLEND_FACTOR_ONE;
+}
+
+// Faces are wound clockwise seen from their front, which the pipelines (front face
+// counter-clockwise) call their back.
+static VkCullModeFlags R_CullMode(cullType_t cull) {
+    switch (cull) {
+    case CULL_FRONT: return VK_CULL_MODE_FRONT_BIT;
+    case CULL_BACK: return VK_CULL_MODE_BACK_BIT;
+    case CULL_NONE: break;
+    }
+    return VK_CULL_MODE_NONE;
+}
+
+static std::string R_ShaderKey(const char *name, int lightmapIndex) {
+    return ShaderScript_Key(name) + "#" + std::to_string(lightmapIndex);
+}
+
+static bool R_BuildStage(shader_t &sh, const shaderMaterial_t &m, const shaderStage_t &def, bool mipmaps,
+                         stage_t &stage) {
+    stage.def = def;
+    int flags = 0;
+    if (mipmaps && !m.noMipMaps)
+        flags |= IMG_MIPMAP;
+    if (!m.noPicMip)
+        flags |= IMG_PICMIP;
+    bool found = true;
+    switch (def.imageKind) {
+    case STAGE_IMAGE_LIGHTMAP:
+        stage.lightmap = true;
+        break;
+    case STAGE_IMAGE_WHITE:
+        stage.images.push_back(tr.whiteImage);
+        break;
+    case STAGE_IMAGE_FILE:
+        for (const std::string &name : def.images) {
+            image_t *image = R_FindImageFile(name.c_str(), flags);
+            if (!image) {
+                if (!m.implicit)
+                    R_Printf(PRINT_WARNING, "WARNING: R_FindImageFile could not find '%s' in shader '%s'\n",
+                             name.c_str(), sh.name.c_str());
+                image = tr.defaultImage;
+                found = false;
+            }
+            stage.images.push_back(image);
+        }
+        if (stage.images.empty())
+            stage.images.push_back(tr.defaultImage);
+        break;
+    }
+    vkDrawState_t &st = stage.state;
+    if (def.srcBlend != BLEND_NONE) {
+        st.blend = true;
+        st.srcBlend = R_BlendFactor(def.srcBlend);
+        st.dstBlend = R_BlendFactor(def.dstBlend == BLEND_NONE ? BLEND_ZERO : def.dstBlend);
+        st.depthWrite = def.depthWrite;
+    }
+    st.cull = R_CullMode(m.cull);
+    st.polygonOffset = m.polygonOffset;
+    return found;
+}
+
+static float R_DefaultSort(const shader_t &sh, const shaderMaterial_t &m) {
+    if (m.sort != 0)
+        return m.sort;
+    if (sh.sky)
+        return SS_ENVIRONMENT;
+    if (m.polygonOffset)
+        return SS_DECAL;
+    if (!sh.stages.empty() && sh.stages[0].state.blend && !sh.stages[0].state.depthWrite)
+        return SS_BLEND0;
+    return SS_OPAQUE;
+}
+
+static shader_t *R_AddShader(std::unique_ptr<shader_t> sh, const std::string &key) {
+    sh->index = int(tr.shaders.size());
+    shader_t *made = sh.get();
+    tr.shaders.push_back(std::move(sh));
+    tr.shadersByKey[key] = made;
+    return made;
+}
+
+shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps) {
+    if (!name || !name[0])
+        return tr.shaders.empty() ? nullptr : tr.shaders[0].get();
+    const std::string key = R_ShaderKey(name, lightmapIndex);
+    if (auto it = tr.shadersByKey.find(key); it != tr.shadersByKey.end())
+        return it->second;
+    if (tr.shaders.size() >= MAX_SHADERS) {
+        R_Printf(PRINT_WARNING, "WARNING: R_FindShader - MAX_SHADERS hit\n");
+        return tr.shaders[0].get();
+    }
+
+    const shaderMaterial_t *script = ShaderScript_Find(tr.library, name);
+    shaderMaterial_t implicit;
+    if (!script) {
+        implicit = ShaderScript_Implicit(name, lightmapIndex);
+        // A map's lightmap that does not exist would draw black; the surface is lit by its vertices.
+        if (lightmapIndex >= 0 && (!tr.world || lightmapIndex >= int(tr.world->lightmaps.size())))
+            implicit = ShaderScript_Implicit(name, LIGHTMAP_BY_VERTEX);
+    }
+    const shaderMaterial_t &m = script ? *script : implicit;
+
+    auto sh = std::make_unique<shader_t>();
+    sh->name = name;
+    sh->lightmapIndex = lightmapIndex;
+    sh->cull = m.cull;
+    sh->polygonOffset = m.polygonOffset;
+    sh->sky = m.hasSky || (m.surfaceFlags & SHADER_SURF_SKY);
+    sh->surfaceFlags = m.surfaceFlags;
+    sh->contentFlags = m.contentFlags;
+    bool allFound = true;
+    for (const shaderStage_t &def : m.stages) {
+        stage_t stage;
+        allFound &= R_BuildStage(*sh, m, def, mipmaps, stage);
+        sh->stages.push_back(std::move(stage));
+    }
+    // An implicit shader whose picture is missing is the default shader under this name.
+    sh->defaultShader = m.implicit && !allFound;
+    sh->sort = R_DefaultSort(*sh, m);
+    return R_AddShader(std::move(sh), key);
+}
+
+shader_t *R_GetShaderByHandle(int handle) {
+    if (handle < 0 || handle >= int(tr.shaders.size()))
+        return tr.shaders.empty() ? nullptr : tr.shaders[0].get();
+    return tr.shaders[size_t(handle)].get();
+}
+
+shader_t *R_DrawnShader(shader_t *shader) {
+    if (shader && shader->remappedTo > 0 && shader->remappedTo < int(tr.shaders.size()))
+        return tr.shaders[size_t(shader->remappedTo)].get();
+    return shader;
+}
+
+static int R_RegisterShader(const char *name, int lightmapIndex, bool mipmaps) {
+    if (!name) {
+        R_Printf(PRINT_ALL, "NULL shader\n");
+        return 0;
+    }
+    if (strlen(name) >= MAX_QPATH) {
+        R_Printf(PRINT_ALL, "Shader name exceeds MAX_QPATH\n");
+        return 0;
+    }
+    shader_t *sh = R_FindShader(name, lightmapIndex, mipmaps);
+    return (!sh || sh->defaultShader) ? 0 : sh->index;
+}
+
+int RE_RegisterShaderMipped(const char *name) { return R_RegisterShader(name, LIGHTMAP_2D, true); }
+int RE_RegisterShaderUnmipped(const char *name) { return R_RegisterShader(name, LIGHTMAP_2D, false); }
+// The slot does not check for a null name; here it is refused like the other two.
+int RE_RegisterShaderNoLightmap(const char *name) { return R_RegisterShader(name, LIGHTMAP_NONE, false); }
+
+void RE_RemapShader(const char *oldShader, const char *newShader, const char *timeOffset) {
+    if (!oldShader || !newShader)
+        return;
+    const std::string oldKey = ShaderScript_Key(oldShader);
+    shader_t *target = nullptr;
+    for (const auto &sh : tr.shaders)
+        if (ShaderScript_Key(sh->name.c_str()) == oldKey)
+            target = sh.get();
+    if (!target) {
+        R_Printf(PRINT_WARNING, "WARNING: RE_RemapShader: shader %s not found\n", oldShader);
+        return;
+    }
+    // Every lightmap variant of the old shader is remapped to the same variant of the new one.
+    for (const auto &sh : tr.shaders) {
+        if (ShaderScript_Key(sh->name.c_str()) != oldKey)
+            continue;
+        shader_t *to = R_FindShader(newShader, sh->lightmapIndex, true);
+        sh->remappedTo = (to && to != sh.get()) ? to->index : 0;
+        sh->remapTimeOffset = timeOffset ? float(atof(timeOffset)) : 0;
+    }
+}
+
+void R_ShaderList_f() {
+    for (const auto &sh : tr.shaders)
+        R_Printf(PRINT_ALL, "%4d: %2d stages sort %4.1f lightmap %3d %s%s\n", sh->index, int(sh->stages.size()),
+                 sh->sort, sh->lightmapIndex, sh->name.c_str(), sh->defaultShader ? " (DEFAULTED)" : "");
+    R_Printf(PRINT_ALL, "%i total shaders\n", int(tr.shaders.size()));
+}
+
+void R_InitShaders() {
+    tr.library = shaderLibrary_t{};
+    ShaderScript_LoadAll(tr.library);
+    // Handle 0, the default shader: the default picture, opaque.
+    auto sh = std::make_unique<shader_t>();
+    sh->name = "<default>";
+    sh->defaultShader = true;
+    sh->sort = SS_OPAQUE;
+    stage_t stage;
+    stage.images.push_back(tr.defaultImage);
+    stage.def.rgbGen = CGEN_IDENTITY;
+    sh->stages.push_back(stage);
+    R_AddShader(std::move(sh), "<default>");
+
+    // The stock beam: a red additive tube, the same whatever the entity asks.
+    auto beam = std::make_unique<shader_t>();
+    beam->name = "<beam>";
+    beam->sort = SS_BLEND0;
+    beam->cull = CULL_NONE;
+    stage_t beamStage;
+    beamStage.images.push_back(tr.whiteImage);
+    beamStage.def.rgbGen = CGEN_CONST;
+    VectorSet(beamStage.def.constColor, 1, 0, 0);
+    beamStage.state.blend = true;
+    beamStage.state.srcBlend = beamStage.state.dstBlend = VK_BLEND_FACTOR_ONE;
+    beamStage.state.depthWrite = false;
+    beam->stages.push_back(beamStage);
+    tr.beamShader = R_AddShader(std::move(beam), "<beam>");
+}
+
+void R_DeleteShaders() {
+    tr.shaders.clear();
+    tr.shadersByKey.clear();
+    tr.beamShader = nullptr;
+    tr.library = shaderLibrary_t{};
+}

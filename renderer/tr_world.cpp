@@ -1,0 +1,91 @@
+// The world seen from a view: the viewer's leaf and cluster, the leaves its cluster can see,
+// and the surfaces of those leaves.
+#include "renderer/tr_local.h"
+
+#include <cstring>
+
+// The leaf a point lies in, as an index into world.nodes. The walk is bounded: a damaged tree
+// whose children loop ends in the last node it reached instead of spinning.
+static int R_PointInLeaf(const world_t &w, const vec3_t p) {
+    int node = 0;
+    if (w.numNodes == 0)
+        return int(w.nodes.size()) > 0 ? 0 : -1;
+    for (int steps = 0; node < w.numNodes && steps <= w.numNodes; steps++) {
+        const mnode_t &n = w.nodes[size_t(node)];
+        const bspPlane_t &plane = w.planes[size_t(n.plane)];
+        const float d = DotProduct(p, plane.normal) - plane.dist;
+        node = n.children[d >= 0 ? 0 : 1];
+    }
+    return node >= w.numNodes ? node : -1;
+}
+
+static const byte *R_ClusterRow(const world_t &w, int cluster) {
+    if (cluster < 0 || cluster >= w.numClusters)
+        return nullptr;
+    if (w.externalVis)
+        return w.externalVis + size_t(cluster) * size_t(w.clusterBytes);
+    if (w.vis.empty())
+        return nullptr;
+    return w.vis.data() + size_t(cluster) * size_t(w.clusterBytes);
+}
+
+qboolean RE_PointsInSamePVS(const vec3_t p1, const vec3_t p2) {
+    if (!tr.world)
+        return qfalse;
+    const world_t &w = *tr.world;
+    const int l1 = R_PointInLeaf(w, p1), l2 = R_PointInLeaf(w, p2);
+    if (l1 < 0 || l2 < 0)
+        return qfalse;
+    const int c1 = w.nodes[size_t(l1)].cluster, c2 = w.nodes[size_t(l2)].cluster;
+    const byte *row = R_ClusterRow(w, c1);
+    if (!row)
+        return (w.vis.empty() && !w.externalVis) ? qtrue : qfalse;
+    if (c2 < 0)
+        return qfalse;
+    return (row[c2 >> 3] & (1 << (c2 & 7))) ? qtrue : qfalse;
+}
+
+// The world's surfaces the view can see, each once.
+std::vector<int> R_VisibleSurfaces(const sceneView_t &view) {
+    std::vector<int> visible;
+    if (!tr.world)
+        return visible;
+    world_t &w = *tr.world;
+    const int viewCount = ++tr.viewCount;
+    const int leaf = R_PointInLeaf(w, view.viewOrigin);
+    const int cluster = leaf >= 0 ? w.nodes[size_t(leaf)].cluster : -1;
+    tr.viewCluster = cluster;
+    const byte *row = R_CvarInt("r_novis") ? nullptr : R_ClusterRow(w, cluster);
+    for (size_t i = size_t(w.numNodes); i < w.nodes.size(); i++) {
+        const mnode_t &n = w.nodes[i];
+        if (row) {
+            if (n.cluster < 0 || !(row[n.cluster >> 3] & (1 << (n.cluster & 7))))
+                continue;
+        }
+        // A set bit of the area mask hides its area (a closed door between them).
+        if (n.area >= 0 && n.area < int(sizeof(view.areaMask) * 8) && (view.areaMask[n.area >> 3] & (1 << (n.area & 7))))
+            continue;
+        for (int m = 0; m < n.numMarks; m++) {
+            const int s = w.markSurfaces[size_t(n.firstMark + m)];
+            msurface_t &surf = w.surfaces[size_t(s)];
+            if (surf.viewCount == viewCount || !surf.shader)
+                continue;
+            surf.viewCount = viewCount;
+            visible.push_back(s);
+        }
+    }
+    return visible;
+}
+
+int RE_SampleLightAtPoint(const vec3_t point, vec3_t ambient, vec3_t directed, vec3_t direction) {
+    // This renderer reads no light grid: every point gets the light a model gets without one.
+    if (ambient)
+        VectorSet(ambient, 150, 150, 150);
+    if (directed)
+        VectorSet(directed, 150, 150, 150);
+    if (direction) {
+        VectorSet(direction, 0.45f, 0.3f, 0.9f);
+        R_Normalize(direction);
+    }
+    return 0;
+}

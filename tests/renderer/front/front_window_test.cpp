@@ -1,0 +1,446 @@
+// The front end drawing for real: 2-D pictures, a built map from a fixed view (faces, a patch,
+// a lightmap, visibility), scene entities, the captures and a lost device. Without an X
+// display every case here skips.
+#include "front_fixture.h"
+
+#include "engine/cm/bsp_format.h"
+#include "tools/mapbuild/mapbuild.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+// The driver keeps a few allocations for the life of the process; only those are suppressed.
+extern "C" const char *__lsan_default_options() {
+    return "suppressions=" KV_SOURCE_DIR "/tests/renderer/vk/lsan.supp:print_suppressions=0";
+}
+
+namespace front {
+namespace {
+
+// A room 512 x 256 x 128 inside: red floor, blue ceiling, green sides, a white far wall at
+// x = 256; a yellow patch on the left; two clusters split at x = 0 that cannot see each other.
+std::vector<uint8_t> RoomMap() {
+    using namespace mapbuild;
+    Description d;
+    for (const char *name : { "textures/test/floor", "textures/test/ceiling", "textures/test/side",
+                              "textures/test/far", "textures/test/patch" })
+        d.shaders.push_back({ name });
+    Entity world;
+    world.keys = { { "classname", "worldspawn" }, { "message", "test room" } };
+    world.brushes = {
+        BoxBrush({ -272, -144, -16 }, { 272, 144, 0 }, "textures/test/floor"),
+        BoxBrush({ -272, -144, 128 }, { 272, 144, 144 }, "textures/test/ceiling"),
+        BoxBrush({ -272, -144, 0 }, { -256, 144, 128 }, "textures/test/side"),
+        BoxBrush({ 256, -144, 0 }, { 272, 144, 128 }, "textures/test/far"),
+        BoxBrush({ -272, -144, 0 }, { 272, -128, 128 }, "textures/test/side"),
+        BoxBrush({ -272, 128, 0 }, { 272, 144, 128 }, "textures/test/side"),
+    };
+    Patch patch;
+    patch.shader = "textures/test/patch";
+    // Rows run down and columns towards +y, so its front faces the viewer at x = -200.
+    for (float z : { 100.0f, 60.0f, 20.0f })
+        for (float y : { 40.0f, 80.0f, 120.0f })
+            patch.points.push_back({ -100, y, z });
+    world.patches.push_back(patch);
+    d.entities.push_back(world);
+    d.zones = { { 0, 0, { -256, -128, 0 }, { 0, 128, 128 } }, { 1, 0, { 0, -128, 0 }, { 256, 128, 128 } } };
+    d.hidden = { { 0, 1 } };
+    return BuildMap(d);
+}
+
+// Gives the map one lightmap of a single colour, used by the floor's surfaces.
+std::vector<uint8_t> WithFloorLightmap(std::vector<uint8_t> map, uint8_t r, uint8_t g, uint8_t b) {
+    bspHeader_t header;
+    memcpy(&header, map.data(), sizeof(header));
+    bspShader_t shaders[8];
+    const bspLump_s shaderLump = header.lumps[LUMP_SHADERS];
+    memcpy(shaders, map.data() + shaderLump.fileofs, size_t(shaderLump.filelen));
+    const bspLump_s surfaces = header.lumps[LUMP_SURFACES];
+    for (int32_t ofs = surfaces.fileofs; ofs < surfaces.fileofs + surfaces.filelen; ofs += sizeof(bspSurface_t)) {
+        bspSurface_t s;
+        memcpy(&s, map.data() + ofs, sizeof(s));
+        if (!strcmp(shaders[s.shaderNum].shader, "textures/test/floor"))
+            s.lightmapNum = 0;
+        memcpy(map.data() + ofs, &s, sizeof(s));
+    }
+    header.lumps[LUMP_LIGHTMAPS] = { int32_t(map.size()), BSP_LIGHTMAP_BYTES };
+    for (int i = 0; i < 128 * 128; i++)
+        map.insert(map.end(), { r, g, b });
+    memcpy(map.data(), &header, sizeof(header));
+    return map;
+}
+
+sceneView_t ViewDownTheRoom() {
+    sceneView_t view{};
+    view.width = kWidth;
+    view.height = kHeight;
+    view.fovX = 90;
+    view.fovY = float(2 * atan(tan(M_PI / 4) * kHeight / kWidth) * 180 / M_PI);
+    VectorSet(view.viewOrigin, -200, 0, 64);
+    VectorSet(view.viewAxis[0], 1, 0, 0);
+    VectorSet(view.viewAxis[1], 0, 1, 0);
+    VectorSet(view.viewAxis[2], 0, 0, 1);
+    view.time = 1000;
+    return view;
+}
+
+class FrontWindow : public FrontWindowTest {
+protected:
+    void WriteRoomData(const std::vector<uint8_t> &map) {
+        HomeFile("maps/room.bsp", map);
+        HomeFile("textures/test/floor.tga", SolidTga(8, 8, 255, 255, 255));
+        HomeFile("textures/test/ceiling.tga", SolidTga(8, 8, 0, 0, 255));
+        HomeFile("textures/test/side.tga", SolidTga(8, 8, 0, 255, 0));
+        HomeFile("textures/test/far.tga", SolidTga(8, 8, 255, 255, 255));
+        HomeFile("textures/test/patch.tga", SolidTga(8, 8, 255, 255, 0));
+    }
+};
+
+TEST_F(FrontWindow, DrawsPicturesWithTheirShadersAndColoursIntoAScreenshot) {
+    HomeFile("gfx/red.tga", SolidTga(4, 4, 255, 0, 0));
+    HomeFile("gfx/grey.tga", SolidTga(4, 4, 64, 64, 64));
+    HomeText("scripts/test.shader", "gfx/add\n{\n  {\n    map gfx/grey.tga\n    blendFunc GL_ONE GL_ONE\n  }\n}\n");
+    Start();
+    const int red = re->RE_RegisterShaderUnmipped("gfx/red");
+    const int add = re->RE_RegisterShaderMipped("gfx/add");
+    EXPECT_GT(red, 0);
+    EXPECT_GT(add, 0);
+    EXPECT_EQ(re->RE_RegisterShaderMipped("gfx/missing"), 0) << "no picture: the default shader's handle";
+    EXPECT_EQ(re->RE_RegisterShaderMipped(nullptr), 0);
+    EXPECT_EQ(PrintedWith("NULL shader\n"), 1);
+
+    re->RE_FinishRegistration();
+    re->RE_BeginFrame(0);
+    re->RE_QueueStretchPic(10, 10, 100, 50, 0, 0, 1, 1, red);
+    const float half[4] = { 0.5f, 0.5f, 0.5f, 1 };
+    re->RE_QueueColor(half);
+    re->RE_QueueStretchPic(10, 100, 100, 50, 0, 0, 1, 1, red);   // the 2-D picture follows the colour
+    re->RE_QueueColor(nullptr);
+    re->RE_QueueStretchPic(60, 30, 100, 40, 0, 0, 1, 1, add);   // added over red and over black
+    const std::vector<uint8_t> shot = Screenshot("pictures");
+    const probe_t probes[] = {
+        { 20, 20, 255, 0, 0, "the red picture" },
+        { 20, 120, 128, 0, 0, "the red picture at half colour" },
+        { 80, 50, 255, 64, 64, "grey added over red" },
+        { 140, 50, 64, 64, 64, "grey added over the clear colour" },
+        { 300, 200, 0, 0, 0, "nothing drawn" },
+    };
+    ExpectPixels(shot, probes, std::size(probes));
+    EXPECT_EQ(PrintedWith("Wrote screenshots/pictures.tga"), 1) << AllPrinted();
+}
+
+TEST_F(FrontWindow, NoLightmapShaderNamesUpToSixtyThreeCharacters) {
+    Start();
+    const std::string name63(63, 'a'), name64(64, 'a');
+    Host().printed.clear();
+    EXPECT_EQ(re->RE_RegisterShaderNoLightmap(name63.c_str()), 0) << "no picture, but the name is taken";
+    EXPECT_EQ(PrintedWith("Shader name exceeds MAX_QPATH"), 0);
+    EXPECT_EQ(re->RE_RegisterShaderNoLightmap(name64.c_str()), 0);
+    EXPECT_EQ(PrintedWith("Shader name exceeds MAX_QPATH\n"), 1);
+    EXPECT_EQ(re->RE_RegisterShaderNoLightmap(""), 0) << "an empty name is the default shader";
+    HomeFile("models/skin.tga", SolidTga(4, 4, 1, 2, 3));
+    EXPECT_GT(re->RE_RegisterShaderNoLightmap("models/skin"), 0);
+}
+
+TEST_F(FrontWindow, DrawsTheMapFromAFixedViewWithItsVisibility) {
+    WriteRoomData(RoomMap());
+    Start();
+    re->RE_LoadWorldMap("maps/room.bsp");
+    re->RE_FinishRegistration();
+
+    const sceneView_t view = ViewDownTheRoom();
+    re->RE_BeginFrame(0);
+    re->R_RenderScene(&view);
+    std::vector<uint8_t> shot = Screenshot("room");
+    const probe_t probes[] = {
+        { 160, 230, 255, 255, 255, "the floor, lit by its vertices" },
+        { 160, 8, 0, 0, 255, "the ceiling" },
+        { 300, 120, 0, 255, 0, "the right-hand side wall" },
+        { 32, 126, 255, 255, 0, "the patch, tessellated" },
+        { 160, 120, 0, 0, 0, "the far wall lies in a cluster this one cannot see" },
+    };
+    ExpectPixels(shot, probes, std::size(probes));
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < shot.size(); i += 4)
+        colours.insert(uint32_t(shot[i]) << 16 | uint32_t(shot[i + 1]) << 8 | shot[i + 2]);
+    EXPECT_GE(colours.size(), 5u) << "the frame is too uniform";
+
+    Cvar_Assign("r_novis", "1");
+    re->RE_BeginFrame(0);
+    re->R_RenderScene(&view);
+    shot = Screenshot("room_novis");
+    Cvar_Assign("r_novis", "0");
+    const probe_t novis[] = { { 160, 120, 255, 255, 255, "without visibility the far wall is drawn" } };
+    ExpectPixels(shot, novis, std::size(novis));
+
+    vec3_t a = { -200, 0, 64 }, b = { 200, 0, 64 }, c = { -10, 0, 64 };
+    EXPECT_FALSE(re->RE_PointsInSamePVS(a, b));
+    EXPECT_TRUE(re->RE_PointsInSamePVS(a, c));
+
+    char token[64];
+    std::vector<std::string> tokens;
+    while (re->RE_NextEntityToken(token, sizeof(token)))
+        tokens.push_back(token);
+    ASSERT_GE(tokens.size(), 4u);
+    EXPECT_EQ(tokens[0], "{");
+    EXPECT_NE(std::find(tokens.begin(), tokens.end(), "test room"), tokens.end());
+}
+
+TEST_F(FrontWindow, LightsTheFloorWithTheMapsLightmap) {
+    WriteRoomData(WithFloorLightmap(RoomMap(), 100, 50, 25));
+    Start();
+    re->RE_LoadWorldMap("maps/room.bsp");
+    const sceneView_t view = ViewDownTheRoom();
+    re->RE_BeginFrame(0);
+    re->R_RenderScene(&view);
+    const std::vector<uint8_t> shot = Screenshot("room_lightmap");
+    // The map's light doubled (two over-bright bits of the map, one of the window) times white.
+    const probe_t probes[] = { { 160, 230, 200, 100, 50, "the floor times its lightmap" },
+                               { 160, 8, 0, 0, 255, "the ceiling has no lightmap" } };
+    ExpectPixels(shot, probes, std::size(probes));
+}
+
+TEST_F(FrontWindow, RefusesDamagedMapsWithADropError) {
+    std::vector<uint8_t> map = RoomMap();
+    Start();
+    struct Case {
+        int lump;
+        int32_t ofs, len;
+        const char *message;
+    } cases[] = {
+        { LUMP_SURFACES, 0, 1 << 30, "damaged surface lump" },
+        { LUMP_DRAWVERTS, -8, 44, "damaged vertex lump" },
+        { LUMP_LIGHTMAPS, 0, 100, "damaged lightmap lump" },
+        { LUMP_VISIBILITY, 0, 4, "damaged visibility lump" },
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> bad = map;
+        bspHeader_t header;
+        memcpy(&header, bad.data(), sizeof(header));
+        header.lumps[c.lump] = { c.ofs, c.len };
+        memcpy(bad.data(), &header, sizeof(header));
+        HomeFile("maps/bad.bsp", bad);
+        try {
+            re->RE_LoadWorldMap("maps/bad.bsp");
+            ADD_FAILURE() << c.message << ": loaded";
+        } catch (const std::runtime_error &e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_EQ(e.what()[0], '1') << "a drop error";
+        }
+    }
+    // A surface index past its surface's vertices.
+    bspHeader_t header;
+    memcpy(&header, map.data(), sizeof(header));
+    const int32_t index = 1000;
+    memcpy(map.data() + header.lumps[LUMP_DRAWINDEXES].fileofs, &index, sizeof(index));
+    HomeFile("maps/bad.bsp", map);
+    EXPECT_THROW(re->RE_LoadWorldMap("maps/bad.bsp"), std::runtime_error);
+}
+
+TEST_F(FrontWindow, ScenesTakeSpritesAndRefuseWhatTheyCannotHold) {
+    HomeFile("gfx/dot.tga", SolidTga(4, 4, 255, 0, 255));
+    Start();
+    const int dot = re->RE_RegisterShaderMipped("gfx/dot");
+    ASSERT_GT(dot, 0);
+    renderRefEntity sprite{};
+    sprite.reType = RSHAPE_SPRITE;
+    VectorSet(sprite.origin, 100, 0, 0);
+    sprite.customShader = dot;
+    memset(sprite.shaderRGBA, 255, 4);
+    sprite.shapeParams[1] = 20;   // radius
+
+    sceneView_t view = ViewDownTheRoom();
+    view.renderFlags = SCENE_VIEW_NO_WORLD;
+    VectorSet(view.viewOrigin, 0, 0, 0);
+    re->RE_BeginFrame(0);
+    re->RE_AddRefEntityToScene(&sprite, qfalse);
+    renderRefEntity beam{};
+    beam.reType = RSHAPE_BEAM;
+    VectorSet(beam.origin, 100, -60, -40);
+    VectorSet(beam.oldOrigin, 100, -60, 40);
+    re->RE_AddRefEntityToScene(&beam, qfalse);
+    for (int type : { RSHAPE_RAIL_CORE, RSHAPE_LINE, RSHAPE_CYLINDER, RSHAPE_ELECTRICITY, RSHAPE_PORTAL }) {
+        renderRefEntity other = sprite;
+        other.reType = type;
+        re->RE_AddRefEntityToScene(&other, qfalse);   // stored, drawn as nothing
+    }
+    re->R_RenderScene(&view);
+    const std::vector<uint8_t> shot = Screenshot("sprite");
+    const probe_t probes[] = { { 160, 120, 255, 0, 255, "the sprite faces the viewer at the centre" },
+                               { 160 + 96 + 4, 120, 255, 0, 0, "the red beam to the right" },
+                               { 20, 20, 0, 0, 0, "nothing else" } };
+    ExpectPixels(shot, probes, std::size(probes));
+
+    renderRefEntity bad = sprite;
+    bad.reType = 15;
+    EXPECT_THROW(re->RE_AddRefEntityToScene(&bad, qfalse), std::runtime_error);
+    bad.reType = -1;
+    EXPECT_THROW(re->RE_AddRefEntityToScene(&bad, qfalse), std::runtime_error);
+
+    Host().printed.clear();
+    renderRefEntity nan = sprite;
+    nan.origin[1] = NAN;
+    re->RE_AddRefEntityToScene(&nan, qfalse);
+    re->RE_AddRefEntityToScene(&nan, qfalse);
+    EXPECT_EQ(PrintedWith("has an origin with a NaN component"), 1) << "warned once a run";
+    re->RE_ResetScene();
+    for (int i = 0; i < 4096; i++)
+        re->RE_AddRefEntityToScene(&sprite, qfalse);
+    EXPECT_EQ(PrintedWith("Dropping refEntity, reached MAX_REFENTITIES"), 1);
+    re->RE_ResetScene();
+}
+
+// An MD3 of one frame: a 32 x 32 square in the y-z plane facing -x, one tag, one surface.
+std::vector<uint8_t> SquareMd3(const char *shader) {
+    std::vector<uint8_t> f;
+    auto i32 = [&](int32_t v) { f.insert(f.end(), reinterpret_cast<uint8_t *>(&v), reinterpret_cast<uint8_t *>(&v) + 4); };
+    auto f32 = [&](float v) { f.insert(f.end(), reinterpret_cast<uint8_t *>(&v), reinterpret_cast<uint8_t *>(&v) + 4); };
+    auto text = [&](const char *t, size_t n) { std::string s(t); s.resize(n, '\0'); f.insert(f.end(), s.begin(), s.end()); };
+    auto i16 = [&](int16_t v) { f.insert(f.end(), reinterpret_cast<uint8_t *>(&v), reinterpret_cast<uint8_t *>(&v) + 2); };
+    const int32_t ofsFrames = 108, ofsTags = ofsFrames + 56, ofsSurfaces = ofsTags + 112;
+    const int32_t surfHeader = 108, ofsShaders = surfHeader, ofsTris = ofsShaders + 68, ofsSt = ofsTris + 2 * 12,
+                  ofsXyz = ofsSt + 4 * 8, surfEnd = ofsXyz + 4 * 8;
+    text("IDP3", 4), i32(15), text("square", 64), i32(0), i32(1), i32(1), i32(1), i32(0);
+    i32(ofsFrames), i32(ofsTags), i32(ofsSurfaces), i32(ofsSurfaces + surfEnd);
+    for (float v : { 0.f, -16.f, -16.f, 0.f, 16.f, 16.f, 0.f, 0.f, 0.f, 23.f })
+        f32(v);
+    text("frame0", 16);
+    text("tag_top", 64);
+    for (float v : { 0.f, 0.f, 16.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f })
+        f32(v);
+    text("IDP3", 4), text("square", 64), i32(0), i32(1), i32(1), i32(4), i32(2);
+    i32(ofsTris), i32(ofsShaders), i32(ofsSt), i32(ofsXyz), i32(surfEnd);
+    text(shader, 64), i32(0);
+    for (int32_t v : { 0, 1, 3, 3, 1, 2 })
+        i32(v);
+    for (float v : { 0.f, 0.f, 1.f, 0.f, 1.f, 1.f, 0.f, 1.f })
+        f32(v);
+    // +y+z, -y+z, -y-z, +y-z in 1/64 units; the normals point at -x (latitude 64, longitude 128).
+    const int16_t corners[4][2] = { { 16, 16 }, { -16, 16 }, { -16, -16 }, { 16, -16 } };
+    for (const auto &c : corners)
+        i16(0), i16(int16_t(c[0] * 64)), i16(int16_t(c[1] * 64)), i16(int16_t(64 << 8 | 128));
+    return f;
+}
+
+TEST_F(FrontWindow, DrawsAnMd3ModelWithItsOwnShaderAndAnswersTagsAndBounds) {
+    HomeFile("models/test/square.md3", SquareMd3("models/test/square"));
+    HomeFile("models/test/square.tga", SolidTga(4, 4, 0, 200, 255));
+    HomeText("scripts/models.shader", "models/test/square\n{\n  cull none\n  {\n    map models/test/square.tga\n  }\n}\n");
+    Start();
+    const int model = re->RE_RegisterModel("models/test/square.md3");
+    ASSERT_GT(model, 0);
+    EXPECT_EQ(re->RE_RegisterModel("models/test/missing.md3"), 0);
+
+    renderRefEntity e{};
+    e.reType = RSHAPE_MODEL;
+    e.model = model;
+    VectorSet(e.origin, 100, 0, 0);
+    VectorSet(e.axis[0], 1, 0, 0);
+    VectorSet(e.axis[1], 0, 1, 0);
+    VectorSet(e.axis[2], 0, 0, 1);
+    sceneView_t view = ViewDownTheRoom();
+    view.renderFlags = SCENE_VIEW_NO_WORLD;
+    VectorSet(view.viewOrigin, 0, 0, 0);
+    re->RE_BeginFrame(0);
+    re->RE_AddRefEntityToScene(&e, qfalse);
+    re->R_RenderScene(&view);
+    const probe_t probes[] = { { 160, 120, 0, 200, 255, "the model's square at the centre" },
+                               { 230, 120, 0, 0, 0, "beside it" } };
+    ExpectPixels(Screenshot("model"), probes, std::size(probes));
+
+    tagOrientation_t tag;
+    EXPECT_EQ(re->RE_InterpolateTag(&tag, model, 0, 0, 0, "tag_top"), 1);
+    EXPECT_FLOAT_EQ(tag.origin[2], 16);
+    EXPECT_EQ(re->RE_InterpolateTag(&tag, model, 0, 0, 0, "tag_none"), 0);
+    vec3_t mins, maxs;
+    re->RE_GetModelBounds(model, mins, maxs);
+    EXPECT_FLOAT_EQ(mins[1], -16);
+    EXPECT_FLOAT_EQ(maxs[2], 16);
+}
+
+TEST_F(FrontWindow, ThumbnailIsTheNextFrameBottomRowFirst) {
+    HomeFile("gfx/red.tga", SolidTga(4, 4, 255, 0, 0));
+    Start();
+    byte thumb[256 * 256 * 4];
+    const int red = re->RE_RegisterShaderUnmipped("gfx/red");
+    re->RE_RequestSaveThumbnail();
+    re->RE_BeginFrame(0);
+    re->RE_QueueStretchPic(0, 0, kWidth, kHeight / 2, 0, 0, 1, 1, red);   // the top half
+    re->RE_FinishFrame(nullptr, nullptr);
+    ASSERT_EQ(re->RE_FetchSaveThumbnail(thumb), 1);
+    EXPECT_EQ(re->RE_FetchSaveThumbnail(nullptr), 0);
+    EXPECT_EQ(thumb[0], 0) << "row 0 is the frame's lowest line";
+    EXPECT_EQ(thumb[255 * 1024], 255) << "the last row is its top line";
+    bool opaque = true;
+    for (size_t i = 3; i < sizeof(thumb); i += 4)
+        opaque &= thumb[i] == 255;
+    EXPECT_TRUE(opaque);
+    byte again[sizeof(thumb)];
+    ASSERT_EQ(re->RE_FetchSaveThumbnail(again), 1);
+    EXPECT_EQ(memcmp(thumb, again, sizeof(thumb)), 0);
+}
+
+TEST_F(FrontWindow, RegistrationLineCountsEveryLevelOfTheImages) {
+    HomeFile("gfx/big.tga", SolidTga(64, 64, 9, 9, 9));
+    HomeFile("gfx/small.tga", SolidTga(32, 32, 9, 9, 9));
+    Start();
+    re->RE_RegisterShaderUnmipped("gfx/small");   // 4 KB
+    re->RE_RegisterShaderMipped("gfx/big");       // 16 KB + its levels: 21844 bytes
+    Host().printed.clear();
+    re->RE_FinishRegistration();
+    EXPECT_EQ(PrintedWith("VKDIAG: registration   : 2 images, 0 MB uploaded (clamp 0/0) -- 0 of them reduced, "
+                          "saved 0 MB vs unclamped, biggest 21 KB (gfx/big)\n"),
+              1)
+        << AllPrinted();
+}
+
+TEST_F(FrontWindow, ALostDeviceGivesOneDiagnosticAndTheRendererRestarts) {
+    Start();
+    re->RE_BeginFrame(0);
+    re->RE_FinishFrame(nullptr, nullptr);
+    EXPECT_EQ(vk_query_device_lost(), 0);
+
+    Host().printed.clear();
+    Host().failing = "vkQueueSubmit";
+    for (int frame = 0; frame < 3; frame++) {   // every later submission fails too
+        re->RE_BeginFrame(0);
+        re->RE_FinishFrame(nullptr, nullptr);
+    }
+    EXPECT_EQ(vk_query_device_lost(), 1);
+    EXPECT_EQ(PrintedWith("VKDIAG: VK_ERROR_DEVICE_LOST at "), 1) << AllPrinted();
+    EXPECT_EQ(PrintedWith("-- entering device-loss recovery\n"), 1);
+    EXPECT_NE(std::string(vk_device_lost_call()).find("vkQueueSubmit"), std::string::npos);
+    EXPECT_LE(strlen(vk_device_lost_call()), 63u);
+    EXPECT_EQ(Host().lostCalls, 1) << "the lost device is not called again";
+    for (const printed_t &p : Host().printed) {
+        if (p.text.find("VKDIAG: VK_ERROR_DEVICE_LOST") != std::string::npos) {
+            EXPECT_EQ(p.level, PRINT_WARNING);
+        }
+    }
+
+    char report[4096];
+    ASSERT_GT(vk_format_gpu_report(report, sizeof(report)), 0);
+    EXPECT_NE(std::string(report).find("device lost at : " + std::string(vk_device_lost_call())), std::string::npos)
+        << report;
+
+    // The host's recovery: a restart, then the flag is cleared; the text stays.
+    const std::string lostAt = vk_device_lost_call();
+    Host().failing.clear();
+    re->RE_Shutdown(1);
+    EXPECT_EQ(Host().keptHookCalls, 1);
+    glConfig config{};
+    re->RE_StartRegistration(&config);
+    vk_clear_device_lost();
+    EXPECT_EQ(vk_query_device_lost(), 0);
+    EXPECT_EQ(lostAt, vk_device_lost_call());
+    HomeFile("gfx/red.tga", SolidTga(4, 4, 255, 0, 0));
+    const int red = re->RE_RegisterShaderUnmipped("gfx/red");
+    re->RE_BeginFrame(0);
+    re->RE_QueueStretchPic(0, 0, 50, 50, 0, 0, 1, 1, red);
+    const probe_t probes[] = { { 10, 10, 255, 0, 0, "drawn again after the restart" } };
+    ExpectPixels(Screenshot("after_loss"), probes, std::size(probes));
+}
+
+}   // namespace
+}   // namespace front
