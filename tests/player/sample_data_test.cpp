@@ -1,0 +1,147 @@
+// The sample data as the program ships it: the data files and the map are read out of the built
+// sample paks through the engine's file system, the level is started on them, and every item the
+// map places must be a registered row that lands on the floor and can be picked up.
+#include "engine/cm/cm.h"
+#include "engine/common/cvar.h"
+#include "engine/fs/fs.h"
+#include "game/bg_trajectory.h"
+#include "game/g_data.h"
+#include "game/g_local.h"
+#include "game/g_player.h"
+#include "shared/bg_weapondata.h"
+#include "tests/support/fake_game_world.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const dataFiles[] = { "ext_data/weapons.dat", "ext_data/items.dat", "ext_data/infostrings.dat",
+                                  "ext_data/objectives.dat", "ext_data/tactical.dat" };
+
+class SampleDataTest : public ::testing::Test {
+protected:
+    FakeGameHost host;
+    std::unique_ptr<FakeGameWorld> world;
+    game_exports_t *ge = nullptr;
+    std::string home;
+
+    void SetUp() override {
+        const std::string root = std::string(KV_BINARY_DIR) + "/sampledata";
+        ASSERT_TRUE(std::filesystem::exists(root + "/baseKV/pak0.pk3"))
+            << "the sample paks are built by the sample_data target";
+        char pattern[] = "/tmp/kvsampletest-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home = pattern;
+        static bool cvarsReady = false;
+        if (!cvarsReady)
+            Cvar_Init();
+        cvarsReady = true;
+        Cvar_Assign("fs_basepath", root.c_str());
+        Cvar_Assign("fs_homepath", home.c_str());
+        FS_InitFilesystem();
+        for (const char *name : dataFiles) {
+            void *buffer = nullptr;
+            const int length = FS_ReadWholeFile(name, &buffer);
+            ASSERT_GE(length, 0) << name << " is missing from the sample paks";
+            host.files[name].assign(static_cast<const char *>(buffer), size_t(length));
+            FS_FreeFile(buffer);
+        }
+        // The fake world serves traces from whatever map the collision model holds: the built one.
+        world = std::make_unique<FakeGameWorld>(host, FakeGameWorld::FlatRoom());
+        CM_LoadMap("maps/kvsample.bsp", qfalse, nullptr);
+        ge = GetGameAPI(&host.imports);
+    }
+    void TearDown() override {
+        world.reset();
+        FS_Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
+    }
+
+    // Starts the level on the map's own entities and brings the player in.
+    gentity *StartSample() {
+        const std::string entities = CM_GetEntityText();
+        ge->Init("kvsample", "", 1, entities.c_str(), 1000, 1, 0, eNEW, 0);
+        ge->ClientConnect(0, qtrue, eNEW);
+        usercmd cmd{};
+        ge->ClientEnter(0, &cmd, eNEW);
+        return &gameEntities[0];
+    }
+    // Ticks of 50 ms with the player holding the forward key.
+    void RunForward(int ticks) {
+        for (int i = 0; i < ticks; i++) {
+            usercmd cmd{};
+            cmd.serverTime = level.time + 50;
+            cmd.forwardmove = 127;
+            ge->ClientMove(0, &cmd);
+            ge->RunLevelFrame(level.time + 50);
+        }
+    }
+    std::vector<std::string> MapClassNames() const {
+        const std::string text = CM_GetEntityText();
+        static const std::regex key("\"classname\"\\s+\"([^\"]*)\"");
+        std::vector<std::string> names;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator(); ++it)
+            names.push_back((*it)[1]);
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(SampleDataTest, TheDataFilesReadWithoutComplaint) {
+    StartSample();
+    for (const std::string &p : host.prints)
+        for (const char *bad : { "WARNING", "^1", "bad ", "unexpected EOF", "closing brace" })
+            EXPECT_EQ(p.find(bad), std::string::npos) << p;
+    // The spawn code's search by class stops at the first row without a class.
+    for (int row = 1; row < ITM_NUM_ITEMS; row++)
+        EXPECT_TRUE(itemList[row].classname && itemList[row].classname[0]) << "row " << row;
+    EXPECT_GT(ammoData[AMMO_ALIEN].ammomax, 0) << "the crystals in the map need room to charge into";
+}
+
+TEST_F(SampleDataTest, EveryItemTheMapPlacesIsRegisteredAndOnTheFloor) {
+    StartSample();
+    ge->RunLevelFrame(level.time + 50);
+    ge->RunLevelFrame(level.time + 250);   // past the 200 ms the items wait before they drop
+    const std::string &registered = host.configStrings[CS_ITEMS];
+    ASSERT_EQ(registered.size(), size_t(ITM_NUM_ITEMS));
+    int placed = 0;
+    for (const std::string &name : MapClassNames()) {
+        int row = 1;
+        while (row < ITM_NUM_ITEMS && itemList[row].classname && name != itemList[row].classname)
+            row++;
+        if (row == ITM_NUM_ITEMS || !itemList[row].classname)
+            continue;   // not an item class
+        placed++;
+        EXPECT_EQ(itemRegistered[row], 1) << name;
+        EXPECT_EQ(registered[size_t(row)], '1') << name << " is not marked in the registration string";
+        const gentity *ent = G_FindByField(nullptr, &gentity::classname, name.c_str());
+        ASSERT_NE(ent, nullptr) << name;
+        EXPECT_EQ(ent->state.eType, ET_ITEM) << name;
+        EXPECT_EQ(ent->state.groundEntityNum, ENTITYNUM_WORLD) << name << " did not come to rest on the floor";
+        EXPECT_NEAR(ent->currentOrigin[2], 2, 0.2f) << name << " rests on the floor at 0";
+    }
+    EXPECT_GE(placed, 4) << "a weapon, ammunition, health and armour";
+    for (int weapon : { WP_ZELTOR, WP_COMPRESSION_RIFLE })
+        EXPECT_EQ(registered[size_t(BG_ItemForWeapon(weapon) - itemList)], '1') << "starting weapon " << weapon;
+}
+
+TEST_F(SampleDataTest, TheWeaponAheadOfTheStartIsPickedUp) {
+    host.SetCvar("g_spskill", "1");
+    gentity *player = StartSample();
+    playerState &ps = player->client->ps;
+    ASSERT_EQ(ps.stats[STAT_WEAPONS] & (1 << WP_KRALVAN_RIFLE), 0);
+    const int type = weaponData[WP_KRALVAN_RIFLE].ammotype;
+    ps.ammo[type] = 0;   // a new player starts full; empty, the pickup's own charge shows
+    RunForward(20);
+    EXPECT_NE(ps.stats[STAT_WEAPONS] & (1 << WP_KRALVAN_RIFLE), 0) << "walking forward from the start";
+    EXPECT_EQ(ps.ammo[type], 30) << "the kralvan rifle's skill-1 charge";
+}
