@@ -6,10 +6,6 @@
 
 #define KV_DEFAULT __attribute__((weak))
 
-KV_DEFAULT int SPUI_IsActive() { return 0; }
-KV_DEFAULT void SPUI_KeyPress(int, int) {}
-KV_DEFAULT void SPUI_MouseMove(int, int) {}
-KV_DEFAULT void SPUI_SetActiveMenu(const char *) {}
 
 KV_DEFAULT int CL_StockUIExists() { return 0; }
 KV_DEFAULT void CL_StockUIKeyEvent(int, int) {}
@@ -34,7 +30,6 @@ KV_DEFAULT int CL_PacketDue() { return 0; }
 KV_DEFAULT void CL_BuildAndSendPacket() {}
 
 // The mixer's own stop replaces this one once the sound system defines it.
-KV_DEFAULT void S_StopAllPlayback() {}
 
 clShellNeighbours_t CL_DefaultShellNeighbours() {
     clShellNeighbours_t n;

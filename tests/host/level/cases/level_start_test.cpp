@@ -34,6 +34,7 @@ TEST_F(LevelStart, MapCommandBuildsTheLevelInTheFixedOrder) {
         "ClientEnter 0 time=1000 kind=0 health=100",
         "RunLevelFrame 1000",
         "vmMain 0",
+        "WriteLevel 1",    // the level-entry autosave
     };
     EXPECT_EQ(Recorded(), expected) << Output();
     EXPECT_TRUE(Printed("spmap: SP map 'lvla' loaded \xE2\x80\x94 switching to SP render mode\n"));

@@ -31,6 +31,7 @@ TEST_F(Transition, CarriesThePlayerIntoTheNextMap) {
         "ClientEnter 0 time=1000 kind=2 health=73",
         "RunLevelFrame 1000",
         "vmMain 0",
+        "WriteLevel 1",    // the level-entry autosave
     };
     EXPECT_EQ(Recorded(), expected) << Output();
     EXPECT_TRUE(Printed("SP_FinishTransition: sg=2 (transGameFlag=1 hub=0)"));

@@ -1,0 +1,57 @@
+// ui/ui_weapons.h — the menu library's own copy of the weapon-data reader. It fills the UI's
+// weapon table, whose rows are the game's weapon rows without their two render functions; the
+// player-model display reads only the model path.
+#pragma once
+#include "shared/bg_weapons.h"
+
+struct uiWeaponDef_t {
+    char weaponclass[32];
+    char weaponmodel[64];   // weaponMdl
+    vec3_t flashcolor;
+    char firingsound[64];
+    char altfiringsound[64];
+    char flashsound[64];
+    char altflashsound[64];
+    char stopsound[64];
+    int ammotype;
+    int ammolowcount;
+    int energypershot;
+    int fireTime;
+    int range;
+    int altenergypershot;
+    int altfireTime;
+    int altrange;
+    char weaponicon[64];
+    int barrelcount;
+    char missileModel[64];
+    char missileSound[64];
+    float missileLight;
+    vec3_t missileLightColor;
+    char altmissileModel[64];
+    char altmissileSound[64];
+    float altmissileLight;
+    vec3_t altmissileLightColor;
+    char missileHitSound[64];
+    char altmissileHitSound[64];
+};
+static_assert(sizeof(uiWeaponDef_t) == 944, "the UI's weapon row");
+static_assert(sizeof(weaponDef_t) == sizeof(uiWeaponDef_t) + 2 * sizeof(void *),
+              "the game's row with its two render functions");
+
+// The nine services the reader is handed, in this order.
+struct uiBgFileImports_t {
+    int (*OpenFile)(const char *name, fileHandle_t *handle, fsMode_t mode);
+    int (*ReadFromFile)(void *buffer, int length, fileHandle_t handle);
+    void (*CloseFile)(fileHandle_t handle);
+    void (*AssignCvar)(const char *name, const char *value);
+    void (*CvarStringToBuffer)(const char *name, char *buffer, int size);
+    cvar_t *(*RegisterCvar)(const char *name, const char *value, int flags);
+    int (*LoadWholeFile)(const char *name, void **buffer);
+    void (*FreeWholeFile)(void *buffer);
+    void (*PrintMessage)(const char *fmt, ...);
+};
+
+extern uiWeaponDef_t uiWeaponData[WP_NUM_WEAPONS];
+
+// Keeps the services and reads "ext_data/weapons.dat" at once into the cleared table.
+void BG_SetFileImports(const uiBgFileImports_t *imports);
