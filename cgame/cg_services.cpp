@@ -1,5 +1,6 @@
 // The client-game state and services the server game reaches directly.
 #include "cgame/cg_services.h"
+#include "cgame/cg_local.h"
 
 #include <cstring>
 
@@ -16,6 +17,14 @@ struct cameraState_t {
     float fov;
 } cameraState;
 } // namespace
+
+// vmMain 5: the camera's place while it runs the view.
+int CG_CameraOrigin(vec3_t out) {
+    if (!in_camera)
+        return 0;
+    VectorCopy(cameraState.origin, out);
+    return 1;
+}
 
 void CG_ClearCameraState() {
     memset(&cameraState, 0, sizeof cameraState);

@@ -11,8 +11,6 @@
 #define KV_STANDIN __attribute__((weak))
 
 KV_STANDIN int cgOverlayTime;
-KV_STANDIN int cgAnalysisMode;
-KV_STANDIN int cgThirdPerson;
 KV_STANDIN int deathOverlayText;
 
 namespace {
@@ -61,7 +59,6 @@ KV_STANDIN void CG_ChangeWeaponTo(int weapon) {
     if (player->client && (player->client->ps.stats[STAT_WEAPONS] & (1 << weapon)))
         player->client->ps.weapon = weapon;
 }
-KV_STANDIN void CG_ResetScreenOverlays() {}
 KV_STANDIN void Q3_SetVariableOrField(int, int, const char *, const char *) {}
 KV_STANDIN void G_InitSessionData(gameClient_t *client) {
     client->sessionTeam = 0;

@@ -1,0 +1,275 @@
+// cgame/cg_local.h — the client game's two state records, its entities, its cvars and the
+// services its files offer each other.
+#pragma once
+#include "cgame/cg_syscalls.h"
+#include "game/bg_pmove.h"
+#include "shared/snapshot.h"
+
+enum { MAX_CG_SOLIDS = MAX_GENTITIES, CG_MAX_INLINE_MODELS = 256, CG_MAX_MEDIA = 512 };
+enum { CMD_BACKUP_WINDOW = 63 };   // unacknowledged commands prediction will replay at most
+
+// The animation place of one body part; the player rendering fills the rest.
+struct lerpFrame_t {
+    int animationNumber;
+    int oldFrame, frame;
+    int oldFrameTime, frameTime;
+    float backlerp;
+    float yawAngle;
+    int yawing;
+    float pitchAngle;
+    int pitching;
+};
+
+// One client entity per entity number.
+struct centity_t {
+    entityState currentState;
+    entityState nextState;
+    int interpolate;
+    int currentValid;
+    int previousEvent;
+    int snapShotTime;
+    vec3_t lerpOrigin, lerpAngles;
+    vec3_t rawOrigin, rawAngles;
+    int pickupTime;        // cg.time of the predicted pickup of this item
+    int trailTime;         // -99999 after a player reset
+    int footstepCounter;   // 0 after a player reset
+    lerpFrame_t legs, torso;
+    gentity *gent;         // the server entity of the same number
+};
+
+// The frame state.
+struct cg_t {
+    int time;
+    int oldTime;
+    int frametime;
+    int frameCount;
+
+    // loading
+    char loadingText[MAX_STRING_CHARS];
+    int loadingStep;
+    int loadingAnimCounter;
+    int levelMediaRegistered;
+
+    // snapshots
+    int levelShot;
+    int latestSnapshotNum;
+    int latestSnapshotTime;
+    int processedSnapshotNum;
+    snapshot *snap;
+    snapshot *nextSnap;
+    snapshot activeSnapshots[2];
+    int thisFrameTeleport;
+    int nextFrameTeleport;
+
+    // prediction
+    playerState predictedPlayerState;
+    int validPPS;
+    int hyperspace;
+    vec3_t predictedError;
+    int predictedErrorTime;
+
+    // view
+    sceneView_t refdef;
+    vec3_t refdefViewAngles;
+    int renderingThirdPerson;
+    int bobcycle;
+    float bobfracsin;
+    float xyspeed;
+    int zoomed, zoomLocked, zoomTime;
+    int showInfo;
+    refEntity testModelEntity;
+    int testGun;
+    char testModelName[MAX_QPATH];
+    float landChange;
+    int landTime;
+    float stepChange;
+    int stepTime;
+    float duckChange;
+    int duckTime;
+
+    // damage kick
+    float v_dmg_time, v_dmg_pitch, v_dmg_roll;
+    float damageX, damageY, damageValue, damageTime;
+    int lowAmmoWarning;
+
+    // weapons and the crosshair
+    int weaponSelect;
+    int weaponSelectTime;
+    int crosshairClientNum;
+    int crosshairClientTime;
+
+};
+
+// The media the core itself draws or plays with; every other registration lands in the pool.
+struct cgMedia_t {
+    int whiteShader;
+    int ombrixEyeFlareShader;
+    int zoomStartSound, zoomLoopSound, zoomEndSound;
+    int noAmmoSound;
+    int communicatorSound;
+    int pool[CG_MAX_MEDIA];
+    int poolCount;
+};
+
+// The level state.
+struct cgLevel_t {
+    ::gameState gameStateCopy;
+    glConfig glconfig;
+    float screenXScale, screenYScale;
+    int serverCommandSequence;
+    int dmflags, teamflags, timelimit;
+    int serverInfoPresent;
+    char mapname[MAX_QPATH];   // "maps/<name>.bsp"
+    int numInlineModels;
+    int inlineDrawModel[CG_MAX_INLINE_MODELS];
+    vec3_t inlineModelMidpoints[CG_MAX_INLINE_MODELS];
+    int modelDraw[MAX_MODELS];
+    int soundPrecache[MAX_SOUNDS];
+    cgMedia_t media;
+    clientInfo_t playerClientInfoWords;   // the player's client info as the renderer of bodies sees it
+};
+
+extern cg_t cg;
+extern cgLevel_t cgLevel;
+extern centity_t cg_entities[MAX_GENTITIES];
+extern int cgStartCount;   // client-game starts since dllEntry or the last shutdown
+
+// The 64 cvars. Three keep a suffix: the server game owns the plain names in this library.
+extern cvarShadow_t cg_forceAspect, cg_autoswitch, cg_drawGun, cg_fov, cg_viewsize, cg_stereoSeparation,
+    cg_shadows, cg_draw2D, cg_drawStatus, cg_drawTimer, cg_drawFPS, cg_drawSnapshot, cg_drawAmmoWarning,
+    cg_drawCrosshair, cg_drawCrosshairNames, cg_crosshairSize, cg_crosshairHealth, cg_crosshairX,
+    cg_crosshairY, cg_simpleItems, cg_marks, gun_frame, cg_gunX, cg_gunY, cg_gunZ, cg_centertime,
+    cg_runpitch, cg_runroll, cg_bobup, cg_bobpitch, cg_bobroll, cg_swingSpeed, cg_animspeed, cg_debuganim,
+    cg_debugposition, cg_debugevents, cg_errordecay, cg_noplayeranims, cg_footsteps, cg_thirdPersonRange,
+    cg_thirdPersonAngle, cg_thirdPerson, pano, panoNumShots, fx_freeze, fx_debug, fx_memoryInfo, cl_paused,
+    developer, timescale, skippingCinematic, g_languageShadow, cg_virtualhalvernShadow,
+    cg_missionInfoFlashTime, cg_highlightDeathScripts, cg_drawOverbounceInfoShadow, cg_drawStrafeHelper,
+    cg_strafeHelperCenter, cg_strafeHelperCenterMarker, cg_strafeHelperHeight, cg_strafeHelperScale,
+    cg_strafeHelperSpeedScale, cg_strafeHelperSpeedY, cg_strafeHelperY;
+
+// Shared with the server game.
+extern int cgThirdPerson;    // cg_thirdPerson's integer as of the last refresh
+extern int cgAnalysisMode;   // 0 off, 2 on; the server game's client think clears it too
+int CG_Time();
+
+// ---- entry (cg_main.cpp)
+void CG_RegisterCvars();
+void CG_RefreshCvars();
+int CG_CrosshairEntity();
+int CG_CameraOrigin(vec3_t out);
+void CG_PrintMessage(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void CG_ErrorMessage(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+const char *CG_CommandArgument(int n);
+void CG_TargetCommand_f();
+
+// ---- start (cg_start.cpp)
+int CG_InitModule(int serverCommandSequence);
+int CG_ShutdownModule();
+void CG_StartLevel();
+const char *CG_ConfigString(int index);
+void CG_SetLoadingStep(const char *text);
+void CG_ParseServerInfo();
+void CG_StartMusic();
+void PrecacheItem(int itemNum);
+void CG_LinkServerEntities();
+void CG_RegisterEntityClient(int entityNum);
+bool CG_RegisterClientModels(clientInfo_t *ci, const char *headModel, const char *torsoModel,
+                             const char *legsModel);
+void CG_RegisterHeadSkin(const char *model, const char *skin, int *handle, int *negativeFlag);
+
+// ---- snapshots and server commands (cg_snapshot.cpp)
+void CG_ProcessSnapshots();
+void CG_RunServerCommands(int latestSequence);
+void CG_RestartFromSnapshot();
+void CG_ResetClientEntity(centity_t *cent);
+void CG_AnalysisDown_f();
+void CG_AnalysisUp_f();
+void CG_ResetScreenOverlays();
+
+// ---- prediction (cg_predict.cpp)
+void CG_PredictLocalPlayer();
+void CG_CollectSolidEntities();
+void CG_TraceMove(traceResult_t *result, const vec3_t start, const vec3_t mins, const vec3_t maxs,
+                  const vec3_t end, int skipNumber, int mask);
+int CG_ContentsAtPoint(const vec3_t point, int skipNumber);
+void CG_PlayerStateTransition(playerState *ps, playerState *ops);
+void CG_OnRespawn();
+void ResetPlayerEntity(centity_t *cent);
+
+// ---- frame and view (cg_view.cpp)
+void CG_RenderFrame(int serverTime, int stereoView);
+void CG_ComputeViewRect();
+int CG_ComputeFov();
+void CG_SetFovFromHorizontal(float fovX);
+void CG_ZoomDown_f();
+void CG_ZoomUp_f();
+void CG_TestModel_f();
+void CG_TestGun_f();
+void CG_WriteCamera_f();
+
+// ---- console commands (cg_consolecmds.cpp)
+int CG_RunConsoleCommand();
+void CG_RegisterConsoleCommands();
+
+// ---- what later client-game modules provide (cg_pending.cpp until they arrive)
+void CG_InitLocalEntities();
+void CG_InitMarkPolys();
+void CG_LoadInGameText();
+void CG_LoadFonts();
+void CG_ResetAnimSetSounds();
+void CG_ClearItemAndWeaponRegistration();
+void CG_RegisterItemVisuals(int itemNum);
+void CG_RegisterWeapon(int weapon);
+void CG_ParsePlayerInfo();
+void CG_RegisterCustomSounds(clientInfo_t *ci);
+void CG_RegisterTeamMedia(clientInfo_t *ci);
+void CG_PrecacheNPC(gentity *spawner);
+void CG_RegisterInterfaceArt();
+void CG_RegisterSpeakerHeads();
+void CG_ResetHudTimers(int time);
+void CG_ResetOverlaySequence(int which);
+void FX_ResetEffects();
+void FX_KillAllEffects();
+void FX_RunEffects(int frameTime);
+void CG_StopOverbouncePrediction();
+void CG_CenterPrint(const char *text, int y, int charWidth);
+void CG_ScrollText(const char *text, int charWidth);
+void CG_CaptionText(const char *key, int sound, int y, int charWidth);
+void CG_StopCaption();
+void CG_GameText(int charWidth);
+void CG_MELOXText(const char *key);
+void CG_CheckEvents(centity_t *cent);
+void CG_EntityEvent(centity_t *cent, const vec3_t position);
+void CG_AdjustForMover(const vec3_t in, int moverNum, int fromTime, int toTime, vec3_t out);
+void CG_ResetPlayerAnimation(centity_t *cent, const clientInfo_t *ci);
+void CG_DrawLoadingScreen();
+void CG_AddPacketEntities();
+void CG_AddMarks();
+void CG_AddLocalEntities();
+void CG_AddViewWeapon(playerState *ps);
+void CG_DrawActive(int stereoView);
+bool CG_CameraBarsAnimating();
+void CG_UpdateCamera();
+void CG_UpdateCameraBars();
+void CG_UpdateFade();
+void CG_CameraShake(vec3_t origin, vec3_t angles);
+void CG_CameraDisable_f();
+void CG_CameraEnable_f();
+void CG_RangeDown_f();
+void CG_RangeUp_f();
+void CG_NextWeapon_f();
+void CG_PrevWeapon_f();
+void CG_Weapon_f();
+bool Q3_AdaptVoicePath(char *path, int size, int rewrite);
+bool G_ParseAnimFileSet(const char *modelName, int *animFileIndex);
+
+// ---- small vector helpers of the client game
+void CG_AnglesToAxis(const vec3_t angles, vec3_t axis[3]);
+void CG_AngleVectors(const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up);
+
+// Where the client game keeps a body's models and skins in clientInfo_t.media.
+enum {
+    CI_LEGS_MODEL = 0, CI_LEGS_SKIN, CI_TORSO_MODEL, CI_TORSO_SKIN, CI_HEAD_MODEL, CI_HEAD_SKIN,
+    CI_HEAD_SKIN_VARIANTS, CI_INFO_VALID,
+};
+static_assert(sizeof(clientInfo_t) == 48 * sizeof(void *), "the player's client info is copied as 48 words");

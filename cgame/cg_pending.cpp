@@ -1,0 +1,61 @@
+// The services of client-game modules still to come (local entities and marks, fonts and texts,
+// bodies, weapons, the HUD, events, packet entities, the camera, effects), and of the script and
+// NPC code that registration calls. Each is weak and does nothing, so the level starts and the
+// frame runs; the module's own definition replaces it.
+#include "cgame/cg_local.h"
+
+#define KV_PENDING __attribute__((weak))
+
+KV_PENDING void CG_InitLocalEntities() {}
+KV_PENDING void CG_InitMarkPolys() {}
+KV_PENDING void CG_LoadInGameText() {}
+KV_PENDING void CG_LoadFonts() {}
+KV_PENDING void CG_ResetAnimSetSounds() {}
+KV_PENDING void CG_ClearItemAndWeaponRegistration() {}
+KV_PENDING void CG_RegisterItemVisuals(int) {}
+KV_PENDING void CG_RegisterWeapon(int) {}
+KV_PENDING void CG_ParsePlayerInfo() {}
+KV_PENDING void CG_RegisterCustomSounds(clientInfo_t *) {}
+KV_PENDING void CG_RegisterTeamMedia(clientInfo_t *) {}
+KV_PENDING void CG_PrecacheNPC(gentity *) {}
+KV_PENDING void CG_RegisterInterfaceArt() {}
+KV_PENDING void CG_RegisterSpeakerHeads() {}
+KV_PENDING void CG_ResetHudTimers(int) {}
+KV_PENDING void CG_ResetOverlaySequence(int) {}
+KV_PENDING void FX_ResetEffects() {}
+KV_PENDING void FX_KillAllEffects() {}
+KV_PENDING void FX_RunEffects(int) {}
+KV_PENDING void CG_StopOverbouncePrediction() {}
+KV_PENDING void CG_CenterPrint(const char *, int, int) {}
+KV_PENDING void CG_ScrollText(const char *, int) {}
+KV_PENDING void CG_CaptionText(const char *, int, int, int) {}
+KV_PENDING void CG_StopCaption() {}
+KV_PENDING void CG_GameText(int) {}
+KV_PENDING void CG_MELOXText(const char *) {}
+KV_PENDING void CG_CheckEvents(centity_t *) {}
+KV_PENDING void CG_EntityEvent(centity_t *, const vec3_t) {}
+KV_PENDING void CG_AdjustForMover(const vec3_t in, int, int, int, vec3_t out) { VectorCopy(in, out); }
+KV_PENDING void CG_ResetPlayerAnimation(centity_t *, const clientInfo_t *) {}
+KV_PENDING void CG_DrawLoadingScreen() {}
+KV_PENDING void CG_AddPacketEntities() {}
+KV_PENDING void CG_AddMarks() {}
+KV_PENDING void CG_AddLocalEntities() {}
+KV_PENDING void CG_AddViewWeapon(playerState *) {}
+KV_PENDING void CG_DrawActive(int) {}
+KV_PENDING bool CG_CameraBarsAnimating() { return false; }
+KV_PENDING void CG_UpdateCamera() {}
+KV_PENDING void CG_UpdateCameraBars() {}
+KV_PENDING void CG_UpdateFade() {}
+KV_PENDING void CG_CameraShake(vec3_t, vec3_t) {}
+KV_PENDING void CG_CameraDisable_f() {}
+KV_PENDING void CG_CameraEnable_f() {}
+KV_PENDING void CG_RangeDown_f() {}
+KV_PENDING void CG_RangeUp_f() {}
+KV_PENDING void CG_NextWeapon_f() {}
+KV_PENDING void CG_PrevWeapon_f() {}
+KV_PENDING void CG_Weapon_f() {}
+KV_PENDING bool Q3_AdaptVoicePath(char *, int, int) { return false; }
+KV_PENDING bool G_ParseAnimFileSet(const char *, int *animFileIndex) {
+    *animFileIndex = 0;
+    return true;
+}

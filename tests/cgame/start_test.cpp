@@ -1,0 +1,130 @@
+// Level start, media registration and shutdown.
+#include "cgame_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+bool Has(const std::vector<std::string> &texts, const std::string &text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+} // namespace
+
+TEST_F(CgameTest, StartRegistersTheLoadingArtFirst) {
+    host.Forget();
+    Start();
+    const std::pair<int, const char *> first[] = {
+        { CG_R_LOAD_SHADER_NOMIP, "gfx/2d/charsgrid_med" }, { CG_R_LOAD_SHADER_NOMIP, "gfx/2d/chars_medium" },
+        { CG_R_LOAD_SHADER_NOMIP, "gfx/2d/chars_tiny" },    { CG_R_LOAD_SHADER_NOMIP, "gfx/2d/chars_big" },
+        { CG_R_LOAD_SHADER, "white" },                      { CG_R_LOAD_SHADER_NOMIP, "menu/common/corner_ul_18_22" },
+    };
+    for (size_t i = 0; i < std::size(first); i++) {
+        EXPECT_EQ(host.calls[i].call, first[i].first) << i;
+        EXPECT_EQ(host.calls[i].text, first[i].second) << i;
+    }
+    const std::vector<std::string> commands = host.Texts(CG_REGISTER_COMMAND);
+    ASSERT_EQ(commands.size(), 37u) << "28 of its own, then nine for the server game";
+    EXPECT_EQ(commands.front(), "testgun");
+    EXPECT_EQ(commands[27], "restore_lumidrome_mapname");
+    EXPECT_EQ(commands.back(), "viewobjective");
+    EXPECT_EQ(cg.weaponSelect, 1);
+    EXPECT_EQ(cg.loadingText[0], 0) << "the loading text is cleared once the level is up";
+    EXPECT_EQ(cg.loadingStep, 9);
+    EXPECT_EQ(cg.levelMediaRegistered, 1);
+}
+
+TEST_F(CgameTest, ServerInfoNamesTheWorldAndMusicStarts) {
+    host.configStrings[0] = "\\mapname\\lab\\dmflags\\8\\timelimit\\20";
+    host.configStrings[CS_MUSIC] = "music/intro.mp3   music/loop.mp3";
+    Start();
+    EXPECT_EQ(host.Texts(CG_CM_LOAD_COLLISION_MAP), std::vector<std::string>{ "maps/lab.bsp" });
+    EXPECT_EQ(host.Texts(CG_R_LOADWORLDMAP), std::vector<std::string>{ "maps/lab.bsp" });
+    EXPECT_EQ(host.Texts(CG_S_START_MUSIC), std::vector<std::string>{ "music/intro.mp3 music/loop.mp3" });
+    EXPECT_EQ(cgLevel.dmflags, 8);
+    EXPECT_EQ(cgLevel.timelimit, 20);
+}
+
+TEST_F(CgameTest, SoundConfigstringsSkipStarsStopAtTheFirstGapAndShowMostNames) {
+    for (int n = 1; n <= 33; n++)
+        host.configStrings[CS_SOUNDS + n] = "sound/s" + std::to_string(n) + ".wav";
+    host.configStrings[CS_SOUNDS + 2] = "*falling.wav";
+    host.configStrings[CS_SOUNDS + 35] = "sound/after_the_gap.wav";
+    Start();
+    EXPECT_NE(cgLevel.soundPrecache[1], 0);
+    EXPECT_EQ(cgLevel.soundPrecache[2], 0) << "a name beginning with '*' is the body's own sound";
+    EXPECT_NE(cgLevel.soundPrecache[3], 0) << "and does not end the loop";
+    EXPECT_FALSE(Has(host.Texts(CG_S_REGISTER_SFX), "sound/after_the_gap.wav"));
+
+    auto indexOf = [&](const std::string &path) {
+        for (size_t i = 0; i < host.calls.size(); i++)
+            if (host.calls[i].call == CG_S_REGISTER_SFX && host.calls[i].text == path)
+                return i;
+        return size_t(0);
+    };
+    EXPECT_EQ(host.calls[indexOf("sound/s31.wav") - 1].call, CG_REDRAW_SCREEN) << "names are shown";
+    EXPECT_EQ(host.calls[indexOf("sound/s32.wav") - 1].call, CG_S_REGISTER_SFX) << "but not every 32nd";
+}
+
+TEST_F(CgameTest, ConfigStringIndexOutsideTheTableIsFatal) {
+    for (int index : { -1, 1024 })
+        EXPECT_EQ(FatalOf([&] { CG_ConfigString(index); }), "CG_ConfigString: bad index: " + std::to_string(index));
+}
+
+TEST_F(CgameTest, ItemPrecacheStringsRegisterTheirSounds) {
+    struct Case { const char *precache; std::vector<std::string> sounds; bool fatal; const char *why; } cases[] = {
+        { "sound/one.wav sound/two.wav", { "sound/one.wav", "sound/two.wav" }, false, "one space between paths" },
+        { "sound/one.wav  sound/two.wav", { "sound/one.wav" }, true, "two spaces leave an empty token" },
+        { "models/items/box.md3", {}, false, "a model path registers no sound" },
+    };
+    const itemEntry_t saved = itemList[5];
+    for (const Case &c : cases) {
+        itemList[5] = itemEntry_t{};
+        itemList[5].classname = const_cast<char *>("item_test");
+        itemList[5].unused[0] = const_cast<char *>(c.precache);
+        host.Forget();
+        const std::string error = FatalOf([] { PrecacheItem(5); });
+        EXPECT_EQ(error, c.fatal ? "PrecacheItem: item_test has bad precache string" : "(no error)") << c.why;
+        EXPECT_EQ(host.Texts(CG_S_REGISTER_SFX), c.sounds) << c.why;
+    }
+    itemList[5] = saved;
+}
+
+TEST_F(CgameTest, OnlyTheFirstStartAfterAShutdownClearsTheFrameState) {
+    Start();
+    cg.zoomed = 1;
+    Start();
+    EXPECT_EQ(cg.zoomed, 1) << "a second start keeps the frame state";
+    vmMain(CG_SHUTDOWN_MODULE, 0, 0, 0, 0, 0, 0, 0, 0);
+    Start();
+    EXPECT_EQ(cg.zoomed, 0);
+}
+
+TEST_F(CgameTest, AClientWithoutItsModelsGetsTheDefaultBody) {
+    static gentity entities[MAX_GENTITIES];
+    static gameClient_t client;
+    memset(entities, 0, sizeof entities);
+    memset(&client, 0, sizeof client);
+    strcpy(client.clientInfo.modelName, "nobody");
+    entities[0].client = &client;
+    gameEntities = entities;
+    host.missing = { "models/players/nobody/lower.mdr", "models/players/nobody/lower.md3" };
+    Start();
+    const std::vector<std::string> models = host.Texts(CG_R_LOAD_MODEL);
+    EXPECT_TRUE(Has(models, "models/players/dravex/lower.mdr"));
+    EXPECT_TRUE(Has(models, "models/players/vessik/head.md3"));
+    EXPECT_EQ(client.clientInfo.media[CI_INFO_VALID], 1);
+    EXPECT_NE(cgLevel.playerClientInfoWords.media[CI_LEGS_MODEL], 0) << "the player's copy holds the defaults";
+}
+
+TEST_F(CgameTest, ItemSoundsFollowTheItemPresenceString) {
+    const itemEntry_t saved3 = itemList[3], saved6 = itemList[6];
+    itemList[3].pickupSound = const_cast<char *>("sound/items/three.wav");
+    itemList[6].pickupSound = const_cast<char *>("sound/items/six.wav");
+    host.configStrings[CS_ITEMS] = "0001";
+    Start();
+    const std::vector<std::string> sounds = host.Texts(CG_S_REGISTER_SFX);
+    EXPECT_TRUE(Has(sounds, "sound/items/three.wav"));
+    EXPECT_FALSE(Has(sounds, "sound/items/six.wav")) << "items past the end of the string are absent";
+    itemList[3] = saved3;
+    itemList[6] = saved6;
+}

@@ -1,0 +1,80 @@
+// tests/support/fake_cgame_host.h — the host side of the client game's system calls for tests:
+// every call is recorded with its argument words; cvars, configstrings, snapshots, server
+// commands, user commands, the command line and collision are answered from what the test
+// scripted. The fatal-error call throws, so "does not return" can be asserted.
+#pragma once
+#include "shared/cg_public.h"
+#include "shared/q_trace.h"
+#include "shared/snapshot.h"
+#include "shared/tr_types.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct fakeCgameFatal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct fakeCgameCall {
+    int call;
+    std::vector<intptr_t> words;
+    std::string text;   // the name, path or text the call carries; "" for the others
+
+    float Float(size_t i) const;   // word i read back as the float it carries
+};
+
+class FakeCgameHost {
+public:
+    FakeCgameHost();   // becomes the current host
+    ~FakeCgameHost();
+
+    static int Syscall(int call, ...);   // what dllEntry is given
+    static int WordCount(int call);      // argument words of each call
+    static FakeCgameHost *current;
+
+    std::vector<fakeCgameCall> calls;
+    std::vector<refEntity> sceneEntities;   // copies of what was added to the scene
+    float boxMins[3] = {}, boxMaxs[3] = {};  // the last temporary box asked for
+
+    // Scripted answers.
+    std::map<std::string, std::string> cvars;
+    std::string configStrings[MAX_CONFIGSTRINGS];
+    glConfig display{};
+    std::map<int, std::unique_ptr<snapshot>> snapshots;   // held snapshots by number
+    int latestSnapshot = 0;
+    std::map<int, std::vector<std::string>> serverCommands;
+    std::vector<std::string> args;                        // the current command line
+    std::map<int, usercmd> userCommands;
+    int latestUserCommand = 0;
+    int inlineModelCount = 0;
+    int soundLength = 0;
+    std::set<std::string> missing;                        // names whose registration gives 0
+    std::function<void(traceResult_t *, const float *start, const float *end, const float *mins,
+                       const float *maxs, int clipHandle)> trace;   // default: nothing is hit
+    std::function<int(const float *point, int clipHandle)> contents;
+
+    snapshot &AddSnapshot(int number, int serverTime);    // held and the newest
+    void SetCommandLine(const std::string &line);         // split at spaces
+
+    // Questions about what was called.
+    std::vector<std::string> Texts(int call) const;
+    int Count(int call) const;
+    std::vector<int> Numbers() const;
+    void Forget() {
+        calls.clear();
+        sceneEntities.clear();
+    }
+
+private:
+    std::map<std::string, int> cvarModified;
+    std::map<int, std::string> cvarNames;
+    int nextHandle = 1;
+    int Dispatch(int call, const intptr_t *w);
+    void CopyCvar(cvarShadow_t *shadow);
+};
