@@ -1,5 +1,6 @@
 // The program's entry, in the order the rest of the program relies on.
 #include "host/sp_entry.h"
+#include "host/cl_main.h"
 #include "host/sp_frame.h"
 #include "host/sp_crash.h"
 #include "host/sp_identity.h"
@@ -62,6 +63,7 @@ int SP_ProgramMain(int argc, char **argv) {
     std::string commandLine = SP_BuildEngineCommandLine(argc, argv, launched.fullscreen);
 
     SP_InstallFrameHooks();
+    CL_InstallClient();   // the real client in place of the host's stand-ins
     Com_Startup(commandLine.c_str());
     if (Com_FrameHooks().netSetup)
         Com_FrameHooks().netSetup();

@@ -339,10 +339,11 @@ TEST(Frame, StepsRunInTheirOrder) {
 }
 
 // The program itself: its own command line, as the CI check runs it.
-TEST(Program, VersionHelpAndAQuitOnTheDataRoot) {
+// A full start on a data root opens the window, the renderer and the menus, so it runs in the
+// end-to-end test under a virtual display (tests/e2e/run-program.sh); here the answers that need
+// no display.
+TEST(Program, VersionHelpAndAMissingDataRoot) {
     TempDir tmp;
-    std::string root = tmp / "root";
-    MakeRoot(root);
     for (const char *binary : { KV_BINARY_DIR "/bin/halvernsp_entry_probe", KV_BINARY_DIR "/bin/halvernsp" }) {
         SCOPED_TRACE(binary);
         Captured version = RunProgram({ binary, "--version" }, tmp.path);
@@ -351,10 +352,6 @@ TEST(Program, VersionHelpAndAQuitOnTheDataRoot) {
         Captured help = RunProgram({ binary, "--help" }, tmp.path);
         EXPECT_EQ(help.result, 0);
         EXPECT_TRUE(Has(help.out, std::string("Usage: ") + binary + " [options] [engine args...]")) << help.out;
-        Captured quit = RunProgram({ binary, "--data-dir", root, "+set", "x", "y", "+quit" }, tmp.path);
-        EXPECT_EQ(quit.result, 0) << quit.out;
-        EXPECT_TRUE(Has(quit.out, "data root: " + root + " (retail data OK)\n")) << quit.out;
-        EXPECT_TRUE(Has(quit.out, "--- Common Initialization Complete ---")) << quit.out;
         Captured missing = RunProgram({ binary, "--data-dir", tmp / "empty", "--no-import" }, tmp.path);
         EXPECT_EQ(missing.result, 3);
     }

@@ -1,0 +1,42 @@
+// kvsampleart: writes the sample pictures into one archive folder and the font file into
+// another, then touches a stamp so the build knows the set is complete.
+//   usage: kvsampleart PICTURE_DIR TEXT_DIR STAMP
+#include "tools/sampleart/sampleart.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+bool WriteFile(const std::filesystem::path &path, const void *data, size_t length) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary);
+    out.write(static_cast<const char *>(data), std::streamsize(length));
+    if (!out) {
+        fprintf(stderr, "kvsampleart: cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 4) {
+        fprintf(stderr, "usage: kvsampleart PICTURE_DIR TEXT_DIR STAMP\n");
+        return 2;
+    }
+    const std::filesystem::path pictures = argv[1], texts = argv[2];
+    std::vector<sampleFile_t> files = SampleArt_FontPictures();
+    for (sampleFile_t &f : SampleArt_MenuPictures())
+        files.push_back(std::move(f));
+    for (const sampleFile_t &f : files)
+        if (!WriteFile(pictures / f.path, f.bytes.data(), f.bytes.size()))
+            return 1;
+    const std::string fonts = SampleArt_FontsFile();
+    if (!WriteFile(texts / "ext_data/fonts.dat", fonts.data(), fonts.size()))
+        return 1;
+    return WriteFile(argv[3], "", 0) ? 0 : 1;
+}

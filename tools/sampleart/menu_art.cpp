@@ -1,0 +1,270 @@
+// The sample menu pictures. Menus tint most of their pictures with the colour table, so bars,
+// corners and circles are white shapes on a clear ground; only backgrounds, the star chart and
+// the emblems carry colours of their own.
+#include "tools/sampleart/picture.h"
+#include "tools/sampleart/sampleart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const rgba_t white = { 255, 255, 255, 255 };
+const float pi = 3.14159265f;
+
+// An elbow of the frame: a vertical bar `across` wide meeting a horizontal bar `thick` high in
+// the lower left, with a rounded outside and a small fillet inside. The other corners mirror it.
+picture_t Art_Elbow(bool upper, bool right, int across, int thick) {
+    picture_t pic(128, 64);
+    const int w = pic.width(), h = pic.height();
+    const float outer = float(std::min(across, h / 2));
+    const float inner = 6;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            bool in = x < across || y >= h - thick;
+            if (px < outer && py > float(h) - outer && std::hypot(px - outer, py - (float(h) - outer)) > outer)
+                in = false;
+            const float fx = float(across) + inner, fy = float(h - thick) - inner;
+            if (px >= float(across) && px < fx && py >= fy && py < float(h - thick) && std::hypot(px - fx, py - fy) > inner)
+                in = true;
+            if (in)
+                pic.Put(x, y, white);
+        }
+    if (upper)
+        pic.MirrorY();
+    if (right)
+        pic.MirrorX();
+    return pic;
+}
+
+picture_t Art_Solid(int w, int h) {
+    picture_t pic(w, h);
+    pic.FillRect(0, 0, w, h, white);
+    return pic;
+}
+
+// A button bar: white with a lighter top edge and a darker foot, so the tint keeps some depth.
+picture_t Art_Bar() {
+    picture_t pic(128, 32);
+    pic.VerticalGradient({ 255, 255, 255, 255 }, { 200, 200, 200, 255 });
+    pic.FillRect(0, 0, 128, 2, { 255, 255, 255, 255 });
+    return pic;
+}
+
+picture_t Art_RoundedBar(int w, int h) {
+    picture_t pic(w, h);
+    const float r = float(h) / 2;
+    pic.Disc(r, r, r - 0.5f, white);
+    pic.Disc(float(w) - r, r, r - 0.5f, white);
+    pic.FillRect(int(r), 0, w - 2 * int(r), h, white);
+    return pic;
+}
+
+picture_t Art_HalfRoundLeft() {
+    picture_t pic(32, 32);
+    pic.Disc(32, 16, 15.5f, white);
+    return pic;
+}
+
+picture_t Art_DiscPicture(int size, float radius) {
+    picture_t pic(size, size);
+    pic.Disc(float(size) / 2, float(size) / 2, radius, white);
+    return pic;
+}
+
+picture_t Art_RingPicture(int size, float radius, float thickness) {
+    picture_t pic(size, size);
+    pic.Ring(float(size) / 2, float(size) / 2, radius, thickness, white);
+    return pic;
+}
+
+picture_t Art_Arrow(bool right) {
+    picture_t pic(16, 16);
+    pic.Triangle(3, 2, 3, 14, 14, 8, white);
+    if (!right)
+        pic.MirrorX();
+    return pic;
+}
+
+// The pointer: a dark-edged white arrow whose tip is the picture's top left.
+picture_t Art_Cursor() {
+    picture_t pic(32, 32);
+    pic.Triangle(0, 0, 0, 24, 17, 17, { 0, 0, 0, 255 });
+    pic.Triangle(2, 4, 2, 19, 12, 15, white);
+    pic.Line(6, 14, 12, 26, 4, { 0, 0, 0, 255 });
+    pic.Line(6, 14, 11, 24, 2, white);
+    return pic;
+}
+
+picture_t Art_MonitorBar() {
+    picture_t pic(128, 16);
+    pic.FillRect(0, 6, 128, 4, white);
+    for (int x = 0; x < 128; x += 8)
+        pic.FillRect(x, x % 32 == 0 ? 0 : 3, 2, x % 32 == 0 ? 16 : 10, white);
+    return pic;
+}
+
+picture_t Art_Switch(bool on) {
+    picture_t pic(32, 16);
+    pic.Ring(8, 8, 6.5f, 1.5f, white);
+    pic.Ring(24, 8, 6.5f, 1.5f, white);
+    pic.FillRect(8, 1, 16, 2, white);
+    pic.FillRect(8, 13, 16, 2, white);
+    pic.Disc(on ? 24.0f : 8.0f, 8, 5, white);
+    return pic;
+}
+
+// The deep-space backdrop of the loading screen and the console: a blue fall to black with a
+// faint chart grid and a scatter of stars from a fixed seed.
+picture_t Art_Backdrop(rgba_t top, rgba_t bottom, rgba_t grid) {
+    picture_t pic(256, 256);
+    pic.VerticalGradient(top, bottom);
+    for (int i = 0; i < 256; i += 32) {
+        for (int j = 0; j < 256; j++) {
+            pic.Blend(i, j, grid, 1);
+            pic.Blend(j, i, grid, 1);
+        }
+    }
+    unsigned seed = 12345;
+    for (int i = 0; i < 90; i++) {
+        seed = seed * 1103515245u + 12345u;
+        const int x = int((seed >> 8) % 256);
+        seed = seed * 1103515245u + 12345u;
+        const int y = int((seed >> 8) % 256);
+        pic.Blend(x, y, { 230, 230, 255, 255 }, float((seed >> 4) % 100) / 100);
+    }
+    return pic;
+}
+
+// The star chart: rings and quadrant lines over a dark disc, with the seven systems marked.
+picture_t Art_StarChart() {
+    picture_t pic(256, 256);
+    pic.Disc(128, 128, 126, { 10, 16, 40, 255 });
+    const rgba_t line = { 90, 120, 200, 255 };
+    for (float r : { 30.0f, 62.0f, 94.0f, 124.0f })
+        pic.Ring(128, 128, r, 1.2f, line);
+    pic.Line(128, 4, 128, 252, 1.2f, line);
+    pic.Line(4, 128, 252, 128, 1.2f, line);
+    const struct { float x, y; rgba_t c; } systems[] = {
+        { 70, 60, { 255, 200, 90, 255 } },  { 180, 52, { 140, 220, 255, 255 } }, { 205, 150, { 255, 120, 90, 255 } },
+        { 150, 200, { 180, 255, 160, 255 } }, { 60, 180, { 230, 150, 255, 255 } }, { 100, 110, { 255, 255, 200, 255 } },
+        { 160, 100, { 255, 170, 200, 255 } },
+    };
+    for (const auto &s : systems) {
+        pic.Disc(s.x, s.y, 4, s.c);
+        pic.Ring(s.x, s.y, 8, 1, s.c);
+    }
+    return pic;
+}
+
+// A system emblem: a coloured disc with a ring and spokes; each emblem differs in colour and
+// in its number of spokes.
+picture_t Art_Emblem(rgba_t c, int spokes) {
+    picture_t pic(64, 64);
+    pic.Disc(32, 32, 14, c);
+    pic.Ring(32, 32, 24, 3, c);
+    for (int i = 0; i < spokes; i++) {
+        const float a = 2 * pi * float(i) / float(spokes);
+        pic.Line(32 + 14 * std::cos(a), 32 + 14 * std::sin(a), 32 + 30 * std::cos(a), 32 + 30 * std::sin(a), 2, c);
+    }
+    return pic;
+}
+
+// The welcome emblem: nested rings round a bright core, with a sweep across.
+picture_t Art_WelcomeEmblem() {
+    picture_t pic(256, 256);
+    pic.Disc(128, 128, 118, { 20, 30, 70, 200 });
+    pic.Ring(128, 128, 112, 6, { 120, 150, 255, 255 });
+    pic.Ring(128, 128, 86, 3, { 200, 160, 255, 255 });
+    pic.Disc(128, 128, 40, { 255, 210, 120, 255 });
+    pic.Ring(128, 128, 56, 2, { 255, 210, 120, 255 });
+    pic.Line(20, 170, 236, 86, 8, { 255, 140, 60, 220 });
+    return pic;
+}
+
+picture_t Art_WarpCore() {
+    picture_t pic(32, 128);
+    for (int y = 0; y < 128; y++)
+        for (int x = 0; x < 32; x++) {
+            const float edge = 1 - std::fabs(float(x) + 0.5f - 16) / 16;
+            const float band = 0.6f + 0.4f * std::sin(float(y) * pi / 16);
+            pic.Blend(x, y, white, edge * band);
+        }
+    return pic;
+}
+
+picture_t Art_Swoosh() {
+    picture_t pic(128, 32);
+    for (int x = 0; x < 128; x++) {
+        const float t = float(x) / 127;
+        const float y = 28 - 22 * std::sin(t * pi / 2);
+        pic.Line(float(x), y, float(x) + 1, y, 3, white);
+    }
+    return pic;
+}
+
+picture_t Art_Bracket() {
+    picture_t pic(64, 256);
+    pic.FillRect(40, 8, 6, 240, white);
+    pic.FillRect(8, 8, 38, 6, white);
+    pic.FillRect(8, 242, 38, 6, white);
+    return pic;
+}
+
+struct menuPicture_t {
+    const char *path;
+    std::function<picture_t()> draw;
+};
+
+} // namespace
+
+std::vector<sampleFile_t> SampleArt_MenuPictures() {
+    const menuPicture_t pictures[] = {
+        { "gfx/2d/conback.tga", [] { return Art_Backdrop({ 24, 34, 86, 255 }, { 2, 3, 12, 255 }, { 80, 110, 200, 40 }); } },
+        { "console.tga", [] { return Art_Backdrop({ 30, 30, 60, 255 }, { 8, 8, 16, 255 }, { 90, 90, 160, 30 }); } },
+        { "menu/common/cursor.tga", Art_Cursor },
+        { "menu/new/bar1.tga", Art_Bar },
+        { "menu/common/square.tga", [] { return Art_Solid(32, 32); } },
+        { "menu/common/square2.tga", [] { return Art_Solid(32, 32); } },
+        { "menu/common/circle.tga", [] { return Art_DiscPicture(32, 14); } },
+        { "menu/common/circle2.tga", [] { return Art_RingPicture(32, 13, 2); } },
+        { "menu/objectives/circle.tga", [] { return Art_DiscPicture(16, 5); } },
+        { "menu/objectives/circle_out.tga", [] { return Art_RingPicture(16, 6.5f, 1.5f); } },
+        { "menu/common/barbuttonleft.tga", Art_HalfRoundLeft },
+        { "menu/common/slider.tga", [] { return Art_RoundedBar(32, 16); } },
+        { "menu/common/left_arrow.tga", [] { return Art_Arrow(false); } },
+        { "menu/common/right_arrow.tga", [] { return Art_Arrow(true); } },
+        { "menu/common/mon_bar.tga", Art_MonitorBar },
+        { "menu/art/switch_on.tga", [] { return Art_Switch(true); } },
+        { "menu/art/switch_off.tga", [] { return Art_Switch(false); } },
+        { "menu/common/corner_lu.tga", [] { return Art_Elbow(true, false, 24, 12); } },
+        { "menu/common/corner_ll_47_7.tga", [] { return Art_Elbow(false, false, 47, 7); } },
+        { "menu/common/corner_ul_47_7.tga", [] { return Art_Elbow(true, false, 47, 7); } },
+        { "menu/common/corner_ll_47_18.tga", [] { return Art_Elbow(false, false, 47, 18); } },
+        { "menu/common/corner_ur_18_60.tga", [] { return Art_Elbow(true, true, 18, 60); } },
+        { "menu/common/corner_lr_8_130.tga", [] { return Art_Elbow(false, true, 8, 30); } },
+        { "menu/common/corner_love.tga", [] { return Art_Elbow(false, false, 18, 8); } },
+        { "menu/common/corner_love_2.tga", [] { return Art_Elbow(true, false, 18, 8); } },
+        { "menu/common/sm_top.tga", [] { return Art_Elbow(true, false, 16, 8); } },
+        { "menu/common/sm_bottom.tga", [] { return Art_Elbow(false, false, 16, 8); } },
+        { "menu/common/swoosh_topsmall.tga", Art_Swoosh },
+        { "menu/common/warpcore2.tga", Art_WarpCore },
+        { "menu/common/bird_bracket.tga", Art_Bracket },
+        { "menu/common/ostrel.tga", [] { return Art_Emblem({ 200, 220, 255, 255 }, 12); } },
+        { "menu/special/quadrants.tga", Art_StarChart },
+        { "menu/special/orbisal.tga", [] { return Art_Emblem({ 255, 200, 90, 255 }, 3); } },
+        { "menu/special/sulmora.tga", [] { return Art_Emblem({ 140, 220, 255, 255 }, 4); } },
+        { "menu/special/pelnari.tga", [] { return Art_Emblem({ 255, 120, 90, 255 }, 5); } },
+        { "menu/special/omrathi.tga", [] { return Art_Emblem({ 180, 255, 160, 255 }, 6); } },
+        { "menu/special/tarkesh.tga", [] { return Art_Emblem({ 230, 150, 255, 255 }, 7); } },
+        { "menu/special/ascendry.tga", [] { return Art_Emblem({ 255, 255, 200, 255 }, 8); } },
+        { "menu/special/ombrix.tga", [] { return Art_Emblem({ 255, 170, 200, 255 }, 9); } },
+        { "menu/suit/orbisal.tga", Art_WelcomeEmblem },
+    };
+    std::vector<sampleFile_t> files;
+    for (const menuPicture_t &p : pictures)
+        files.push_back({ p.path, p.draw().EncodeTGA() });
+    return files;
+}

@@ -1,0 +1,18 @@
+// tools/sampleart/sampleart.h — the pictures and the font file of the sample data, drawn from
+// the house glyph face and simple shapes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sampleFile_t {
+    std::string path;            // inside its archive, such as "gfx/2d/chars_big.tga"
+    std::vector<uint8_t> bytes;
+};
+
+// The three proportional font pictures, the 16 x 16 character grid and the digit pictures.
+std::vector<sampleFile_t> SampleArt_FontPictures();
+// "ext_data/fonts.dat": the glyph rectangles of the tiny, medium and big pictures, in that order.
+std::string SampleArt_FontsFile();
+// Backgrounds, bars, corners, circles and emblems of the front-end menus and the console.
+std::vector<sampleFile_t> SampleArt_MenuPictures();
