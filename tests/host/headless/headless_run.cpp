@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -65,6 +66,33 @@ int main(int argc, char **argv) {
     }
     const int levelTime = g_levelTime;
     const bool live = g_spActive != 0;
+
+    // A save from the console writes a real file in the home path, and loading it brings the
+    // level back at the time it was saved.
+    // Wall-clock time of the frame that writes the save and of the frames that load it: the
+    // printed figures are the sample level's save and load cost.
+    using wallClock = std::chrono::steady_clock;
+    Cbuf_AddText("save kvheadless\n");
+    const auto saveStart = wallClock::now();
+    simulatedNow += 17;
+    Com_RunFrame();
+    const double saveMsec = std::chrono::duration<double, std::milli>(wallClock::now() - saveStart).count();
+    for (int i = 0; i < 4; i++) {
+        simulatedNow += 17;
+        Com_RunFrame();
+    }
+    const bool saved = fs::exists(root + "/baseKV/saves/kvheadless.sav", ec);
+    const int savedTime = levelTime;
+    Cbuf_AddText("load kvheadless\n");
+    const auto loadStart = wallClock::now();
+    bool reloaded = false;
+    for (int i = 0; i < 200 && !reloaded; i++) {
+        simulatedNow += 17;
+        Com_RunFrame();
+        reloaded = g_spActive && g_levelTime >= savedTime;
+    }
+    const int loadedTime = g_levelTime;
+    const double loadMsec = std::chrono::duration<double, std::milli>(wallClock::now() - loadStart).count();
     Cbuf_AddText("quit\n");
     Com_RunFrame();
     Com_Shutdown(0);
@@ -79,9 +107,17 @@ int main(int argc, char **argv) {
     if (levelTime < expected - 100 || levelTime > expected + 100)
         return Fail(("the level clock stands at " + std::to_string(levelTime) + ", expected about " +
                      std::to_string(expected)).c_str());
+    if (!saved)
+        return Fail("\"save kvheadless\" wrote no saves/kvheadless.sav");
+    if (!reloaded)
+        return Fail(("the saved level did not come back: level time " + std::to_string(loadedTime) +
+                     " after loading a save made at " + std::to_string(savedTime)).c_str());
     for (const char *bad : { "ERROR", "Error", "^1", "failed", "WARNING", "couldn't load", "returned to SP main menu" })
         if (Contains(consoleLog, bad))
             return Fail((std::string("the log holds \"") + bad + "\"").c_str());
-    printf("kv_headless_run: kvsample ran %d frames, level time %d\n", frames, levelTime);
+    printf("kv_headless_run: kvsample ran %d frames, level time %d; saved and loaded back at %d\n", frames,
+           levelTime, loadedTime);
+    printf("kv_headless_run: full save %.2f ms, full load %.2f ms (until the level is live again)\n", saveMsec,
+           loadMsec);
     return 0;
 }
