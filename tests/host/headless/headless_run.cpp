@@ -1,6 +1,7 @@
 // kv_headless_run <sample data root> [frames] — runs the sample map without a window: copies the
 // data root to a temp folder (the engine writes its configuration there), starts the engine with
-// "+map kvsample", runs the frames on a clock that moves 17 ms a frame, quits, and fails when the
+// "+map kvsample", runs the frames on a clock that moves 17 ms a frame, saves and loads the level
+// from the console, quits, and fails when the
 // level did not come up, did not tick, or anything in the console log reads as an error.
 #include "engine/common/cmd.h"
 #include "engine/common/common.h"
