@@ -4,9 +4,7 @@
 
 #define UI_STANDIN __attribute__((weak))
 
-UI_STANDIN void UI_MainMenu() {}
 UI_STANDIN void UI_InGameMenu() {}
-UI_STANDIN void UI_NewGameMenu() {}
 UI_STANDIN void UI_LumidromeMenu(int) {}
 UI_STANDIN void UI_VertrailMenu() {}
 UI_STANDIN void UI_TransporterMenu() {}
@@ -24,12 +22,6 @@ UI_STANDIN void UI_SaveMenuFromConsole() {}
 UI_STANDIN void UI_TourLoadDialog() {}
 UI_STANDIN void UI_TourSaveDialog(int) {}
 UI_STANDIN void UI_CacheMenus() {}
-UI_STANDIN void UI_ResetMenusOnLoad() {}
-
-UI_STANDIN void UI_DrawConnectingScreen(const char *, const char *) {}
-UI_STANDIN void UI_ConnectingScreenBody(const char *, const char *) {}
-UI_STANDIN void UI_SetConnectingText(const char *) {}
-UI_STANDIN void UI_SetConnectingMessage(const char *) {}
 
 UI_STANDIN void MenuField_Init(menuItem_t *) {}
 UI_STANDIN void MenuField_Draw(menuItem_t *) {}

@@ -1,0 +1,315 @@
+// The welcome splash, the main menu, the quit menu and the logout and demo screens, driven by
+// keys and frames as the engine drives them.
+#include "tests/uimenus/menus_fixture.h"
+
+namespace {
+
+enum { MAIN_MENU_ITEMS = 22, QUIT_MENU_ITEMS = 22 };
+
+class FrontEndTest : public MenusTest {
+protected:
+    void SetUp() override {
+        MenusTest::SetUp();
+        Start();
+    }
+};
+
+} // namespace
+
+TEST_F(FrontEndTest, FirstStartRunsTheSplashThenTheMainMenu) {
+    UI_SetActiveMenu("main", nullptr);
+    EXPECT_EQ(fake.Cvar("sv_killserver"), "1");
+    EXPECT_EQ(ActiveItemCount(), 0) << "the splash has no items";
+    EXPECT_EQ(uis.versionHidden, 1);
+    ASSERT_FALSE(fake.sounds.empty());
+    EXPECT_EQ(fake.sounds.front(), std::make_pair(fake.Sound("sound/voice/computer/menu/welcome.wav"), 10));
+
+    Frame(4000);
+    EXPECT_EQ(ActiveItemCount(), 0) << "the splash lasts four seconds";
+    Frame(4001);
+    EXPECT_EQ(ActiveItemCount(), MAIN_MENU_ITEMS);
+    EXPECT_EQ(uis.menusp, 0) << "the main menu is the floor of the stack";
+    EXPECT_EQ(uis.versionHidden, 0);
+    EXPECT_EQ(uis.cursorVisible, 1);
+    EXPECT_EQ(fake.Cvar("cg_virtualHalvern"), "0");
+
+    UI_CloseAllMenus();
+    UI_SetActiveMenu("main", nullptr);
+    EXPECT_EQ(ActiveItemCount(), MAIN_MENU_ITEMS) << "the splash shows once per load";
+
+    UI_Init(UI_API_VERSION, &fake.table);
+    UI_SetActiveMenu("main", nullptr);
+    EXPECT_EQ(ActiveItemCount(), 0) << "a new load shows it again";
+}
+
+TEST_F(FrontEndTest, KeysThatEndTheWelcomeSplash) {
+    struct Case { int key; bool ends; const char *why; } cases[] = {
+        { K_ESCAPE, true, "Escape opens the main menu at once" },
+        { K_ENTER, true, "so does Enter" },
+        { K_SPACE, true, "and Space" },
+        { K_MOUSE1, true, "and the mouse button" },
+        { 'a', false, "other keys only sound" },
+    };
+    for (const Case &c : cases) {
+        UI_Init(UI_API_VERSION, &fake.table);
+        UI_SetActiveMenu("main", nullptr);
+        Key(c.key);
+        EXPECT_EQ(ActiveItemCount(), c.ends ? MAIN_MENU_ITEMS : 0) << c.why;
+    }
+}
+
+TEST_F(FrontEndTest, WithoutTheFirstRunSetUpDoneTheSetUpOpensFirst) {
+    fake.cvars["ui_initialsetup"] = "0";
+    OpenMainMenu();
+    // Until the set-up menu exists its stand-in accepts at once.
+    EXPECT_EQ(fake.Cvar("ui_initialsetup"), "1");
+    EXPECT_EQ(ActiveItemCount(), MAIN_MENU_ITEMS);
+}
+
+TEST_F(FrontEndTest, EscapeYesAndTheLogoutScreenEndInQuit) {
+    struct Step { int key; int frame; const char *expect; const char *why; } steps[] = {
+        { K_ESCAPE, 0, "quit menu", "Escape on the main menu opens the quit menu" },
+        { 'y', 0, "logout", "y confirms" },
+        { 0, 2999, "logout", "the logout screen shows for three seconds" },
+        { 0, 3001, "quit", "then the program quits" },
+    };
+    OpenMainMenu();
+    for (const Step &s : steps) {
+        if (s.key)
+            Key(s.key);
+        if (s.frame)
+            Frame(s.frame);
+        const std::string expect = s.expect;
+        if (expect == "quit menu") {
+            EXPECT_EQ(ActiveItemCount(), QUIT_MENU_ITEMS) << s.why;
+            EXPECT_EQ(uis.menusp, 1) << s.why;
+        } else if (expect == "logout") {
+            EXPECT_EQ(ActiveItemCount(), 0) << s.why;
+            EXPECT_FALSE(Queued("quit\n")) << s.why;
+        } else {
+            EXPECT_TRUE(Queued("quit\n")) << s.why;
+        }
+    }
+}
+
+TEST_F(FrontEndTest, AKeyOnTheLogoutScreenQuitsOnTheNextFrame) {
+    OpenMainMenu();
+    Frame(100);
+    Key(K_ESCAPE);
+    Key('Y');
+    Key(K_ENTER);
+    EXPECT_FALSE(Queued("quit\n")) << "not at the key itself";
+    Frame(116);
+    EXPECT_TRUE(Queued("quit\n"));
+}
+
+TEST_F(FrontEndTest, TheQuitButtonAndNoKeys) {
+    struct Case { std::vector<int> keys; int depth; const char *why; } cases[] = {
+        { { K_DOWNARROW, K_DOWNARROW, K_DOWNARROW, K_DOWNARROW, K_DOWNARROW, K_ENTER }, 1, "the sixth bar is quit" },
+        { { K_ESCAPE, 'n' }, 0, "n on the quit menu goes back" },
+        { { K_ESCAPE, K_ESCAPE }, 0, "so does Escape" },
+    };
+    OpenMainMenu();
+    for (const Case &c : cases) {
+        UI_CloseAllMenus();
+        UI_SetActiveMenu("main", nullptr);
+        for (int key : c.keys)
+            Key(key);
+        EXPECT_EQ(uis.menusp, c.depth) << c.why;
+        if (c.depth) {
+            EXPECT_EQ(ActiveItemCount(), QUIT_MENU_ITEMS) << c.why;
+        }
+    }
+}
+
+TEST_F(FrontEndTest, ConfirmingQuitDependsOnTheMode) {
+    struct Case { const char *restrict, *tour; int lumidrome; const char *opened; int items; const char *why; } cases[] = {
+        { "0", "0", 0, "", 0, "normally the logout screen" },
+        { "1", "0", 0, "", 0, "the demo screens in the restricted mode" },
+        { "0", "1", 0, "TourSave(1)", QUIT_MENU_ITEMS, "the tour's save dialog in the ship tour" },
+        { "0", "1", 1, "", 0, "but not in the lumidrome variant" },
+    };
+    OpenMainMenu();
+    for (const Case &c : cases) {
+        openedMenus.clear();
+        UI_CloseAllMenus();
+        UI_SetActiveMenu("main", nullptr);
+        fake.cvars["fs_restrict"] = c.restrict;
+        fake.cvars["cg_virtualHalvern"] = c.tour;
+        uis.lumidromeVariant = c.lumidrome;
+        Key(K_ESCAPE);
+        Key('y');
+        EXPECT_EQ(openedMenus.empty() ? "" : openedMenus.back(), std::string(c.opened)) << c.why;
+        EXPECT_EQ(ActiveItemCount(), c.items) << c.why;
+    }
+}
+
+TEST_F(FrontEndTest, TheDemoScreensEndInTheLogoutScreen) {
+    fake.cvars["fs_restrict"] = "1";
+    OpenMainMenu();
+    Key(K_ESCAPE);
+    Key('y');
+    Frame(100);
+    EXPECT_EQ(fake.DrawsOf(fake.Shader("menu/demo_screens/screen1.tga")).size(), 1u);
+    Key(K_SPACE);
+    Frame(200);
+    fake.ClearRecords();
+    Frame(300);
+    EXPECT_EQ(fake.DrawsOf(fake.Shader("menu/demo_screens/screen2.tga")).size(), 1u) << "Space ends a screen";
+    Key(K_ESCAPE);
+    fake.ClearRecords();
+    Frame(400);
+    EXPECT_EQ(fake.Sound("sound/voice/computer/menu/logout.wav") != 0, true);
+    EXPECT_FALSE(fake.sounds.empty());
+    Frame(3500);
+    EXPECT_TRUE(Queued("quit\n")) << "Escape on the second screen goes straight to logging out";
+}
+
+TEST_F(FrontEndTest, DemoTextsWrapAtSpaces) {
+    // Small-font glyphs are 6 + c % 4 wide and each adds 2: "a" is 9, a space 8.
+    std::string longText;
+    for (int i = 0; i < 20; i++)
+        longText += "aaaaaaa ";   // 71 units a word with its space
+    SetNormalTexts({ { 780, longText }, { 781, "-dash" } });
+    fake.cvars["fs_restrict"] = "1";
+    UI_Init(UI_API_VERSION, &fake.table);
+    fake.cvars["ui_initialsetup"] = "1";
+    OpenMainMenu();
+    Key(K_ESCAPE);
+    Key('y');
+    fake.ClearRecords();
+    Frame(100);
+    std::vector<FakeDrawnText> texts = fake.FontTexts("gfx/2d/chars_medium");
+    std::vector<std::string> lines;
+    for (const FakeDrawnText &t : texts)
+        if (t.color[0] == 1 && t.color[1] == 1 && t.color[2] == 0)
+            lines.push_back(t.text);
+    // Spaces draw no glyph, so a drawn line reads back without them.
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], std::string(8 * 7, 'a')) << "eight words and their spaces are 568; the ninth passes 600";
+    EXPECT_EQ(lines[1], std::string(8 * 7, 'a'));
+    EXPECT_EQ(lines[2], std::string(4 * 7, 'a')) << "the end of the text ends a line";
+    EXPECT_EQ(lines[3], "-dash");
+    std::vector<float> ys;
+    for (const FakeDrawnText &t : texts)
+        if (t.color[0] == 1 && t.color[1] == 1 && t.color[2] == 0)
+            ys.push_back(t.x);
+    EXPECT_EQ(ys[3], 10.0f) << "a line beginning with - starts further left";
+    EXPECT_EQ(ys[0], 26.0f);
+}
+
+TEST_F(FrontEndTest, AButtonPressedDuringTheIntroActsAtOnce) {
+    OpenMainMenu();
+    Frame(10);
+    ASSERT_NE(uis.activemenu->introTime, 0.0f);
+    Key(K_ENTER);
+    EXPECT_EQ(uis.menusp, 1);
+    EXPECT_EQ(uis.activemenu->titleId, 7) << "the new-game menu is open";
+}
+
+TEST_F(FrontEndTest, TheIntroEndsAfterItsThreePhases) {
+    OpenMainMenu();
+    const int start = uis.realtime ? uis.realtime : 1;
+    for (int t = start; t <= start + 2200; t += 50)
+        Frame(t);
+    EXPECT_EQ(uis.activemenu->introTime, 0.0f);
+    EXPECT_EQ(std::count(fake.sounds.begin(), fake.sounds.end(),
+                         std::make_pair(fake.Sound("sound/interface/button7.wav"), int(UI_CHANNEL_KEYS))),
+              16) << "a sound with each end cap and each label";
+}
+
+TEST_F(FrontEndTest, AHotSpotHoldsItsRowForTenSeconds) {
+    OpenMainMenu();
+    auto rowOf = [&](int id) { return reinterpret_cast<menuBitmap_t *>(ItemById(id))->textColor; };
+    Frame(1);
+    Activate(206);   // shows row 15
+    EXPECT_EQ(rowOf(206), CT_YELLOW);
+    EXPECT_EQ(rowOf(201), CT_DKGOLD1);
+    Frame(9000);
+    EXPECT_EQ(rowOf(206), CT_YELLOW) << "the automatic cycle waits";
+    Frame(10002);
+    EXPECT_EQ(rowOf(206), CT_DKGOLD1);
+    EXPECT_EQ(rowOf(213), CT_YELLOW) << "and then goes on with the next row, 16";
+}
+
+TEST_F(FrontEndTest, MainMenuButtonsOpenTheirMenus) {
+    struct Case { int id; const char *opened; const char *why; } cases[] = {
+        { 120, "Load()", "load" },
+        { 123, "Biographies()", "crew biographies" },
+        { 122, "SpaceMap()", "space map" },
+        { 103, "Tour()", "ship tour" },
+        { 107, "Mods()", "mods" },
+    };
+    OpenMainMenu();
+    for (const Case &c : cases) {
+        openedMenus.clear();
+        UI_CloseAllMenus();
+        UI_SetActiveMenu("main", nullptr);
+        Activate(c.id);
+        ASSERT_EQ(openedMenus.size(), 1u) << c.why;
+        EXPECT_EQ(openedMenus[0], c.opened) << c.why;
+    }
+    openedMenus.clear();
+    menuItem_t settingsButton{};
+    settingsButton.id = 105;   // the in-game menu's settings button
+    UI_MainMenuEvent(&settingsButton, MEV_ACTIVATED);
+    EXPECT_EQ(openedMenus, std::vector<std::string>{ "Settings()" }) << "105 opens the settings at once";
+}
+
+TEST_F(FrontEndTest, TheSettingsOpenAfterTheTransitionAndAtOnceLater) {
+    OpenMainMenu();
+    for (int t = 1; t <= 3000; t += 100)
+        Frame(t);   // past the intro
+    Frame(3000);
+    Activate(104);
+    EXPECT_EQ(ItemById(201)->flags, unsigned(MIF_HIDDEN));
+    Frame(3300);
+    EXPECT_TRUE(openedMenus.empty()) << "350 ms of transition";
+    fake.ClearRecords();
+    Frame(3350);
+    EXPECT_EQ(fake.DrawsOf(fake.Shader("menu/special/quadrants.tga")).size(), 0u) << "the chart gives way to the panel";
+    EXPECT_TRUE(openedMenus.empty());
+    Frame(3351);
+    EXPECT_EQ(openedMenus, std::vector<std::string>{ "Settings()" });
+
+    openedMenus.clear();
+    UI_CloseAllMenus();
+    UI_SetActiveMenu("main", nullptr);
+    for (int t = 4000; t <= 7000; t += 100)
+        Frame(t);
+    Frame(7000);
+    Activate(104);
+    Frame(7016);
+    EXPECT_EQ(openedMenus, std::vector<std::string>{ "Settings()" }) << "the second time on the next frame";
+}
+
+TEST_F(FrontEndTest, QuadrantLabelsPutTheCommonWordFirstInTheThirdLanguage) {
+    SetNormalTexts({ { 375, "ENGLISH" }, { 376, "GERMAN" }, { 776, "FRENCH" } });
+    struct Case { const char *language; int first, second; const char *why; } cases[] = {
+        { "english", 38, 42, "the name first" },
+        { "French", 42, 38, "the third language puts the common word first" },
+        { "KLINGON", 38, 42, "no match counts as the first language" },
+    };
+    for (const Case &c : cases) {
+        UI_Init(UI_API_VERSION, &fake.table);
+        fake.cvars["ui_initialsetup"] = "1";
+        fake.cvars["g_language"] = c.language;
+        OpenMainMenu();
+        auto *label = reinterpret_cast<menuBitmap_t *>(ItemById(209));
+        EXPECT_EQ(label->textId, c.first) << c.why;
+        EXPECT_EQ(label->textId2, c.second) << c.why;
+    }
+}
+
+TEST_F(FrontEndTest, TheStudioSplashReturnsToTheQuitMenu) {
+    OpenMainMenu();
+    Frame(10);
+    Key(K_ESCAPE);
+    Activate(310);
+    EXPECT_EQ(uis.menusp, 2);
+    EXPECT_EQ(uis.versionHidden, 1);
+    Frame(10011);
+    EXPECT_EQ(uis.menusp, 1);
+    EXPECT_EQ(ActiveItemCount(), QUIT_MENU_ITEMS);
+    EXPECT_EQ(uis.versionHidden, 0);
+}

@@ -1,0 +1,44 @@
+// ui/ui_frontend.h — the front-end menus: main menu, quit menu, new game, the welcome, logout,
+// studio and demo screens, the in-game menu's button actions, and the openers they lead to.
+#pragma once
+#include "ui/ui_menu.h"
+
+// Main menu (ui_mainmenu.cpp). The handler also serves the in-game settings button and the quit
+// menu's part labels and studio button.
+void UI_MainMenuEvent(menuItem_t *item, int event);
+void UI_SetupAcceptEvent(menuItem_t *item, int event);   // the first-run set-up's accept button
+void UI_MainMenu_Cache();
+
+// In-game menu buttons (ui_ingame.cpp).
+void UI_InGameMenuEvent(menuItem_t *item, int event);
+
+// Quit menu (ui_quit.cpp): built by UI_QuitMenu, pushed by its caller.
+menu_t *UI_QuitMenu();
+void UI_QuitMenuSelectPart(int row, int hold);   // rows 44..52; hold: the player chose it
+void UI_QuitMenu_Cache();
+
+// New game (ui_newgame.cpp).
+void UI_NewGameMenuEvent(menuItem_t *item, int event);
+void UI_SetPlayerModel(int male);
+void UI_NewGameMenu_Cache();
+
+// Full-screen pages (ui_splash.cpp).
+void UI_OpenWelcomeSplash();
+bool UI_WelcomeSplashShown();
+void UI_OpenLogoutScreen();
+void UI_OpenStudioSplash();
+void UI_OpenDemoScreens();
+void UI_SplashScreens_Cache();
+
+// Menus the front end opens that live in modules of their own; each has a stand-in in
+// ui_frontend_standins.cpp until its module defines it.
+void UI_InitialSetupMenu();
+void UI_LoadMenu();       // opened from a menu
+void UI_SaveMenu();       // opened from a menu
+void UI_SettingsMenu();
+void UI_BiographiesMenu();
+void UI_SpaceMapMenu();
+void UI_TourMenu();
+void UI_ModsMenu();
+void UI_LeaveDialog();
+void UI_ShowSuitTopic(int id);
