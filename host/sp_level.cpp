@@ -379,32 +379,3 @@ void SP_KvspTrans_f() {
         SP_ActivateClient();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Least bodies of the save-file services, replaced by the save-file module's own: the file is
-// opened and closed, so the game's level writer runs, but no chunk reaches it.
-
-namespace {
-fileHandle_t leastSaveFile;
-}
-
-__attribute__((weak)) void SP_WriteSaveGame(const char *name, int isAutosave) {}
-__attribute__((weak)) void SP_SaveGame(const char *name) { SP_WriteSaveGame(name, 0); }
-__attribute__((weak)) void SP_LoadGameFile(const char *name) {}
-
-__attribute__((weak)) int SP_OpenSaveFile(const char *path, int forWriting) {
-    SP_CloseSaveFile();
-    if (forWriting)
-        leastSaveFile = FS_FOpenFileWrite(path);
-    else if (FS_OpenFileInSearchPaths(path, &leastSaveFile, qtrue) < 0)
-        leastSaveFile = 0;
-    return leastSaveFile != 0;
-}
-
-__attribute__((weak)) int SP_SaveFileIsOpen() { return leastSaveFile != 0; }
-__attribute__((weak)) void SP_SetSaveFileWriting(int writing) {}
-
-__attribute__((weak)) void SP_CloseSaveFile() {
-    if (leastSaveFile)
-        FS_CloseHandle(leastSaveFile);
-    leastSaveFile = 0;
-}

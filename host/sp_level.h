@@ -1,6 +1,7 @@
 // host/sp_level.h — building a level: the new-game start ("ruzi"), map transitions and the
 // deferred reload ("kvsptrans"), and the level-entry autosave.
 #pragma once
+#include "host/sp_savefile.h"
 
 // The pending reload, recorded by a transition or by the saved-game loader and consumed by
 // SP_FinishTransition; an empty g_transMap means none is pending.
@@ -24,12 +25,3 @@ void SP_WriteEntryAutosave();
 void SP_Ruzi_f();
 void SP_KvspTrans_f();
 
-// The save-file services the level code uses. Their module provides them; until it does, the
-// least bodies here stand in (weak, so the real ones replace them): nothing is written or read.
-void SP_WriteSaveGame(const char *name, int isAutosave);
-void SP_SaveGame(const char *name);
-void SP_LoadGameFile(const char *name);
-int SP_OpenSaveFile(const char *path, int forWriting);   // 1 when it became the current save file
-int SP_SaveFileIsOpen();
-void SP_SetSaveFileWriting(int writing);
-void SP_CloseSaveFile();                                 // closes it and clears handle and flag

@@ -1,6 +1,7 @@
 // The client game's system calls: one dispatcher that reads each argument as one machine word
 // and forwards to the engine, the renderer and sound wrappers, or the host's own state.
 #include "host/sp_syscalls.h"
+#include "host/sp_savefile.h"
 #include "engine/cm/cm.h"
 #include "engine/common/cmd.h"
 #include "engine/common/common.h"
@@ -21,9 +22,6 @@
 
 #include <cstdarg>
 #include <cstring>
-
-// The save-file module provides the loaded thumbnail; until it does, no save is ever loaded.
-__attribute__((weak)) const byte *SP_LoadedSaveShot() { return nullptr; }
 
 static_assert(sizeof(cvarShadow_t) == sizeof(cvarModuleCopy_t) &&
               offsetof(cvarShadow_t, value) == offsetof(cvarModuleCopy_t, value) &&
