@@ -19,7 +19,9 @@ intptr_t F(float value) {
 
 template <typename... Words> int Trap(cgameTrap_t call, Words... words) {
     static_assert((std::is_same_v<Words, intptr_t> && ...), "system-call arguments are machine words");
-    return cg_syscall(call, words...);
+    // The server game's shared code also reaches a few wrappers; before the host has handed over
+    // its dispatcher (a server-only run) they do nothing.
+    return cg_syscall ? cg_syscall(call, words...) : 0;
 }
 
 } // namespace

@@ -74,7 +74,7 @@ float PM_AngleNormalize180(float angle);
 // them these stand-ins are linked: they do what the movement may rely on and nothing more.
 void CG_ComputeStrafeAngles(float velocity[3], float wishdir[3], float wishspeed, float accel, float frametime);
 void CG_PushFrameTimeSample(float frametime);
-void cgi_MovementFeedback();
+void cgi_MovementFeedback(int weapon);   // the client game's call wrapper
 int CG_Time();                              // the client game's cg.time, 0 before its first frame
 extern cvar_t *cg_drawOverbounceInfo;
 void Q3_ResetTaskSlot(int *slot);

@@ -7,7 +7,6 @@
 __attribute__((weak)) void CG_ComputeStrafeAngles(float velocity[3], float wishdir[3], float wishspeed, float accel,
                                                   float frametime) {}
 __attribute__((weak)) void CG_PushFrameTimeSample(float frametime) {}
-__attribute__((weak)) void cgi_MovementFeedback() {}
 __attribute__((weak)) cvar_t *cg_drawOverbounceInfo = nullptr;
 
 __attribute__((weak)) void Q3_ResetTaskSlot(int *slot) { *slot = -1; }

@@ -167,7 +167,7 @@ void PM_UpdateFiringFlags() {
     bool wasFiring = ps->eFlags & (EF_FIRING | EF_ALT_FIRING);
     ps->eFlags &= ~(EF_FIRING | EF_ALT_FIRING);
     if (ps->weapon == WP_QUAXIL_DISRUPTOR || ps->weapon == WP_DREADNOUGHT || wasFiring)
-        cgi_MovementFeedback();
+        cgi_MovementFeedback(ps->weapon);
 }
 
 void PM_WeaponStep() {

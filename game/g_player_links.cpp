@@ -60,17 +60,6 @@ KV_STANDIN void CG_ChangeWeaponTo(int weapon) {
         player->client->ps.weapon = weapon;
 }
 KV_STANDIN void Q3_SetVariableOrField(int, int, const char *, const char *) {}
-KV_STANDIN void G_InitSessionData(gameClient_t *client) {
-    client->sessionTeam = 0;
-    const int index = int(client - level.clients);
-    gameImports.AssignCvar(va("session%i", index), "0");
-}
-KV_STANDIN void G_ReadSessionData(gameClient_t *client) {
-    char text[MAX_STRING_CHARS];
-    gameImports.CvarStringToBuffer(va("session%i", int(client - level.clients)), text, sizeof text);
-    client->sessionTeam = atoi(text);
-}
-
 KV_STANDIN void G_FireWeapon4(gentity *, int, int) {}
 KV_STANDIN void G_FireGrenade(gentity *, int) {}
 KV_STANDIN void G_FireQuantum(gentity *, int) {}
@@ -106,4 +95,3 @@ KV_STANDIN int Vec3_ToNormalIndex(const vec3_t normal) {
     return best;
 }
 
-KV_STANDIN bool BG_InLyingAnim(gentity *) { return false; }

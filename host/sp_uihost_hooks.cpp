@@ -12,8 +12,6 @@ KV_DEFAULT void CL_StockUIKeyEvent(int, int) {}
 KV_DEFAULT void CL_StockUIMouseEvent(int, int) {}
 KV_DEFAULT void CL_StockUISetActiveMenu(int) {}
 
-KV_DEFAULT void Con_KeyEvent(int) {}
-KV_DEFAULT void Con_TypeCharacter(int) {}
 KV_DEFAULT void Chat_KeyEvent(int) {}
 KV_DEFAULT void Chat_TypeCharacter(int) {}
 
