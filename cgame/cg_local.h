@@ -35,6 +35,8 @@ struct centity_t {
     int footstepCounter;   // 0 after a player reset
     lerpFrame_t legs, torso;
     gentity *gent;         // the server entity of the same number
+    int nextSoundTime;     // when a speaker plays its sound again
+    int nextAmbientTime;   // when the entity's ambient sound set plays again
 };
 
 // The frame state.
@@ -98,6 +100,10 @@ struct cg_t {
     int crosshairClientNum;
     int crosshairClientTime;
 
+    // entity placement of this frame
+    float frameFraction;   // between the current and the next snapshot, not clamped
+    vec3_t spinAxis[3];    // a turn about the vertical every 2048 ms
+    vec3_t fastSpinAxis[3];   // every 1024 ms
 };
 
 // The media the core itself draws or plays with; every other registration lands in the pool.
@@ -210,6 +216,15 @@ void CG_WriteCamera_f();
 // ---- console commands (cg_consolecmds.cpp)
 int CG_RunConsoleCommand();
 void CG_RegisterConsoleCommands();
+
+// ---- packet entities (cg_ents.cpp)
+void CG_AddCEntity(centity_t *cent);
+void CG_AddEntityWithBeam(centity_t *cent, refEntity *ref, int withBoltOn);
+void CG_PositionEntityOnTag(refEntity *entity, const refEntity *parent, int parentModel, const char *tagName);
+void CG_PositionRotatedEntityOnTag(refEntity *entity, const refEntity *parent, int parentModel, const char *tagName,
+                                   float tag[12]);
+int CG_MoverSetSound(const char *setName, int stage);
+void CG_Player(centity_t *cent);   // players and NPCs; their rendering module draws them
 
 // ---- what later client-game modules provide (cg_pending.cpp until they arrive)
 void CG_InitLocalEntities();

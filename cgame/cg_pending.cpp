@@ -34,21 +34,13 @@ KV_PENDING void CG_GameText(int) {}
 KV_PENDING void CG_MELOXText(const char *) {}
 KV_PENDING void CG_CheckEvents(centity_t *) {}
 KV_PENDING void CG_EntityEvent(centity_t *, const vec3_t) {}
-KV_PENDING void CG_AdjustForMover(const vec3_t in, int, int, int, vec3_t out) { VectorCopy(in, out); }
 KV_PENDING void CG_ResetPlayerAnimation(centity_t *, const clientInfo_t *) {}
 KV_PENDING void CG_DrawLoadingScreen() {}
-KV_PENDING void CG_AddPacketEntities() {}
 KV_PENDING void CG_AddMarks() {}
 KV_PENDING void CG_AddLocalEntities() {}
 KV_PENDING void CG_AddViewWeapon(playerState *) {}
-KV_PENDING void CG_DrawActive(int) {}
-KV_PENDING bool CG_CameraBarsAnimating() { return false; }
-KV_PENDING void CG_UpdateCamera() {}
-KV_PENDING void CG_UpdateCameraBars() {}
-KV_PENDING void CG_UpdateFade() {}
-KV_PENDING void CG_CameraShake(vec3_t, vec3_t) {}
-KV_PENDING void CG_CameraDisable_f() {}
-KV_PENDING void CG_CameraEnable_f() {}
+// Until the HUD's frame drawing comes, the frame still shows the 3-D view the client game set up.
+KV_PENDING void CG_DrawActive(int) { cgi_DrawScene(&cg.refdef); }
 KV_PENDING void CG_RangeDown_f() {}
 KV_PENDING void CG_RangeUp_f() {}
 KV_PENDING void CG_NextWeapon_f() {}

@@ -111,7 +111,7 @@ TEST_F(CgameFrameTest, OneFrameCallsTheHostInOrder) {
     const std::vector<int> expected = {
         CG_S_CLEAR_LOOP_SOUNDS, CG_R_EMPTY_SCENE, CG_LATEST_SNAPSHOT_NUMBER, CG_GET_SNAPSHOT,
         CG_SET_USER_COMMAND_VALUES, CG_LATEST_COMMAND_NUMBER, CG_FETCH_USER_COMMAND, CG_AS_REFRESH_SET,
-        CG_S_SET_LISTENER,
+        CG_S_SET_LISTENER, CG_R_DRAW_SCENE,
     };
     EXPECT_EQ(numbers, expected);
 }
