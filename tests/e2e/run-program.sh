@@ -17,12 +17,14 @@ mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
 log="$work/program.log"
 
 # The 2-D picture first (menus and console), then the sample map in 3-D when the game library
-# is built.
+# is built. The "map" command queues the level's loading behind whatever the command line still
+# holds, so the shot and the quit after it would run before the level exists; the command line
+# therefore starts the level with the new-game command that "map" queues.
 shotnames="e2e_front"
 mapsteps=""
 if [ -f "$build/bin/libkvgame.so" ]; then
     shotnames="e2e_front e2e_map"
-    mapsteps="+map kvsample +wait 120 +screenshot e2e_map +wait 10"
+    mapsteps="+ruzi kvsample +wait 120 +screenshot e2e_map +wait 10"
 else
     echo "e2e: no libkvgame.so: the sample map is left out"
 fi
@@ -55,18 +57,26 @@ for name in $shotnames; do
         continue
     fi
     cp "$shot" "$build/artifacts/"
-    # A picture of one colour means nothing was drawn. The sample map has no textures yet and
-    # the client game draws no scene yet, so its view is kept as an artefact but not required.
+    # A picture of one colour means nothing was drawn.
     spread=$(convert "$shot" -colorspace gray -format '%[fx:maxima-minima]' info: 2>/dev/null)
     case "$spread" in
-        ''|0|0.0*)
-            if [ "$name" = e2e_map ]; then
-                echo "e2e: $name is uniform (spread '${spread}'); not checked yet"
-            else
-                echo "e2e: $name is blank or uniform (spread '${spread}')" >&2; fail=1
-            fi ;;
-        *) echo "e2e: $name ok ($(identify -format '%wx%h' "$shot"), spread $spread)" ;;
+        ''|0|0.0*) echo "e2e: $name is blank or uniform (spread '${spread}')" >&2; fail=1; continue ;;
     esac
+    # The player starts on the floor facing along the room, so the middle of the picture's foot
+    # is floor: brown, red well above blue. Walls are blue and the sky pale blue, so this also
+    # tells the floor from the default picture and from a view inside a wall.
+    if [ "$name" = e2e_map ]; then
+        foot=$(convert "$shot" -gravity south -crop 40%x12%+0+0 +repage -resize '1x1!' \
+            -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)
+        set -- $foot
+        if [ $# -ne 3 ] || [ "$1" -lt $(($3 + 40)) ]; then
+            echo "e2e: $name shows no floor at the foot of the picture (mean colour '${foot}')" >&2
+            fail=1
+            continue
+        fi
+        echo "e2e: $name floor at the foot (mean colour $foot)"
+    fi
+    echo "e2e: $name ok ($(identify -format '%wx%h' "$shot"), spread $spread)"
 done
 
 [ "$fail" -eq 0 ] || { echo "e2e: FAILED; log in $build/artifacts/e2e-program.log" >&2; tail -n 30 "$log" >&2; }

@@ -32,6 +32,8 @@ int main(int argc, char **argv) {
     std::vector<sampleFile_t> files = SampleArt_FontPictures();
     for (sampleFile_t &f : SampleArt_MenuPictures())
         files.push_back(std::move(f));
+    for (sampleFile_t &f : SampleArt_MapTextures())
+        files.push_back(std::move(f));
     for (const sampleFile_t &f : files)
         if (!WriteFile(pictures / f.path, f.bytes.data(), f.bytes.size()))
             return 1;

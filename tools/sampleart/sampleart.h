@@ -16,3 +16,5 @@ std::vector<sampleFile_t> SampleArt_FontPictures();
 std::string SampleArt_FontsFile();
 // Backgrounds, bars, corners, circles and emblems of the front-end menus and the console.
 std::vector<sampleFile_t> SampleArt_MenuPictures();
+// The tiled surface pictures of the sample map, under the names its shaders carry.
+std::vector<sampleFile_t> SampleArt_MapTextures();

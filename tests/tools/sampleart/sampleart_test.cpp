@@ -110,6 +110,8 @@ TEST(SampleArt, EveryPictureDecodes) {
     std::vector<sampleFile_t> files = SampleArt_FontPictures();
     for (sampleFile_t &f : SampleArt_MenuPictures())
         files.push_back(std::move(f));
+    for (sampleFile_t &f : SampleArt_MapTextures())
+        files.push_back(std::move(f));
     for (const sampleFile_t &f : files) {
         const imageRGBA_t image = Decode(f);
         int opaque = 0;
