@@ -20,10 +20,16 @@ static vkStatus_t vk_backend_init(vkBackendState_t &vk) {
     }
     using step_t = vkStatus_t (*)(vkBackendState_t &);
     static const step_t steps[] = {
-        vk_create_device, vk_create_render_pass, vk_create_pipelines, vk_create_swapchain, vk_create_frames,
+        vk_create_device,    vk_choose_buffer_sizes, vk_create_render_pass,
+        vk_create_pipelines, vk_create_swapchain,    vk_create_frames,
     };
     for (step_t step : steps)
         if (vkStatus_t s = step(vk); s != vkStatus_t::Ok)
+            return s;
+    // A large mappable heap gets its staging buffer now; otherwise the first upload makes one
+    // of its own size.
+    if (vk.stagingPreallocSize == VK_STAGING_PREALLOC_LARGE)
+        if (vkStatus_t s = vk_create_staging_buffer(vk, vk.stagingPreallocSize); s != vkStatus_t::Ok)
             return s;
     // Pictures and geometry without a texture sample this.
     vk.ready = true;
@@ -139,7 +145,7 @@ VkPhysicalDeviceMemoryProperties vkBackend_t::MemoryProperties() const {
 
 vkBackendStats_t vkBackend_t::Stats() const {
     vkBackendStats_t s;
-    s.geometryBufferBytes = vk->frames[0].geometry.size;
+    s.geometryBufferBytes = vk->geometryBufferSize;
     s.stagingBytes = vk->staging.size;
     s.pipelines = uint32_t(vk->worldPipelines.size()) + (vk->picturePipeline != VK_NULL_HANDLE);
     s.flushCount = vk->flushCount;

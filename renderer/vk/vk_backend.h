@@ -63,6 +63,7 @@ struct vkDrawState_t {
     bool depthTest = true, depthWrite = true;
     VkCullModeFlags cull = VK_CULL_MODE_NONE;   // counter-clockwise triangles face the viewer
     bool polygonOffset = false;                 // pulled towards the viewer, for decals
+    bool wireframe = false;                     // lines, where the device draws them; else filled
 };
 
 // Two states with the same key draw with the same pipeline.
@@ -91,7 +92,7 @@ struct vkGeometry_t {
 
 // What the back end holds, for the diagnostics report.
 struct vkBackendStats_t {
-    uint64_t geometryBufferBytes = 0;   // one frame slot's geometry buffer
+    uint64_t geometryBufferBytes = 0;   // one frame slot's geometry buffer, as made at start-up
     uint64_t stagingBytes = 0;          // 0 before the first upload
     uint32_t pipelines = 0;
     uint32_t flushCount = 0;            // uploads that submitted staged bytes
@@ -99,10 +100,33 @@ struct vkBackendStats_t {
     uint32_t renderWidth = 0, renderHeight = 0;
 };
 
-// Chooses the first memory type allowed by typeBits whose flags hold every bit of properties.
-// Returns false when there is none.
-bool vk_find_memory_type(const VkPhysicalDeviceMemoryProperties &memory, uint32_t typeBits,
-                         VkMemoryPropertyFlags properties, uint32_t *index);
+// No memory type fits.
+constexpr uint32_t VK_MEMORY_TYPE_NONE = UINT32_MAX;
+
+// The first memory type allowed by typeBits whose flags hold every bit of properties, or
+// VK_MEMORY_TYPE_NONE.
+uint32_t vk_match_memory_type(const VkPhysicalDeviceMemoryProperties &memory, uint32_t typeBits,
+                              VkMemoryPropertyFlags properties);
+
+// The search every allocation makes: the asked properties, else the first of these relaxed sets
+// that some allowed type holds: without host-coherent, without host-coherent and host-cached,
+// only device-local, none at all. *used gets the set that matched; VK_MEMORY_TYPE_NONE when
+// typeBits names no type of the device.
+uint32_t vk_relaxed_memory_type(const VkPhysicalDeviceMemoryProperties &memory, uint32_t typeBits,
+                                VkMemoryPropertyFlags properties, VkMemoryPropertyFlags *used);
+
+// What a device's memory layout makes of the per-frame geometry buffers and the staging buffer.
+struct vkBufferSizes_t {
+    uint64_t deviceLocal = 0;      // the device-local heap, as the start-up line reports it
+    uint64_t mappableLocal = 0;    // the heap of the first device-local, host-coherent type
+    uint64_t geometry = 0;         // each per-frame geometry buffer
+    uint64_t stagingPrealloc = 0;  // the staging buffer made at start-up when large
+};
+vkBufferSizes_t vk_buffer_sizes(const VkPhysicalDeviceMemoryProperties &memory);
+
+// The swapchain width for a chosen width: older PowerVR drivers corrupt the scan-out of a width
+// that is not a multiple of 32, so theirs is rounded down, but never below minWidth nor to 0.
+uint32_t vk_swapchain_width(const VkPhysicalDeviceProperties &device, uint32_t width, uint32_t minWidth);
 
 // The enumerator name of a result, or "code %i" for one without a name.
 std::string vk_result_name(VkResult result);

@@ -185,7 +185,14 @@ vkStatus_t vk_create_device(vkBackendState_t &vk) {
     queueInfo.queueCount = 1;
     queueInfo.pQueuePriorities = &priority;
     const char *extensions[] = { VK_KHR_SWAPCHAIN_EXTENSION_NAME };
+    // Without non-solid fill only the wireframe debug view is lost, so such a device still serves.
+    VkPhysicalDeviceFeatures supported{};
+    vk.fn.vkGetPhysicalDeviceFeatures(vk.physicalDevice, &supported);
+    vk.fillModeNonSolid = supported.fillModeNonSolid ? 1 : 0;
+    if (!vk.fillModeNonSolid)
+        vk_printf(vk, VKP_ALL, "...fillModeNonSolid not supported (wireframe debug disabled)\n");
     VkPhysicalDeviceFeatures features{};
+    features.fillModeNonSolid = vk.fillModeNonSolid ? VK_TRUE : VK_FALSE;
     VkDeviceCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO;
     info.queueCreateInfoCount = 1;
@@ -208,6 +215,14 @@ vkStatus_t vk_create_device(vkBackendState_t &vk) {
     return vk_choose_formats(vk);
 }
 
+uint32_t vk_swapchain_width(const VkPhysicalDeviceProperties &device, uint32_t width, uint32_t minWidth) {
+    const uint32_t powerVR = 0x1010, lastRoundingDriver = 0x582557;
+    if (device.vendorID != powerVR || device.driverVersion > lastRoundingDriver || width % 32 == 0)
+        return width;
+    const uint32_t rounded = width & ~31u;
+    return rounded >= minWidth && rounded != 0 ? rounded : width;
+}
+
 static VkImageAspectFlags vk_depth_aspect(VkFormat format) {
     if (format == VK_FORMAT_D24_UNORM_S8_UINT || format == VK_FORMAT_D32_SFLOAT_S8_UINT)
         return VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT;
@@ -222,6 +237,15 @@ vkStatus_t vk_create_swapchain(vkBackendState_t &vk) {
     if (extent.width == 0xFFFFFFFFu) {
         extent.width = std::clamp(vk.renderWidth, caps.minImageExtent.width, caps.maxImageExtent.width);
         extent.height = std::clamp(vk.renderHeight, caps.minImageExtent.height, caps.maxImageExtent.height);
+    }
+    VkPhysicalDeviceProperties device;
+    vk.fn.vkGetPhysicalDeviceProperties(vk.physicalDevice, &device);
+    if (uint32_t width = vk_swapchain_width(device, extent.width, caps.minImageExtent.width); width != extent.width) {
+        vk_printf(vk, VKP_WARNING,
+                  "PowerVR: rounding swapchain width %u -> %u (driver needs a multiple of 32 to avoid scanout "
+                  "corruption)\n",
+                  extent.width, width);
+        extent.width = width;
     }
     if (extent.width == 0 || extent.height == 0) {
         // A minimised window has no drawable area: frames skip the swapchain until it comes back.

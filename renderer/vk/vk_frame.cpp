@@ -31,7 +31,7 @@ vkStatus_t vk_create_frames(vkBackendState_t &vk) {
         frame.cmd = buffers[i];
         VK_CHECK(vk, vk.fn.vkCreateFence(vk.device, &fence, nullptr, &frame.fence));
         VK_CHECK(vk, vk.fn.vkCreateSemaphore(vk.device, &semaphore, nullptr, &frame.imageAvailable));
-        if (vkStatus_t s = vk_create_buffer(vk, VK_GEOMETRY_BUFFER_SIZE,
+        if (vkStatus_t s = vk_create_buffer(vk, vk.geometryBufferSize,
                                             VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_INDEX_BUFFER_BIT,
                                             &frame.geometry);
             s != vkStatus_t::Ok)
@@ -196,7 +196,7 @@ static vkStatus_t vk_fill_geometry(vkBackendState_t &vk, vkFrame_t &frame, VkDev
     const VkDeviceSize vertexBytes = vk.vertexData.size();
     const VkDeviceSize need = vertexBytes + vk.indexData.size() * sizeof(uint32_t);
     if (frame.geometry.size < need) {
-        VkDeviceSize size = frame.geometry.size ? frame.geometry.size : VK_GEOMETRY_BUFFER_SIZE;
+        VkDeviceSize size = frame.geometry.size ? frame.geometry.size : vk.geometryBufferSize;
         while (size < need)
             size *= 2;
         vk_destroy_buffer(vk, &frame.geometry);
@@ -212,7 +212,7 @@ static vkStatus_t vk_fill_geometry(vkBackendState_t &vk, vkFrame_t &frame, VkDev
     if (!vk.indexData.empty())
         memcpy(mapped + vertexBytes, vk.indexData.data(), vk.indexData.size() * sizeof(uint32_t));
     *indexOffset = vertexBytes;   // both vertex layouts are multiples of four bytes
-    return vkStatus_t::Ok;
+    return vk_flush_buffer(vk, frame.geometry);
 }
 
 // The op's rectangle, clamped to the frame; an empty one is the whole frame.

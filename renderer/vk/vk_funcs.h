@@ -32,7 +32,7 @@
     X(vkCreateImageView) X(vkDestroyImageView) \
     X(vkCreateBuffer) X(vkDestroyBuffer) X(vkGetBufferMemoryRequirements) X(vkBindBufferMemory) \
     X(vkAllocateMemory) X(vkFreeMemory) X(vkMapMemory) X(vkUnmapMemory) \
-    X(vkInvalidateMappedMemoryRanges) \
+    X(vkInvalidateMappedMemoryRanges) X(vkFlushMappedMemoryRanges) \
     X(vkCreateSampler) X(vkDestroySampler) \
     X(vkCreateRenderPass) X(vkDestroyRenderPass) X(vkCreateFramebuffer) X(vkDestroyFramebuffer) \
     X(vkCreateShaderModule) X(vkDestroyShaderModule) \

@@ -4,23 +4,90 @@
 #include <algorithm>
 #include <cstring>
 
-bool vk_find_memory_type(const VkPhysicalDeviceMemoryProperties &memory, uint32_t typeBits,
-                         VkMemoryPropertyFlags properties, uint32_t *index) {
-    for (uint32_t i = 0; i < memory.memoryTypeCount && i < 32; i++) {
-        if ((typeBits & (1u << i)) && (memory.memoryTypes[i].propertyFlags & properties) == properties) {
-            *index = i;
-            return true;
-        }
+uint32_t vk_match_memory_type(const VkPhysicalDeviceMemoryProperties &memory, uint32_t typeBits,
+                              VkMemoryPropertyFlags properties) {
+    for (uint32_t i = 0; i < memory.memoryTypeCount && i < VK_MAX_MEMORY_TYPES; i++) {
+        if ((typeBits & (1u << i)) && (memory.memoryTypes[i].propertyFlags & properties) == properties)
+            return i;
     }
-    return false;
+    return VK_MEMORY_TYPE_NONE;
 }
 
-vkStatus_t vk_allocate(vkBackendState_t &vk, const VkMemoryRequirements &needs, VkMemoryPropertyFlags properties,
-                       VkDeviceMemory *memory, bool *coherent) {
-    uint32_t type;
-    if (!vk_find_memory_type(vk.memory, needs.memoryTypeBits, properties, &type))
-        return vk_fail(vk, "Vulkan: failed to find matching memory type (bits 0x%x props 0x%x)",
-                       needs.memoryTypeBits, unsigned(properties));
+uint32_t vk_relaxed_memory_type(const VkPhysicalDeviceMemoryProperties &memory, uint32_t typeBits,
+                                VkMemoryPropertyFlags properties, VkMemoryPropertyFlags *used) {
+    const VkMemoryPropertyFlags tries[] = {
+        properties,
+        properties & ~VkMemoryPropertyFlags(VK_MEMORY_PROPERTY_HOST_COHERENT_BIT),
+        properties & ~VkMemoryPropertyFlags(VK_MEMORY_PROPERTY_HOST_COHERENT_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT),
+        properties & VkMemoryPropertyFlags(VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT),
+        0,
+    };
+    for (VkMemoryPropertyFlags tried : tries) {
+        const uint32_t index = vk_match_memory_type(memory, typeBits, tried);
+        if (index != VK_MEMORY_TYPE_NONE) {
+            *used = tried;
+            return index;
+        }
+    }
+    *used = 0;
+    return VK_MEMORY_TYPE_NONE;
+}
+
+uint32_t find_memory_type(vkBackendState_t &vk, uint32_t typeBits, uint32_t properties) {
+    vk.fn.vkGetPhysicalDeviceMemoryProperties(vk.physicalDevice, &vk.memory);
+    VkMemoryPropertyFlags used = 0;
+    const uint32_t index = vk_relaxed_memory_type(vk.memory, typeBits, properties, &used);
+    if (index == VK_MEMORY_TYPE_NONE) {
+        vk_fail(vk, "Vulkan: failed to find matching memory type (bits 0x%x props 0x%x)", typeBits, properties);
+        return VK_MEMORY_TYPE_NONE;
+    }
+    if (used != properties)
+        vk_printf(vk, VKP_WARNING, "find_memory_type: relaxed props 0x%x->0x%x for typeBits 0x%x\n", properties,
+                  unsigned(used), typeBits);
+    return index;
+}
+
+vkBufferSizes_t vk_buffer_sizes(const VkPhysicalDeviceMemoryProperties &memory) {
+    vkBufferSizes_t sizes;
+    sizes.geometry = VK_GEOMETRY_BUFFER_SIZE;
+    sizes.stagingPrealloc = VK_STAGING_MIN_SIZE;
+    const VkMemoryPropertyFlags mappableLocal = VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+    bool mappableFound = false;
+    for (uint32_t i = 0; i < memory.memoryTypeCount && i < VK_MAX_MEMORY_TYPES; i++) {
+        const VkMemoryType &type = memory.memoryTypes[i];
+        // A heap index past the device's heaps names no heap; such a type has no size to give.
+        if (type.heapIndex >= memory.memoryHeapCount || type.heapIndex >= VK_MAX_MEMORY_HEAPS)
+            continue;
+        const VkDeviceSize heap = memory.memoryHeaps[type.heapIndex].size;
+        if (type.propertyFlags == VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT)
+            sizes.deviceLocal = heap;
+        else if ((type.propertyFlags & VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT) && heap > sizes.deviceLocal)
+            sizes.deviceLocal = heap;
+        if (!mappableFound && (type.propertyFlags & mappableLocal) == mappableLocal) {
+            sizes.mappableLocal = heap;
+            mappableFound = true;
+        }
+    }
+    if (sizes.mappableLocal > VK_LARGE_MAPPABLE_HEAP) {
+        sizes.geometry = VK_GEOMETRY_BUFFER_SIZE_LARGE;
+        sizes.stagingPrealloc = VK_STAGING_PREALLOC_LARGE;
+    }
+    return sizes;
+}
+
+vkStatus_t vk_choose_buffer_sizes(vkBackendState_t &vk) {
+    VkPhysicalDeviceMemoryProperties memory{};
+    vk.fn.vkGetPhysicalDeviceMemoryProperties(vk.physicalDevice, &memory);
+    const vkBufferSizes_t sizes = vk_buffer_sizes(memory);
+    if (sizes.deviceLocal)
+        vk_printf(vk, VKP_ALL, "...device memory size: %iMB\n", int((sizes.deviceLocal + (1u << 20) - 1) >> 20));
+    vk.geometryBufferSize = sizes.geometry;
+    vk.stagingPreallocSize = sizes.stagingPrealloc;
+    return vkStatus_t::Ok;
+}
+
+vkStatus_t vk_allocate(vkBackendState_t &vk, const VkMemoryRequirements &needs, uint32_t type, VkDeviceMemory *memory,
+                       bool *coherent) {
     if (coherent)
         *coherent = (vk.memory.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
     VkMemoryAllocateInfo info{};
@@ -34,10 +101,11 @@ vkStatus_t vk_allocate(vkBackendState_t &vk, const VkMemoryRequirements &needs, 
     return vkStatus_t::Ok;
 }
 
-// Host-visible buffers are mapped for their whole life.
-static vkStatus_t vk_create_buffer_in(vkBackendState_t &vk, VkDeviceSize size, VkBufferUsageFlags usage,
-                                      VkMemoryPropertyFlags preferred, VkMemoryPropertyFlags required,
-                                      vkBuffer_t *buffer) {
+// Host-visible buffers are mapped for their whole life. chooseType picks the memory type from
+// the buffer's requirements, or records the failure and gives VK_MEMORY_TYPE_NONE.
+template <typename chooseType_t>
+static vkStatus_t vk_create_mapped_buffer(vkBackendState_t &vk, VkDeviceSize size, VkBufferUsageFlags usage,
+                                          chooseType_t chooseType, vkBuffer_t *buffer) {
     VkBufferCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
     info.size = size;
@@ -51,10 +119,15 @@ static vkStatus_t vk_create_buffer_in(vkBackendState_t &vk, VkDeviceSize size, V
 
     VkMemoryRequirements needs;
     vk.fn.vkGetBufferMemoryRequirements(vk.device, buffer->handle, &needs);
-    uint32_t type;
-    VkMemoryPropertyFlags properties =
-        vk_find_memory_type(vk.memory, needs.memoryTypeBits, preferred, &type) ? preferred : required;
-    if (vkStatus_t s = vk_allocate(vk, needs, properties, &buffer->memory, &buffer->coherent); s != vkStatus_t::Ok)
+    const uint32_t type = chooseType(needs.memoryTypeBits);
+    if (type == VK_MEMORY_TYPE_NONE)
+        return vkStatus_t::Failed;
+    // The relaxed search may end at memory the CPU cannot see; mapping that is undefined, so it
+    // stops here with a message instead.
+    if (!(vk.memory.memoryTypes[type].propertyFlags & VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT))
+        return vk_fail(vk, "Vulkan: memory type %u for a mapped buffer is not host-visible (bits 0x%x)", type,
+                       needs.memoryTypeBits);
+    if (vkStatus_t s = vk_allocate(vk, needs, type, &buffer->memory, &buffer->coherent); s != vkStatus_t::Ok)
         return s;
     VK_CHECK(vk, vk.fn.vkBindBufferMemory(vk.device, buffer->handle, buffer->memory, 0));
     result = vk.fn.vkMapMemory(vk.device, buffer->memory, 0, VK_WHOLE_SIZE, 0, &buffer->mapped);
@@ -65,8 +138,17 @@ static vkStatus_t vk_create_buffer_in(vkBackendState_t &vk, VkDeviceSize size, V
 }
 
 vkStatus_t vk_create_buffer(vkBackendState_t &vk, VkDeviceSize size, VkBufferUsageFlags usage, vkBuffer_t *buffer) {
-    const VkMemoryPropertyFlags props = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
-    return vk_create_buffer_in(vk, size, usage, props, props, buffer);
+    return vk_create_mapped_buffer(
+        vk, size, usage, [&](uint32_t typeBits) { return find_memory_type(vk, typeBits, VK_MEMORY_MAPPED); }, buffer);
+}
+
+// A relaxed search may give non-coherent memory, where unflushed writes need not reach the device.
+vkStatus_t vk_flush_buffer(vkBackendState_t &vk, const vkBuffer_t &buffer) {
+    if (buffer.coherent || buffer.memory == VK_NULL_HANDLE)
+        return vkStatus_t::Ok;
+    VkMappedMemoryRange range{ VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE, nullptr, buffer.memory, 0, VK_WHOLE_SIZE };
+    VK_CHECK(vk, vk.fn.vkFlushMappedMemoryRanges(vk.device, 1, &range));
+    return vkStatus_t::Ok;
 }
 
 void vk_destroy_buffer(vkBackendState_t &vk, vkBuffer_t *buffer) {
@@ -102,7 +184,10 @@ static vkStatus_t vk_create_image_object(vkBackendState_t &vk, VkFormat format, 
 
     VkMemoryRequirements needs;
     vk.fn.vkGetImageMemoryRequirements(vk.device, *image, &needs);
-    if (vkStatus_t s = vk_allocate(vk, needs, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, memory, nullptr); s != vkStatus_t::Ok)
+    const uint32_t type = find_memory_type(vk, needs.memoryTypeBits, VK_MEMORY_LOCAL);
+    if (type == VK_MEMORY_TYPE_NONE)
+        return vkStatus_t::Failed;
+    if (vkStatus_t s = vk_allocate(vk, needs, type, memory, nullptr); s != vkStatus_t::Ok)
         return s;
     VK_CHECK(vk, vk.fn.vkBindImageMemory(vk.device, *image, *memory, 0));
 
@@ -231,6 +316,8 @@ static vkStatus_t vk_stage_image(vkBackendState_t &vk, const vkImage_t &image, c
         if (vkStatus_t s = vk_create_staging_buffer(vk, bytes); s != vkStatus_t::Ok)
             return s;
     memcpy(vk.staging.mapped, rgba, bytes);
+    if (vkStatus_t s = vk_flush_buffer(vk, vk.staging); s != vkStatus_t::Ok)
+        return s;
     if (vkStatus_t s = vk_begin_upload(vk); s != vkStatus_t::Ok)
         return s;
     vk_record_image_upload(vk, image);
@@ -325,9 +412,20 @@ static vkStatus_t vk_ensure_readback(vkBackendState_t &vk, VkDeviceSize bytes) {
     if (vk.readback.size >= bytes)
         return vkStatus_t::Ok;
     vk_destroy_buffer(vk, &vk.readback);
-    return vk_create_buffer_in(vk, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
-                               VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT,
-                               VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT, &vk.readback);
+    // Its own search, never relaxed: host-visible is a must, cached only a wish.
+    auto chooseType = [&](uint32_t typeBits) {
+        const VkMemoryPropertyFlags cached = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT;
+        const VkMemoryPropertyFlags visible = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT;
+        vk.fn.vkGetPhysicalDeviceMemoryProperties(vk.physicalDevice, &vk.memory);
+        uint32_t type = vk_match_memory_type(vk.memory, typeBits, cached);
+        if (type == VK_MEMORY_TYPE_NONE)
+            type = vk_match_memory_type(vk.memory, typeBits, visible);
+        if (type == VK_MEMORY_TYPE_NONE)
+            vk_fail(vk, "Vulkan: failed to find matching memory type (bits 0x%x props 0x%x)", typeBits,
+                    unsigned(visible));
+        return type;
+    };
+    return vk_create_mapped_buffer(vk, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT, chooseType, &vk.readback);
 }
 
 vkStatus_t vk_read_pixels(vkBackendState_t &vk, std::vector<uint8_t> *rgba, uint32_t *width, uint32_t *height) {

@@ -164,7 +164,8 @@ static vkStatus_t vk_build_pipeline(vkBackendState_t &vk, const vkPipelineDef_t 
 
     VkPipelineRasterizationStateCreateInfo raster{};
     raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
+    // Lines need the device's non-solid fill; without it a wireframe state draws filled.
+    raster.polygonMode = def.state.wireframe && vk.fillModeNonSolid ? VK_POLYGON_MODE_LINE : VK_POLYGON_MODE_FILL;
     raster.cullMode = def.state.cull;
     raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
     raster.lineWidth = 1.0f;
@@ -267,11 +268,11 @@ vkStatus_t vk_create_pipelines(vkBackendState_t &vk) {
 }
 
 uint32_t vk_draw_state_key(const vkDrawState_t &s) {
+    const uint32_t common = uint32_t(s.depthTest) << 12 | uint32_t(s.depthWrite) << 13 | uint32_t(s.cull & 3) << 14 |
+                            uint32_t(s.polygonOffset) << 16 | uint32_t(s.wireframe) << 17;
     if (!s.blend)
-        return uint32_t(s.depthTest) << 12 | uint32_t(s.depthWrite) << 13 | uint32_t(s.cull & 3) << 14 |
-               uint32_t(s.polygonOffset) << 16;
-    return 1u | uint32_t(s.srcBlend & 31) << 1 | uint32_t(s.dstBlend & 31) << 6 | uint32_t(s.depthTest) << 12 |
-           uint32_t(s.depthWrite) << 13 | uint32_t(s.cull & 3) << 14 | uint32_t(s.polygonOffset) << 16;
+        return common;
+    return 1u | uint32_t(s.srcBlend & 31) << 1 | uint32_t(s.dstBlend & 31) << 6 | common;
 }
 
 vkStatus_t vk_world_pipeline(vkBackendState_t &vk, const vkDrawState_t &state, VkPipeline *pipeline) {

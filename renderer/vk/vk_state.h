@@ -9,10 +9,21 @@
 
 enum { VK_FRAMES_IN_FLIGHT = 2 };
 
-// Each frame slot's geometry buffer starts at this size and doubles when a frame needs more.
+// Each frame slot's geometry buffer starts at geometryBufferSize and doubles when a frame needs
+// more: 4 MiB, or 8 MiB where a large device-local heap can be mapped.
 constexpr VkDeviceSize VK_GEOMETRY_BUFFER_SIZE = 4u << 20;
-// The staging buffer is at least this big, in whole MiB.
+constexpr VkDeviceSize VK_GEOMETRY_BUFFER_SIZE_LARGE = 8u << 20;
+// The staging buffer is at least this big, in whole MiB; on a large mappable heap 24 MiB of it
+// is made at start-up, so a map's textures load without a reallocation.
 constexpr VkDeviceSize VK_STAGING_MIN_SIZE = 2u << 20;
+constexpr VkDeviceSize VK_STAGING_PREALLOC_LARGE = 24u << 20;
+// A mappable device-local heap bigger than this counts as large.
+constexpr VkDeviceSize VK_LARGE_MAPPABLE_HEAP = 0x7FFFFFF;
+
+// Property sets of the back end's allocations.
+constexpr VkMemoryPropertyFlags VK_MEMORY_MAPPED =
+    VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+constexpr VkMemoryPropertyFlags VK_MEMORY_LOCAL = VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT;
 
 constexpr uint64_t VK_FRAME_FENCE_TIMEOUT = 10ull * 1000 * 1000 * 1000;
 constexpr uint64_t VK_UPLOAD_FENCE_TIMEOUT = 5ull * 1000 * 1000 * 1000;
@@ -86,6 +97,9 @@ struct vkBackendState_t {
     VkPhysicalDeviceProperties properties{};
     VkPhysicalDeviceMemoryProperties memory{};
     VkDevice device = VK_NULL_HANDLE;
+    int fillModeNonSolid = 0;                  // the device draws wireframe (line) polygons
+    VkDeviceSize geometryBufferSize = 0;       // each frame slot's geometry buffer at start-up
+    VkDeviceSize stagingPreallocSize = 0;      // only the large value makes a buffer at start-up
     uint32_t queueFamily = 0;
     VkQueue queue = VK_NULL_HANDLE;
     bool deviceFuncsLoaded = false;   // every device entry point was found
@@ -158,11 +172,18 @@ void vk_destroy_swapchain(vkBackendState_t &vk);
 vkStatus_t vk_rebuild_swapchain(vkBackendState_t &vk, const char *reason);
 
 // vk_memory.cpp
-vkStatus_t vk_allocate(vkBackendState_t &vk, const VkMemoryRequirements &needs,
-                       VkMemoryPropertyFlags properties, VkDeviceMemory *memory, bool *coherent);
+// The memory type of an allocation, relaxing the properties when the device has no exact match
+// (with a warning); VK_MEMORY_TYPE_NONE, with the failure recorded, when typeBits names no type.
+uint32_t find_memory_type(vkBackendState_t &vk, uint32_t typeBits, uint32_t properties);
+// Geometry and staging sizes from the device's memory layout; before the frames are made.
+vkStatus_t vk_choose_buffer_sizes(vkBackendState_t &vk);
+vkStatus_t vk_allocate(vkBackendState_t &vk, const VkMemoryRequirements &needs, uint32_t type,
+                       VkDeviceMemory *memory, bool *coherent);
 vkStatus_t vk_create_buffer(vkBackendState_t &vk, VkDeviceSize size, VkBufferUsageFlags usage,
                             vkBuffer_t *buffer);
 void vk_destroy_buffer(vkBackendState_t &vk, vkBuffer_t *buffer);
+// Makes the CPU's writes visible to the device when the buffer's memory is not host-coherent.
+vkStatus_t vk_flush_buffer(vkBackendState_t &vk, const vkBuffer_t &buffer);
 vkStatus_t vk_create_target(vkBackendState_t &vk, VkFormat format, VkImageUsageFlags usage,
                             VkImageAspectFlags aspect, vkTarget_t *target);
 void vk_destroy_target(vkBackendState_t &vk, vkTarget_t *target);

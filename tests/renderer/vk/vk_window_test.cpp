@@ -274,9 +274,12 @@ TEST_F(VkWindow, RebuildsTheSwapchainAfterAResize) {
 
 TEST_F(VkWindow, GrowsTheFrameGeometryBufferPastItsFirstSize) {
     ASSERT_EQ(backend.Init(Desc(false)), vkStatus_t::Ok) << backend.Error();
-    // 160k vertices are 5 MB, more than a frame slot starts with; only the last three are drawn,
-    // so a buffer that did not take all of them would show the wrong triangle or none.
-    std::vector<vkWorldVertex_t> vertices(160000, vkWorldVertex_t{ { 0, 0, 0.5f }, {}, {}, { 255, 0, 0, 255 } });
+    // A megabyte more vertices than a frame slot starts with (4 or 8 MB, by the device's memory);
+    // only the last three are drawn, so a buffer that did not take all of them would show the
+    // wrong triangle or none.
+    const size_t count = size_t((backend.Stats().geometryBufferBytes + (1u << 20)) / sizeof(vkWorldVertex_t));
+    ASSERT_GT(count, 100000u);
+    std::vector<vkWorldVertex_t> vertices(count, vkWorldVertex_t{ { 0, 0, 0.5f }, {}, {}, { 255, 0, 0, 255 } });
     const size_t last = vertices.size() - 3;
     vertices[last] = { { 0, 0, 0.5f }, {}, {}, { 0, 255, 255, 255 } };
     vertices[last + 1] = { { 320, 0, 0.5f }, {}, {}, { 0, 255, 255, 255 } };
@@ -297,6 +300,31 @@ TEST_F(VkWindow, GrowsTheFrameGeometryBufferPastItsFirstSize) {
         { 300, 220, 0, 0, 0, "outside it" },
     };
     ExpectPixels(rgba, w, probes, std::size(probes));
+}
+
+TEST_F(VkWindow, DrawsAWireframeTriangleAsItsEdgesOnly) {
+    ASSERT_EQ(backend.Init(Desc(false)), vkStatus_t::Ok) << backend.Error();
+    const vkWorldVertex_t v[3] = { { { 40, 40, 0.5f }, {}, {}, { 255, 255, 255, 255 } },
+                                   { { 280, 40, 0.5f }, {}, {}, { 255, 255, 255, 255 } },
+                                   { { 40, 200, 0.5f }, {}, {}, { 255, 255, 255, 255 } } };
+    const uint32_t indices[3] = { 0, 1, 2 };
+    vkGeometry_t g{ v, 3, indices, 3, nullptr, nullptr, {} };
+    PixelOrtho(g.viewProj, kWidth, kHeight);
+    g.state.wireframe = true;
+    ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+    backend.DrawGeometry(g);
+    ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    ASSERT_EQ(backend.ReadPixels(&rgba, &w, &h), vkStatus_t::Ok) << backend.Error();
+    const probe_t inside[] = { { 100, 90, 0, 0, 0, "the triangle's inside stays the clear colour" } };
+    ExpectPixels(rgba, w, inside, std::size(inside));
+    size_t lit = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        lit += rgba[i] > 128;
+    // The three edges are about 690 pixels long; a filled triangle would light some 19000.
+    EXPECT_GT(lit, 400u);
+    EXPECT_LT(lit, 2000u);
 }
 
 TEST_F(VkWindow, ReportsALostDeviceOnceAndStillShutsDown) {

@@ -1,0 +1,53 @@
+// tests/renderer/vk/fake_vulkan.h — a made-up Vulkan device behind a vkGetInstanceProcAddr, so the
+// back end starts and draws without a GPU or a display. Every entry point the back end resolves
+// answers success; the device's properties, features, memory layout and surface are whatever a
+// test puts into fakeVk, and what the back end asks of the device is recorded there.
+#pragma once
+
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+struct fakeBuffer_t {
+    VkDeviceSize size;
+    VkBufferUsageFlags usage;
+    uint32_t memoryType = UINT32_MAX;   // set when memory is bound
+    uint32_t imagesBefore = 0;          // images made before this buffer
+};
+
+struct fakeVulkan_t {
+    // The device. Reset() gives a plain one: one device-local heap of 256 MiB behind a
+    // device-local type and a host-visible, host-coherent type, every feature, an 800x600 surface.
+    VkPhysicalDeviceProperties properties{};
+    VkPhysicalDeviceFeatures features{};
+    VkPhysicalDeviceMemoryProperties memory{};
+    uint32_t bufferTypeBits = 0, imageTypeBits = 0;   // what memory requirements report
+    VkSurfaceCapabilitiesKHR surface{};
+
+    // What the back end did, in order.
+    std::vector<fakeBuffer_t> buffers;                 // every buffer made, destroyed ones included
+    std::vector<uint32_t> imageMemoryTypes;            // the type of every image allocation
+    std::vector<VkExtent2D> swapchains;                // the extent of every swapchain made
+    std::vector<VkPolygonMode> pipelineModes;          // the fill mode of every pipeline made
+    VkPhysicalDeviceFeatures enabled{};                // the features the device was made with
+    uint32_t imagesMade = 0;                           // vkCreateImage calls so far
+    uint32_t flushes = 0;                              // vkFlushMappedMemoryRanges calls
+
+    void Reset();
+    // Replaces the memory layout: one type per entry, each on heap heapOf[i].
+    void SetMemory(const std::vector<VkMemoryPropertyFlags> &types, const std::vector<VkDeviceSize> &heaps,
+                   const std::vector<uint32_t> &heapOf);
+    // Buffers of one usage, in the order they were made.
+    std::vector<fakeBuffer_t> BuffersWith(VkBufferUsageFlags usage) const;
+
+    // Host memory behind the mapped allocations, by handle.
+    std::map<uint64_t, std::vector<uint8_t>> allocations;
+    std::map<uint64_t, uint32_t> allocationTypes;
+    std::map<uint64_t, size_t> bufferIndex;   // handle to index into buffers
+};
+
+extern fakeVulkan_t fakeVk;
+
+VKAPI_ATTR PFN_vkVoidFunction VKAPI_CALL FakeGetInstanceProcAddr(VkInstance instance, const char *name);

@@ -1,0 +1,277 @@
+// How the back end fits itself to the device it gets: the memory-type search with its warning
+// and its failure, the buffer sizes a mappable device-local heap earns, the swapchain width of
+// older PowerVR drivers and a device without wireframe fill. All on a made-up device.
+#include "fake_vulkan.h"
+
+#include "renderer/vk/vk_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr VkMemoryPropertyFlags LOCAL = VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT;
+constexpr VkMemoryPropertyFlags VISIBLE = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT;
+constexpr VkMemoryPropertyFlags COHERENT = VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+constexpr VkDeviceSize MiB = 1u << 20;
+constexpr VkBufferUsageFlags GEOMETRY = VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_INDEX_BUFFER_BIT;
+constexpr VkBufferUsageFlags STAGING = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
+
+class VkFakeDevice : public ::testing::Test {
+protected:
+    void SetUp() override { fakeVk.Reset(); }
+    void TearDown() override { backend.Shutdown(); }
+
+    vkStatus_t Init(uint32_t width = 800, uint32_t height = 600) {
+        printed.clear();
+        vkBackendDesc_t desc;
+        desc.getInstanceProcAddr = FakeGetInstanceProcAddr;
+        desc.makeSurface = [](VkInstance, VkSurfaceKHR *surface) {
+            *surface = reinterpret_cast<VkSurfaceKHR>(uintptr_t(0x20));
+            return true;
+        };
+        desc.width = width;
+        desc.height = height;
+        desc.print = [this](int level, const char *text) { printed.push_back(text); };
+        return backend.Init(desc);
+    }
+
+    int Printed(const std::string &line) const { return int(std::count(printed.begin(), printed.end(), line)); }
+
+    vkBackend_t backend;
+    std::vector<std::string> printed;
+};
+
+TEST_F(VkFakeDevice, MemorySearchRelaxesWithAWarningAndFailsOnlyWhenNoTypeIsNamed) {
+    constexpr uint32_t ALL = UINT32_MAX;   // every type of the device
+    struct Case {
+        std::vector<VkMemoryPropertyFlags> types;
+        uint32_t bufferBits, imageBits;   // what the memory requirements allow
+        const char *warning;              // printed once per relaxed allocation
+        bool buffersRelaxed;              // for the buffers, else for the images
+        const char *error;                // start-up stops with this, or nullptr
+        const char *why;
+    } cases[] = {
+        { { LOCAL, VISIBLE | COHERENT }, ALL, ALL, nullptr, false, nullptr, "a device with both kinds: nothing relaxed" },
+        { { LOCAL, VISIBLE }, ALL, ALL, "find_memory_type: relaxed props 0x6->0x2 for typeBits 0x3\n", true, nullptr,
+          "the only host-visible type is not coherent: mapped buffers take it" },
+        { { VISIBLE | COHERENT }, ALL, ALL, "find_memory_type: relaxed props 0x1->0x0 for typeBits 0x1\n", false,
+          nullptr, "no device-local type: images take any allowed type" },
+        { { LOCAL, VISIBLE | COHERENT }, 0x4, ALL, nullptr, false,
+          "Vulkan: failed to find matching memory type (bits 0x4 props 0x6)",
+          "buffer type bits that name no type of the device" },
+        { { LOCAL, VISIBLE | COHERENT }, ALL, 0x0, nullptr, false,
+          "Vulkan: failed to find matching memory type (bits 0x0 props 0x1)", "an image that allows no type" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        fakeVk.Reset();
+        fakeVk.SetMemory(c.types, { 256 * MiB }, std::vector<uint32_t>(c.types.size(), 0));
+        if (c.bufferBits != ALL)
+            fakeVk.bufferTypeBits = c.bufferBits;
+        if (c.imageBits != ALL)
+            fakeVk.imageTypeBits = c.imageBits;
+        const vkStatus_t status = Init();
+        if (c.error) {
+            EXPECT_EQ(status, vkStatus_t::Failed);
+            EXPECT_STREQ(backend.Error(), c.error);
+            backend.Shutdown();
+            continue;
+        }
+        ASSERT_EQ(status, vkStatus_t::Ok) << backend.Error();
+        const size_t relaxed = c.buffersRelaxed ? fakeVk.buffers.size() : fakeVk.imageMemoryTypes.size();
+        EXPECT_GT(relaxed, 0u);
+        if (c.warning) {
+            EXPECT_EQ(size_t(Printed(c.warning)), relaxed);
+        }
+        const bool anyRelaxed = std::any_of(printed.begin(), printed.end(), [](const std::string &line) {
+            return line.rfind("find_memory_type:", 0) == 0;
+        });
+        EXPECT_EQ(anyRelaxed, c.warning != nullptr);
+        // Start-up's one upload went through the staging buffer: flushed only where it is not coherent.
+        EXPECT_EQ(fakeVk.flushes > 0, c.buffersRelaxed);
+        backend.Shutdown();
+    }
+}
+
+TEST_F(VkFakeDevice, MappedBuffersNeverGetMemoryTheCpuCannotSee) {
+    // Relaxing 0x6 can end at a type the CPU cannot map: start-up stops with a message instead.
+    fakeVk.SetMemory({ LOCAL }, { 256 * MiB }, { 0 });
+    EXPECT_EQ(Init(), vkStatus_t::Failed);
+    EXPECT_STREQ(backend.Error(), "Vulkan: memory type 0 for a mapped buffer is not host-visible (bits 0x1)");
+    EXPECT_EQ(Printed("find_memory_type: relaxed props 0x6->0x0 for typeBits 0x1\n"), 1);
+    backend.Shutdown();
+
+    // The read-back buffer keeps its own search: cached memory where there is some, no warning.
+    fakeVk.Reset();
+    fakeVk.SetMemory({ LOCAL, VISIBLE | COHERENT, VISIBLE | VK_MEMORY_PROPERTY_HOST_CACHED_BIT }, { 256 * MiB },
+                     { 0, 0, 0 });
+    ASSERT_EQ(Init(), vkStatus_t::Ok) << backend.Error();
+    ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+    ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    ASSERT_EQ(backend.ReadPixels(&rgba, &w, &h), vkStatus_t::Ok) << backend.Error();
+    const std::vector<fakeBuffer_t> readback = fakeVk.BuffersWith(VK_BUFFER_USAGE_TRANSFER_DST_BIT);
+    ASSERT_EQ(readback.size(), 1u);
+    EXPECT_EQ(readback[0].memoryType, 2u);
+    for (const fakeBuffer_t &b : fakeVk.buffers)
+        if (b.usage != VK_BUFFER_USAGE_TRANSFER_DST_BIT) {
+            EXPECT_EQ(b.memoryType, 1u) << "the other buffers ask for coherent memory";
+        }
+    for (const std::string &line : printed)
+        EXPECT_EQ(line.rfind("find_memory_type:", 0), std::string::npos) << line;
+}
+
+TEST_F(VkFakeDevice, BufferSizesFollowTheMappableDeviceLocalHeap) {
+    struct Case {
+        std::vector<VkMemoryPropertyFlags> types;
+        std::vector<VkDeviceSize> heaps;
+        std::vector<uint32_t> heapOf;
+        const char *sizeLine;   // nullptr: none printed
+        VkDeviceSize geometry;
+        bool preallocated;      // the 24 MiB staging buffer exists before the first upload
+        const char *why;
+    } cases[] = {
+        { { LOCAL, VISIBLE | COHERENT, LOCAL | VISIBLE | COHERENT }, { 256 * MiB, 1024 * MiB, 256 * MiB }, { 0, 1, 2 },
+          "...device memory size: 256MB\n", 8 * MiB, true, "a 256 MiB mappable device-local heap" },
+        { { LOCAL, VISIBLE | COHERENT, LOCAL | VISIBLE | COHERENT }, { 2048 * MiB, 1024 * MiB, 64 * MiB },
+          { 0, 1, 2 }, "...device memory size: 2048MB\n", 4 * MiB, false, "a 64 MiB one, beside a large plain heap" },
+        { { LOCAL, VISIBLE | COHERENT }, { 512 * MiB, 1024 * MiB }, { 0, 1 }, "...device memory size: 512MB\n",
+          4 * MiB, false, "no mappable device-local heap" },
+        { { LOCAL | COHERENT | VISIBLE }, { 128 * MiB }, { 0 }, "...device memory size: 128MB\n", 8 * MiB, true,
+          "exactly 128 MiB counts as large" },
+        { { LOCAL | COHERENT | VISIBLE }, { 0x7FFFFFF }, { 0 }, "...device memory size: 128MB\n", 4 * MiB, false,
+          "a byte less does not, though its size line rounds up" },
+        { { VISIBLE | COHERENT, LOCAL | VISIBLE | COHERENT }, { 4096 * MiB, 300 * MiB }, { 0, 1 },
+          "...device memory size: 300MB\n", 8 * MiB, true, "only the first mappable device-local type counts" },
+        { { VISIBLE | COHERENT }, { 4096 * MiB }, { 0 }, nullptr, 4 * MiB, false,
+          "a device without device-local memory prints no size" },
+        { { LOCAL | VISIBLE | COHERENT, LOCAL }, { 64 * MiB }, { 7, 0 }, "...device memory size: 64MB\n", 4 * MiB,
+          false, "a type on a heap the device does not list is passed over" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        fakeVk.Reset();
+        fakeVk.SetMemory(c.types, c.heaps, c.heapOf);
+        ASSERT_EQ(Init(), vkStatus_t::Ok) << backend.Error();
+        const bool sizePrinted = std::any_of(printed.begin(), printed.end(), [](const std::string &line) {
+            return line.rfind("...device memory size:", 0) == 0;
+        });
+        EXPECT_EQ(sizePrinted, c.sizeLine != nullptr);
+        if (c.sizeLine) {
+            EXPECT_EQ(Printed(c.sizeLine), 1);
+        }
+
+        const std::vector<fakeBuffer_t> geometry = fakeVk.BuffersWith(GEOMETRY);
+        ASSERT_EQ(geometry.size(), 2u) << "one per frame slot";
+        EXPECT_EQ(geometry[0].size, c.geometry);
+        EXPECT_EQ(geometry[1].size, c.geometry);
+        EXPECT_EQ(backend.Stats().geometryBufferBytes, c.geometry);
+
+        // Start-up uploads one 1x1 image; the last image made is that one. A preallocated staging
+        // buffer was made before it, otherwise its upload made the smallest one, 2 MiB.
+        std::vector<fakeBuffer_t> staging = fakeVk.BuffersWith(STAGING);
+        ASSERT_EQ(staging.size(), 1u);
+        EXPECT_EQ(staging[0].size, c.preallocated ? 24 * MiB : 2 * MiB);
+        EXPECT_EQ(staging[0].imagesBefore < fakeVk.imagesMade, c.preallocated);
+
+        // A 3 MiB picture fits the 24 MiB buffer; the small one is replaced by one of its size.
+        std::vector<uint8_t> rgba(1024 * 768 * 4, 0x80);
+        vkImage_t *image = nullptr;
+        ASSERT_EQ(backend.CreateImage(1024, 768, rgba.data(), false, &image), vkStatus_t::Ok) << backend.Error();
+        staging = fakeVk.BuffersWith(STAGING);
+        ASSERT_EQ(staging.size(), c.preallocated ? 1u : 2u);
+        EXPECT_EQ(staging.back().size, c.preallocated ? 24 * MiB : 3 * MiB);
+        EXPECT_EQ(backend.Stats().stagingBytes, staging.back().size);
+        backend.Shutdown();
+        EXPECT_EQ(backend.Stats().geometryBufferBytes, 0u) << "shutdown forgets the sizes";
+    }
+}
+
+TEST_F(VkFakeDevice, OlderPowerVRDriversGetASwapchainWidthOfWhole32s) {
+    const char *warning1366 =
+        "PowerVR: rounding swapchain width 1366 -> 1344 (driver needs a multiple of 32 to avoid scanout corruption)\n";
+    struct Case {
+        uint32_t vendor, driver;
+        uint32_t surfaceWidth;   // 0xFFFFFFFF: the surface leaves it to the render size, 1366
+        uint32_t minWidth;
+        uint32_t width;
+        const char *warning;
+        const char *why;
+    } cases[] = {
+        { 0x1010, 0x582557, 1366, 1, 1344, warning1366, "the last driver that needs it" },
+        { 0x1010, 0x582558, 1366, 1, 1366, nullptr, "a driver one higher" },
+        { 0x10DE, 0x582557, 1366, 1, 1366, nullptr, "another vendor" },
+        { 0x1010, 0x100, 1344, 1, 1344, nullptr, "a width already of whole 32s" },
+        { 0x1010, 0x582557, 0xFFFFFFFF, 1, 1344, warning1366, "a width chosen from the render size" },
+        { 0x1010, 0x582557, 1366, 1350, 1366, nullptr, "rounding would go below the surface's minimum" },
+        { 0x1010, 0x582557, 20, 1, 20, nullptr, "rounding would reach 0" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        fakeVk.Reset();
+        fakeVk.properties.vendorID = c.vendor;
+        fakeVk.properties.driverVersion = c.driver;
+        fakeVk.surface.currentExtent = { c.surfaceWidth, c.surfaceWidth == 0xFFFFFFFF ? 0xFFFFFFFF : 768 };
+        fakeVk.surface.minImageExtent = { c.minWidth, 1 };
+        ASSERT_EQ(Init(1366, 768), vkStatus_t::Ok) << backend.Error();
+        // A rebuild, as after an out-of-date surface, rounds again.
+        backend.Resize(1366, 768);
+        ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+        ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+        ASSERT_EQ(fakeVk.swapchains.size(), 2u);
+        for (const VkExtent2D &e : fakeVk.swapchains) {
+            EXPECT_EQ(e.width, c.width);
+            EXPECT_EQ(e.height, 768u) << "the height is never changed";
+        }
+        EXPECT_EQ(backend.SwapchainWidth(), c.width);
+        const bool warned = std::any_of(printed.begin(), printed.end(), [](const std::string &line) {
+            return line.rfind("PowerVR:", 0) == 0;
+        });
+        EXPECT_EQ(warned, c.warning != nullptr);
+        if (c.warning) {
+            EXPECT_EQ(Printed(c.warning), 2) << "once per swapchain";
+        }
+        backend.Shutdown();
+    }
+}
+
+TEST_F(VkFakeDevice, WireframeNeedsNonSolidFillAndIsDrawnFilledWithoutIt) {
+    struct Case {
+        bool supported;
+        VkPolygonMode mode;
+        const char *why;
+    } cases[] = {
+        { true, VK_POLYGON_MODE_LINE, "a device with the feature draws lines" },
+        { false, VK_POLYGON_MODE_FILL, "a device without it still starts and draws the wireframe filled" },
+    };
+    const char *notSupported = "...fillModeNonSolid not supported (wireframe debug disabled)\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        fakeVk.Reset();
+        fakeVk.features.fillModeNonSolid = c.supported ? VK_TRUE : VK_FALSE;
+        ASSERT_EQ(Init(), vkStatus_t::Ok) << backend.Error();
+        EXPECT_EQ(Printed(notSupported), c.supported ? 0 : 1);
+        EXPECT_EQ(fakeVk.enabled.fillModeNonSolid, c.supported ? VK_TRUE : VK_FALSE)
+            << "the feature is enabled only where the device has it";
+        ASSERT_EQ(fakeVk.pipelineModes.size(), 2u) << "the picture and the default world pipeline";
+        EXPECT_EQ(fakeVk.pipelineModes[1], VK_POLYGON_MODE_FILL) << "a solid state is always filled";
+
+        const vkWorldVertex_t v[3] = { { { 0, 0, 0 } }, { { 1, 0, 0 } }, { { 0, 1, 0 } } };
+        const uint32_t indices[3] = { 0, 1, 2 };
+        vkGeometry_t g{ v, 3, indices, 3, nullptr, nullptr, { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 } };
+        g.state.wireframe = true;
+        ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+        backend.DrawGeometry(g);
+        ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+        ASSERT_EQ(fakeVk.pipelineModes.size(), 3u);
+        EXPECT_EQ(fakeVk.pipelineModes[2], c.mode);
+        backend.Shutdown();
+    }
+}
+
+}   // namespace
