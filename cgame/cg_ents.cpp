@@ -1,8 +1,11 @@
 // Packet entities: every frame the entities of the current snapshot become scene entities,
 // sounds and lights, placed from the live server entity behind each of them.
 #include "cgame/cg_local.h"
+#include "fx/fx_public.h"
 #include "game/bg_trajectory.h"
 #include "game/g_local.h"
+#include "shared/bg_weapondata.h"
+#include "shared/q_normals.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,11 +15,15 @@ namespace {
 
 enum {
     // currentState.eFlags
+    EF_EYE_LASER = 0x8,
+    EF_FAST_SPIN = 0x40,
     EF_NODRAW = 0x80,
     EF_SIZE_FROM_MODEL = 0x800,
     EF_FRAME_FROM_TIME = 0x4000,
     EF_FRAME_FROM_SERVER = 0x8000,
     // the server entity's eFlags
+    EF_REPAIRING = 0x80000,
+    EF_PULSE = 0x100000,
     EF_BEAM_OUT = 0x400000,
     EF_BEAM_IN = 0x800000,
     EF_KRAL_BEAM = 0x1000000,
@@ -29,6 +36,7 @@ enum {
     RF_FRAME_FROM_SERVER = 0x400,
 };
 enum { BRUSH_MODEL = 0xffffff, ITEM_COUNT = 39, MAX_WEAPON_NUMBER = 31, CHAN_SPEAKER = 5 };
+enum { ITEM_SPAWN_TILTED = 0x10, ITEM_SPRITE_RADIUS = 14, EYE_LASER_MASK = 0x6040001 };
 
 float AngleLerp(float from, float to, float f) {
     if (to - from > 180)
@@ -38,7 +46,47 @@ float AngleLerp(float from, float to, float f) {
     return from + f * (to - from);
 }
 
-float Crandom() { return (float(rand() & 0x7fff) / 32767 - 0.5f) * 2; }
+float Random() { return float(rand() & 0x7fff) / 32767; }
+float Crandom() { return (Random() - 0.5f) * 2; }
+
+float Normalize(vec3_t v) {
+    const float length = sqrtf(DotProduct(v, v));
+    if (length > 0)
+        VectorScale(v, 1 / length, v);
+    return length;
+}
+
+void CrossProduct(const vec3_t a, const vec3_t b, vec3_t out) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// A unit vector at right angles to the unit vector given: the axis it leans on least, with the
+// part along the vector taken away.
+void Perpendicular(const vec3_t v, vec3_t out) {
+    int least = 0;
+    for (int k = 1; k < 3; k++)
+        if (fabsf(v[k]) < fabsf(v[least]))
+            least = k;
+    vec3_t axis = { 0, 0, 0 };
+    axis[least] = 1;
+    VectorMA(axis, -DotProduct(axis, v), v, out);
+    Normalize(out);
+}
+
+// Completes an axis around its row 0, with rows 1 and 2 turned about it by roll degrees.
+void AxisAroundDirection(vec3_t axis[3], float roll) {
+    vec3_t side, turned;
+    Perpendicular(axis[0], side);
+    CrossProduct(axis[0], side, turned);
+    const float a = roll * float(M_PI / 180), c = cosf(a), s = sinf(a);
+    for (int k = 0; k < 3; k++)
+        axis[1][k] = side[k] * c + turned[k] * s;
+    CrossProduct(axis[0], axis[1], axis[2]);
+}
+
+int Shader(const char *name) { return cgi_LoadShader(name); }
 
 // Handles by configstring index; an index the tables do not hold names nothing.
 int GameModel(int index) { return index > 0 && index < MAX_MODELS ? cgLevel.modelDraw[index] : 0; }
@@ -57,6 +105,16 @@ void ComputeFrameFraction() {
     CG_AnglesToAxis(fast, cg.fastSpinAxis);
 }
 
+// The bolt-on model a non-client entity carries in its one slot, hung on its own model.
+void AddBoltOnForEntity(centity_t *cent, const refEntity *ref) {
+    boltOnSlot_t &slot = cent->gent->boltOn;
+    if (!ref->model || slot.index < 0 || slot.index >= numBoltOnDefs)
+        return;
+    refEntity bolt;
+    if (CG_PlaceBoltOn(&bolt, slot.index, &slot, cent->lerpOrigin, ref))
+        cgi_AddSceneEntity(&bolt);
+}
+
 // The model frame: from the server entity, from time, or as the snapshot has it.
 void ChooseFrame(const centity_t *cent, refEntity *ref) {
     const int flags = cent->currentState.eFlags;
@@ -73,6 +131,7 @@ void ChooseFrame(const centity_t *cent, refEntity *ref) {
 
 void AddGeneralEntity(centity_t *cent) {
     const entityState &s = cent->currentState;
+    gentity *g = cent->gent;
     if (!s.modelindex)
         return;
     refEntity ref;
@@ -83,31 +142,141 @@ void AddGeneralEntity(centity_t *cent) {
     ChooseFrame(cent, &ref);
     ref.oldFrame = ref.frame;
     if (s.eFlags & EF_SIZE_FROM_MODEL) {
-        cgi_ModelExtents(ref.model, cent->gent->mins, cent->gent->maxs);
-        cent->gent->state.eFlags &= ~EF_SIZE_FROM_MODEL;
+        cgi_ModelExtents(ref.model, g->mins, g->maxs);
+        g->state.eFlags &= ~EF_SIZE_FROM_MODEL;
     }
     if (s.number == cg.snap->ps.clientNum)
         ref.renderFlags |= RF_VIEWER;
     CG_AnglesToAxis(cent->lerpAngles, ref.axis);
+    if (g->state.eFlags & EF_PULSE) {
+        // A dying mine swells and shrinks, timed from the moment it started to die.
+        const float scale = 1 + 0.2f * sinf(float(cg.time - g->attackDebounceTime + 300) * 0.004f);
+        for (vec3_t &row : ref.axis)
+            VectorScale(row, scale, row);
+    }
     CG_AddEntityWithBeam(cent, &ref, 1);
+
+    if (g->state.eFlags & EF_REPAIRING) {
+        // The repair glow lasts three seconds from the repair's start.
+        if (g->stateTime + 3000 < cg.time) {
+            g->state.eFlags &= ~EF_REPAIRING;
+            return;
+        }
+        ref.model = g->model && g->model[0] ? cgi_LoadModel(g->model) : 0;
+        ref.customShader = Shader("fixitEffect");
+        ref.shaderTime = float(g->stateTime) / 1000;
+        cgi_AddSceneEntity(&ref);
+    }
+    if (s.eFlags & EF_EYE_LASER)
+        CG_OmbrixEyeLaser(cent, &ref);
 }
 
 void AddItem(centity_t *cent) {
     const entityState &s = cent->currentState;
     if (s.modelindex >= ITEM_COUNT)
         CG_ErrorMessage("Bad item index %i on entity", s.modelindex);
-    if (s.modelindex == 0 || (s.eFlags & EF_NODRAW))
+    if (s.modelindex <= 0 || (s.eFlags & EF_NODRAW))   // below 0 names no item either
         return;
-    // The look of an item comes with the item registration of the weapon module.
+    const itemInfo_t &info = cgItems[s.modelindex];
+    refEntity ref;
+    memset(&ref, 0, sizeof ref);
+    if (cg_simpleItems.integer) {
+        ref.reType = SHAPE_SPRITE;
+        VectorCopy(cent->lerpOrigin, ref.origin);
+        ref.shapeParams[3] = ITEM_SPRITE_RADIUS;   // the sprite's radius
+        ref.customShader = info.icon;
+        memset(ref.shaderRGBA, 255, sizeof ref.shaderRGBA);
+        cgi_AddSceneEntity(&ref);
+        return;
+    }
+    ref.model = info.worldModel;
+    VectorCopy(cent->lerpOrigin, ref.origin);
+    VectorCopy(cent->lerpOrigin, ref.oldOrigin);
+    vec3_t angles;
+    VectorCopy(cent->gent->state.angles, angles);
+    if (cent->gent->spawnflags & ITEM_SPAWN_TILTED)
+        angles[0] = -80;
+    CG_AnglesToAxis(angles, ref.axis);
+    const int kind = itemList[s.modelindex].itemType;
+    if (kind == IT_WEAPON || kind == IT_ARMOR)
+        ref.renderFlags |= RF_WORLD_WEAPON;
+    cgi_AddSceneEntity(&ref);
 }
 
 void AddMissile(centity_t *cent) {
-    if (!cent->gent->isUsed)
+    entityState &s = cent->currentState;
+    gentity *g = cent->gent;
+    if (!g->isUsed)
         return;
-    if (cent->currentState.weapon > MAX_WEAPON_NUMBER)
-        cent->currentState.weapon = 0;
-    VectorCopy(cent->currentState.angles, cent->lerpAngles);
-    // Its model, light and sound come with the weapon records of the weapon module.
+    if (s.weapon > MAX_WEAPON_NUMBER || s.weapon < 0)   // a negative one would index before the table
+        s.weapon = 0;
+    VectorCopy(s.angles, cent->lerpAngles);
+
+    const weaponInfo_t &info = cgWeapons[s.weapon];
+    const weaponDef_t &def = weaponData[s.weapon];
+    const bool alt = g->altFire != 0;
+    const missileRenderFunc_t render = alt ? info.altMissileRender : info.missileRender;
+    if (render)
+        render(cent);
+
+    const float light = alt ? def.altmissileLight : def.missileLight;
+    const float *colour = alt ? def.altmissileLightColor : def.missileLightColor;
+    if (light != 0)
+        cgi_AddDynamicLight(cent->lerpOrigin, light, colour[0], colour[1], colour[2]);
+
+    const int sound = alt ? info.altMissileSound : info.missileSound;
+    if (sound) {
+        const vec3_t still = { 0, 0, 0 };
+        cgi_AddLoopSound(s.number, cent->lerpOrigin, still, sound);
+    }
+
+    const int model = alt ? info.altMissileModel : info.missileModel;
+    if (!model)
+        return;
+    refEntity ref;
+    memset(&ref, 0, sizeof ref);
+    ref.model = model;
+    ref.renderFlags = RF_MOVER;
+    ref.skinNum = cg.frameCount & 1;
+    VectorCopy(cent->lerpOrigin, ref.origin);
+    VectorCopy(cent->lerpOrigin, ref.oldOrigin);
+    VectorCopy(s.pos.trDelta, ref.axis[0]);
+    if (Normalize(ref.axis[0]) == 0)
+        VectorSet(ref.axis[0], 0, 0, 1);
+    const bool fast = (s.eFlags & EF_FAST_SPIN) != 0;
+    float roll;
+    if (s.pos.trType != TRJ_STILL)
+        roll = float(cg.time) * (fast ? 0.5f : 0.25f);
+    else
+        roll = fast ? float(s.pos.trTime) * 0.5f : float(s.time);
+    AxisAroundDirection(ref.axis, roll);
+    CG_AddRefEntityWithPowerups(&ref, s.powerups, g);
+}
+
+// A species door's second model fades in or out by its count: 1 fading out, 2 fading in,
+// 3 gone, anything else whole.
+void AddDissolvingModel(centity_t *cent, refEntity *ref) {
+    const gentity *g = cent->gent;
+    const int d = g->count;
+    if (d == 3)
+        return;
+    int alpha = 255;
+    if (d == 1 || d == 2) {
+        const float f = float(g->stateTime - cg.time) / 1000 * 255;
+        alpha = int(f < 0 ? 0 : f > 255 ? 255 : f);
+        if (d == 2)
+            alpha = 255 - alpha;
+    }
+    CG_AnglesToAxis(g->state.angles, ref->axis);
+    ref->shaderRGBA[3] = byte(alpha);
+    cgi_AddSceneEntity(ref);
+    if (d != 1 && d != 2)
+        return;
+    ref->customShader = Shader("fixitEffect");
+    ref->shaderRGBA[0] = ref->shaderRGBA[1] = ref->shaderRGBA[2] = byte(alpha);
+    ref->shaderRGBA[3] = 255;
+    ref->shaderTime = float(g->stateTime + (d == 2 ? 1800 : 200)) / 1000;
+    cgi_AddSceneEntity(ref);
 }
 
 void AddMover(centity_t *cent) {
@@ -132,12 +301,7 @@ void AddMover(centity_t *cent) {
             ChooseFrame(cent, &ref);
             ref.skinNum = 0;
             if (g->svFlags & SVF_SPECIES_DOOR) {
-                if (g->count == 3)
-                    return;
-                // Only the steady look: the fading counts need the entity's effect time.
-                CG_AnglesToAxis(g->state.angles, ref.axis);
-                ref.shaderRGBA[3] = 255;
-                cgi_AddSceneEntity(&ref);
+                AddDissolvingModel(cent, &ref);
             } else {
                 CG_AddEntityWithBeam(cent, &ref, 1);
             }
@@ -167,6 +331,22 @@ void AddBeam(centity_t *cent) {
     cgi_AddSceneEntity(&ref);
 }
 
+void AddPortalSurface(centity_t *cent) {
+    const entityState &s = cent->currentState;
+    refEntity ref;
+    memset(&ref, 0, sizeof ref);
+    ref.reType = SHAPE_PORTAL;
+    VectorCopy(cent->lerpOrigin, ref.origin);
+    VectorCopy(s.origin2, ref.oldOrigin);
+    Vec3_FromNormalIndex(s.eventParm, ref.axis[0]);
+    Perpendicular(ref.axis[0], ref.axis[1]);
+    VectorScale(ref.axis[1], -1, ref.axis[1]);
+    CrossProduct(ref.axis[0], ref.axis[1], ref.axis[2]);
+    ref.frame = s.frame;
+    ref.skinNum = int(float(s.clientNum) / 256 * 360);   // the roll, kept in 1/256 turns
+    cgi_AddSceneEntity(&ref);
+}
+
 void AddSpeaker(centity_t *cent) {
     const entityState &s = cent->currentState;
     const gentity *g = cent->gent;
@@ -185,7 +365,7 @@ void AddEntityOfType(centity_t *cent) {
     case ET_MISSILE: AddMissile(cent); break;
     case ET_MOVER: AddMover(cent); break;
     case ET_BEAM: AddBeam(cent); break;
-    case ET_PORTAL_SURFACE: break;   // the portal surface needs the table of normal directions
+    case ET_PORTAL_SURFACE: AddPortalSurface(cent); break;
     case ET_SPEAKER: AddSpeaker(cent); break;
     case ET_PUSH_TRIGGER:
     case ET_TELEPORT_TRIGGER:
@@ -301,25 +481,30 @@ void CG_AddPacketEntities() {
 void CG_AddEntityWithBeam(centity_t *cent, refEntity *ref, int withBoltOn) {
     gentity *g = cent->gent;
     const int flags = g->state.eFlags, until = g->delay, now = cg.time;
-    (void)withBoltOn;   // bolt-on models come with the body rendering module
-    if (cent->currentState.solid == BRUSH_MODEL || !(flags & EF_BEAM_ANY)) {
+    auto add = [&] {
         cgi_AddSceneEntity(ref);
+        if (withBoltOn)
+            AddBoltOnForEntity(cent, ref);
+    };
+    if (cent->currentState.solid == BRUSH_MODEL || !(flags & EF_BEAM_ANY)) {
+        add();
         return;
     }
     if (flags & EF_BEAM_IN) {
         if (until > now + 2000)
-            cgi_AddSceneEntity(ref);
+            add();
     } else if ((flags & EF_BEAM_OUT) && until > 0 && until <= now + 1999) {
-        cgi_AddSceneEntity(ref);
+        add();
     }
     if ((flags & EF_BEAM_OUT) && until < now)
         g->state.eFlags &= ~EF_BEAM_OUT;
     if ((g->state.eFlags & EF_BEAM_IN) && until < now)
         g->state.eFlags &= ~EF_BEAM_IN;
-    ref->customShader = cgi_LoadShader(flags & EF_DISRUPTOR  ? "powerups/disruptor"
-                                       : flags & EF_KRAL_BEAM ? "powerups/kralBeamEffect"
-                                                              : "powerups/beamEffect");
-    cgi_AddSceneEntity(ref);
+    ref->customShader = Shader(flags & EF_DISRUPTOR  ? "powerups/disruptor"
+                               : flags & EF_KRAL_BEAM ? "powerups/kralBeamEffect"
+                                                      : "powerups/beamEffect");
+    ref->shaderTime = float(g->stateTime) / 1000;
+    add();
 }
 
 void CG_PositionEntityOnTag(refEntity *entity, const refEntity *parent, int parentModel, const char *tagName) {
@@ -359,3 +544,38 @@ void CG_PositionRotatedEntityOnTag(refEntity *entity, const refEntity *parent, i
 }
 
 int CG_MoverSetSound(const char *setName, int stage) { return cgi_BrushModelAmbientSound(setName, stage); }
+
+void CG_OmbrixEyeLaser(centity_t *cent, const refEntity *parent) {
+    refEntity eye;
+    memset(&eye, 0, sizeof eye);
+    CG_PositionEntityOnTag(&eye, parent, parent->model, "tag_eye");
+    vec3_t start, end;
+    VectorCopy(eye.origin, start);
+    VectorMA(start, 1024, eye.axis[0], end);
+    traceResult_t tr;
+    cgi_BoxTrace(&tr, start, end, nullptr, nullptr, 0, EYE_LASER_MASK);
+    VectorCopy(tr.endpos, end);
+
+    const vec3_t red = { 1, 0, 0 };
+    const float alpha = 1 - 0.5f * Random();
+    const float width = 0.35f + 0.1f * Crandom();
+    FX_CreateLineEx(start, end, red, red, Shader("gfx/effects/whitelaser"), 0, 1, width, 0, alpha, alpha, 1);
+    vec3_t flare;
+    VectorMA(start, 0.5f, parent->axis[0], flare);
+    const int flareShader = cgLevel.media.ombrixEyeFlareShader;
+    FX_CreateSprite(flare, nullptr, nullptr, flareShader, 0, 1 + 2 * Random(), 0, 0.9f, 0.9f, 0, 0, 0);
+    FX_CreateQuad(end, tr.plane.normal, nullptr, nullptr, 2 + Crandom(), 0, 1, 1, 0, 0, 0, 1, flareShader);
+}
+
+void CG_AddTubeBeam(const vec3_t start, const vec3_t end, const vec3_t direction, float width) {
+    vec3_t span;
+    VectorSubtract(end, start, span);
+    const float length = sqrtf(DotProduct(span, span));
+    // The tubes sway a little, once a second.
+    const float sway = sinf(float(cg.time & 1023) / 1023 * 6.28f);
+    vec3_t control1, control2;
+    VectorMA(start, 0.2f * length - 0.2f * sway, direction, control1);
+    VectorMA(start, 0.2f * length + 0.2f * sway, direction, control2);
+    FX_CreateBezier(start, end, control1, control2, nullptr, nullptr, width, 0, 1, 0, 1, nullptr, nullptr,
+                    Shader("models/players/ombrixbolts/b_asstubes"), 0);
+}

@@ -37,6 +37,39 @@ struct centity_t {
     gentity *gent;         // the server entity of the same number
     int nextSoundTime;     // when a speaker plays its sound again
     int nextAmbientTime;   // when the entity's ambient sound set plays again
+    vec3_t headPoint;      // a character's head in the world, written by its drawing; the client
+                           // record keeps no room for it
+};
+
+// The client record of one item, filled at its first registration in a level.
+struct itemInfo_t {
+    int registered;
+    int worldModel;
+    int icon;   // without mip maps
+};
+
+// The client record of one weapon, filled at its first registration in a level.
+struct weaponInfo_t {
+    int registered;
+    itemEntry_t *item;   // its pick-up item
+    int handModel;
+    int weaponModel;
+    int worldModel;
+    int barrelModels[4];
+    int flashModel, flash2Model;
+    int altFlashModel, altFlash2Model;
+    int weaponIcon;
+    int ammoModel;
+    int missileModel;
+    int missileSound;   // looped while the missile flies
+    missileRenderFunc_t missileRender;
+    int altMissileModel;
+    int altMissileSound;
+    missileRenderFunc_t altMissileRender;
+    int flashSound, altFlashSound;
+    int firingSound, altFiringSound;
+    int stopSound;
+    int missileHitSound, altMissileHitSound;
 };
 
 // The frame state.
@@ -138,6 +171,8 @@ struct cgLevel_t {
 extern cg_t cg;
 extern cgLevel_t cgLevel;
 extern centity_t cg_entities[MAX_GENTITIES];
+extern itemInfo_t cgItems[ITM_NUM_ITEMS];
+extern weaponInfo_t cgWeapons[WP_NUM_WEAPONS];
 extern int cgStartCount;   // client-game starts since dllEntry or the last shutdown
 
 // The 64 cvars. Three keep a suffix: the server game owns the plain names in this library.
@@ -224,7 +259,15 @@ void CG_PositionEntityOnTag(refEntity *entity, const refEntity *parent, int pare
 void CG_PositionRotatedEntityOnTag(refEntity *entity, const refEntity *parent, int parentModel, const char *tagName,
                                    float tag[12]);
 int CG_MoverSetSound(const char *setName, int stage);
+void CG_AddTubeBeam(const vec3_t start, const vec3_t end, const vec3_t direction, float width);
+void CG_OmbrixEyeLaser(centity_t *cent, const refEntity *parent);
+void CG_MineBurst(const vec3_t point);
 void CG_Player(centity_t *cent);   // players and NPCs; their rendering module draws them
+
+// ---- item and weapon registration (cg_weapons.cpp)
+void CG_ClearItemAndWeaponRegistration();
+void CG_RegisterItemVisuals(int itemNum);   // 1 .. 38
+void CG_RegisterWeapon(int weapon);         // 1 .. 31; 0 does nothing
 
 // ---- what later client-game modules provide (cg_pending.cpp until they arrive)
 void CG_InitLocalEntities();
@@ -232,9 +275,6 @@ void CG_InitMarkPolys();
 void CG_LoadInGameText();
 void CG_LoadFonts();
 void CG_ResetAnimSetSounds();
-void CG_ClearItemAndWeaponRegistration();
-void CG_RegisterItemVisuals(int itemNum);
-void CG_RegisterWeapon(int weapon);
 void CG_ParsePlayerInfo();
 void CG_RegisterCustomSounds(clientInfo_t *ci);
 void CG_RegisterTeamMedia(clientInfo_t *ci);
@@ -257,6 +297,9 @@ void CG_CheckEvents(centity_t *cent);
 void CG_EntityEvent(centity_t *cent, const vec3_t position);
 void CG_AdjustForMover(const vec3_t in, int moverNum, int fromTime, int toTime, vec3_t out);
 void CG_ResetPlayerAnimation(centity_t *cent, const clientInfo_t *ci);
+void CG_AddRefEntityWithPowerups(refEntity *ref, int powerups, gentity *owner);   // the shells of its powerups
+int CG_PlaceBoltOn(refEntity *out, int boltOnDef, boltOnSlot_t *slot, const vec3_t lightingOrigin,
+                   const refEntity *parent);   // 1 when placed
 void CG_DrawLoadingScreen();
 void CG_AddPacketEntities();
 void CG_AddMarks();

@@ -11,9 +11,6 @@ KV_PENDING void CG_InitMarkPolys() {}
 KV_PENDING void CG_LoadInGameText() {}
 KV_PENDING void CG_LoadFonts() {}
 KV_PENDING void CG_ResetAnimSetSounds() {}
-KV_PENDING void CG_ClearItemAndWeaponRegistration() {}
-KV_PENDING void CG_RegisterItemVisuals(int) {}
-KV_PENDING void CG_RegisterWeapon(int) {}
 KV_PENDING void CG_ParsePlayerInfo() {}
 KV_PENDING void CG_RegisterCustomSounds(clientInfo_t *) {}
 KV_PENDING void CG_RegisterTeamMedia(clientInfo_t *) {}
@@ -35,6 +32,9 @@ KV_PENDING void CG_MELOXText(const char *) {}
 KV_PENDING void CG_CheckEvents(centity_t *) {}
 KV_PENDING void CG_EntityEvent(centity_t *, const vec3_t) {}
 KV_PENDING void CG_ResetPlayerAnimation(centity_t *, const clientInfo_t *) {}
+// Until the body rendering brings its shells, a model is added as it stands.
+KV_PENDING void CG_AddRefEntityWithPowerups(refEntity *ref, int, gentity *) { cgi_AddSceneEntity(ref); }
+KV_PENDING int CG_PlaceBoltOn(refEntity *, int, boltOnSlot_t *, const vec3_t, const refEntity *) { return 0; }
 KV_PENDING void CG_DrawLoadingScreen() {}
 KV_PENDING void CG_AddMarks() {}
 KV_PENDING void CG_AddLocalEntities() {}

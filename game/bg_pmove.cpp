@@ -470,6 +470,11 @@ void BG_PlayerMove(pmove_t *pmove) {
     PM_UpdateWaterLevel();
 
     PM_WeaponStep();
+    // Nothing else ever lets go of the placement guard, so a placed body could never jump or fire;
+    // it ends once attack and button 4 are both released, as the guard promises. Only after the
+    // weapon step, so the placement's own command (weapon 0) never starts a weapon change.
+    if (!(pm->cmd.buttons & (BUTTON_ATTACK | BUTTON_2)))
+        ps->pm_flags &= ~PMF_JUST_PLACED;
     if (pm->gent && pm->gent->state.number == 0)
         PM_UpdateUse();
     PM_FootstepStep();

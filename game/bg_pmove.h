@@ -25,6 +25,7 @@ enum weaponState_t { WEAPON_READY = 0, WEAPON_RAISING = 1, WEAPON_DROPPING = 2, 
 enum {
     BUTTON_ATTACK = 0x1,
     BUTTON_1 = 0x2,
+    BUTTON_2 = 0x4,           // with attack, holds the placement guard
     BUTTON_WALKING = 0x10,
     BUTTON_USE = 0x20,
     BUTTON_6 = 0x40,          // an NPC's alternative run and walk animations

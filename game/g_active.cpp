@@ -410,6 +410,12 @@ void G_ProcessClientEvents(gentity *ent, int oldEventSequence) {
                 G_PrintToConsole("DOUBLE EV_FIRE_WEAPON AND-OR EV_ALT_FIRE!!\n");
             fired = true;
             G_FireHeldWeapon(ent, event == EV_ALT_FIRE);
+            // Developer builds of a level want to see from the log that a shot and the pickups
+            // before it reached the game, without a HUD to read them from.
+            if (g_developer && g_developer->integer)
+                G_PrintToConsole("G_ProcessClientEvents: entity %i fired weapon %i, weapons 0x%x, shots %i\n",
+                                 ent->state.number, ent->state.weapon, unsigned(ps.stats[STAT_WEAPONS]),
+                                 ps.persistant[PERS_SHOTS_FIRED]);
             break;
         default:
             break;

@@ -95,6 +95,9 @@ void G_UpdateViewHeight(gentity *ent);
 void G_TraceMuzzleFromEye(gentity *shooter, vec3_t point, const vec3_t mins, const vec3_t maxs);
 int G_CountsAsHit(gentity *target, gentity *shooter);
 int G_CheckShieldAdaptation(gentity *attacker, int index, gentity *target, const vec3_t point);
+// Which way a shield's sparks fly from a hit at point: back along the shot being fired, or toward
+// the attacker for a hit outside any shot (a missile's impact).
+void G_ShieldSparkDirection(const gentity *attacker, const vec3_t point, vec3_t dir);
 
 // ---- what these modules use of the NPC code, the client game, the effects and the scripts.
 // g_player_links.cpp holds stand-in bodies for those not written yet; they are weak, so the

@@ -74,24 +74,3 @@ KV_STANDIN void G_FirePsychicProjectile(gentity *) {}
 KV_STANDIN void G_FireParasiteAcid(gentity *) {}
 KV_STANDIN void G_FireVelquorAttack(gentity *) {}
 KV_STANDIN void G_FirePaladin(gentity *) {}
-
-// The nearest of 162 directions spread evenly over the sphere; the engine's own table takes its
-// place when it arrives.
-KV_STANDIN int Vec3_ToNormalIndex(const vec3_t normal) {
-    constexpr int NUM_NORMALS = 162;
-    int best = 0;
-    float bestDot = -2;
-    for (int i = 0; i < NUM_NORMALS; i++) {
-        const float z = 1 - 2 * (float(i) + 0.5f) / NUM_NORMALS;
-        const float r = sqrtf(1 - z * z);
-        const float a = float(i) * 2.39996323f;
-        const vec3_t d = { r * cosf(a), r * sinf(a), z };
-        const float dot = DotProduct(d, normal);
-        if (dot > bestDot) {
-            bestDot = dot;
-            best = i;
-        }
-    }
-    return best;
-}
-

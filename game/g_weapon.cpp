@@ -582,6 +582,17 @@ int G_CountsAsHit(gentity *target, gentity *shooter) {
            target->client->ps.stats[STAT_HEALTH] > 0 && !G_OnSameTeam(target, shooter);
 }
 
+void G_ShieldSparkDirection(const gentity *attacker, const vec3_t point, vec3_t dir) {
+    // A hit outside a weapon dispatch (a missile's impact) comes with no fire vectors of its own;
+    // the sparks then face the attacker instead of an earlier shot's direction.
+    if (firing) {
+        VectorScale(fireForward, -1, dir);
+        return;
+    }
+    VectorSubtract(attacker->currentOrigin, point, dir);
+    G_VectorNormalize(dir);
+}
+
 int G_CheckShieldAdaptation(gentity *attacker, int index, gentity *target, const vec3_t point) {
     gentity *player = &gameEntities[0];
     if (!target->client || target->client->race != 2 || !target->NPC || !(target->NPC->aiFlags & 0x4000) ||
@@ -589,15 +600,8 @@ int G_CheckShieldAdaptation(gentity *attacker, int index, gentity *target, const
         return 1;
     const int n = ++player->client->ps.adaptHits[index];
     if (n <= 9) {
-        // A hit outside a weapon dispatch (a missile's impact) comes with no fire vectors of its
-        // own; the sparks then face the attacker instead of an earlier shot's direction.
         vec3_t dir;
-        if (firing) {
-            VectorScale(fireForward, -1, dir);
-        } else {
-            VectorSubtract(attacker->currentOrigin, point, dir);
-            G_VectorNormalize(dir);
-        }
+        G_ShieldSparkDirection(attacker, point, dir);
         FX_ShieldHitSparks(point, dir);
         return 1;
     }

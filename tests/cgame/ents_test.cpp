@@ -1,48 +1,7 @@
 // Packet entities: what each entity of the snapshot puts into the scene, and where.
-#include "cgame_fixture.h"
+#include "ents_fixture.h"
 
 #include <cstring>
-
-namespace {
-gentity entities[MAX_GENTITIES];
-}
-
-class EntsTest : public CgameTest {
-protected:
-    void SetUp() override {
-        CgameTest::SetUp();
-        memset(entities, 0, sizeof entities);
-        gameEntities = entities;
-        gameExports.num_entities = 64;
-        CG_LinkServerEntities();
-        for (centity_t &c : cg_entities) {
-            memset(&c.currentState, 0, sizeof c.currentState);
-            c.interpolate = 0;
-            c.nextSoundTime = 0;
-        }
-        memset(&cg.activeSnapshots[0], 0, sizeof cg.activeSnapshots[0]);
-        cg.snap = &cg.activeSnapshots[0];
-        cg.nextSnap = nullptr;
-        cg.snap->serverTime = 1000;
-        cg.time = 1000;
-        cgLevel.modelDraw[3] = 333;
-        cgLevel.modelDraw[4] = 444;
-        cgLevel.inlineDrawModel[2] = 222;
-        cgLevel.soundPrecache[6] = 666;
-        host.Forget();
-    }
-    // Entity n of the snapshot, with its server entity at rest at the origin given.
-    entityState &Put(int n, int type, float x = 0, float y = 0, float z = 0) {
-        snapshot &s = *cg.snap;
-        s.entities[s.numEntities++].number = n;
-        entityState &es = cg_entities[n].currentState;
-        es.number = n;
-        es.eType = type;
-        entities[n].isUsed = 1;
-        VectorSet(entities[n].currentOrigin, x, y, z);
-        return es;
-    }
-};
 
 TEST_F(EntsTest, SceneEntitiesByKind) {
     struct Case {

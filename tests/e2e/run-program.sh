@@ -3,12 +3,46 @@
 # and SDL's dummy audio: it must start, draw, take its screenshots and quit cleanly. The
 # screenshots go to BUILD_DIR/artifacts.
 #   usage: tests/e2e/run-program.sh BUILD_DIR
+# The view of the sample map is also checked for the rifle lying ahead of the player (drawn by
+# the client game's items) and for the door in the far wall (a mover, drawn from the map's brush
+# model once the server game spawns doors); KV_E2E_ITEM=0 or KV_E2E_DOOR=0 leaves out a check,
+# =1 asks for it.
 set -u
 build=${1:?usage: run-program.sh BUILD_DIR}
 build=$(cd "$build" && pwd)
 program="$build/bin/halvernsp"
 [ -x "$program" ] || { echo "e2e: no program at $program" >&2; exit 2; }
 [ -d "$build/sampledata/baseKV" ] || { echo "e2e: no sample data in $build/sampledata" >&2; exit 2; }
+
+check_item=${KV_E2E_ITEM:-1}
+check_door=${KV_E2E_DOOR:-0}
+
+# The mean colour "r g b" (0..255) of a region of a picture: GRAVITY and a crop geometry.
+mean_colour() {
+    convert "$1" -gravity "$2" -crop "$3" +repage -resize '1x1!' \
+        -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null
+}
+
+# Checks that one channel of a region's mean colour stands above the other two by a margin:
+#   dominant NAME PICTURE WHAT GRAVITY GEOMETRY CHANNEL(r, g or b) MARGIN
+dominant() {
+    colour=$(mean_colour "$2" "$4" "$5")
+    set -- "$1" "$3" "$6" "$7" $colour
+    if [ $# -ne 7 ]; then
+        echo "e2e: $1: cannot read the colour where $2 should be" >&2
+        return 1
+    fi
+    case "$3" in
+        r) main=$5 other1=$6 other2=$7 ;;
+        g) main=$6 other1=$5 other2=$7 ;;
+        *) main=$7 other1=$5 other2=$6 ;;
+    esac
+    if [ "$main" -lt $((other1 + $4)) ] || [ "$main" -lt $((other2 + $4)) ]; then
+        echo "e2e: $1 misses $2 (mean colour '$5 $6 $7')" >&2
+        return 1
+    fi
+    echo "e2e: $1 shows $2 (mean colour $5 $6 $7)"
+}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -62,19 +96,25 @@ for name in $shotnames; do
     case "$spread" in
         ''|0|0.0*) echo "e2e: $name is blank or uniform (spread '${spread}')" >&2; fail=1; continue ;;
     esac
-    # The player starts on the floor facing along the room, so the middle of the picture's foot
-    # is floor: brown, red well above blue. Walls are blue and the sky pale blue, so this also
-    # tells the floor from the default picture and from a view inside a wall.
+    # The player starts on the floor facing along the room towards the door, with the rifle on
+    # the floor 80 units ahead. The foot of the picture left of the rifle is floor: brown, red
+    # well above blue; walls are blue and the sky pale blue, so this also tells the floor from
+    # the default picture and from a view inside a wall. The rifle is green and lies at the
+    # middle of the picture's foot; the door is red and fills the doorway at the picture's
+    # middle, where without it the blue wall of the room beyond shows.
     if [ "$name" = e2e_map ]; then
-        foot=$(convert "$shot" -gravity south -crop 40%x12%+0+0 +repage -resize '1x1!' \
-            -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)
-        set -- $foot
-        if [ $# -ne 3 ] || [ "$1" -lt $(($3 + 40)) ]; then
-            echo "e2e: $name shows no floor at the foot of the picture (mean colour '${foot}')" >&2
+        seen=0
+        dominant "$name" "$shot" "the floor at the foot" southwest 25%x12%+102+0 r 40 || seen=1
+        if [ "$check_item" = 1 ]; then
+            dominant "$name" "$shot" "the rifle ahead on the floor" south 6%x8%+0+0 g 60 || seen=1
+        fi
+        if [ "$check_door" = 1 ]; then
+            dominant "$name" "$shot" "the door in the far wall" center 8%x12%+0+0 r 60 || seen=1
+        fi
+        if [ "$seen" -ne 0 ]; then
             fail=1
             continue
         fi
-        echo "e2e: $name floor at the foot (mean colour $foot)"
     fi
     echo "e2e: $name ok ($(identify -format '%wx%h' "$shot"), spread $spread)"
 done

@@ -1,5 +1,6 @@
 // Clients: user info, spawn points, placement, carry-over; and the client think.
 #include "tests/player/player_fixture.h"
+#include "game/bg_pmove.h"
 #include "game/g_callbacks.h"
 
 namespace {
@@ -135,5 +136,61 @@ TEST_F(PlayerTest, DrowningDamageGrows) {
         expected -= step;
         EXPECT_EQ(player->health, expected) << step;
         player->client->airOutTime = level.time - 1;
+    }
+}
+
+TEST_F(PlayerTest, APlacedPlayerFiresAndJumpsOnlyAfterLettingGoOfAttack) {
+    StartLevel();
+    gentity *player = Begin();
+    playerState &ps = player->client->ps;
+    // The placement's own think, with its empty command, let go of the guard but started no change
+    // to that command's weapon 0.
+    EXPECT_FALSE(ps.pm_flags & PMF_JUST_PLACED);
+    EXPECT_EQ(ps.weapon, WP_COMPRESSION_RIFLE);
+    EXPECT_EQ(ps.weaponstate, WEAPON_READY);
+    // A player placed with attack down keeps the guard, as a respawn by attack does.
+    ps.pm_flags |= PMF_JUST_PLACED;
+    auto think = [&](int buttons, int upmove) {
+        level.time += 50;
+        usercmd cmd{};
+        cmd.serverTime = level.time;
+        cmd.buttons = buttons;
+        cmd.upmove = int8_t(upmove);
+        cmd.weapon = uint8_t(ps.weapon);
+        G_RunClientThink(player, &cmd);
+    };
+    const int shots = ps.persistant[PERS_SHOTS_FIRED];
+    for (int i = 0; i < 4; i++)
+        think(BUTTON_ATTACK, 0);
+    EXPECT_EQ(ps.persistant[PERS_SHOTS_FIRED], shots) << "attack held since the placement fires nothing";
+    EXPECT_TRUE(ps.pm_flags & PMF_JUST_PLACED);
+
+    think(0, 0);
+    EXPECT_FALSE(ps.pm_flags & PMF_JUST_PLACED) << "letting go ends the guard";
+    think(BUTTON_ATTACK, 0);
+    EXPECT_EQ(ps.persistant[PERS_SHOTS_FIRED], shots + 1) << "the next press fires";
+
+    const float ground = ps.origin[2];
+    think(0, 127);
+    EXPECT_GT(ps.velocity[2], 0) << "and a jump leaves the ground";
+    EXPECT_GE(ps.origin[2], ground);
+}
+
+TEST_F(PlayerTest, HardLandingsHurtByTheirEvent) {
+    struct Case { int event, wantLoss; const char *why; } cases[] = {
+        { 10, 0, "a short fall only makes a sound" },
+        { EV_FALL_MEDIUM, 25, "a medium fall costs 25" },
+        { EV_FALL_FAR, 50, "a far fall 50" },
+    };
+    for (const Case &c : cases) {
+        StartLevel();
+        gentity *player = Begin();
+        player->health = player->client->ps.stats[STAT_HEALTH] = 100;
+        player->client->ps.stats[STAT_ARMOR] = 0;   // armour would take its quarter of a fall too
+        const int old = player->client->ps.eventSequence;
+        BG_AddPlayerEvent(c.event, 0, &player->client->ps);
+        G_ProcessClientEvents(player, old);
+        EXPECT_EQ(100 - player->health, c.wantLoss) << c.why;
+        EXPECT_EQ(player->painDebounceTime, c.wantLoss ? level.time + 200 : 0) << c.why;
     }
 }

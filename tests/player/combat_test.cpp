@@ -27,6 +27,8 @@ TEST_F(PlayerTest, DamageTable) {
         { TEAM_OMBRIX, TEAM_OMBRIX, 10, 0, 3, 0, 0, true, 100, 0, false, "team mates do not hurt each other" },
         { TEAM_OMBRIX, TEAM_OMBRIX, 10, DAMAGE_IGNORE_TEAM, 3, 0, 0, true, 100, 0, false, "nor when told to ignore teams" },
         { TEAM_HELMORAN, PLAYER, 10, 0, 3, 0, 0, true, 100, 0, false, "a crew member not at war with the player; no team knockback" },
+        { PLAYER, TEAM_HELMORAN, 10, 0, 3, 0, 0, true, 100, 0, false, "in a fight the player's stray shot at crew is forgiven" },
+        { PLAYER, TEAM_HELMORAN, 10, DAMAGE_IGNORE_TEAM, 3, 0, 0, true, 90, 0, false, "unless teams are ignored" },
         { 0, PLAYER, 50, 0, MOD_FALLING, 0, 0, false, 50, 0, false, "a fall without attacker" },
         { TEAM_OMBRIX, PLAYER, 150, 0, MOD_FALLING, 0, 0, false, 1, 0, false, "a fall by an enemy never kills the player" },
     };

@@ -97,6 +97,11 @@ int FakeCgameHost::Count(int call) const {
     return n;
 }
 
+int FakeCgameHost::HandleOf(const std::string &name) const {
+    auto it = handles.find(name);
+    return it != handles.end() ? it->second : 0;
+}
+
 std::vector<int> FakeCgameHost::Numbers() const {
     std::vector<int> out;
     for (const fakeCgameCall &c : calls)
@@ -188,7 +193,15 @@ int FakeCgameHost::Dispatch(int call, const intptr_t *w) {
     case CG_R_LOAD_SKIN:
     case CG_R_LOAD_SHADER:
     case CG_R_LOAD_SHADER_NOMIP:
-        return missing.count(Str(w[0])) ? 0 : nextHandle++;
+    {
+        // A name registered again keeps its handle, as the renderer and the sound system do.
+        int &handle = handles[Str(w[0])];
+        if (missing.count(Str(w[0])))
+            return handle = 0;
+        if (!handle)
+            handle = nextHandle++;
+        return handle;
+    }
     case CG_R_MODEL_EXTENTS: {
         float *mins = Ptr<float>(w[1]), *maxs = Ptr<float>(w[2]);
         for (int i = 0; i < 3; i++) {
@@ -200,6 +213,17 @@ int FakeCgameHost::Dispatch(int call, const intptr_t *w) {
     case CG_R_ADD_SCENE_ENTITY:
         sceneEntities.push_back(*Ptr<const refEntity>(w[0]));
         return 0;
+    case CG_R_ADD_DYNAMIC_LIGHT: {
+        fakeCgameLight light{};
+        memcpy(light.origin, Ptr<const float>(w[0]), sizeof light.origin);
+        float *values[] = { &light.intensity, &light.r, &light.g, &light.b };
+        for (int i = 0; i < 4; i++) {
+            const uint32_t bits = uint32_t(w[1 + i]);
+            memcpy(values[i], &bits, sizeof(float));
+        }
+        lights.push_back(light);
+        return 0;
+    }
     case CG_GET_DISPLAY_CONFIG:
         *Ptr<glConfig>(w[0]) = display;
         return 0;

@@ -21,6 +21,11 @@ struct fakeCgameFatal : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+struct fakeCgameLight {
+    float origin[3];
+    float intensity, r, g, b;
+};
+
 struct fakeCgameCall {
     int call;
     std::vector<intptr_t> words;
@@ -40,6 +45,7 @@ public:
 
     std::vector<fakeCgameCall> calls;
     std::vector<refEntity> sceneEntities;   // copies of what was added to the scene
+    std::vector<fakeCgameLight> lights;     // and of the dynamic lights
     float boxMins[3] = {}, boxMaxs[3] = {};  // the last temporary box asked for
 
     // Scripted answers.
@@ -65,15 +71,18 @@ public:
     // Questions about what was called.
     std::vector<std::string> Texts(int call) const;
     int Count(int call) const;
+    int HandleOf(const std::string &name) const;   // the last handle a registration of the name got; 0 none
     std::vector<int> Numbers() const;
     void Forget() {
         calls.clear();
         sceneEntities.clear();
+        lights.clear();
     }
 
 private:
     std::map<std::string, int> cvarModified;
     std::map<int, std::string> cvarNames;
+    std::map<std::string, int> handles;
     int nextHandle = 1;
     int Dispatch(int call, const intptr_t *w);
     void CopyCvar(cvarShadow_t *shadow);

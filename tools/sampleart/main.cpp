@@ -1,6 +1,6 @@
-// kvsampleart: writes the sample pictures into one archive folder and the font file into
-// another, then touches a stamp so the build knows the set is complete.
-//   usage: kvsampleart PICTURE_DIR TEXT_DIR STAMP
+// kvsampleart: writes the sample pictures and models into one archive folder and the font file
+// into another, then touches a stamp so the build knows the set is complete.
+//   usage: kvsampleart ART_DIR TEXT_DIR STAMP
 #include "tools/sampleart/sampleart.h"
 
 #include <cstdio>
@@ -25,17 +25,25 @@ bool WriteFile(const std::filesystem::path &path, const void *data, size_t lengt
 
 int main(int argc, char **argv) {
     if (argc != 4) {
-        fprintf(stderr, "usage: kvsampleart PICTURE_DIR TEXT_DIR STAMP\n");
+        fprintf(stderr, "usage: kvsampleart ART_DIR TEXT_DIR STAMP\n");
         return 2;
     }
-    const std::filesystem::path pictures = argv[1], texts = argv[2];
+    const std::filesystem::path art = argv[1], texts = argv[2];
     std::vector<sampleFile_t> files = SampleArt_FontPictures();
     for (sampleFile_t &f : SampleArt_MenuPictures())
         files.push_back(std::move(f));
     for (sampleFile_t &f : SampleArt_MapTextures())
         files.push_back(std::move(f));
+    std::string error;
+    std::vector<sampleFile_t> models = SampleArt_Models(&error);
+    if (models.empty()) {
+        fprintf(stderr, "kvsampleart: cannot make the models: %s\n", error.c_str());
+        return 1;
+    }
+    for (sampleFile_t &f : models)
+        files.push_back(std::move(f));
     for (const sampleFile_t &f : files)
-        if (!WriteFile(pictures / f.path, f.bytes.data(), f.bytes.size()))
+        if (!WriteFile(art / f.path, f.bytes.data(), f.bytes.size()))
             return 1;
     const std::string fonts = SampleArt_FontsFile();
     if (!WriteFile(texts / "ext_data/fonts.dat", fonts.data(), fonts.size()))

@@ -18,3 +18,6 @@ std::string SampleArt_FontsFile();
 std::vector<sampleFile_t> SampleArt_MenuPictures();
 // The tiled surface pictures of the sample map, under the names its shaders carry.
 std::vector<sampleFile_t> SampleArt_MapTextures();
+// The world models of the sample map's items, the kralvan rifle's view and hand models, and
+// the pictures they wear. Empty, and *error naming the model, when one cannot be written.
+std::vector<sampleFile_t> SampleArt_Models(std::string *error);

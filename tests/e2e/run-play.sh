@@ -1,0 +1,151 @@
+#!/bin/sh
+# Plays the sample map for real: the program starts the level under Xvfb with the software Vulkan
+# driver and SDL's dummy audio, then a config of button commands makes the player walk forward
+# onto the rifle that lies straight ahead of the start, pick it up and fire. The log must show the
+# view moved past the rifle and a shot fired with the rifle among the player's weapons, and the
+# screenshot after the walk must differ from the one at the start. Log and screenshots go to
+# BUILD_DIR/artifacts.
+#   usage: tests/e2e/run-play.sh BUILD_DIR
+# The start view is also checked for the rifle lying ahead (drawn by the client game's items);
+# KV_E2E_ITEM=0 leaves that check out.
+set -u
+build=${1:?usage: run-play.sh BUILD_DIR}
+build=$(cd "$build" && pwd)
+program="$build/bin/halvernsp"
+[ -x "$program" ] || { echo "e2e-play: no program at $program" >&2; exit 2; }
+[ -f "$build/bin/libkvgame.so" ] || { echo "e2e-play: no libkvgame.so in $build/bin" >&2; exit 2; }
+[ -d "$build/sampledata/baseKV" ] || { echo "e2e-play: no sample data in $build/sampledata" >&2; exit 2; }
+check_item=${KV_E2E_ITEM:-1}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-play.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp -r "$build/sampledata" "$work/data"
+mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
+log="$work/program.log"
+
+# The player starts at -400 0 24 facing +x; the rifle lies at -320 0 16. "wait" counts frames and
+# the game runs on real time, so the walk is at least 0.75 s at the 60 fps cap (far enough to
+# pass over the rifle) and longer on a slow machine, where it ends further east in the room.
+# "developer" lets the game report each shot with the weapons the player holds.
+cat >"$work/data/baseKV/e2e_play.cfg" <<'EOF'
+set developer 1
+viewpos
+screenshot e2e_play_start
+wait 5
++forward
+wait 45
+-forward
+wait 10
+viewpos
++attack
+wait 10
+-attack
+wait 10
+screenshot e2e_play
+wait 5
+EOF
+
+XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
+VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
+    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
+    +ruzi kvsample +wait 120 +exec e2e_play.cfg +quit >"$log" 2>&1
+status=$?
+
+mkdir -p "$build/artifacts"
+cp "$log" "$build/artifacts/e2e-play.log"
+fail=0
+if [ "$status" -ne 0 ]; then
+    echo "e2e-play: the program ended with status $status" >&2
+    fail=1
+fi
+if grep -nE '^(ERROR|Error)|\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*|runtime error|AddressSanitizer' "$log" >&2; then
+    echo "e2e-play: the log reports errors" >&2
+    fail=1
+fi
+
+# "viewpos" prints "<map> (x y z) : yaw": once at the start and once after the walk.
+positions=$(sed -n 's/.*maps\/kvsample\.bsp (\(-*[0-9]*\) \(-*[0-9]*\) \(-*[0-9]*\)) : \(-*[0-9]*\).*/\1 \2 \3 \4/p' "$log")
+set -- $positions
+if [ $# -ne 8 ]; then
+    echo "e2e-play: expected two view positions in the log, found '${positions}'" >&2
+    fail=1
+else
+    startx=$1 starty=$2 endx=$5 endy=$6
+    # Facing +x from -400 0: the view starts there and ends beyond the rifle at -320, inside the
+    # map (its east wall is at 528), without drifting sideways.
+    if [ "$startx" -ne -400 ] || [ "$starty" -ne 0 ]; then
+        echo "e2e-play: the view did not start at the player start (-400 0): $startx $starty" >&2
+        fail=1
+    elif [ "$endx" -le -320 ] || [ "$endx" -ge 528 ] || [ "$endy" -lt -8 ] || [ "$endy" -gt 8 ]; then
+        echo "e2e-play: the walk ended at $endx $endy, not past the rifle at -320 0" >&2
+        fail=1
+    else
+        echo "e2e-play: walked from $startx $starty to $endx $endy"
+    fi
+fi
+
+# The shot's report carries the weapon bits: the kralvan rifle is weapon 4, so bit 0x10 says the
+# rifle was picked up on the way.
+shot=$(grep -m 1 'G_ProcessClientEvents: entity 0 fired weapon' "$log")
+weapons=$(printf '%s\n' "$shot" | sed -n 's/.*weapons \(0x[0-9a-f]*\),.*/\1/p')
+shots=$(printf '%s\n' "$shot" | sed -n 's/.*shots \([0-9]*\).*/\1/p')
+if [ -z "$shot" ] || [ -z "$weapons" ] || [ -z "$shots" ]; then
+    echo "e2e-play: the log shows no shot of the player" >&2
+    fail=1
+elif [ $((weapons & 0x10)) -eq 0 ]; then
+    echo "e2e-play: the player fired without the rifle (weapons $weapons): no pickup" >&2
+    fail=1
+elif [ "$shots" -lt 1 ]; then
+    echo "e2e-play: the shot was not counted (shots $shots)" >&2
+    fail=1
+else
+    echo "e2e-play: fired with weapons $weapons (rifle held), shot $shots"
+fi
+
+shots_dir="$work/data/baseKV/screenshots"
+for name in e2e_play_start e2e_play; do
+    shot=$(ls "$shots_dir/$name".* 2>/dev/null | head -n 1)
+    if [ -z "$shot" ]; then
+        echo "e2e-play: no screenshot $name in $shots_dir" >&2
+        fail=1
+        continue
+    fi
+    cp "$shot" "$build/artifacts/"
+    spread=$(convert "$shot" -colorspace gray -format '%[fx:maxima-minima]' info: 2>/dev/null)
+    case "$spread" in
+        ''|0|0.0*) echo "e2e-play: $name is blank or uniform (spread '${spread}')" >&2; fail=1; continue ;;
+    esac
+    # At the start the rifle lies on the floor straight ahead: green at the middle of the foot.
+    if [ "$name" = e2e_play_start ] && [ "$check_item" = 1 ]; then
+        colour=$(convert "$shot" -gravity south -crop 6%x8%+0+0 +repage -resize '1x1!' \
+            -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)
+        set -- $colour
+        if [ $# -ne 3 ] || [ "$2" -lt $(($1 + 60)) ] || [ "$2" -lt $(($3 + 60)) ]; then
+            echo "e2e-play: $name shows no rifle ahead on the floor (mean colour '${colour}')" >&2
+            fail=1
+            continue
+        fi
+        echo "e2e-play: $name shows the rifle ahead (mean colour $colour)"
+    fi
+    echo "e2e-play: $name ok ($(identify -format '%wx%h' "$shot"), spread $spread)"
+done
+
+# Walking forward brings the far wall closer: the picture after the walk is not the one at the
+# start. The console's notify lines alone differ by about 0.03; a walk past the rifle by 0.13 or
+# more.
+first=$(ls "$shots_dir"/e2e_play_start.* 2>/dev/null | head -n 1)
+last=$(ls "$shots_dir"/e2e_play.* 2>/dev/null | head -n 1)
+if [ -n "$first" ] && [ -n "$last" ]; then
+    difference=$(compare -metric RMSE "$first" "$last" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
+    if [ -z "$difference" ] || awk -v d="$difference" 'BEGIN { exit !(d < 0.07) }'; then
+        echo "e2e-play: the view after the walk looks like the start view (difference '${difference}')" >&2
+        fail=1
+    else
+        echo "e2e-play: the view changed with the walk (difference $difference)"
+    fi
+fi
+
+[ "$fail" -eq 0 ] || { echo "e2e-play: FAILED; log in $build/artifacts/e2e-play.log" >&2; tail -n 30 "$log" >&2; }
+exit "$fail"

@@ -1,0 +1,168 @@
+// The sample models, held against the data that names them: every item on the sample map has
+// the world model its items.dat row names, every weapon the player can hold there the models its
+// weapons.dat row needs, all read by the renderer's own readers, items standing on the floor,
+// with the tags the client game hangs flashes and weapons on, and in colours the map's surfaces
+// do not have.
+#include "renderer/assets/image.h"
+#include "renderer/assets/md3.h"
+#include "tools/sampleart/sampleart.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+std::string SampleSource(const std::string &name) {
+    std::ifstream in(std::string(KV_SOURCE_DIR) + "/sample/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The brace blocks of a data file as key -> value, comments dropped.
+std::vector<std::map<std::string, std::string>> Blocks(const std::string &text) {
+    std::vector<std::map<std::string, std::string>> blocks;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find("//"));
+        std::istringstream words(line);
+        std::string key, value;
+        if (!(words >> key))
+            continue;
+        if (key == "{")
+            blocks.emplace_back();
+        else if (key != "}" && !blocks.empty() && (words >> value))
+            blocks.back()[key] = value;
+    }
+    return blocks;
+}
+
+// The class names of the pick-ups the sample map places.
+std::vector<std::string> MapItemClasses() {
+    const std::string desc = SampleSource("maps/kvsample.mapdesc");
+    const std::regex classname("\"classname\"\\s+\"((weapon|ammo|item)_[a-z_]+)\"");
+    std::vector<std::string> classes;
+    for (auto it = std::sregex_iterator(desc.begin(), desc.end(), classname); it != std::sregex_iterator(); ++it)
+        classes.push_back((*it)[1]);
+    return classes;
+}
+
+class SampleModels : public ::testing::Test {
+protected:
+    std::map<std::string, std::vector<uint8_t>> files;
+    void SetUp() override {
+        std::string error;
+        for (sampleFile_t &f : SampleArt_Models(&error))
+            files[f.path] = std::move(f.bytes);
+        ASSERT_FALSE(files.empty()) << error;
+    }
+    // The model, read as the renderer reads it; every shader it wears is one of the pictures.
+    md3Model_t Model(const std::string &path) {
+        md3Model_t m;
+        const auto it = files.find(path);
+        EXPECT_TRUE(it != files.end()) << path << " is not made";
+        if (it == files.end())
+            return m;
+        std::string why;
+        EXPECT_TRUE(MD3_Parse(path.c_str(), it->second.data(), it->second.size(), m, &why)) << why;
+        for (const md3Surface_t &s : m.surfaces)
+            for (const std::string &shader : s.shaders)
+                EXPECT_TRUE(files.count(shader)) << path << " wears " << shader << ", which is not drawn";
+        return m;
+    }
+    bool HasTag(const md3Model_t &m, const char *name) {
+        vec3_t origin, axis[3];
+        return MD3_LerpTag(m, name, 0, 0, 0, origin, axis);
+    }
+};
+
+} // namespace
+
+TEST_F(SampleModels, EveryItemOnTheMapHasItsModels) {
+    const auto items = Blocks(SampleSource("pak0/ext_data/items.dat"));
+    const std::vector<std::string> classes = MapItemClasses();
+    // The end-to-end view looks for the rifle ahead of the start.
+    ASSERT_NE(std::find(classes.begin(), classes.end(), "weapon_kralvan_rifle"), classes.end());
+    std::vector<std::string> worn;
+    for (const std::string &cls : classes) {
+        const auto row = std::find_if(items.begin(), items.end(), [&](const auto &b) {
+            return b.count("classname") && b.at("classname") == cls;
+        });
+        ASSERT_NE(row, items.end()) << cls << " has no items.dat row";
+        const md3Model_t world = Model(row->at("worldmodel"));
+        ASSERT_FALSE(world.surfaces.empty()) << cls;
+        // The item rests 2 units above the floor, the foot of its default pick-up box.
+        EXPECT_FLOAT_EQ(world.frames[0].mins[2], -2) << cls << " stands on the floor";
+        EXPECT_GE(world.frames[0].maxs[2], 8) << cls << " rises far enough to be seen";
+        // Told apart on screen by colour: no two items wear one picture.
+        const std::string &picture = world.surfaces[0].shaders.at(0);
+        EXPECT_EQ(std::find(worn.begin(), worn.end(), picture), worn.end()) << cls << " shares " << picture;
+        worn.push_back(picture);
+        // The flash of a carried weapon hangs on its world model's "tag_flash".
+        if (row->at("type") == "IT_WEAPON") {
+            EXPECT_TRUE(HasTag(world, "tag_flash")) << cls;
+        }
+    }
+}
+
+TEST_F(SampleModels, EveryWeaponThePlayerCanHoldHasItsViewModelAndHand) {
+    // The player starts with the zeltor and the compression rifle and picks up the kralvan rifle.
+    // Registering a weapon without its view model stops the level; the flash hangs on the view
+    // model's "tag_flash", the view model on its hand's "tag_weapon".
+    const auto weapons = Blocks(SampleSource("pak0/ext_data/weapons.dat"));
+    for (const char *type : { "WP_ZELTOR", "WP_COMPRESSION_RIFLE", "WP_KRALVAN_RIFLE" }) {
+        const auto row = std::find_if(weapons.begin(), weapons.end(), [&](const auto &b) {
+            return b.count("weapontype") && b.at("weapontype") == type;
+        });
+        ASSERT_NE(row, weapons.end()) << type << " has no weapons.dat row";
+        const std::string view = row->at("weaponmodel");
+        const md3Model_t viewModel = Model(view);
+        EXPECT_FALSE(viewModel.surfaces.empty()) << view;
+        EXPECT_TRUE(HasTag(viewModel, "tag_flash")) << view;
+        const std::string hand = view.substr(0, view.size() - 4) + "_hand.md3";
+        EXPECT_TRUE(HasTag(Model(hand), "tag_weapon")) << hand;
+    }
+}
+
+TEST_F(SampleModels, PicturesAreFlatColoursTheMapDoesNotShow) {
+    // The map's surfaces in their mean colours; an item's colour must stand clear of each.
+    std::vector<std::array<float, 3>> surfaces;
+    for (const sampleFile_t &f : SampleArt_MapTextures()) {
+        imageRGBA_t image;
+        std::string why;
+        ASSERT_TRUE(R_DecodeTGA(f.path.c_str(), f.bytes.data(), f.bytes.size(), image, &why)) << why;
+        std::array<float, 3> mean = { 0, 0, 0 };
+        for (size_t p = 0; p < image.pixels.size(); p += 4)
+            for (int k = 0; k < 3; k++)
+                mean[size_t(k)] += float(image.pixels[p + size_t(k)]) / float(image.pixels.size() / 4);
+        surfaces.push_back(mean);
+    }
+    int pictures = 0;
+    for (const auto &[path, bytes] : files) {
+        if (path.size() < 4 || path.substr(path.size() - 4) != ".tga")
+            continue;
+        pictures++;
+        imageRGBA_t image;
+        std::string why;
+        ASSERT_TRUE(R_DecodeTGA(path.c_str(), bytes.data(), bytes.size(), image, &why)) << why;
+        const uint8_t *first = image.pixels.data();
+        for (size_t p = 0; p < image.pixels.size(); p += 4)
+            ASSERT_EQ(memcmp(first, &image.pixels[p], 4), 0) << path << " is one flat colour";
+        for (const auto &s : surfaces) {
+            float distance = 0;
+            for (int k = 0; k < 3; k++)
+                distance += std::fabs(float(first[k]) - s[size_t(k)]);
+            EXPECT_GT(distance, 120) << path << " is too near a map surface's colour";
+        }
+    }
+    EXPECT_GE(pictures, 4) << "one for each item on the map at least";
+}
