@@ -13,7 +13,7 @@ KV_PACKAGES=(
   libvulkan-dev mesa-vulkan-drivers vulkan-tools glslang-tools
   libopenal-dev zlib1g-dev libminizip-dev libjpeg-dev libpng-dev libmad0-dev
   # running the program without a screen, and looking at it
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool
   # archives for comparison runs and the pak benchmark
   zip unzip
 )

@@ -231,8 +231,11 @@ void DrawBarCaps(int count) {
 }
 
 void DrawStarChart() {
+    // The frame leaves its footer colour set; the chart has colours of its own and is drawn untinted.
+    ui.SetDrawColor(menuColors[CT_WHITE]);
     UI_DrawNamedPic(168, 168, 256, 256, "menu/special/quadrants.tga");
     UI_DrawNamedPic(150, 150, 32, 32, "menu/common/corner_lu.tga");
+    ui.SetDrawColor(nullptr);
 }
 
 void DrawSettingsPanel() {

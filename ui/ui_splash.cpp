@@ -28,6 +28,8 @@ const char *const demoPictures[DEMO_SCREENS] = {
 
 menu_t welcomeMenu, logoutMenu, studioMenu, demoMenu;
 int screenDeadline;
+// Until a load's first frame the clock reads 0, not the time start-up took: such a splash counts from that frame.
+bool welcomeTimedFromFirstFrame;
 
 struct demoState_t {
     int screen;
@@ -68,6 +70,10 @@ void LeaveWelcome() {
 }
 
 void Welcome_Draw(menu_t *) {
+    if (welcomeTimedFromFirstFrame) {
+        welcomeTimedFromFirstFrame = false;
+        screenDeadline = uis.realtime + WELCOME_MS;
+    }
     DrawSuitPage(1);
     if (PastDeadline())
         LeaveWelcome();
@@ -257,6 +263,7 @@ void UI_OpenWelcomeSplash() {
     ui.PlayLocalSound(voice, UI_CHANNEL_TYPING);
     uis.versionHidden = 1;
     screenDeadline = uis.realtime + WELCOME_MS;
+    welcomeTimedFromFirstFrame = uis.realtime == 0;
     UI_PushMenu(&welcomeMenu);
     ui.SetInputFocus(KEYCATCH_UI);
 }

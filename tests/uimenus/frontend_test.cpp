@@ -24,6 +24,7 @@ TEST_F(FrontEndTest, FirstStartRunsTheSplashThenTheMainMenu) {
     ASSERT_FALSE(fake.sounds.empty());
     EXPECT_EQ(fake.sounds.front(), std::make_pair(fake.Sound("sound/voice/computer/menu/welcome.wav"), 10));
 
+    Frame(0);   // the first frame, as the clock starts
     Frame(4000);
     EXPECT_EQ(ActiveItemCount(), 0) << "the splash lasts four seconds";
     Frame(4001);
@@ -40,6 +41,28 @@ TEST_F(FrontEndTest, FirstStartRunsTheSplashThenTheMainMenu) {
     UI_Init(UI_API_VERSION, &fake.table);
     UI_SetActiveMenu("main", nullptr);
     EXPECT_EQ(ActiveItemCount(), 0) << "a new load shows it again";
+}
+
+TEST_F(FrontEndTest, TheWelcomeSplashLastsFourSecondsHoweverLongTheStartTook) {
+    struct Case { int frameBeforeOpening; int firstFrame; int lastSplashFrame; const char *why; } cases[] = {
+        { -1, 3000, 7000, "opened before any frame, it counts from its first frame, not from the clock's 0" },
+        { -1, 9000, 13000, "even when the start took longer than the splash" },
+        { 500, 600, 4500, "opened after a frame, it counts from that frame's time" },
+    };
+    for (const Case &c : cases) {
+        UI_Init(UI_API_VERSION, &fake.table);
+        if (c.frameBeforeOpening >= 0)
+            Frame(c.frameBeforeOpening);
+        UI_SetActiveMenu("main", nullptr);
+        Frame(c.firstFrame);
+        EXPECT_EQ(ActiveItemCount(), 0) << c.why;
+        Frame(c.lastSplashFrame);
+        EXPECT_EQ(ActiveItemCount(), 0) << c.why;
+        Frame(c.lastSplashFrame + 1);
+        EXPECT_EQ(ActiveItemCount(), MAIN_MENU_ITEMS) << c.why;
+        Key(K_ENTER);
+        EXPECT_EQ(uis.activemenu->titleId, 7) << "so Enter after the splash presses new game: " << c.why;
+    }
 }
 
 TEST_F(FrontEndTest, KeysThatEndTheWelcomeSplash) {
@@ -312,4 +335,20 @@ TEST_F(FrontEndTest, TheStudioSplashReturnsToTheQuitMenu) {
     EXPECT_EQ(uis.menusp, 1);
     EXPECT_EQ(ActiveItemCount(), QUIT_MENU_ITEMS);
     EXPECT_EQ(uis.versionHidden, 0);
+}
+
+TEST_F(FrontEndTest, TheStarChartIsDrawnInItsOwnColoursInTheIntroAndAfter) {
+    OpenMainMenu();
+    const int chart = fake.Shader("menu/special/quadrants.tga");
+    ASSERT_NE(chart, 0);
+    const int start = uis.realtime ? uis.realtime : 1;
+    for (int t : { start + 10, start + 3000 }) {
+        fake.ClearRecords();
+        Frame(t);
+        const std::vector<FakeDrawCall> draws = fake.DrawsOf(chart);
+        ASSERT_EQ(draws.size(), 1u) << "at " << t - start << " ms";
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(draws[0].color[i], 1.0f) << "the frame's footer colour must not tint the chart, at "
+                                               << t - start << " ms";
+    }
 }

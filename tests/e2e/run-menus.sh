@@ -1,0 +1,241 @@
+#!/bin/sh
+# Drives the real program's menus with keys on a first start: the welcome splash, the main menu,
+# the new-game menu and its "start the first mission" button, into the sample map that stands in
+# for the campaign's first map. The program runs on one Xvfb display started here, with the
+# software Vulkan driver and SDL's dummy audio; xdotool finds its window and types into it.
+# Screenshots are taken by the program itself: the console key, then "exec" of a small config
+# that closes the console again and takes the shot, so the console is not in the picture (a key
+# bound to "screenshot" would not do in a menu: keys in a menu never fire their bindings).
+# Checks: the main menu shows the sample star chart, the focused "new game" bar and the black
+# fill where the sample art puts them; the log shows the first map loading; the later shot is
+# the 3-D view of the map. Log and screenshots go to BUILD_DIR/artifacts.
+#   usage: tests/e2e/run-menus.sh BUILD_DIR
+set -u
+build=${1:?usage: run-menus.sh BUILD_DIR}
+build=$(cd "$build" && pwd)
+program="$build/bin/halvernsp"
+[ -x "$program" ] || { echo "e2e-menus: no program at $program" >&2; exit 2; }
+[ -f "$build/bin/libkvgame.so" ] || { echo "e2e-menus: no libkvgame.so in $build/bin" >&2; exit 2; }
+[ -d "$build/sampledata/baseKV" ] || { echo "e2e-menus: no sample data in $build/sampledata" >&2; exit 2; }
+for tool in Xvfb xdotool convert; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "e2e-menus: $tool is not installed (scripts/deps.sh)" >&2; exit 2; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-menus.XXXXXX")
+xvfb_pid=""
+program_pid=""
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+cp -r "$build/sampledata" "$work/data"
+mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
+log="$work/program.log"
+shots="$work/data/baseKV/screenshots"
+mkdir -p "$build/artifacts"
+# Artefacts of an earlier run must not pass for this one's.
+rm -f "$build/artifacts"/e2e_menus_* "$build/artifacts/e2e-menus.log"
+fail=0
+
+# The whole run has a deadline; each wait below also has its own.
+deadline=$(($(date +%s) + ${KV_E2E_MENUS_TIMEOUT:-240}))
+out_of_time() { [ "$(date +%s)" -ge "$deadline" ]; }
+
+finish() {
+    cp "$log" "$build/artifacts/e2e-menus.log" 2>/dev/null
+    for f in "$shots"/e2e_menus_*; do
+        [ -f "$f" ] && cp "$f" "$build/artifacts/"
+    done
+    if [ "$fail" -ne 0 ]; then
+        echo "e2e-menus: FAILED; log in $build/artifacts/e2e-menus.log" >&2
+        tail -n 30 "$log" >&2
+    fi
+    exit "$fail"
+}
+die() {
+    echo "e2e-menus: $*" >&2
+    fail=1
+    finish
+}
+
+# Waits up to $1 seconds for a line of the log matching the extended expression $2.
+wait_for_log() {
+    limit=$(($(date +%s) + $1))
+    while ! grep -qE "$2" "$log" 2>/dev/null; do
+        kill -0 "$program_pid" 2>/dev/null || return 1
+        [ "$(date +%s)" -ge "$limit" ] && return 1
+        out_of_time && return 1
+        sleep 0.2
+    done
+}
+
+# One screenshot NAME taken by the program: the console opens on its key, runs the config that
+# closes it, waits a few frames for it to slide away and shoots. Commands given after the name
+# run first, with their output in the log. Returns once the file is whole.
+shoot() {
+    name=$1
+    shift
+    { for c in "$@"; do printf '%s\n' "$c"; done
+      printf 'toggleconsole\nwait 10\nscreenshot %s\n' "$name"; } >"$work/data/baseKV/$name.cfg"
+    xdotool key --window "$window" grave
+    sleep 0.5
+    xdotool type --window "$window" --delay 40 "exec $name.cfg"
+    xdotool key --window "$window" Return
+    limit=$(($(date +%s) + 30))
+    last=-1
+    while :; do
+        size=$(stat -c %s "$shots/$name.tga" 2>/dev/null || echo -1)
+        [ "$size" -gt 0 ] && [ "$size" -eq "$last" ] && return 0
+        last=$size
+        [ "$(date +%s)" -ge "$limit" ] && return 1
+        sleep 0.3
+    done
+}
+
+# Mean colour "r g b" (0..255) of a box of the picture given in the 640 x 480 menu units, so the
+# boxes below read like the menu art's own coordinates whatever the window size.
+mean_colour() {
+    shot=$1 x=$2 y=$3 w=$4 h=$5
+    set -- $(identify -format '%w %h' "$shot" 2>/dev/null)
+    [ $# -eq 2 ] || return 1
+    px=$((x * $1 / 640)) py=$((y * $2 / 480)) pw=$((w * $1 / 640)) ph=$((h * $2 / 480))
+    convert "$shot" -crop "${pw}x${ph}+${px}+${py}" +repage -resize '1x1!' \
+        -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null
+}
+
+# check NAME WHAT TEST SHOT X Y W H: the mean colour of the box, as r g b, must pass TEST.
+check_colour() {
+    what=$1 test=$2 shot=$3
+    colour=$(mean_colour "$shot" "$4" "$5" "$6" "$7")
+    set -- $colour
+    if [ $# -ne 3 ] || ! eval "r=$1 g=$2 b=$3; $test"; then
+        echo "e2e-menus: $(basename "$shot"): $what is missing (mean colour '${colour}')" >&2
+        fail=1
+        return 1
+    fi
+    echo "e2e-menus: $(basename "$shot"): $what (mean colour $colour)"
+}
+
+not_uniform() {
+    spread=$(convert "$1" -colorspace gray -format '%[fx:maxima-minima]' info: 2>/dev/null)
+    case "$spread" in
+        ''|0|0.0*) echo "e2e-menus: $(basename "$1") is blank or uniform (spread '${spread}')" >&2; fail=1; return 1 ;;
+    esac
+}
+
+# The display: Xvfb picks a free number and tells it on a descriptor; -noreset keeps it from
+# resetting when the program's window closes.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 50); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+
+XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
+VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+timeout "${KV_E2E_MENUS_TIMEOUT:-240}" "$program" --data-dir "$work/data" \
+    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
+    +set scr_conspeed 100 >"$log" 2>&1 &
+program_pid=$!
+
+window=""
+for _ in $(seq 1 150); do
+    window=$(xdotool search --name "Tamsel Halvern SP" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.2
+done
+[ -n "$window" ] || die "no program window appeared"
+# The pointer rests in the window (so it has the keyboard) over a corner where no menu item is:
+# the item under a resting pointer takes the focus when a menu opens.
+xdotool mousemove --window "$window" 1010 755
+
+# A first start opens the welcome splash; Space leaves it for the main menu, whose build-up
+# takes about two seconds. The splash also ends by itself after four seconds; Space does nothing
+# on the main menu, so on a machine slow enough to let the splash run out first the step still
+# ends there (Enter would then press "new game" one menu too early).
+wait_for_log 60 'SetActiveMenu\(main\)' || die "the menus never opened"
+sleep 0.5
+xdotool key --window "$window" space
+sleep 3
+shoot e2e_menus_main || die "no main menu screenshot"
+
+# Enter on the main menu's first button opens the new-game menu, whose first button is "back";
+# seven steps down reach "start the first mission".
+xdotool key --window "$window" Return
+sleep 1.5
+shoot e2e_menus_newgame || die "no new-game screenshot"
+for _ in 1 2 3 4 5 6 7; do
+    xdotool key --window "$window" Down
+    sleep 0.2
+done
+xdotool key --window "$window" Return
+
+wait_for_log 90 "SP map 'ombrix1' loaded" || die "the first map did not load after new game"
+sleep 2
+# The cvars the new-game menu wrote for the game: the player's models, printed to the log.
+shoot e2e_menus_game legsmodel headmodel sex || die "no screenshot of the level"
+
+# The program ends from its console, as a player would end it.
+xdotool key --window "$window" grave
+sleep 0.5
+xdotool type --window "$window" --delay 40 "quit"
+xdotool key --window "$window" Return
+for _ in $(seq 1 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.2
+done
+wait "$program_pid"
+status=$?
+program_pid=""
+[ "$status" -eq 0 ] || { echo "e2e-menus: the program ended with status $status" >&2; fail=1; }
+
+if grep -nE '^(ERROR|Error)|\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*|runtime error|AddressSanitizer' "$log" >&2; then
+    echo "e2e-menus: the log reports errors" >&2
+    fail=1
+fi
+# The new game chose its map through the host: the collision data of the campaign's first map.
+if ! grep -q 'CM_LoadMap(maps/ombrix1.bsp)' "$log"; then
+    echo "e2e-menus: the log does not show maps/ombrix1.bsp loading" >&2
+    fail=1
+fi
+
+# Opening the new-game menu chose the male character, as the default "sex" asks.
+for cvar in 'legsmodel" is:"dravex/default' 'headmodel" is:"vessik/default' 'sex" is:"male'; do
+    if ! grep -qF "\"$cvar" "$log"; then
+        echo "e2e-menus: the new-game menu did not set \"$cvar\"" >&2
+        fail=1
+    fi
+done
+
+main="$shots/e2e_menus_main.tga"
+newgame="$shots/e2e_menus_newgame.tga"
+game="$shots/e2e_menus_game.tga"
+# Main menu: the star chart is a dark blue disc (256 x 256 at 168, 168); a box between its
+# outer rings, clear of labels and marks, is dark and blue. The focused first bar (129, 62) is light
+# purple, brighter than the unfocused bar below it. Right of the chart the fill is black.
+if not_uniform "$main"; then
+    check_colour "the star chart" '[ "$b" -gt $((r + 20)) ] && [ "$b" -gt $((g + 15)) ] && [ "$r" -lt 40 ]' "$main" 206 350 15 15
+    check_colour "the focused new-game bar" '[ "$b" -gt $((g + 25)) ] && [ "$r" -gt "$g" ] && [ "$r" -gt 130 ]' "$main" 232 64 22 14
+    check_colour "the unfocused load bar" '[ "$b" -gt $((g + 25)) ] && [ "$r" -gt "$g" ] && [ "$r" -le 130 ]' "$main" 232 88 22 14
+    check_colour "the black fill" '[ "$r" -lt 20 ] && [ "$g" -lt 20 ] && [ "$b" -lt 20 ]' "$main" 440 230 30 30
+fi
+not_uniform "$newgame"
+# The level: the player faces along the room, so the foot of the picture is the brown floor
+# (red well above blue), and where the menu had its dark blue chart the view shows no menu.
+if not_uniform "$game"; then
+    check_colour "the floor at the foot" '[ "$r" -gt $((b + 40)) ]' "$game" 192 422 256 57
+    check_colour "no star chart" '! { [ "$b" -gt $((r + 20)) ] && [ "$r" -lt 40 ]; }' "$game" 206 350 15 15
+fi
+
+[ "$fail" -eq 0 ] && echo "e2e-menus: ok"
+finish
