@@ -21,7 +21,6 @@ UI_STANDIN void UI_LoadMenuFromConsole() {}
 UI_STANDIN void UI_SaveMenuFromConsole() {}
 UI_STANDIN void UI_TourLoadDialog() {}
 UI_STANDIN void UI_TourSaveDialog(int) {}
-UI_STANDIN void UI_CacheMenus() {}
 
 UI_STANDIN void MenuField_Init(menuItem_t *) {}
 UI_STANDIN void MenuField_Draw(menuItem_t *) {}

@@ -18,3 +18,5 @@ void UI_LibraryMenu(int astrometrics) { Opened("Library(" + std::to_string(astro
 void UI_ClosingCredits(int endsGame) { Opened("Credits(" + std::to_string(endsGame) + ")"); }
 void UI_SaveMenuFromConsole() { Opened("Save()"); }
 void UI_TourSaveDialog(int mode) { Opened("TourSave(" + std::to_string(mode) + ")"); }
+// The front-end menus are not linked here, so neither are their cache steps.
+void UI_CacheMenus() {}
