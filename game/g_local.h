@@ -173,7 +173,7 @@ void G_SetupItemEntity(gentity *ent, itemEntry_t *item);
 void G_RunItem(gentity *ent);
 // missiles and movers
 void G_RunMissile(gentity *ent);
-void G_RunMover(gentity *ent);
+void G_MoverFrame(gentity *ent);   // the per-tick run of every ET_MOVER (g_mover.cpp)
 // bolt-ons
 extern int numBoltOnDefs;
 void G_LoadBoltOns();

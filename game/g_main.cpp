@@ -453,7 +453,7 @@ void G_RunLevelFrame(int levelTime) {
             G_RunItem(ent);
             continue;
         case ET_MOVER:
-            G_RunMover(ent);
+            G_MoverFrame(ent);
             continue;
         default:
             break;

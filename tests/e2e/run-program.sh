@@ -5,8 +5,7 @@
 #   usage: tests/e2e/run-program.sh BUILD_DIR
 # The view of the sample map is also checked for the rifle lying ahead of the player (drawn by
 # the client game's items) and for the door in the far wall (a mover, drawn from the map's brush
-# model once the server game spawns doors); KV_E2E_ITEM=0 or KV_E2E_DOOR=0 leaves out a check,
-# =1 asks for it.
+# model); KV_E2E_ITEM=0 or KV_E2E_DOOR=0 leaves out a check.
 set -u
 build=${1:?usage: run-program.sh BUILD_DIR}
 build=$(cd "$build" && pwd)
@@ -15,7 +14,7 @@ program="$build/bin/halvernsp"
 [ -d "$build/sampledata/baseKV" ] || { echo "e2e: no sample data in $build/sampledata" >&2; exit 2; }
 
 check_item=${KV_E2E_ITEM:-1}
-check_door=${KV_E2E_DOOR:-0}
+check_door=${KV_E2E_DOOR:-1}
 
 # The mean colour "r g b" (0..255) of a region of a picture: GRAVITY and a crop geometry.
 mean_colour() {
