@@ -16,14 +16,14 @@
 namespace {
 
 enum {
-    HEADER_SIZE = 108,
-    FRAME_SIZE = 56,
-    TAG_SIZE = 112,
-    SURFACE_HEADER_SIZE = 108,
-    SHADER_SIZE = 68,
-    TRIANGLE_SIZE = 12,
-    ST_SIZE = 8,
-    VERTEX_SIZE = 8,
+    HEADER_SIZE = MD3_HEADER_SIZE,
+    FRAME_SIZE = MD3_FRAME_SIZE,
+    TAG_SIZE = MD3_TAG_SIZE,
+    SURFACE_HEADER_SIZE = MD3_SURFACE_HEADER_SIZE,
+    SHADER_SIZE = MD3_SHADER_SIZE,
+    TRIANGLE_SIZE = MD3_TRIANGLE_SIZE,
+    ST_SIZE = MD3_ST_SIZE,
+    VERTEX_SIZE = MD3_VERTEX_SIZE,
 };
 
 // Reads little-endian fields out of a block already known to be long enough.

@@ -25,6 +25,18 @@ enum {
 };
 constexpr float MD3_XYZ_SCALE = 1.0f / 64;   // vertex positions are stored in 1/64 units
 
+// Sizes of the file's records in bytes, shared by the reader and the writer of the tools.
+enum {
+    MD3_HEADER_SIZE = 108,
+    MD3_FRAME_SIZE = 56,
+    MD3_TAG_SIZE = 112,
+    MD3_SURFACE_HEADER_SIZE = 108,
+    MD3_SHADER_SIZE = 68,
+    MD3_TRIANGLE_SIZE = 12,
+    MD3_ST_SIZE = 8,
+    MD3_VERTEX_SIZE = 8,
+};
+
 struct md3Frame_t {
     vec3_t mins, maxs;
     vec3_t localOrigin;

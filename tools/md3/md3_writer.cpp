@@ -7,6 +7,8 @@
 // texture coordinates and vertices, at offsets counted from the surface's own start.
 #include "tools/md3/md3_writer.h"
 
+#include "renderer/assets/md3.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -14,26 +16,26 @@
 namespace md3 {
 namespace {
 
-// What the format and its readers hold at most.
+// What the format and the renderer's reader hold at most, and the sizes of its records.
 enum {
-    VERSION = 15,
+    VERSION = MD3_VERSION,
     NAME_SIZE = 64,
     FRAME_NAME_SIZE = 16,
-    MAX_FRAMES = 1024,
-    MAX_TAGS = 16,
-    MAX_SURFACES = 32,
-    MAX_VERTS = 4096,
-    MAX_TRIANGLES = 8192,
-    HEADER_SIZE = 108,
-    FRAME_SIZE = 56,
-    TAG_SIZE = 112,
-    SURFACE_HEADER_SIZE = 108,
-    SHADER_SIZE = 68,
-    TRIANGLE_SIZE = 12,
-    ST_SIZE = 8,
-    VERTEX_SIZE = 8,
+    MAX_FRAMES = MD3_MAX_FRAMES,
+    MAX_TAGS = MD3_MAX_TAGS,
+    MAX_SURFACES = MD3_MAX_SURFACES,
+    MAX_VERTS = MD3_MAX_VERTS,
+    MAX_TRIANGLES = MD3_MAX_TRIANGLES,
+    HEADER_SIZE = MD3_HEADER_SIZE,
+    FRAME_SIZE = MD3_FRAME_SIZE,
+    TAG_SIZE = MD3_TAG_SIZE,
+    SURFACE_HEADER_SIZE = MD3_SURFACE_HEADER_SIZE,
+    SHADER_SIZE = MD3_SHADER_SIZE,
+    TRIANGLE_SIZE = MD3_TRIANGLE_SIZE,
+    ST_SIZE = MD3_ST_SIZE,
+    VERTEX_SIZE = MD3_VERTEX_SIZE,
 };
-constexpr float XYZ_SCALE = 64.0f;          // positions are stored in 1/64 units
+constexpr float XYZ_SCALE = 1.0f / MD3_XYZ_SCALE;   // positions are stored in 1/64 units
 constexpr float XYZ_LIMIT = 32767.0f / XYZ_SCALE;
 constexpr double PI = 3.14159265358979323846;
 
