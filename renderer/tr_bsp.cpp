@@ -258,6 +258,8 @@ void R_FreeWorld() {
 void RE_LoadWorldMap(const char *name) {
     if (!name || !name[0])
         R_Error(ERR_DROP, "RE_LoadWorldMap: no map name");
+    // The old world's lightmaps and the images its list draws must outlive the list in flight.
+    R_WaitRenderThreadIdle();
     mapFile_t f{ name, {}, {} };
     void *buffer = nullptr;
     const int length = ri.ReadWholeFile ? ri.ReadWholeFile(name, &buffer) : -1;

@@ -1,6 +1,7 @@
 // The frame: the command list the front end fills between frames, its replay through the
-// Vulkan back end at the end of the frame, 2-D pictures, movie frames, and the captures
-// (screenshots and the save thumbnail) served after a frame reached the GPU.
+// Vulkan back end at the end of the frame (here, or on the render thread with r_smp), 2-D
+// pictures, movie frames, and the captures (screenshots and the save thumbnail) served after a
+// frame reached the GPU.
 #include "renderer/tr_local.h"
 
 #include "renderer/assets/image.h"
@@ -13,7 +14,22 @@
 static byte thumbnail[THUMBNAIL_SIZE * THUMBNAIL_SIZE * 4];
 static int thumbnailReady;
 
-static std::vector<vkImage_t *> retiredImages;   // movie images replaced while the list used them
+// Movie images replaced while a list that may draw them was built: the current list's, and the
+// one the render thread was handed. Each goes once its list has run and the thread is idle.
+static std::vector<vkImage_t *> retiredImages;
+static std::vector<vkImage_t *> retiredInFlight;
+
+static void R_DestroyImages(std::vector<vkImage_t *> &images) {
+    if (tr.backend)
+        for (vkImage_t *image : images)
+            tr.backend->DestroyImage(image);
+    images.clear();
+}
+
+void R_ReleaseRetiredImages() {
+    R_DestroyImages(retiredInFlight);
+    R_DestroyImages(retiredImages);
+}
 
 void R_Ortho2D(float m[16], float width, float height) {
     const float o[16] = { 2 / std::max(width, 1.0f), 0, 0, 0, 0, 2 / std::max(height, 1.0f), 0, 0, 0, 0, 1, 0,
@@ -31,7 +47,7 @@ static bool R_SameDraw(const renderCommand_t &c, vkImage_t *texture, const vkDra
 
 void R_AddDrawCommand(const vkWorldVertex_t *verts, int numVerts, const uint32_t *indexes, int numIndexes,
                       vkImage_t *texture, const vkDrawState_t &state, const drawContext_t &ctx) {
-    commandList_t &l = tr.cmds;
+    commandList_t &l = *tr.cmds;
     // Draws in a row that only differ in their vertices become one.
     if (l.commands.empty() || l.pendingClearDepth || !R_SameDraw(l.commands.back(), texture, state, ctx)) {
         renderCommand_t c{};
@@ -96,6 +112,8 @@ void RE_UploadCinematic(int w, int h, int cols, int rows, const byte *data, int 
     if (!tr.backend || client < 0 || client >= MAX_VIDEO_HANDLES || !data || cols < 1 || rows < 1 ||
         cols > IMAGE_MAX_SIDE || rows > IMAGE_MAX_SIDE)
         return;
+    // The list in execution may sample this image, and the back end is not shared while it runs.
+    R_WaitRenderThreadIdle();
     image_t *&image = tr.scratch[client];
     if (!image || image->width != cols || image->height != rows) {
         if (image && image->vk)
@@ -267,11 +285,11 @@ static void R_RunCaptures() {
 
 // ---- the end of the frame
 
-static void R_ExecuteCommands() {
+void RB_RunCommandList(const void *list) {
+    const commandList_t &l = *static_cast<const commandList_t *>(list);
     vkBackend_t &b = *tr.backend;
     if (b.BeginFrame() == vkStatus_t::Failed)
         R_Error(ERR_FATAL, "%s", b.Error());
-    const commandList_t &l = tr.cmds;
     for (const renderCommand_t &c : l.commands) {
         vkGeometry_t g{ &l.vertices[c.firstVertex], c.numVertices, &l.indices[c.firstIndex], c.numIndices,
                         c.texture, nullptr, {} };
@@ -284,9 +302,74 @@ static void R_ExecuteCommands() {
     const vkStatus_t end = b.EndFrame();
     if (end == vkStatus_t::Failed)
         R_Error(ERR_FATAL, "%s", b.Error());
-    // Captures wait for a frame that reached the GPU.
-    if (end == vkStatus_t::Ok && tr.captureMask)
+    // Captures wait for a frame that reached the GPU. The render thread leaves them alone: a
+    // request the main thread makes meanwhile, with its file name, is served by the next frame,
+    // which then runs here on the main thread.
+    if (end == vkStatus_t::Ok && !R_OnRenderThread() && tr.captureMask)
         R_RunCaptures();
+}
+
+// The list was dropped (minimised window, skipped back end); with the thread running its movie
+// images wait for the next time the thread is idle.
+static void R_DropCommandList() {
+    tr.cmds->Clear();
+    if (tr.config.smpActive) {
+        retiredInFlight.insert(retiredInFlight.end(), retiredImages.begin(), retiredImages.end());
+        retiredImages.clear();
+    } else {
+        R_ReleaseRetiredImages();
+    }
+}
+
+// Runs the list here; the render thread, if any, is idle.
+static void R_RunHere(bool skipBackEnd) {
+    if (!skipBackEnd)
+        RB_RunCommandList(tr.cmds);
+    tr.cmds->Clear();
+    R_ReleaseRetiredImages();
+}
+
+void R_SubmitCommandList() {
+    if (!tr.backend || !tr.cmds)
+        return;
+    // This window system cannot draw into a minimised window.
+    const bool minimized = ri.IsMinimized && ri.IsMinimized();
+    const bool skipBackEnd = R_CvarInt("r_skipBackEnd") != 0;
+    if (tr.config.smpActive && !tr.captureMask && ri.SubmitToRenderThread) {
+        if (minimized || skipBackEnd) {
+            R_DropCommandList();   // nothing is handed over, and the lists keep their roles
+            return;
+        }
+        if (!retiredInFlight.empty()) {
+            R_WaitRenderThreadIdle();
+            R_DestroyImages(retiredInFlight);
+        }
+        R_RaiseRenderThreadError();   // what the previous list met, when it has finished already
+        // Waits for the previous list first, so at most one is ever in flight.
+        ri.SubmitToRenderThread(tr.cmds);
+        retiredInFlight.swap(retiredImages);
+        tr.frameIndex ^= 1;
+        tr.cmds = tr.frameData[tr.frameIndex].get();
+        R_RaiseRenderThreadError();
+        return;
+    }
+    if (tr.config.smpActive) {
+        // A capture is pending: this frame runs here once the thread is idle, in the same list.
+        if (minimized) {
+            R_ResetCaptures();
+            R_DropCommandList();
+            return;
+        }
+        R_WaitRenderThreadIdle();
+        R_RunHere(skipBackEnd);
+        return;
+    }
+    if (minimized) {
+        R_ResetCaptures();   // a minimised window draws nothing, and its captures are dropped
+        R_DropCommandList();
+        return;
+    }
+    R_RunHere(skipBackEnd);
 }
 
 void RE_FinishFrame(int *frontEndMsec, int *backEndMsec) {
@@ -298,14 +381,8 @@ void RE_FinishFrame(int *frontEndMsec, int *backEndMsec) {
         return;
     if (ri.CvarGroupChanged)
         ri.CvarGroupChanged(1);
-    if (ri.IsMinimized && ri.IsMinimized()) {
-        R_ResetCaptures();   // a minimised window draws nothing, and its captures are dropped
-    } else {
-        R_ExecuteCommands();
-    }
-    tr.cmds.Clear();
+    R_SubmitCommandList();
+    // The list now current is empty or was run two frames ago; the next frame starts it afresh.
+    tr.cmds->Clear();
     tr.inFrame = false;
-    for (vkImage_t *image : retiredImages)
-        tr.backend->DestroyImage(image);
-    retiredImages.clear();
 }

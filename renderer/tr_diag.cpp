@@ -63,6 +63,10 @@ int vk_format_registration_stats(char *buffer, int size) {
 int vk_format_gpu_report(char *buffer, int size) {
     if (!buffer || size < 2)
         return 0;
+    // The back end's figures are its own while the render thread runs a list; a failure it met
+    // is not raised here, since the report is what the host writes while it handles one.
+    if (tr.config.smpActive && ri.WaitRenderIdle && !R_OnRenderThread())
+        ri.WaitRenderIdle();
     buffer[0] = '\0';
     const VkPhysicalDeviceProperties &p = vk_report_props;
     const vkBackendStats_t stats = tr.backend ? tr.backend->Stats() : vkBackendStats_t{};

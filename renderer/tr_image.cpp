@@ -56,6 +56,8 @@ static void R_CountImage(const image_t &image) {
 }
 
 image_t *R_CreateImage(const char *name, const byte *rgba, int width, int height, int flags) {
+    // The back end's uploads share its state with the list the render thread may be executing.
+    R_WaitRenderThreadIdle();
     if (!tr.backend || width < 1 || height < 1 || width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE)
         return nullptr;
     auto image = std::make_unique<image_t>();

@@ -9,8 +9,16 @@
 render_import_t ri;
 trGlobals_t tr;
 
+// The program may end without a renderer shutdown; the state above is then destroyed at exit,
+// and a render thread still running a list would draw on a freed back end. Made after `tr`, so
+// destroyed before it.
+static struct renderThreadExitGuard_t {
+    ~renderThreadExitGuard_t() { R_StopRenderThread(); }
+} renderThreadExitGuard;
+
 static render_export_t re;
 static cvar_t *r_device;
+static cvar_t *r_smp;
 
 void R_Printf(int level, const char *fmt, ...) {
     if (!ri.Print)
@@ -29,6 +37,8 @@ void R_Error(int level, const char *fmt, ...) {
     va_start(args, fmt);
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
+    if (R_OnRenderThread())
+        R_RenderThreadFailed(level, text);
     if (ri.RaiseError)
         ri.RaiseError(level, "%s", text);
     // The engine's error service never returns; without one there is nothing better to do.
@@ -55,7 +65,7 @@ static cvar_t *R_Cvar(const char *name, const char *value, int flags, const char
 }
 
 static void R_Register() {
-    R_Cvar("r_smp", "0", CVAR_ARCHIVE | CVAR_LATCH,
+    r_smp = R_Cvar("r_smp", "0", CVAR_ARCHIVE | CVAR_LATCH,
            "Run the rendering back-end on a dedicated render thread, overlapping it with the next frame's "
            "simulation. Latched; requires vid_restart.");
     R_Cvar("r_picmip", "0", CVAR_ARCHIVE | CVAR_LATCH);
@@ -65,6 +75,7 @@ static void R_Register() {
     R_Cvar("r_overBrightBits", "1", CVAR_ARCHIVE | CVAR_LATCH);
     R_Cvar("r_subdivisions", "4", CVAR_ARCHIVE | CVAR_LATCH);
     R_Cvar("r_novis", "0", CVAR_CHEAT);
+    R_Cvar("r_skipBackEnd", "0", CVAR_CHEAT);
     r_device = R_Cvar("r_device", "0", CVAR_ARCHIVE | CVAR_LATCH);
     // The picture settings the engine watches as one group; a change needs no restart here.
     static const char *const grouped[] = { "r_textureMode",    "r_gamma",          "r_greyscale",
@@ -177,7 +188,11 @@ static void R_InitBackend() {
 
 static void R_Init() {
     R_Printf(PRINT_ALL, "----- R_Init -----\n");
+    // A start-up without a shutdown before it would free the list the thread is executing.
+    R_StopRenderThread();
     R_Register();
+    // Any nonzero r_smp, -1 as well, asks for the thread; the value was latched at this start.
+    R_InitFrameData(r_smp ? r_smp->integer != 0 : R_CvarInt("r_smp") != 0);
     if (!tr.backend || !tr.backend->Running())
         R_InitBackend();
     if (tr.images.empty()) {
@@ -190,6 +205,7 @@ static void R_Init() {
                     ri.Cmd_AddCommand(c.name, c.function);
     }
     R_ResetCaptures();
+    R_StartRenderThread();
     R_Printf(PRINT_ALL, "----- finished R_Init -----\n");
 }
 
@@ -204,6 +220,7 @@ static void RE_StartRegistration(glConfig *config) {
 }
 
 static void RE_FinishRegistration() {
+    R_WaitRenderThreadIdle();
     if (tr.backend && tr.backend->Running())
         tr.backend->WaitIdle();
     char line[256];
@@ -213,6 +230,8 @@ static void RE_FinishRegistration() {
 
 static void RE_Shutdown(int code) {
     R_Printf(PRINT_ALL, "RE_Shutdown( %i )\n", code);
+    // Before anything it may be reading is freed.
+    R_StopRenderThread();
     if (ri.CmdDelete)
         for (const rendererCommand_t &c : rendererCommands)
             ri.CmdDelete(c.name);
@@ -223,7 +242,10 @@ static void RE_Shutdown(int code) {
     R_DeleteModels();
     R_DeleteShaders();
     R_DeleteImages();
-    tr.cmds.Clear();
+    // Replaced movie images belong to this back end; the next one could reuse their addresses.
+    R_ReleaseRetiredImages();
+    if (tr.cmds)
+        tr.cmds->Clear();
     tr.inFrame = false;
     if (code >= 1 && tr.backend) {
         tr.backend->Shutdown();
@@ -241,6 +263,7 @@ static void RE_Shutdown(int code) {
 }
 
 static void RE_RegisterFont(const char *fontName, int pointSize, fontInfo_t *font) {
+    R_DrainRenderCommands();
     // The font record is the engine's; this renderer builds no glyph tables.
     R_Printf(PRINT_DEVELOPER, "RE_RegisterFont: %s is not built by this renderer\n", fontName ? fontName : "(null)");
 }

@@ -1,6 +1,7 @@
 // renderer/tr_local.h — the renderer front end's own state, shared by its source files only:
 // the image, shader, skin and model registries, the world, the scene lists and the frame's
-// command list that the Vulkan back end replays at the end of the frame.
+// command list that the Vulkan back end replays at the end of the frame, on the main thread or
+// on the render thread (r_smp).
 #pragma once
 #include "engine/cm/bsp_format.h"
 #include "renderer/assets/image.h"
@@ -306,6 +307,30 @@ void R_ScreenShot_f();
 void R_ScreenShotJPEG_f();
 void R_ResetCaptures();
 void R_Ortho2D(float m[16], float width, float height);
+// Ends the current command list and has it executed: handed to the render thread, or run here.
+void R_SubmitCommandList();
+// Executes a finished list through the Vulkan back end on the calling thread; the captures
+// asked for run after its swap only when that thread is the main thread.
+void RB_RunCommandList(const void *list);
+// Destroys the movie images replaced while lists that may still draw them were built.
+void R_ReleaseRetiredImages();
+
+// ---- the render thread (tr_smp.cpp)
+
+// The back end's frame data: one command list, or two when r_smp is set at start-up. The scene
+// lists never reach the back end (a view becomes commands at once), so the lists are all that
+// the render thread reads of a frame.
+void R_InitFrameData(bool twoBuffers);
+void R_StartRenderThread();      // the last step of start-up
+void R_StopRenderThread();       // lets the list in execution finish, then ends the thread
+void R_WaitRenderThreadIdle();   // returns once no list is pending or executing
+void R_DrainRenderCommands();    // the flush a registration makes of what is queued
+void RB_RenderThreadLoop();      // the thread's body
+bool R_OnRenderThread();
+// A failure inside a list the render thread ran, raised here on the main thread.
+void R_RaiseRenderThreadError();
+// R_Error on the render thread: keeps the failure for the main thread and leaves the list.
+[[noreturn]] void R_RenderThreadFailed(int level, const char *text);
 
 // ---- the renderer's global state (tr_init.cpp)
 
@@ -333,8 +358,11 @@ struct trGlobals_t {
     std::vector<polyVert> polyVerts;
     std::vector<dlight_t> dlights;
 
-    // The frame being built.
-    commandList_t cmds;
+    // The frame being built: every front-end write goes to the current list. With the render
+    // thread the other one may be executing; frameData[1] exists only when r_smp asked for it.
+    commandList_t *cmds = nullptr;
+    std::unique_ptr<commandList_t> frameData[2];
+    int frameIndex = 0;
     float color2D[4] = {1, 1, 1, 1};
     bool inFrame = false;
     int captureMask = 0;

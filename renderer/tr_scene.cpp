@@ -179,7 +179,7 @@ void R_RenderScene(const sceneView_t *view) {
         return items[a].entity < items[b].entity;
     });
 
-    tr.cmds.pendingClearDepth = true;
+    tr.cmds->pendingClearDepth = true;
     for (size_t i : order) {
         const sceneItem_t &item = items[i];
         drawContext_t itemCtx = ctx;
@@ -191,6 +191,6 @@ void R_RenderScene(const sceneView_t *view) {
         R_DrawStages(item.shader, item.lightmap, item.verts.data(), int(item.verts.size()), item.indexes.data(),
                      int(item.indexes.size()), itemCtx);
     }
-    tr.cmds.pendingClearDepth = false;
+    tr.cmds->pendingClearDepth = false;
     RE_ResetScene();
 }

@@ -113,6 +113,8 @@ shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps) {
         return tr.shaders[0].get();
     }
 
+    // A new shader's images and states are made while no list is executing.
+    R_WaitRenderThreadIdle();
     const shaderMaterial_t *script = ShaderScript_Find(tr.library, name);
     shaderMaterial_t implicit;
     if (!script) {

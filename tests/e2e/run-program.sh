@@ -2,12 +2,14 @@
 # Runs the real program on a copy of the sample data under Xvfb with the software Vulkan driver
 # and SDL's dummy audio: it must start, draw, take its screenshots and quit cleanly. The
 # screenshots go to BUILD_DIR/artifacts.
-#   usage: tests/e2e/run-program.sh BUILD_DIR
+#   usage: tests/e2e/run-program.sh BUILD_DIR [+cvar settings...]
+# Settings after BUILD_DIR go on the program's command line first (e.g. "+set r_smp 1").
 # The view of the sample map is also checked for the rifle lying ahead of the player (drawn by
 # the client game's items) and for the door in the far wall (a mover, drawn from the map's brush
 # model); KV_E2E_ITEM=0 or KV_E2E_DOOR=0 leaves out a check.
 set -u
-build=${1:?usage: run-program.sh BUILD_DIR}
+build=${1:?usage: run-program.sh BUILD_DIR [+cvar settings...]}
+shift
 build=$(cd "$build" && pwd)
 program="$build/bin/halvernsp"
 [ -x "$program" ] || { echo "e2e: no program at $program" >&2; exit 2; }
@@ -64,7 +66,7 @@ fi
 XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
 VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" "$@" \
     +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
     +wait 30 +screenshot e2e_front +wait 10 $mapsteps +quit >"$log" 2>&1
 status=$?

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -75,6 +76,9 @@ inline void ImportPrint(int level, const char *fmt, ...) {
     va_start(args, fmt);
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
+    // The render thread prints too.
+    static std::mutex printLock;
+    std::lock_guard<std::mutex> hold(printLock);
     Host().printed.push_back({ level, text });
 }
 
