@@ -39,6 +39,8 @@ struct centity_t {
     int nextAmbientTime;   // when the entity's ambient sound set plays again
     vec3_t headPoint;      // a character's head in the world, written by its drawing; the client
                            // record keeps no room for it
+    int painTime;          // cg.time of the last pain sound
+    int painSide;          // toggled 0/1 at each pain sound; the body drawing leans by it
 };
 
 // The client record of one item, filled at its first registration in a level.
@@ -130,6 +132,9 @@ struct cg_t {
     // weapons and the crosshair
     int weaponSelect;
     int weaponSelectTime;
+    int pickupItem;        // the item the player picked up last, for the HUD
+    int pickupTime;
+    int pickupPulseTime;   // the crosshair swells from here
     int crosshairClientNum;
     int crosshairClientTime;
 
@@ -269,6 +274,11 @@ void CG_ClearItemAndWeaponRegistration();
 void CG_RegisterItemVisuals(int itemNum);   // 1 .. 38
 void CG_RegisterWeapon(int weapon);         // 1 .. 31; 0 does nothing
 
+// ---- entity events (cg_event.cpp)
+void CG_CheckEvents(centity_t *cent);                         // for each entity a new snapshot brings
+void CG_EntityEvent(centity_t *cent, const vec3_t position);  // the entity's current event at its draw position
+void CG_ItemPickup(int itemNum);                              // the player's pickup: HUD times and auto-switch
+
 // ---- what later client-game modules provide (cg_pending.cpp until they arrive)
 void CG_InitLocalEntities();
 void CG_InitMarkPolys();
@@ -293,8 +303,8 @@ void CG_CaptionText(const char *key, int sound, int y, int charWidth);
 void CG_StopCaption();
 void CG_GameText(int charWidth);
 void CG_MELOXText(const char *key);
-void CG_CheckEvents(centity_t *cent);
-void CG_EntityEvent(centity_t *cent, const vec3_t position);
+void CG_FireWeapon(centity_t *cent, int alt);
+void CG_NoAmmoWeaponChange();
 void CG_AdjustForMover(const vec3_t in, int moverNum, int fromTime, int toTime, vec3_t out);
 void CG_ResetPlayerAnimation(centity_t *cent, const clientInfo_t *ci);
 void CG_AddRefEntityWithPowerups(refEntity *ref, int powerups, gentity *owner);   // the shells of its powerups

@@ -1,5 +1,5 @@
 // The services of client-game modules still to come (local entities and marks, fonts and texts,
-// bodies, weapons, the HUD, events, packet entities, the camera, effects), and of the script and
+// bodies, weapons, the HUD, packet entities, the camera, effects), and of the script and
 // NPC code that registration calls. Each is weak and does nothing, so the level starts and the
 // frame runs; the module's own definition replaces it.
 #include "cgame/cg_local.h"
@@ -29,8 +29,8 @@ KV_PENDING void CG_CaptionText(const char *, int, int, int) {}
 KV_PENDING void CG_StopCaption() {}
 KV_PENDING void CG_GameText(int) {}
 KV_PENDING void CG_MELOXText(const char *) {}
-KV_PENDING void CG_CheckEvents(centity_t *) {}
-KV_PENDING void CG_EntityEvent(centity_t *, const vec3_t) {}
+KV_PENDING void CG_FireWeapon(centity_t *, int) {}
+KV_PENDING void CG_NoAmmoWeaponChange() {}
 KV_PENDING void CG_ResetPlayerAnimation(centity_t *, const clientInfo_t *) {}
 // Until the body rendering brings its shells, a model is added as it stands.
 KV_PENDING void CG_AddRefEntityWithPowerups(refEntity *ref, int, gentity *) { cgi_AddSceneEntity(ref); }

@@ -48,3 +48,85 @@ FXElectricity *FX_CreateElectricity(const vec3_t start, const vec3_t end, int sh
                                     float endAlpha, float life);
 
 void CG_OrbitingGlowThink(centity_t *cent);   // a swarm's glows circling its entity
+
+// The ready-made effects the entity events start; each draws once where it is told. Directions
+// are unit vectors; colours carry four floats.
+void FX_PlayerBeamIn(centity_t *cent, const vec3_t origin);
+void FX_PlayerBeamOut(centity_t *cent, const vec3_t origin);
+void FX_Team2Teleport(const vec3_t origin);
+void FX_Team2Recycle(const vec3_t origin);
+void FX_Team9TeleportIn(const vec3_t origin);
+void FX_Team9TeleportOut(const vec3_t origin);
+void FX_Team10Teleport(const vec3_t origin, int kind);
+void FX_Team12FadeSparks(const vec3_t origin);
+void FX_Team12FadeRing(const vec3_t origin);
+void FX_ItemMaterialize(centity_t *cent, const vec3_t origin);
+void FX_MissileBounce(centity_t *cent, int weapon, const vec3_t origin, const vec3_t point);
+void CG_MissileHitEffect(centity_t *cent, int weapon, const vec3_t origin, const vec3_t dir);
+void CG_MissileMissEffect(centity_t *cent, int weapon, const vec3_t origin, const vec3_t dir);
+
+void FX_Weapon2Shot(const vec3_t end, const vec3_t muzzle);
+void FX_Weapon2AltShot(const vec3_t end, const vec3_t muzzle);
+void FX_Weapon2Hit(const vec3_t origin);
+void FX_Weapon2Miss(const vec3_t origin, const vec3_t dir);
+void FX_Weapon2AltMiss(const vec3_t origin, const vec3_t dir);
+void FX_Weapon3Shot(const vec3_t end, const vec3_t muzzle, const vec3_t dir);
+void FX_Weapon3AltShot(const vec3_t end, const vec3_t muzzle, const vec3_t dir);
+void FX_Weapon3Impact(const vec3_t origin, const vec3_t dir);
+void FX_Weapon3AltImpact(const vec3_t origin, const vec3_t dir);
+void FX_Weapon5Shot(centity_t *cent, const vec3_t end, const vec3_t muzzle);
+void FX_Weapon5Hit(const vec3_t origin, const vec3_t dir);
+void FX_Weapon5Miss(const vec3_t origin, const vec3_t dir);
+void FX_Weapon6Explode(const vec3_t origin, const vec3_t second);
+void FX_Weapon6ShrapnelExplode(const vec3_t origin, const vec3_t point);
+void FX_Weapon6Shrapnel(const vec3_t origin, const vec3_t second, const vec3_t point);
+void FX_Weapon7Shot(const vec3_t start, const vec3_t end, const vec3_t point);
+void FX_FlareImpact(const vec3_t origin, const vec3_t dir);
+void FX_Weapon9Miss(const vec3_t origin, const vec3_t dir);
+void FX_Weapon10Shot(const vec3_t end, const vec3_t muzzle);
+void FX_Weapon10AltShot(const vec3_t end, const vec3_t muzzle);
+void FX_Weapon10Hit(const vec3_t origin);
+void FX_Weapon10Miss(const vec3_t origin, const vec3_t dir);
+void FX_Weapon10AltMiss(const vec3_t origin, const vec3_t dir);
+void FX_Weapon16Zap(const vec3_t end, const vec3_t muzzle);
+void FX_Weapon16ZapAlt(const vec3_t end, const vec3_t muzzle);
+void FX_Weapon21Explode(const vec3_t origin, const vec3_t dir);   // dir or null
+void FX_Weapon30Shot(const vec3_t end, const vec3_t muzzle);
+void FX_Weapon30Hit(const vec3_t origin);
+void FX_Weapon30Miss(const vec3_t origin, const vec3_t dir);
+void FX_RobotDeathDebris(centity_t *cent);
+void FX_InjectorPuff(const vec3_t origin, const vec3_t dir, int kind);
+
+void FX_SparkBurst(const vec3_t origin, const vec3_t angles);
+void FX_SteamJet(const vec3_t origin, const vec3_t target, const vec3_t angles, int parm, float radius);
+void FX_CookingSteam(const vec3_t origin, float radius);
+void FX_ElectricBolt(centity_t *cent);
+void FX_DripFall(const vec3_t origin, const float colour[4], int interval, const char *shader, float size);
+void FX_PlasmaJet(const vec3_t origin, const vec3_t target, const float startColour[4], const float endColour[4]);
+void FX_ElecFireSparks(const vec3_t origin, const vec3_t angles);
+void FX_SurfaceBlast(const vec3_t origin, const vec3_t normal, int flag, float size, float size2);
+void FX_ElectricalBlast(const vec3_t origin, const vec3_t target, float radius);
+void FX_SmokePuff(const vec3_t origin, const vec3_t dir, const char *shader, float speed, float radius,
+                  float spread);
+void FX_TeleporterSwirl(centity_t *cent);
+void FX_StreamParticles(centity_t *cent);
+void FX_BeamStream(centity_t *cent);
+void FX_LaserBeam(const vec3_t origin, const vec3_t start, const vec3_t end, const float colour[4], int activated);
+void FX_ExplosionTrailPuff(centity_t *cent);
+void CG_Chunks(int entityNum, const vec3_t origin, const vec3_t dir, int count, int material, int chunkType,
+               float speed, float scale);
+void FX_Team2EnergyBeam(centity_t *cent);
+void FX_Team2Bolt(centity_t *cent);
+void FX_Team12Bolt(centity_t *cent);
+void FX_ShimmerThing(const vec3_t origin, const vec3_t target, int flag, float radius);
+void FX_Team9Teleporter(const vec3_t origin, int flag, float radius);
+void FX_Team9Mushroom(const vec3_t origin, int count);
+void FX_Team11BeamGlow(const vec3_t start, const vec3_t end, float radius);
+void FX_MagicSmoke(const vec3_t origin);
+void FX_FountainSpurt(const vec3_t origin);
+void FX_Team9MineExplode(const vec3_t origin);
+
+// Disintegration.
+void FX_DeathSparkColumn(const vec3_t origin, int duration);
+void FX_DeathBodyChunks(int entityNum, const vec3_t origin);
+void FX_DeathBlastRing(const vec3_t origin);

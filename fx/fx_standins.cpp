@@ -2,6 +2,7 @@
 // creator is weak, records its request and schedules nothing. The effect module's own creators
 // replace them at link time.
 #include "fx/fx_standins.h"
+#include "cgame/cg_local.h"
 
 #define KV_FX_STANDIN __attribute__((weak))
 
@@ -10,6 +11,8 @@ std::vector<fxRequest_t> fxRequests;
 
 namespace {
 std::vector<float> Point(const vec3_t v) { return v ? std::vector<float>(v, v + 3) : std::vector<float>(); }
+std::vector<float> Colour(const float *c) { return c ? std::vector<float>(c, c + 4) : std::vector<float>(); }
+float Number(const centity_t *cent) { return cent ? float(cent->currentState.number) : -1; }
 
 void Record(const char *what, std::vector<std::vector<float>> points, std::vector<float> values, int shader,
             int flags) {
@@ -65,3 +68,139 @@ KV_FX_STANDIN FXElectricity *FX_CreateElectricity(const vec3_t start, const vec3
 }
 
 KV_FX_STANDIN void CG_OrbitingGlowThink(centity_t *) { Record("CG_OrbitingGlowThink", {}, {}, 0, 0); }
+
+// The event effects: the entity they belong to travels as the first value.
+#define FX_AT(name) KV_FX_STANDIN void name(const vec3_t a) { Record(#name, { Point(a) }, {}, 0, 0); }
+#define FX_AT2(name) \
+    KV_FX_STANDIN void name(const vec3_t a, const vec3_t b) { Record(#name, { Point(a), Point(b) }, {}, 0, 0); }
+#define FX_AT3(name)                                                  \
+    KV_FX_STANDIN void name(const vec3_t a, const vec3_t b, const vec3_t c) { \
+        Record(#name, { Point(a), Point(b), Point(c) }, {}, 0, 0);    \
+    }
+#define FX_OF(name) KV_FX_STANDIN void name(centity_t *cent) { Record(#name, {}, { Number(cent) }, 0, 0); }
+#define FX_OF_AT(name) \
+    KV_FX_STANDIN void name(centity_t *cent, const vec3_t a) { Record(#name, { Point(a) }, { Number(cent) }, 0, 0); }
+#define FX_WEAPON_AT2(name)                                                           \
+    KV_FX_STANDIN void name(centity_t *cent, int weapon, const vec3_t a, const vec3_t b) { \
+        Record(#name, { Point(a), Point(b) }, { Number(cent), float(weapon) }, 0, 0);   \
+    }
+
+FX_OF_AT(FX_PlayerBeamIn)
+FX_OF_AT(FX_PlayerBeamOut)
+FX_AT(FX_Team2Teleport)
+FX_AT(FX_Team2Recycle)
+FX_AT(FX_Team9TeleportIn)
+FX_AT(FX_Team9TeleportOut)
+KV_FX_STANDIN void FX_Team10Teleport(const vec3_t a, int kind) {
+    Record("FX_Team10Teleport", { Point(a) }, { float(kind) }, 0, 0);
+}
+FX_AT(FX_Team12FadeSparks)
+FX_AT(FX_Team12FadeRing)
+FX_OF_AT(FX_ItemMaterialize)
+FX_WEAPON_AT2(FX_MissileBounce)
+FX_WEAPON_AT2(CG_MissileHitEffect)
+FX_WEAPON_AT2(CG_MissileMissEffect)
+
+FX_AT2(FX_Weapon2Shot)
+FX_AT2(FX_Weapon2AltShot)
+FX_AT(FX_Weapon2Hit)
+FX_AT2(FX_Weapon2Miss)
+FX_AT2(FX_Weapon2AltMiss)
+FX_AT3(FX_Weapon3Shot)
+FX_AT3(FX_Weapon3AltShot)
+FX_AT2(FX_Weapon3Impact)
+FX_AT2(FX_Weapon3AltImpact)
+KV_FX_STANDIN void FX_Weapon5Shot(centity_t *cent, const vec3_t a, const vec3_t b) {
+    Record("FX_Weapon5Shot", { Point(a), Point(b) }, { Number(cent) }, 0, 0);
+}
+FX_AT2(FX_Weapon5Hit)
+FX_AT2(FX_Weapon5Miss)
+FX_AT2(FX_Weapon6Explode)
+FX_AT2(FX_Weapon6ShrapnelExplode)
+FX_AT3(FX_Weapon6Shrapnel)
+FX_AT3(FX_Weapon7Shot)
+FX_AT2(FX_FlareImpact)
+FX_AT2(FX_Weapon9Miss)
+FX_AT2(FX_Weapon10Shot)
+FX_AT2(FX_Weapon10AltShot)
+FX_AT(FX_Weapon10Hit)
+FX_AT2(FX_Weapon10Miss)
+FX_AT2(FX_Weapon10AltMiss)
+FX_AT2(FX_Weapon16Zap)
+FX_AT2(FX_Weapon16ZapAlt)
+FX_AT2(FX_Weapon21Explode)
+FX_AT2(FX_Weapon30Shot)
+FX_AT(FX_Weapon30Hit)
+FX_AT2(FX_Weapon30Miss)
+FX_OF(FX_RobotDeathDebris)
+KV_FX_STANDIN void FX_InjectorPuff(const vec3_t a, const vec3_t dir, int kind) {
+    Record("FX_InjectorPuff", { Point(a), Point(dir) }, { float(kind) }, 0, 0);
+}
+
+FX_AT2(FX_SparkBurst)
+KV_FX_STANDIN void FX_SteamJet(const vec3_t a, const vec3_t b, const vec3_t angles, int parm, float radius) {
+    Record("FX_SteamJet", { Point(a), Point(b), Point(angles) }, { float(parm), radius }, 0, 0);
+}
+KV_FX_STANDIN void FX_CookingSteam(const vec3_t a, float radius) {
+    Record("FX_CookingSteam", { Point(a) }, { radius }, 0, 0);
+}
+FX_OF(FX_ElectricBolt)
+KV_FX_STANDIN void FX_DripFall(const vec3_t a, const float colour[4], int interval, const char *shader, float size) {
+    fxRequest_t r{ "FX_DripFall", { Point(a), Colour(colour) }, { float(interval), size }, 0, 0 };
+    r.what += std::string(" ") + (shader ? shader : "");   // the look travels by name
+    if (fxRecordRequests)
+        fxRequests.push_back(r);
+}
+KV_FX_STANDIN void FX_PlasmaJet(const vec3_t a, const vec3_t b, const float start[4], const float end[4]) {
+    Record("FX_PlasmaJet", { Point(a), Point(b), Colour(start), Colour(end) }, {}, 0, 0);
+}
+FX_AT2(FX_ElecFireSparks)
+KV_FX_STANDIN void FX_ElectricalBlast(const vec3_t a, const vec3_t b, float radius) {
+    Record("FX_ElectricalBlast", { Point(a), Point(b) }, { radius }, 0, 0);
+}
+KV_FX_STANDIN void FX_SmokePuff(const vec3_t a, const vec3_t dir, const char *shader, float speed, float radius,
+                                float spread) {
+    fxRequest_t r{ "FX_SmokePuff", { Point(a), Point(dir) }, { speed, radius, spread }, 0, 0 };
+    r.what += std::string(" ") + (shader ? shader : "");
+    if (fxRecordRequests)
+        fxRequests.push_back(r);
+}
+FX_OF(FX_TeleporterSwirl)
+FX_OF(FX_StreamParticles)
+FX_OF(FX_BeamStream)
+KV_FX_STANDIN void FX_LaserBeam(const vec3_t a, const vec3_t start, const vec3_t end, const float colour[4],
+                                int activated) {
+    Record("FX_LaserBeam", { Point(a), Point(start), Point(end), Colour(colour) }, { float(activated) }, 0, 0);
+}
+FX_OF(FX_ExplosionTrailPuff)
+KV_FX_STANDIN void CG_Chunks(int entityNum, const vec3_t a, const vec3_t dir, int count, int material,
+                             int chunkType, float speed, float scale) {
+    Record("CG_Chunks", { Point(a), Point(dir) },
+           { float(entityNum), float(count), float(material), float(chunkType), speed, scale }, 0, 0);
+}
+FX_OF(FX_Team2EnergyBeam)
+FX_OF(FX_Team2Bolt)
+FX_OF(FX_Team12Bolt)
+KV_FX_STANDIN void FX_ShimmerThing(const vec3_t a, const vec3_t b, int flag, float radius) {
+    Record("FX_ShimmerThing", { Point(a), Point(b) }, { float(flag), radius }, 0, 0);
+}
+KV_FX_STANDIN void FX_Team9Teleporter(const vec3_t a, int flag, float radius) {
+    Record("FX_Team9Teleporter", { Point(a) }, { float(flag), radius }, 0, 0);
+}
+KV_FX_STANDIN void FX_Team9Mushroom(const vec3_t a, int count) {
+    Record("FX_Team9Mushroom", { Point(a) }, { float(count) }, 0, 0);
+}
+KV_FX_STANDIN void FX_Team11BeamGlow(const vec3_t start, const vec3_t end, float radius) {
+    Record("FX_Team11BeamGlow", { Point(start), Point(end) }, { radius }, 0, 0);
+}
+FX_AT(FX_MagicSmoke)
+FX_AT(FX_FountainSpurt)
+FX_AT(FX_Team9MineExplode)
+
+KV_FX_STANDIN void FX_DeathSparkColumn(const vec3_t a, int duration) {
+    Record("FX_DeathSparkColumn", { Point(a) }, { float(duration) }, 0, 0);
+}
+KV_FX_STANDIN void FX_DeathBodyChunks(int entityNum, const vec3_t a) {
+    Record("FX_DeathBodyChunks", { Point(a) }, { float(entityNum) }, 0, 0);
+}
+FX_AT(FX_DeathBlastRing)

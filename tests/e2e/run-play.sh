@@ -26,6 +26,8 @@ log="$work/program.log"
 # The player starts at -400 0 24 facing +x; the rifle lies at -320 0 16. "wait" counts frames and
 # the game runs on real time, so the walk is at least 0.75 s at the 60 fps cap (far enough to
 # pass over the rifle) and longer on a slow machine, where it ends further east in the room.
+# Picking up the rifle switches to it (cg_autoswitch), which takes 450 ms of game time; the 40
+# frames before "+attack" leave at least that much even when the game runs slower than real time.
 # "developer" lets the game report each shot with the weapons the player holds.
 cat >"$work/data/baseKV/e2e_play.cfg" <<'EOF'
 set developer 1
@@ -35,7 +37,7 @@ wait 5
 +forward
 wait 45
 -forward
-wait 10
+wait 40
 viewpos
 +attack
 wait 10
