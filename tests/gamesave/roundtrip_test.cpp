@@ -90,7 +90,7 @@ TEST_F(RoundTrip, FullSaveRestoresEveryRecord) {
     EXPECT_EQ(a->enemy, &gameEntities[0]);
     EXPECT_EQ(b->teammaster, a);
     EXPECT_STREQ(a->message, "hello there");
-    EXPECT_FLOAT_EQ(a->wait, 2.5f);
+    EXPECT_FLOAT_EQ(a->wait, 2500) << "a relay keeps its wait in milliseconds";
     EXPECT_STREQ(gameEntities[int(Spawned("third") - gameEntities)].behaviorSet[3], "scripts/on_use");
     EXPECT_EQ(Spawned("gun")->item, &itemList[itemRow]);
     EXPECT_EQ(b->useFunc, 18);
