@@ -279,9 +279,81 @@ void CG_CheckEvents(centity_t *cent);                         // for each entity
 void CG_EntityEvent(centity_t *cent, const vec3_t position);  // the entity's current event at its draw position
 void CG_ItemPickup(int itemNum);                              // the player's pickup: HUD times and auto-switch
 
-// ---- what later client-game modules provide (cg_pending.cpp until they arrive)
+// ---- local entities and impact marks (cg_localents.cpp, cg_localents_draw.cpp, cg_marks.cpp)
+enum { MAX_LOCAL_ENTITIES = 512, MAX_IMPACT_MARKS = 256, MAX_MARK_VERTS = 10 };
+enum { MARK_LIFE_MSEC = 10000, MARK_FADE_MSEC = 1000 };
+
+enum localEntityType_t {
+    LE_IDLE = 0,
+    LE_ANIM_MODEL = 1,       // animated model, optional colour fade and light
+    LE_GROW_SPRITE = 2,      // growing sprite, optional light
+    LE_PIECE = 3,            // moving, bouncing, tumbling piece
+    LE_MOVE_GROW_FADE = 4,   // sprite on its trajectory, growing and fading
+    LE_DROP_GROW_FADE = 5,   // sprite sinking by its velocity's z, growing and fading
+    LE_COLOUR_FADE = 6,      // scene entity whose colour fades out
+    LE_GROW_FADE = 7,        // sprite in place, growing and fading
+    LE_TEMP_LIGHT = 8,       // dynamic light only
+};
+
+enum {
+    LEF_KEEP_RADIUS = 0x1,   // LE_MOVE_GROW_FADE keeps the sprite radius its creator gave
+    LEF_TUMBLE = 0x2,        // LE_PIECE turns by its angle trajectory
+    LEF_FADE_COLOUR = 0x4,   // LE_ANIM_MODEL fades its colour to black
+};
+
+struct localEntity {
+    localEntity *prev, *next;   // active list (circular through a sentinel); free list through next
+    int leType;                 // localEntityType_t
+    int leFlags;
+    int startTime, endTime;     // cg.time; freed on the first frame with cg.time >= endTime
+    float lifeRate;             // LE_ANIM_MODEL: frames per ms; the fading kinds: 1 / (end - start)
+    trajectory pos;
+    trajectory angles;          // tumbling of LE_PIECE
+    float bounceFactor;         // velocity kept at a bounce
+    float color[4];
+    float radius;
+    float light;                // 0: no light
+    vec3_t lightColor;
+    refEntity ref;              // what is drawn; its origin is the current position
+    int traceSkip;              // entity the piece's traces ignore; -1 none
+};
+
+struct impactMark {
+    impactMark *prev, *next;
+    int time;                   // cg.time of the impact; every fragment of one impact shares it
+    int shader;
+    int alphaFade;              // fade the alpha byte, else the colour bytes
+    float color[4];
+    int vertexCount;            // 1 .. MAX_MARK_VERTS
+    polyVert verts[MAX_MARK_VERTS];
+};
+
+void CG_LocalEntityPoolInit();
+localEntity *CG_NewLocalEntity();   // zeroed and the newest; the oldest is recycled when none is free
+void CG_FreeLocalEntity(localEntity *le);
+void CG_AddTransientEntities();
+void CG_AddPiece(localEntity *le);
+void CG_ReflectVelocity(localEntity *le, const traceResult_t *trace);
+localEntity *CG_OldestLocalEntity();   // null when none is active
+localEntity *CG_ActiveLocalEntities();  // the active list's sentinel: next is the oldest, prev the newest
+int CG_ActiveLocalEntityCount();
+
+void CG_MarkPoolInit();
+void CG_ImpactMark(int shader, const vec3_t origin, const vec3_t dir, float orientation, float r, float g, float b,
+                   float a, int alphaFade, float radius, int temporary);
+impactMark *CG_NewMark();
+void CG_FreeMark(impactMark *mark);
+void CG_AddImpactMarks();
+impactMark *CG_OldestMark();   // null when none is active
+int CG_ActiveMarkCount();
+
+// The names the resets and the frame call.
 void CG_InitLocalEntities();
 void CG_InitMarkPolys();
+void CG_AddMarks();
+void CG_AddLocalEntities();
+
+// ---- what later client-game modules provide (cg_pending.cpp until they arrive)
 void CG_LoadInGameText();
 void CG_LoadFonts();
 void CG_ResetAnimSetSounds();
@@ -312,8 +384,6 @@ int CG_PlaceBoltOn(refEntity *out, int boltOnDef, boltOnSlot_t *slot, const vec3
                    const refEntity *parent);   // 1 when placed
 void CG_DrawLoadingScreen();
 void CG_AddPacketEntities();
-void CG_AddMarks();
-void CG_AddLocalEntities();
 void CG_AddViewWeapon(playerState *ps);
 void CG_DrawActive(int stereoView);
 bool CG_CameraBarsAnimating();

@@ -1,4 +1,4 @@
-// The services of client-game modules still to come (local entities and marks, fonts and texts,
+// The services of client-game modules still to come (fonts and texts,
 // bodies, weapons, the HUD, packet entities, the camera, effects), and of the script and
 // NPC code that registration calls. Each is weak and does nothing, so the level starts and the
 // frame runs; the module's own definition replaces it.
@@ -6,8 +6,6 @@
 
 #define KV_PENDING __attribute__((weak))
 
-KV_PENDING void CG_InitLocalEntities() {}
-KV_PENDING void CG_InitMarkPolys() {}
 KV_PENDING void CG_LoadInGameText() {}
 KV_PENDING void CG_LoadFonts() {}
 KV_PENDING void CG_ResetAnimSetSounds() {}
@@ -36,8 +34,6 @@ KV_PENDING void CG_ResetPlayerAnimation(centity_t *, const clientInfo_t *) {}
 KV_PENDING void CG_AddRefEntityWithPowerups(refEntity *ref, int, gentity *) { cgi_AddSceneEntity(ref); }
 KV_PENDING int CG_PlaceBoltOn(refEntity *, int, boltOnSlot_t *, const vec3_t, const refEntity *) { return 0; }
 KV_PENDING void CG_DrawLoadingScreen() {}
-KV_PENDING void CG_AddMarks() {}
-KV_PENDING void CG_AddLocalEntities() {}
 KV_PENDING void CG_AddViewWeapon(playerState *) {}
 // Until the HUD's frame drawing comes, the frame still shows the 3-D view the client game set up.
 KV_PENDING void CG_DrawActive(int) { cgi_DrawScene(&cg.refdef); }

@@ -224,6 +224,17 @@ int FakeCgameHost::Dispatch(int call, const intptr_t *w) {
         lights.push_back(light);
         return 0;
     }
+    case CG_R_ADD_POLYGON: {
+        const polyVert *v = Ptr<const polyVert>(w[2]);
+        const int n = int(w[1]);
+        polygons.push_back(fakeCgamePolygon{ int(w[0]), n > 0 && v ? std::vector<polyVert>(v, v + n)
+                                                                   : std::vector<polyVert>() });
+        return 0;
+    }
+    case CG_R_DECAL_FRAGMENTS:
+        return decalFragments ? decalFragments(int(w[0]), Ptr<const vec3_t>(w[1]), Ptr<const float>(w[2]), int(w[3]),
+                                               Ptr<vec3_t>(w[4]), int(w[5]), Ptr<markFragment_t>(w[6]))
+                              : 0;
     case CG_GET_DISPLAY_CONFIG:
         *Ptr<glConfig>(w[0]) = display;
         return 0;

@@ -26,6 +26,11 @@ struct fakeCgameLight {
     float intensity, r, g, b;
 };
 
+struct fakeCgamePolygon {
+    int shader;
+    std::vector<polyVert> verts;
+};
+
 struct fakeCgameCall {
     int call;
     std::vector<intptr_t> words;
@@ -46,6 +51,7 @@ public:
     std::vector<fakeCgameCall> calls;
     std::vector<refEntity> sceneEntities;   // copies of what was added to the scene
     std::vector<fakeCgameLight> lights;     // and of the dynamic lights
+    std::vector<fakeCgamePolygon> polygons;  // and of the scene polygons
     float boxMins[3] = {}, boxMaxs[3] = {};  // the last temporary box asked for
 
     // Scripted answers.
@@ -64,6 +70,10 @@ public:
     std::function<void(traceResult_t *, const float *start, const float *end, const float *mins,
                        const float *maxs, int clipHandle)> trace;   // default: nothing is hit
     std::function<int(const float *point, int clipHandle)> contents;
+    // The decal clipper: fills the point and fragment buffers, returns the fragment count;
+    // default: nothing to clip against.
+    std::function<int(int pointCount, const vec3_t *points, const float *projection, int maxPoints,
+                      vec3_t *pointBuffer, int maxFragments, markFragment_t *fragmentBuffer)> decalFragments;
 
     snapshot &AddSnapshot(int number, int serverTime);    // held and the newest
     void SetCommandLine(const std::string &line);         // split at spaces
@@ -77,6 +87,7 @@ public:
         calls.clear();
         sceneEntities.clear();
         lights.clear();
+        polygons.clear();
     }
 
 private:

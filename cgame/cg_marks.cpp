@@ -1,0 +1,221 @@
+// Impact marks: scorches, bullet holes and shadows projected onto the world as polygons. One
+// fixed pool ordered by age; when it runs out the oldest impact goes whole, never half a decal.
+#include "cgame/cg_local.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+enum { MAX_DECAL_POINTS = 384, MAX_DECAL_FRAGMENTS = 128 };
+const float DECAL_DEPTH = 20;
+
+impactMark marks[MAX_IMPACT_MARKS];
+impactMark activeMarks;   // sentinel: next is the oldest, prev the newest
+impactMark *freeMarks;
+int burnShader = -1;      // "gfx/damage/burnmark3" once looked up; -1 until then
+
+void Normalise(const vec3_t in, vec3_t out) {
+    const float length = std::sqrt(DotProduct(in, in));
+    if (length == 0) {
+        VectorClear(out);
+        return;
+    }
+    VectorScale(in, 1.0f / length, out);
+}
+
+void Cross(const vec3_t a, const vec3_t b, vec3_t out) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// Some unit vector at right angles to n: the axis n leans on least, with n's share taken out.
+void Perpendicular(const vec3_t n, vec3_t out) {
+    int least = 0;
+    for (int i = 1; i < 3; i++)
+        if (std::fabs(n[i]) < std::fabs(n[least]))
+            least = i;
+    vec3_t axis = { 0, 0, 0 };
+    axis[least] = 1;
+    VectorMA(axis, -DotProduct(axis, n), n, out);
+    Normalise(out, out);
+}
+
+// v turned about the unit axis k by the angle in degrees (right-handed).
+void RotateAbout(const vec3_t k, const vec3_t v, float degrees, vec3_t out) {
+    const float rad = degrees * float(M_PI) / 180.0f;
+    const float c = std::cos(rad), s = std::sin(rad);
+    vec3_t kxv;
+    Cross(k, v, kxv);
+    const float kv = DotProduct(k, v);
+    for (int i = 0; i < 3; i++)
+        out[i] = v[i] * c + kxv[i] * s + k[i] * kv * (1 - c);
+}
+
+void LinkNewest(impactMark *mark) {
+    mark->next = &activeMarks;
+    mark->prev = activeMarks.prev;
+    activeMarks.prev->next = mark;
+    activeMarks.prev = mark;
+}
+
+int BurnShader() {
+    if (burnShader < 0)
+        burnShader = cgi_LoadShader("gfx/damage/burnmark3");
+    return burnShader;
+}
+
+// A fresh burn glows and cools to black over three seconds.
+void CoolBurn(impactMark *mark) {
+    const int heat = int(450 - float(cg.time - mark->time) / 3000.0f * 450);
+    if (heat > 254 || mark->verts[0].modulate[0] == 0)
+        return;
+    const float h = float(heat > 0 ? heat : 0);
+    for (int i = 0; i < mark->vertexCount; i++)
+        for (int c = 0; c < 3; c++)
+            mark->verts[i].modulate[c] = byte(mark->color[c] * h);
+}
+
+void FadeLastSecond(impactMark *mark) {
+    const int left = mark->time + MARK_LIFE_MSEC - cg.time;
+    if (left > MARK_FADE_MSEC - 1)
+        return;
+    const int f = left * 255 / MARK_FADE_MSEC;
+    for (int i = 0; i < mark->vertexCount; i++) {
+        if (mark->alphaFade) {
+            mark->verts[i].modulate[3] = byte(f);
+        } else {
+            for (int c = 0; c < 3; c++)
+                mark->verts[i].modulate[c] = byte(mark->color[c] * float(f));
+        }
+    }
+}
+} // namespace
+
+void CG_MarkPoolInit() {
+    memset(marks, 0, sizeof marks);
+    activeMarks = impactMark{};
+    activeMarks.next = activeMarks.prev = &activeMarks;
+    freeMarks = marks;
+    for (int i = 0; i < MAX_IMPACT_MARKS - 1; i++)
+        marks[i].next = &marks[i + 1];
+    burnShader = -1;
+}
+
+void CG_FreeMark(impactMark *mark) {
+    if (!mark->prev)
+        cgi_FatalError("CG_FreeLocalEntity: not active");   // straight to the host, so the pool links without the entry module
+    mark->prev->next = mark->next;
+    mark->next->prev = mark->prev;
+    mark->prev = nullptr;
+    mark->next = freeMarks;
+    freeMarks = mark;
+}
+
+impactMark *CG_NewMark() {
+    if (!freeMarks) {
+        const int time = activeMarks.next->time;
+        CG_FreeMark(activeMarks.next);
+        // The sentinel is no mark: when the whole pool is one impact, stop once the list is empty.
+        while (activeMarks.next != &activeMarks && activeMarks.next->time == time)
+            CG_FreeMark(activeMarks.next);
+    }
+    impactMark *mark = freeMarks;
+    freeMarks = mark->next;
+    memset(mark, 0, sizeof *mark);
+    LinkNewest(mark);
+    return mark;
+}
+
+impactMark *CG_OldestMark() { return activeMarks.next != &activeMarks ? activeMarks.next : nullptr; }
+
+int CG_ActiveMarkCount() {
+    int n = 0;
+    for (const impactMark *m = activeMarks.next; m && m != &activeMarks; m = m->next)
+        n++;
+    return n;
+}
+
+void CG_ImpactMark(int shader, const vec3_t origin, const vec3_t dir, float orientation, float r, float g, float b,
+                   float a, int alphaFade, float radius, int temporary) {
+    if (!cg_marks.integer)
+        return;
+    if (radius <= 0)
+        cgi_FatalError("CG_ImpactMark called with <= 0 radius");
+
+    vec3_t axis[3];
+    Normalise(dir, axis[0]);
+    vec3_t perpendicular;
+    Perpendicular(axis[0], perpendicular);
+    RotateAbout(axis[0], perpendicular, orientation, axis[2]);
+    Cross(axis[0], axis[2], axis[1]);
+    const float texScale = 0.5f / radius;
+
+    vec3_t corners[4];
+    static const float signs[4][2] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };
+    for (int i = 0; i < 4; i++)
+        for (int k = 0; k < 3; k++)
+            corners[i][k] = origin[k] + signs[i][0] * radius * axis[1][k] + signs[i][1] * radius * axis[2][k];
+    vec3_t projection;
+    VectorScale(dir, -DECAL_DEPTH, projection);
+
+    vec3_t points[MAX_DECAL_POINTS];
+    markFragment_t fragments[MAX_DECAL_FRAGMENTS];
+    int count = cgi_DecalFragments(4, corners, projection, MAX_DECAL_POINTS, points, MAX_DECAL_FRAGMENTS, fragments);
+    // The clipper's answer indexes our buffers: a count or a run beyond them is not trusted.
+    if (count > MAX_DECAL_FRAGMENTS)
+        count = MAX_DECAL_FRAGMENTS;
+
+    const byte colour[4] = { byte(int(r * 255)), byte(int(g * 255)), byte(int(b * 255)), byte(int(a * 255)) };
+    for (int f = 0; f < count; f++) {
+        const markFragment_t &frag = fragments[f];
+        if (frag.firstPoint < 0 || frag.numPoints < 1 || frag.firstPoint > MAX_DECAL_POINTS - frag.numPoints)
+            continue;
+        const int n = frag.numPoints < MAX_MARK_VERTS ? frag.numPoints : MAX_MARK_VERTS;
+        polyVert verts[MAX_MARK_VERTS];
+        for (int i = 0; i < n; i++) {
+            const float *p = points[frag.firstPoint + i];
+            vec3_t delta;
+            VectorCopy(p, verts[i].xyz);
+            VectorSubtract(p, origin, delta);
+            verts[i].st[0] = DotProduct(delta, axis[1]) * texScale + 0.5f;
+            verts[i].st[1] = DotProduct(delta, axis[2]) * texScale + 0.5f;
+            memcpy(verts[i].modulate, colour, sizeof colour);
+        }
+        if (temporary) {
+            cgi_AddPolygon(shader, n, verts);
+            continue;
+        }
+        impactMark *mark = CG_NewMark();
+        mark->time = cg.time;
+        mark->shader = shader;
+        mark->alphaFade = alphaFade;
+        mark->color[0] = r;
+        mark->color[1] = g;
+        mark->color[2] = b;
+        mark->color[3] = a;
+        mark->vertexCount = n;
+        memcpy(mark->verts, verts, sizeof(polyVert) * size_t(n));
+    }
+}
+
+void CG_AddImpactMarks() {
+    if (!cg_marks.integer || activeMarks.prev == &activeMarks)
+        return;
+    const int burn = BurnShader();
+    impactMark *next;
+    for (impactMark *mark = activeMarks.prev; mark != &activeMarks; mark = next) {
+        next = mark->prev;   // newest first; the step may free this one
+        if (cg.time > mark->time + MARK_LIFE_MSEC) {
+            CG_FreeMark(mark);
+            continue;
+        }
+        if (burn && mark->shader == burn)
+            CoolBurn(mark);
+        FadeLastSecond(mark);
+        cgi_AddPolygon(mark->shader, mark->vertexCount, mark->verts);
+    }
+}
+
+void CG_InitMarkPolys() { CG_MarkPoolInit(); }
+void CG_AddMarks() { CG_AddImpactMarks(); }
