@@ -1,8 +1,7 @@
-// Stand-in bodies of the services triggers and targets use of the NPC code, the scripts and the
-// teleport routines, for those whose owners have not written them yet. Each is weak, so the
-// owner's definition replaces it at link time; each does the least its callers rely on.
+// Stand-in bodies of the services triggers and targets use of the NPC code and the scripts, for
+// those whose owners have not written them yet. Each is weak, so the owner's definition replaces
+// it at link time; each does the least its callers rely on.
 #include "game/g_local.h"
-#include "game/bg_trajectory.h"
 #include "game/g_player.h"
 #include "shared/q_string.h"
 
@@ -38,28 +37,3 @@ KV_STANDIN void Q3_LogMessage(int logLevel, const char *fmt, ...) {
 }
 
 KV_STANDIN void Q3_StartScript(gentity *, const char *) {}
-
-// The move itself without its effects and squad followers.
-KV_STANDIN void G_TeleportClient(gentity *ent, const float origin[3], const float angles[3], int) {
-    gameClient_t *client = ent->client;
-    if (!client)
-        return;
-    gameImports.UnlinkFromWorld(ent);
-    VectorCopy(origin, client->ps.origin);
-    client->ps.origin[2] += 1;
-    VectorCopy(client->ps.origin, ent->currentOrigin);
-    VectorClear(client->ps.velocity);
-    client->ps.eFlags ^= ES_TELEPORTED;
-    G_SetViewAngles(ent, angles);
-    BG_CopyPlayerStateToEntity(&client->ps, &ent->state);
-    gameImports.LinkIntoWorld(ent);
-}
-
-KV_STANDIN void G_TeleportObject(gentity *ent, const float origin[3], float[3], int) {
-    gameImports.UnlinkFromWorld(ent);
-    VectorCopy(origin, ent->state.pos.trBase);
-    VectorCopy(origin, ent->currentOrigin);
-    ent->state.pos.trTime = level.time;
-    ent->state.eFlags |= ES_TELEPORTED;
-    gameImports.LinkIntoWorld(ent);
-}
