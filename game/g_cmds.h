@@ -1,0 +1,22 @@
+// game/g_cmds.h — the console commands of the game and of the client, and what they use of
+// modules that arrive later (g_cmds_links.cpp holds weak stand-ins for those).
+#pragma once
+#include "game/g_local.h"
+
+// ---- the commands (g_cmds.cpp)
+int G_CheatsAllowed(gentity *ent);          // replies to the entity's client when not
+const char *G_ConcatArgs(int first);        // arguments first.. joined by blanks, in a static buffer
+void G_ListEntities();
+void G_SpawnAtView(gentity *player, const char *classname);
+
+// ---- services of the NPC code, the scripts, the bolt-ons and the detpack
+void NPC_ConsoleCommand();          // "npc"
+void NAV_ConsoleCommand();          // "nav"
+void NPC_SquadOrderCommand();       // "Command"
+void NPC_SquadHailCommand();        // "Hail"
+void NPC_MakeFormationCommand();    // "makeFormation"
+void Q3_ScriptLogCommand();         // "VESPIR"
+void G_UseDetpack(int entityNum, int ignored);
+int G_AttachBoltOn(gentity *ent, const char *name);   // the slot, or MAX_BOLTON_SLOTS when none
+void G_DetachBoltOn(gentity *ent, const char *name);
+const char *G_TeamNameByNumber(int team);             // entries 1..14 of the team-name table
