@@ -2,6 +2,7 @@
 #include "game/g_local.h"
 #include "cgame/cg_services.h"
 #include "game/g_callbacks.h"
+#include "game/g_player.h"
 #include "npc/npc_services.h"
 #include "script/q3_interface.h"
 #include "shared/q_string.h"
@@ -299,8 +300,23 @@ int G_EntitiesInRadius(const vec3_t origin, gentity *ignore, int takeDamage, gen
     return kept;
 }
 
-// Damage arrives with its own module; until then nothing takes it.
-void G_TelefragBox(gentity *e) {}
+// Whoever stands where a client arrives dies: every other client whose box touches the arriving
+// client's box at its new position and shares a contents bit with it.
+void G_TelefragBox(gentity *e) {
+    if (!e || !e->client)
+        return;
+    vec3_t mins, maxs;
+    VectorAdd(e->client->ps.origin, e->mins, mins);
+    VectorAdd(e->client->ps.origin, e->maxs, maxs);
+    gentity *touching[MAX_GENTITIES];
+    const int found = gameImports.EntitiesTouchingBox(mins, maxs, touching, MAX_GENTITIES);
+    for (int n = 0; n < found && n < MAX_GENTITIES; n++) {
+        gentity *other = touching[n];
+        if (!other || other == e || !other->client || !(other->contents & e->contents))
+            continue;
+        G_ApplyDamage(other, e, e, nullptr, nullptr, 100000, DAMAGE_NO_PROTECTION, MOD_TELEFRAG);
+    }
+}
 
 bool G_StuckInSolid(gentity *e, bool fix) {
     const vec3_t mins = { e->mins[0], e->mins[1], 0 };

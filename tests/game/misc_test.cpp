@@ -521,3 +521,23 @@ TEST_F(MiscTest, DynamicLightFollowsItsOwner) {
     ExpectVec(lamp->currentOrigin, -70, 10, 20, "it goes where its owner goes");
     EXPECT_EQ(lamp->thinkTime, 1300) << "and keeps looking";
 }
+
+// Arriving on someone kills them (through the damage rules, so an enemy here); a client outside the
+// arriving box, or one whose contents share nothing with the arriving one, is left alone.
+TEST_F(MiscTest, ATeleportKillsTheClientsStandingWhereItArrives) {
+    StartLevel();
+    gentity *player = Begin();
+    Place(player, -100, 0, 24);
+    gentity *inTheWay = Npc(200, -150, 24, 2);
+    inTheWay->contents = player->contents;
+    gentity *ghost = Npc(210, -140, 24, 2);
+    ghost->contents = 0;
+    gentity *farAway = Npc(100, 100, 24, 2);
+    farAway->contents = player->contents;
+    const vec3_t spot = { 200, -150, 24 }, angles = { 0, 0, 0 };
+    G_TeleportClient(player, spot, angles, 1);
+    EXPECT_LE(inTheWay->health, 0) << "the client at the arrival point dies";
+    EXPECT_EQ(ghost->health, 100) << "no shared contents bit, no kill";
+    EXPECT_EQ(farAway->health, 100) << "outside the arriving box";
+    EXPECT_GT(player->health, 0) << "the arriving client is not its own victim";
+}
