@@ -1,12 +1,14 @@
-// The menu library's weapon-data reader: the game's keys, read into the UI's own table. The
-// render-function keys are read and dropped, and a number missing at the end of the data only
-// fails its key.
+// The menu library's weapon-data reader: the game's reader with the menus' rules, into the UI's
+// own table. The render-function keys are read and dropped, a number missing at the end of the
+// data only fails its key, and a broken file is a warning.
 #include "ui/ui_weapons.h"
+#include "shared/bg_weaponfile.h"
 #include "shared/q_string.h"
 
-#include <cstdlib>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
-#include <iterator>
 
 uiWeaponDef_t uiWeaponData[WP_NUM_WEAPONS];
 
@@ -15,181 +17,24 @@ namespace {
 const char WEAPON_FILE[] = "ext_data/weapons.dat";
 
 uiBgFileImports_t files;
+weaponDef_t readRows[WP_NUM_WEAPONS];   // the game's row shape, render functions left empty
 ammoDef_t ammoRows[AMMO_MAX];
-int currentWeapon;   // rows chosen by weapontype and ammo; they carry over from block to block
-int currentAmmo;
 
-const char *const weaponNames[WP_NUM_WEAPONS] = {
-    "WP_NONE", "WP_ZELTOR", "WP_COMPRESSION_RIFLE", "WP_ZELK", "WP_KRALVAN_RIFLE", "WP_VELQUOR",
-    "WP_GRENADE_LAUNCHER", "WP_QUAXIL_DISRUPTOR", "WP_QUANTUM_BURST", "WP_DREADNOUGHT", "WP_ARDANO_GUN",
-    "WP_VIZULOR", "WP_HALVERN_HYPO", "WP_BLUE_HYPO", "WP_RED_HYPO", "WP_OMBRIX_WEAPON", "WP_OMBRIX_TASER",
-    "WP_OMBRIX_ASSIMILATOR", "WP_OMBRIX_DRILL", "WP_BOT_WELDER", "WP_SKULVANE_GUARD_GUN", "WP_BOT_ROCKET",
-    "WP_FORGE_PROJ", "WP_FORGE_PSYCH", "WP_PARASITE", "WP_MELEE", "WP_VELQUOR_ATTACK", "WP_DN_TURRET",
-    "WP_TARKESH_BLADE", "WP_IMPERIAL_BLADE", "WP_DESPERADO", "WP_PALADIN",
-};
-const char *const ammoNames[AMMO_MAX] = { "AMMO_NONE", "AMMO_HELMORAN", "AMMO_ALIEN", "AMMO_ZELTOR" };
-
-uiWeaponDef_t &Weapon() { return uiWeaponData[currentWeapon]; }
-
-bool ReadNumberToken(const char **text, const char **token) {
-    *token = Com_ReadToken(text, qfalse);
-    return (*token)[0] != 0;
+// The engine's print slot is reached through the import table; the reader wants a function.
+void PrintWarning(const char *fmt, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    files.PrintMessage("%s", text);
 }
 
-void ParseText(const char **text, char *field, int width, const char *warning) {
-    const char *value = Com_ReadToken(text, qfalse);
-    if (int(strlen(value)) + 1 > width)
-        files.PrintMessage(warning, value);
-    Q_strncpyz(field, value, width);
-}
+const weaponFileRules_t uiRules = { PrintWarning, false, nullptr };
 
-void ParseInt(const char **text, int *field, unsigned max, const char *warning) {
-    const char *token;
-    if (!ReadNumberToken(text, &token))
-        return;
-    const int value = atoi(token);
-    if (unsigned(value) > max) {
-        files.PrintMessage(warning, value);
-        return;
-    }
-    *field = value;
-}
-
-void ParseColour(const char **text, float *field, const char *warning) {
-    for (int i = 0; i < 3; i++) {
-        const char *token;
-        if (!ReadNumberToken(text, &token))
-            continue;
-        const float value = float(atof(token));
-        if (value < 0 || value > 1) {
-            files.PrintMessage(warning, double(value));
-            continue;
-        }
-        field[i] = value;
-    }
-}
-
-void ParseLight(const char **text, float *field, const char *warning) {
-    const char *token;
-    if (!ReadNumberToken(text, &token))
-        return;
-    const float value = float(atof(token));
-    if (value < 0 || value > 255)
-        files.PrintMessage(warning, double(value));
-    *field = value;
-}
-
-void DropRenderFunc(const char **text) { Com_ReadToken(text, qfalse); }
-
-void ParseWeaponType(const char **text) {
-    const char *name = Com_ReadToken(text, qfalse);
-    for (int i = 0; i < WP_NUM_WEAPONS; i++) {
-        if (Q_stricmp(weaponNames[i], name) == 0) {
-            currentWeapon = i;
-            return;
-        }
-    }
-    files.PrintMessage("^3WARNING: bad weapontype in external weapon data '%s'\n", name);
-    currentWeapon = WP_NONE;
-}
-
-void ParseAmmoType(const char **text) {
-    const char *name = Com_ReadToken(text, qfalse);
-    for (int i = 0; i < AMMO_MAX; i++) {
-        if (Q_stricmp(ammoNames[i], name) == 0) {
-            currentAmmo = i;
-            return;
-        }
-    }
-    files.PrintMessage("^3WARNING: bad ammotype in external weapon data '%s'\n", name);
-    currentAmmo = AMMO_NONE;
-}
-
-struct weaponKey_t {
-    const char *key;
-    void (*parse)(const char **text);
-};
-
-#define TEXT_KEY(key, field, message) \
-    { key, [](const char **t) { ParseText(t, Weapon().field, sizeof Weapon().field, message); } }
-#define INT_KEY(key, field, max, message) \
-    { key, [](const char **t) { ParseInt(t, &Weapon().field, max, message); } }
-
-// The game's keys in the game's order; the first match wins.
-const weaponKey_t weaponKeys[] = {
-    { "ammo", ParseAmmoType },
-    { "ammoicon", [](const char **t) { ParseText(t, ammoRows[currentAmmo].ammoicon, sizeof ammoRows[0].ammoicon,
-                                                 "^3WARNING: ammoicon too long in external WEAPONS.DAT '%s'\n"); } },
-    { "ammomax", [](const char **t) { ParseInt(t, &ammoRows[currentAmmo].ammomax, 1000,
-                                               "^3WARNING: bad Ammo Max in external weapon data '%d'\n"); } },
-    INT_KEY("ammolowcount", ammolowcount, 100, "^3WARNING: bad Ammolowcount in external weapon data '%d'\n"),
-    INT_KEY("ammotype", ammotype, 3, "^3WARNING: bad Ammotype in external weapon data '%d'\n"),
-    INT_KEY("energypershot", energypershot, 1000, "^3WARNING: bad EnergyPerShot in external weapon data '%d'\n"),
-    INT_KEY("fireTime", fireTime, 10000, "^3WARNING: bad Firetime in external weapon data '%d'\n"),
-    TEXT_KEY("firingsound", firingsound, "^3WARNING: firingSnd too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("altfiringsound", altfiringsound, "^3WARNING: altFiringSnd too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("flashsound", flashsound, "^3WARNING: flashSnd too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("altflashsound", altflashsound, "^3WARNING: altFlashSnd too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("stopsound", stopsound, "^3WARNING: stopSnd too long in external WEAPONS.DAT '%s'\n"),
-    { "flashcolor", [](const char **t) { ParseColour(t, Weapon().flashcolor,
-                                                     "^3WARNING: bad flashcolor in external weapon data '%f'\n"); } },
-    INT_KEY("range", range, 10000, "^3WARNING: bad Range in external weapon data '%d'\n"),
-    TEXT_KEY("weaponclass", weaponclass, "^3WARNING: weaponclass too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("weaponicon", weaponicon, "^3WARNING: weaponIcon too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("weaponmodel", weaponmodel, "^3WARNING: weaponMdl too long in external WEAPONS.DAT '%s'\n"),
-    { "weapontype", ParseWeaponType },
-    INT_KEY("altenergypershot", altenergypershot, 1000,
-            "^3WARNING: bad AltEnergyPerShot in external weapon data '%d'\n"),
-    INT_KEY("altfireTime", altfireTime, 10000, "^3WARNING: bad altFireTime in external weapon data '%d'\n"),
-    INT_KEY("altrange", altrange, 10000, "^3WARNING: bad AltRange in external weapon data '%d'\n"),
-    INT_KEY("barrelcount", barrelcount, 4, "^3WARNING: bad barrelcount in external weapon data '%d'\n"),
-    TEXT_KEY("missileModel", missileModel, "^3WARNING: MissileName too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("altmissileModel", altmissileModel,
-             "^3WARNING: AltMissileName too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("missileSound", missileSound, "^3WARNING: MissileSound too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("altmissileSound", altmissileSound,
-             "^3WARNING: AltMissileSound too long in external WEAPONS.DAT '%s'\n"),
-    { "missileLight", [](const char **t) { ParseLight(t, &Weapon().missileLight,
-                                                      "^3WARNING: bad missilelight in external weapon data '%f'\n"); } },
-    { "altmissileLight", [](const char **t) { ParseLight(t, &Weapon().altmissileLight,
-                                                         "^3WARNING: bad altmissilelight in external weapon data '%f'\n"); } },
-    { "missileLightColor", [](const char **t) { ParseColour(t, Weapon().missileLightColor,
-                                                            "^3WARNING: bad missilelightcolor in external weapon data '%f'\n"); } },
-    { "altmissileLightColor", [](const char **t) { ParseColour(t, Weapon().altmissileLightColor,
-                                                               "^3WARNING: bad altmissilelightcolor in external weapon data '%f'\n"); } },
-    { "missileFuncName", DropRenderFunc },
-    { "altmissileFuncName", DropRenderFunc },
-    TEXT_KEY("missileHitSound", missileHitSound, "^3WARNING: MissileHitSound too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("altmissileHitSound", altmissileHitSound,
-             "^3WARNING: AltMissileHitSound too long in external WEAPONS.DAT '%s'\n"),
-};
-static_assert(std::size(weaponKeys) == 34, "the weapon file's keys");
-
-#undef TEXT_KEY
-#undef INT_KEY
-
-const weaponKey_t *FindWeaponKey(const char *key) {
-    for (const weaponKey_t &row : weaponKeys)
-        if (Q_stricmp(row.key, key) == 0)
-            return &row;
-    return nullptr;
-}
-
-// Reads one block after its "{"; false when an unknown key (or the end of the text) broke it.
-bool ParseWeaponBlock(const char **text, char *badKey, int badKeySize, int *badLine) {
-    for (;;) {
-        const char *key = Com_ReadToken(text, qtrue);
-        if (strcmp(key, "}") == 0)
-            return true;
-        const weaponKey_t *row = FindWeaponKey(key);
-        if (!row) {
-            Q_strncpyz(badKey, key, badKeySize);
-            *badLine = COM_GetCurrentParseLine();
-            return false;
-        }
-        row->parse(text);
-    }
-}
+// The UI's row is the game's without its two trailing render functions.
+static_assert(offsetof(uiWeaponDef_t, altmissileHitSound) == offsetof(weaponDef_t, altmissileHitSound),
+              "the UI's weapon row matches the game's up to the render functions");
 
 } // namespace
 
@@ -197,20 +42,17 @@ void BG_SetFileImports(const uiBgFileImports_t *imports) {
     files = *imports;
     void *buffer = nullptr;
     files.LoadWholeFile(WEAPON_FILE, &buffer);
-    memset(uiWeaponData, 0, sizeof uiWeaponData);
+    memset(readRows, 0, sizeof readRows);
 
     COM_BeginParseSession(WEAPON_FILE);
-    const char *text = static_cast<const char *>(buffer);
     char badKey[MAX_TOKEN_CHARS] = "";
     int badLine = 0;
-    bool broken = false;
-    while (text && !broken) {
-        const char *token = Com_ReadToken(&text, qtrue);
-        if (strcmp(token, "{") == 0)
-            broken = !ParseWeaponBlock(&text, badKey, sizeof badKey, &badLine);
-    }
+    const bool broken =
+        !BG_ReadWeaponText(static_cast<const char *>(buffer), readRows, ammoRows, uiRules, badKey, sizeof badKey, &badLine);
     if (buffer)
         files.FreeWholeFile(buffer);
+    for (int i = 0; i < WP_NUM_WEAPONS; i++)
+        memcpy(&uiWeaponData[i], &readRows[i], sizeof uiWeaponData[i]);
     // The menus go on with the rows read before the break.
     if (broken)
         files.PrintMessage("^3WARNING: bad parameter in external weapon data '%s' (%s, line %d)\n", badKey,

@@ -1,6 +1,6 @@
-// ui/ui_weapons.h — the menu library's own copy of the weapon-data reader. It fills the UI's
-// weapon table, whose rows are the game's weapon rows without their two render functions; the
-// player-model display reads only the model path.
+// ui/ui_weapons.h — the menu library's weapon data, read by the shared weapon-file reader into
+// the UI's weapon table, whose rows are the game's weapon rows without their two render
+// functions; the player-model display reads only the model path.
 #pragma once
 #include "shared/bg_weapons.h"
 
