@@ -11,6 +11,7 @@
 # the 3-D view of the map. Log and screenshots go to BUILD_DIR/artifacts.
 #   usage: tests/e2e/run-menus.sh BUILD_DIR
 set -u
+. "$(dirname "$0")/common.sh"
 build=${1:?usage: run-menus.sh BUILD_DIR}
 build=$(cd "$build" && pwd)
 program="$build/bin/halvernsp"
@@ -103,8 +104,7 @@ mean_colour() {
     set -- $(identify -format '%w %h' "$shot" 2>/dev/null)
     [ $# -eq 2 ] || return 1
     px=$((x * $1 / 640)) py=$((y * $2 / 480)) pw=$((w * $1 / 640)) ph=$((h * $2 / 480))
-    convert "$shot" -crop "${pw}x${ph}+${px}+${py}" +repage -resize '1x1!' \
-        -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null
+    e2e_mean_colour "$shot" "${pw}x${ph}+${px}+${py}"
 }
 
 # check NAME WHAT TEST SHOT X Y W H: the mean colour of the box, as r g b, must pass TEST.
@@ -121,10 +121,10 @@ check_colour() {
 }
 
 not_uniform() {
-    spread=$(convert "$1" -colorspace gray -format '%[fx:maxima-minima]' info: 2>/dev/null)
-    case "$spread" in
-        ''|0|0.0*) echo "e2e-menus: $(basename "$1") is blank or uniform (spread '${spread}')" >&2; fail=1; return 1 ;;
-    esac
+    spread=$(e2e_spread "$1")
+    if e2e_is_uniform "$spread"; then
+        echo "e2e-menus: $(basename "$1") is blank or uniform (spread '${spread}')" >&2; fail=1; return 1
+    fi
 }
 
 # The display: Xvfb picks a free number and tells it on a descriptor; -noreset keeps it from
@@ -199,7 +199,7 @@ status=$?
 program_pid=""
 [ "$status" -eq 0 ] || { echo "e2e-menus: the program ended with status $status" >&2; fail=1; }
 
-if grep -nE '^(ERROR|Error)|\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*|runtime error|AddressSanitizer' "$log" >&2; then
+if e2e_log_errors "$log" >&2; then
     echo "e2e-menus: the log reports errors" >&2
     fail=1
 fi

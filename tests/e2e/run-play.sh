@@ -9,6 +9,7 @@
 # The start view is also checked for the rifle lying ahead (drawn by the client game's items);
 # KV_E2E_ITEM=0 leaves that check out.
 set -u
+. "$(dirname "$0")/common.sh"
 build=${1:?usage: run-play.sh BUILD_DIR}
 build=$(cd "$build" && pwd)
 program="$build/bin/halvernsp"
@@ -62,7 +63,7 @@ if [ "$status" -ne 0 ]; then
     echo "e2e-play: the program ended with status $status" >&2
     fail=1
 fi
-if grep -nE '^(ERROR|Error)|\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*|runtime error|AddressSanitizer' "$log" >&2; then
+if e2e_log_errors "$log" >&2; then
     echo "e2e-play: the log reports errors" >&2
     fail=1
 fi
@@ -115,21 +116,16 @@ for name in e2e_play_start e2e_play; do
         continue
     fi
     cp "$shot" "$build/artifacts/"
-    spread=$(convert "$shot" -colorspace gray -format '%[fx:maxima-minima]' info: 2>/dev/null)
-    case "$spread" in
-        ''|0|0.0*) echo "e2e-play: $name is blank or uniform (spread '${spread}')" >&2; fail=1; continue ;;
-    esac
+    spread=$(e2e_spread "$shot")
+    if e2e_is_uniform "$spread"; then
+        echo "e2e-play: $name is blank or uniform (spread '${spread}')" >&2; fail=1; continue
+    fi
     # At the start the rifle lies on the floor straight ahead: green at the middle of the foot.
     if [ "$name" = e2e_play_start ] && [ "$check_item" = 1 ]; then
-        colour=$(convert "$shot" -gravity south -crop 6%x8%+0+0 +repage -resize '1x1!' \
-            -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)
-        set -- $colour
-        if [ $# -ne 3 ] || [ "$2" -lt $(($1 + 60)) ] || [ "$2" -lt $(($3 + 60)) ]; then
-            echo "e2e-play: $name shows no rifle ahead on the floor (mean colour '${colour}')" >&2
+        if ! e2e_dominant e2e-play "$name" "$shot" "the rifle ahead on the floor" south 6%x8%+0+0 g 60; then
             fail=1
             continue
         fi
-        echo "e2e-play: $name shows the rifle ahead (mean colour $colour)"
     fi
     echo "e2e-play: $name ok ($(identify -format '%wx%h' "$shot"), spread $spread)"
 done

@@ -17,33 +17,7 @@ program="$build/bin/halvernsp"
 
 check_item=${KV_E2E_ITEM:-1}
 check_door=${KV_E2E_DOOR:-1}
-
-# The mean colour "r g b" (0..255) of a region of a picture: GRAVITY and a crop geometry.
-mean_colour() {
-    convert "$1" -gravity "$2" -crop "$3" +repage -resize '1x1!' \
-        -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null
-}
-
-# Checks that one channel of a region's mean colour stands above the other two by a margin:
-#   dominant NAME PICTURE WHAT GRAVITY GEOMETRY CHANNEL(r, g or b) MARGIN
-dominant() {
-    colour=$(mean_colour "$2" "$4" "$5")
-    set -- "$1" "$3" "$6" "$7" $colour
-    if [ $# -ne 7 ]; then
-        echo "e2e: $1: cannot read the colour where $2 should be" >&2
-        return 1
-    fi
-    case "$3" in
-        r) main=$5 other1=$6 other2=$7 ;;
-        g) main=$6 other1=$5 other2=$7 ;;
-        *) main=$7 other1=$5 other2=$6 ;;
-    esac
-    if [ "$main" -lt $((other1 + $4)) ] || [ "$main" -lt $((other2 + $4)) ]; then
-        echo "e2e: $1 misses $2 (mean colour '$5 $6 $7')" >&2
-        return 1
-    fi
-    echo "e2e: $1 shows $2 (mean colour $5 $6 $7)"
-}
+. "$(dirname "$0")/common.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -78,7 +52,7 @@ if [ "$status" -ne 0 ]; then
     echo "e2e: the program ended with status $status" >&2
     fail=1
 fi
-if grep -nE '^(ERROR|Error)|\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*\*|runtime error|AddressSanitizer' "$log" >&2; then
+if e2e_log_errors "$log" >&2; then
     echo "e2e: the log reports errors" >&2
     fail=1
 fi
@@ -93,10 +67,10 @@ for name in $shotnames; do
     fi
     cp "$shot" "$build/artifacts/"
     # A picture of one colour means nothing was drawn.
-    spread=$(convert "$shot" -colorspace gray -format '%[fx:maxima-minima]' info: 2>/dev/null)
-    case "$spread" in
-        ''|0|0.0*) echo "e2e: $name is blank or uniform (spread '${spread}')" >&2; fail=1; continue ;;
-    esac
+    spread=$(e2e_spread "$shot")
+    if e2e_is_uniform "$spread"; then
+        echo "e2e: $name is blank or uniform (spread '${spread}')" >&2; fail=1; continue
+    fi
     # The player starts on the floor facing along the room towards the door, with the rifle on
     # the floor 80 units ahead. The foot of the picture left of the rifle is floor: brown, red
     # well above blue; walls are blue and the sky pale blue, so this also tells the floor from
@@ -105,12 +79,12 @@ for name in $shotnames; do
     # middle, where without it the blue wall of the room beyond shows.
     if [ "$name" = e2e_map ]; then
         seen=0
-        dominant "$name" "$shot" "the floor at the foot" southwest 25%x12%+102+0 r 40 || seen=1
+        e2e_dominant e2e "$name" "$shot" "the floor at the foot" southwest 25%x12%+102+0 r 40 || seen=1
         if [ "$check_item" = 1 ]; then
-            dominant "$name" "$shot" "the rifle ahead on the floor" south 6%x8%+0+0 g 60 || seen=1
+            e2e_dominant e2e "$name" "$shot" "the rifle ahead on the floor" south 6%x8%+0+0 g 60 || seen=1
         fi
         if [ "$check_door" = 1 ]; then
-            dominant "$name" "$shot" "the door in the far wall" center 8%x12%+0+0 r 60 || seen=1
+            e2e_dominant e2e "$name" "$shot" "the door in the far wall" center 8%x12%+0+0 r 60 || seen=1
         fi
         if [ "$seen" -ne 0 ]; then
             fail=1
