@@ -1,5 +1,5 @@
 // The program's entry: everything it does lives in the host library so tests can drive it.
-#include "host/sp_main.h"
+#include "host/launcher/sp_main.h"
 
 int main(int argc, char **argv) {
     return SP_Main(argc, argv);

@@ -2,7 +2,7 @@
 // host's sound wrappers call them, each writing one line "S_Name(arguments)". Registration hands
 // out handles 1, 2, ... by name; durations are looked up per handle (0 when not set).
 #pragma once
-#include "host/sp_render.h"
+#include "host/client/sp_render.h"
 
 #include <map>
 #include <string>

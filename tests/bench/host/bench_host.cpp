@@ -2,11 +2,11 @@
 // and the two apart. The engine runs on the null client over a temp copy of the sample data.
 #include "engine/common/cmd.h"
 #include "engine/common/common.h"
-#include "host/sp_frame.h"
-#include "host/sp_game.h"
-#include "host/sp_nullrender.h"
-#include "host/sp_snapshot.h"
-#include "host/sp_startup.h"
+#include "host/sp/sp_frame.h"
+#include "host/sp/sp_game.h"
+#include "host/sp/sp_engineclient.h"
+#include "host/sp/sp_snapshot.h"
+#include "host/launcher/sp_startup.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,9 +7,9 @@
 #include "engine/common/common.h"
 #include "engine/common/cvar.h"
 #include "engine/fs/fs.h"
-#include "host/sp_commands.h"
-#include "host/sp_level.h"
-#include "host/sp_savefile.h"
+#include "host/sp/sp_commands.h"
+#include "host/sp/sp_level.h"
+#include "host/sp/sp_savefile.h"
 #include "shared/save_layout.h"
 
 #include <benchmark/benchmark.h>

@@ -1,0 +1,33 @@
+// host/sp/sp_commands.h — the host's console commands, the loading screen, the watchdog that
+// catches a start that never completes, and the way back to the main menu.
+#pragma once
+
+void SP_RegisterCommands();   // once, at the end of the engine client's start-up
+
+// Loading screen.
+void SP_BeginLoadingScreen(const char *mapName);
+void SP_EndLoadingScreen();
+int SP_IsLoading();
+int SP_IsRedrawingLoading();
+const char *SP_LoadingMapName();
+void SP_RedrawLoadingScreen();   // client-game trap 16
+void SP_DrawLoadingScreen();
+void SP_DrawLoadingFrame();
+
+// Keeps the menu out of the next screen field (a clean save thumbnail).
+void SP_SuppressMenuOneFrame();
+int SP_TakeMenuSuppression();
+
+enum { SP_LOADING_STALL_FIELDS = 600, SP_NOT_UP_RETRY_FIELD = 30, SP_NOT_UP_GIVE_UP_FIELDS = 90 };
+void SP_Watchdog();              // once per screen field
+void SP_ReturnToMenu();
+
+// Names from outside (maps, saves) reach command text and paths only when plain: letters,
+// digits, '_' and '-', parts joined by single '/'. Otherwise the command prints why and the
+// name goes no further.
+bool SP_IsPlainName(const char *name);
+bool SP_CheckPlainName(const char *command, const char *name);
+
+// The names "save" and "load" act on, from their first argument (null: none given).
+void SP_SaveCommandName(const char *argument, char *name, int size);
+void SP_LoadCommandName(const char *argument, char *name, int size);

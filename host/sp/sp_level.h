@@ -1,0 +1,27 @@
+// host/sp/sp_level.h — building a level: the new-game start ("ruzi"), map transitions and the
+// deferred reload ("kvsptrans"), and the level-entry autosave.
+#pragma once
+#include "host/sp/sp_savefile.h"
+
+// The pending reload, recorded by a transition or by the saved-game loader and consumed by
+// SP_FinishTransition; an empty g_transMap means none is pending.
+extern char g_transMap[64];
+extern char transSpawn[64];
+extern int transHub;              // 1: "loadtransition"
+extern int transGameFlag;         // 1: the level starts fresh; 0: a full save is read back
+extern int transIsAutosaveLoad;
+void SP_ClearPendingTransition();
+
+const char *SP_CurrentMapName();
+
+int SP_SpawnServer(const char *mapName);   // 1 when the game's Init ran
+int SP_StartClient();                      // 1 when the client game is up
+void SP_MapTransition(const char *mapName, const char *spawnTarget, int hub);
+int SP_FinishTransition();                 // 1 when the new level is live
+void SP_ActivateClient();
+void SP_WriteEntryAutosave();
+
+// Console commands.
+void SP_Ruzi_f();
+void SP_KvspTrans_f();
+

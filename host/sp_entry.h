@@ -1,8 +1,0 @@
-// host/sp_entry.h — the program's entry: the SDL check, "--version", the launcher, the engine
-// start and its frames until "quit".
-#pragma once
-
-int SP_ProgramMain(int argc, char **argv);
-
-// With exactly one argument "--version" or "-v": prints the banner and ends the process with 0.
-void Sys_PrintVersionAndExit(int argc, char **argv);

@@ -1,0 +1,136 @@
+// The fatal-signal handler in child processes: the backtrace lines, their count, the exit
+// status, the double fault; and the open-file limit.
+#include "host/launcher/sp_crash.h"
+#include "tests/host/launcher/host_test_util.h"
+
+#include <csignal>
+#include <regex>
+#include <sstream>
+#include <sys/resource.h>
+
+using namespace hosttest;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Deep enough for more than 40 frames; not inlined away so every level is a frame.
+__attribute__((noinline)) int Descend(int depth, int signal) {
+    if (depth <= 0)
+        return raise(signal);
+    int result = Descend(depth - 1, signal);
+    asm volatile("" ::: "memory");
+    return result + 1;
+}
+
+void ShutdownMarker(int signal) { SP_LogCrash("I", "test", "shutdown for %d", signal); }
+void ShutdownThatFaults(int) { raise(SIGSEGV); }
+
+TEST(CrashBacktrace, FatalSignalsPrintFramesAndExit) {
+    TempDir tmp;
+    struct Case {
+        int signal, depth, status;
+        const char *why;
+    } cases[] = {
+        { SIGSEGV, 60, 2, "a deep stack prints exactly 40 frames" },
+        { SIGINT, 0, 1, "Ctrl+C prints a backtrace too and exits 1" },
+        { SIGTERM, 0, 1, "SIGTERM exits 1" },
+        { SIGABRT, 0, 2, "installed by the platform set-up" },
+    };
+    const std::regex frame(R"(\[kvsp E/crash\]   #\d\d  (.+ \+ 0x[0-9a-f]+  \[.+\]|0x[0-9a-f]+  \[.+ \+ 0x[0-9a-f]+\]|0x[0-9a-f]+  \?))");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        std::string out = tmp / "out";
+        int status = RunInChild(
+            [&] {
+                Sys_PlatformSetup();
+                Sys_InstallFatalSignals();
+                Sys_SetFatalShutdown(ShutdownMarker);
+                Descend(c.depth, c.signal);
+                return 0;
+            },
+            out);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        std::vector<std::string> lines = Lines(ReadFile(out));
+        ASSERT_GE(lines.size(), 2u);
+        std::smatch header;
+        ASSERT_TRUE(std::regex_match(lines[0], header, std::regex(R"(\[kvsp E/crash\] \*\*\* SIGNAL (\d+)  \((\d+) frames\) \*\*\*)")))
+            << lines[0];
+        EXPECT_EQ(std::stoi(header[1]), c.signal);
+        int frames = std::stoi(header[2]);
+        ASSERT_EQ(lines.size(), size_t(frames) + 2) << ReadFile(out);
+        for (int i = 0; i < frames; ++i) {
+            EXPECT_TRUE(std::regex_match(lines[1 + i], frame)) << lines[1 + i];
+            char index[16];
+            snprintf(index, sizeof(index), "#%02d", i);
+            EXPECT_NE(lines[1 + i].find(index), std::string::npos);
+        }
+        EXPECT_EQ(lines.back(), "[kvsp I/test] shutdown for " + std::to_string(c.signal));
+        if (c.depth > 40) {
+            EXPECT_EQ(frames, 40);
+            // Our own test program exports no symbols for its internal functions.
+            bool ownFrame = false;
+            for (const std::string &l : lines)
+                ownFrame |= l.find("host_crash_tests + 0x") != std::string::npos;
+            EXPECT_TRUE(ownFrame) << ReadFile(out);
+        }
+    }
+}
+
+TEST(CrashBacktrace, SecondSignalIsADoubleFault) {
+    TempDir tmp;
+    std::string out = tmp / "out";
+    int status = RunInChild(
+        [&] {
+            Sys_InstallFatalSignals();
+            Sys_SetFatalShutdown(ShutdownThatFaults);
+            raise(SIGFPE);
+            return 0;
+        },
+        out);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::string text = ReadFile(out);
+    EXPECT_NE(text.find("*** SIGNAL 8  ("), std::string::npos);
+    EXPECT_NE(text.find("*** SIGNAL 11  ("), std::string::npos) << "the second signal gets its backtrace as well";
+    EXPECT_NE(text.find("DOUBLE SIGNAL FAULT: Received signal 11, exiting...\n"), std::string::npos) << text;
+}
+
+TEST(CrashLog, FormatsWithoutTheCLibrary) {
+    Captured io = Capture([] {
+        SP_LogCrash("E", "crash", "%02d|%d|%u|%lx|%p|%s|%s|100%%", 7, -42, 42u, 0xbeefUL, (void *)0x1234, "text",
+                    (const char *)nullptr);
+        return 0;
+    });
+    EXPECT_EQ(io.err, "[kvsp E/crash] 07|-42|42|beef|0x1234|text|(null)|100%\n");
+}
+
+TEST(OpenFileLimit, RaisedTo2048OrTheHardLimit) {
+    struct Case {
+        unsigned long long soft, hard, expected;
+    } cases[] = { { 1024, 4096, 2048 }, { 1024, 1500, 1500 }, { 4096, 8192, 4096 }, { 256, RLIM_INFINITY, 2048 } };
+    for (const Case &c : cases)
+        EXPECT_EQ(SP_OpenFileLimitFor(c.soft, c.hard), c.expected) << c.soft << "/" << c.hard;
+
+    TempDir tmp;
+    int status = RunInChild(
+        [] {
+            struct rlimit limit = { 1024, 1500 };
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                return 10;
+            SP_RaiseOpenFileLimit();
+            getrlimit(RLIMIT_NOFILE, &limit);
+            return limit.rlim_cur == 1500 ? 0 : 11;
+        },
+        tmp / "out");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+} // namespace

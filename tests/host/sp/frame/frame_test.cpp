@@ -1,0 +1,139 @@
+// The host frame on a live level: real time into fixed 50 ms ticks, the interpolated draw time,
+// pausing, and the voice levels.
+#include "tests/host/sp/level/level_fixture.h"
+
+#include <cstdio>
+
+using namespace levelfix;
+
+namespace {
+
+int CountRecorded(const char *prefix) {
+    int n = 0;
+    for (const std::string &line : Recorded())
+        n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
+// The time the last draw asked the client game for.
+int LastDrawTime() {
+    int t = -1;
+    for (const std::string &line : Recorded())
+        sscanf(line.c_str(), "vmMain 3 %d", &t);
+    return t;
+}
+
+class HostFrame : public LevelTest {};
+
+TEST_F(HostFrame, ElapsedTimeBecomesTicks) {
+    struct Case { int msec, ticks, left; const char *why; } cases[] = {
+        { 0, 0, 1, "no time passed still counts 1 ms, not a tick" },
+        { 16, 0, 16, "less than a tick" },
+        { 50, 1, 0, "exactly one tick" },
+        { 120, 2, 0, "capped at 100 ms: two ticks, the game runs slower than real time" },
+        { 400, 2, 0, "a long stall runs exactly two" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        StartLevel();   // the accumulator stands at 0
+        const int before = g_levelTime;
+        Frame(c.msec);
+        EXPECT_EQ(CountRecorded("RunLevelFrame"), c.ticks);
+        EXPECT_EQ(CountRecorded("ClientMove"), c.ticks);
+        EXPECT_EQ(g_levelTime, before + 50 * c.ticks);
+        EXPECT_EQ(drawAccumulator, c.left);
+    }
+}
+
+TEST_F(HostFrame, SteadyFrameRatesTickOnTheirBeat) {
+    struct Case { int msec, frames; const char *pattern; } cases[] = {
+        { 30, 10, "0101101011" },   // every second or third frame
+        { 16, 8, "00010010" },
+        { 120, 4, "2222" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.msec);
+        StartLevel();
+        std::string pattern;
+        for (int i = 0; i < c.frames; i++) {
+            ClearOutput();
+            Frame(c.msec);
+            pattern += char('0' + CountRecorded("RunLevelFrame"));
+        }
+        EXPECT_EQ(pattern, c.pattern);
+    }
+}
+
+TEST_F(HostFrame, DrawTimeLiesBetweenTheLastTwoTicks) {
+    StartLevel();
+    const int tick = g_levelTime;   // accumulator 0
+    struct Step { int msec, drawn; } steps[] = {
+        { 16, tick - 34 },       // 16 ms into the tick that follows the last one: 50 - 16 behind
+        { 14, tick - 20 },
+        { 30, tick + 10 },       // 60 ms: one tick, 10 ms into the next
+        { 39, tick + 49 },
+    };
+    for (const Step &s : steps) {
+        ClearOutput();
+        Frame(s.msec);
+        EXPECT_EQ(LastDrawTime(), s.drawn);
+        EXPECT_LT(LastDrawTime(), g_levelTime) << "never at or past the newest tick";
+    }
+
+    // Right after a start the draw would be 49 ms behind the first snapshot: it waits there.
+    RunText("map lvlb\n");
+    ClearOutput();
+    Frame(1);
+    EXPECT_EQ(g_levelTime, 1000);
+    EXPECT_EQ(LastDrawTime(), 1000);
+}
+
+TEST_F(HostFrame, PausedFramesRunNoTickAndArmTheThumbnailOnce) {
+    static int thumbnails;
+    thumbnails = 0;
+    StartLevel();
+    re.RE_RequestSaveThumbnail = [] { thumbnails++; };
+    Frame(30);
+    const int time = g_levelTime, drawn = LastDrawTime();
+    Cvar_Assign("cl_paused", "1");
+    for (int i = 0; i < 3; i++) {
+        ClearOutput();
+        Frame(50);
+        EXPECT_EQ(CountRecorded("RunLevelFrame"), 0);
+        EXPECT_EQ(LastDrawTime(), drawn) << "the same time drawn again";
+    }
+    EXPECT_EQ(g_levelTime, time);
+    EXPECT_EQ(thumbnails, 1);
+    EXPECT_EQ(SP_TakeMenuSuppression(), 1);
+    EXPECT_EQ(SP_TakeMenuSuppression(), 0) << "for one field only";
+
+    Cvar_Assign("cl_paused", "0");
+    Frame(50);
+    EXPECT_EQ(g_levelTime, time + 50) << "ticks again";
+    Key_SetInputFocus(KEYCATCH_UI);   // a menu pauses as well, and a new pause arms again
+    Frame(50);
+    Key_SetInputFocus(0);
+    EXPECT_EQ(g_levelTime, time + 50);
+    EXPECT_EQ(thumbnails, 2);
+}
+
+TEST_F(HostFrame, VoiceLevelsFollowTheTalkTime) {
+    StartLevel();
+    ASSERT_EQ(g_levelTime, 1100);
+    SP_StartTalking(5, 100);   // until 1200
+    SP_StartTalking(6, 100);
+    EXPECT_EQ(sp_voiceLevels[5], 1) << "the mouth moves at once";
+    SP_StartTalking(1024, 100);   // no such entity: nothing happens
+
+    g_levelTime = 1150;   // 1150 / 80 = 14
+    SP_UpdateVoiceLevels();
+    EXPECT_EQ(sp_voiceLevels[5], 4);
+    EXPECT_EQ(sp_voiceLevels[6], 6) << "each entity has its own seed";
+    EXPECT_EQ(sp_voiceLevels[7], 0) << "not talking";
+    g_levelTime = 1200;
+    SP_UpdateVoiceLevels();
+    EXPECT_EQ(sp_voiceLevels[5], 0) << "talking until exactly now is silent";
+    g_levelTime = 1100;
+}
+
+} // namespace

@@ -1,4 +1,0 @@
-// The program entry as a test binary of its own.
-#include "host/sp_entry.h"
-
-int main(int argc, char **argv) { return SP_ProgramMain(argc, argv); }
