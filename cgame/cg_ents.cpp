@@ -2,7 +2,7 @@
 // sounds and lights, placed from the live server entity behind each of them.
 #include "cgame/cg_local.h"
 #include "fx/fx_public.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_local.h"
 #include "shared/bg_weapondata.h"
 #include "shared/q_normals.h"

@@ -4,7 +4,7 @@
 #include "cgame/cg_local.h"
 #include "cgame/cg_services.h"
 #include "fx/fx_public.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_local.h"
 #include "shared/q_normals.h"
 

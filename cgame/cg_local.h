@@ -2,7 +2,7 @@
 // services its files offer each other.
 #pragma once
 #include "cgame/cg_syscalls.h"
-#include "game/bg_pmove.h"
+#include "bg/bg_pmove.h"
 #include "shared/snapshot.h"
 
 enum { MAX_CG_SOLIDS = MAX_GENTITIES, CG_MAX_INLINE_MODELS = 256, CG_MAX_MEDIA = 512 };

@@ -1,7 +1,7 @@
 // The per-frame drawing of the local entities: each kind's look over its life, the pieces'
 // flight and bounce, and the end of life.
 #include "cgame/cg_local.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 
 #include <cmath>
 #include <cstring>

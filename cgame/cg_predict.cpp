@@ -2,8 +2,8 @@
 // the unacknowledged user commands when the game runs slowed down, and the events, kicks and
 // warnings that fire when it changes.
 #include "cgame/cg_local.h"
-#include "game/bg_animation.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_animation.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_local.h"
 #include "shared/bg_weapondata.h"
 

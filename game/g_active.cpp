@@ -3,9 +3,9 @@
 // end-of-frame upkeep with world damage and damage feedback.
 #include "game/g_player.h"
 #include "cgame/cg_services.h"
-#include "game/bg_animation.h"
-#include "game/bg_pmove.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_animation.h"
+#include "bg/bg_pmove.h"
+#include "bg/bg_trajectory.h"
 #include "script/q3_interface.h"
 #include "shared/bg_weapondata.h"
 #include "shared/q_string.h"

@@ -1,7 +1,7 @@
 // The one real client: connect, begin, user info and leave; spawn points and the placement of
 // the player with its starting equipment; respawn; and the player's carry-over between levels.
 #include "game/g_player.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_callbacks.h"
 #include "script/q3_interface.h"
 #include "shared/bg_weapondata.h"

@@ -3,7 +3,7 @@
 // format, and none that goes into a server command or a file name may carry quoting, separators
 // or a way out of its folder.
 #include "game/g_cmds.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_callbacks.h"
 #include "game/g_player.h"
 #include "shared/bg_weapondata.h"

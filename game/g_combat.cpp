@@ -2,9 +2,9 @@
 // protections; splash damage; the death of players and NPCs; friendly fire and treason; and the
 // exploding objects.
 #include "game/g_player.h"
-#include "game/bg_animation.h"
-#include "game/bg_pmove.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_animation.h"
+#include "bg/bg_pmove.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_callbacks.h"
 #include "npc/npc_services.h"
 #include "script/q3_interface.h"

@@ -1,7 +1,7 @@
 // Item entities: spawning onto the floor, pickup by touch, falling and bouncing, thrown items,
 // and the registration table that tells the client game which item media the level needs.
 #include "game/g_player.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_callbacks.h"
 #include "npc/npc_services.h"
 #include "shared/bg_weapondata.h"

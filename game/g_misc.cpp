@@ -2,7 +2,7 @@
 // the stand-alone teleporter pad and its destinations, portal surfaces with their cameras, the
 // shooters, cargo barrels and dynamic lights.
 #include "game/g_local.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_callbacks.h"
 #include "game/g_player.h"
 #include "npc/npc_services.h"

@@ -3,7 +3,7 @@
 // loses the tick. On top of it sits the binary mover (rest at pos1, travel, rest at pos2, travel
 // back) that doors, plats and buttons share.
 #include "game/g_mover.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_callbacks.h"
 #include "game/g_player.h"
 #include "npc/npc_services.h"

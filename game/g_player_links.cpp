@@ -2,7 +2,7 @@
 // effects and the scripts, for those whose owners have not written them yet. Each is weak, so the
 // owner's definition replaces it at link time; each does the least its callers rely on.
 #include "game/g_player.h"
-#include "game/bg_pmove.h"
+#include "bg/bg_pmove.h"
 #include "shared/q_string.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // with a client (the player and the NPCs), which also tells a squad in formation to follow, and
 // one for moving objects, which turns their flight to the destination's facing.
 #include "game/g_local.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_player.h"
 
 namespace {

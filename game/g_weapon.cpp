@@ -1,7 +1,7 @@
 // Weapon fire: the dispatcher with its aim and muzzle point, the instant-hit weapons, the shield
 // adaptation of the adaptive aliens, and the vector helpers the player modules share.
 #include "game/g_player.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_callbacks.h"
 #include "shared/bg_weapondata.h"
 #include "shared/q_string.h"

@@ -1,7 +1,7 @@
 // Interpolation between snapshots, prediction through the shared movement, and the changes a
 // new player state fires.
 #include "cgame_fixture.h"
-#include "game/bg_pmove.h"
+#include "bg/bg_pmove.h"
 
 #include <cstring>
 

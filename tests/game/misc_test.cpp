@@ -2,7 +2,7 @@
 // squad members it calls through, and what each spawn sets up, uses and reports.
 #include "tests/game/trigger_fixture.h"
 #include "tests/player/player_fixture.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 #include "shared/q_normals.h"
 
 #include <cmath>

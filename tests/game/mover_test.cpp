@@ -1,7 +1,7 @@
 // The mover machinery and the binary mover cycle on doors, plats, standing brushes and walls,
 // on maps built with real collision.
 #include "tests/game/mover_fixture.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_callbacks.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // Full saves, autosaves and hub transitions read back into a fresh level: every record the load
 // restores compares equal, and pointers and strings come back as what they pointed at.
 #include "tests/gamesave/save_fixture.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_data.h"
 
 namespace {

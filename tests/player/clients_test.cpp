@@ -1,6 +1,6 @@
 // Clients: user info, spawn points, placement, carry-over; and the client think.
 #include "tests/player/player_fixture.h"
-#include "game/bg_pmove.h"
+#include "bg/bg_pmove.h"
 #include "game/g_callbacks.h"
 
 namespace {

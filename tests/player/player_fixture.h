@@ -2,7 +2,7 @@
 // and helpers to bring the player in and to make simple targets.
 #pragma once
 #include "game/g_data.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_player.h"
 #include "shared/bg_weapondata.h"
 #include "tests/support/fake_game_world.h"

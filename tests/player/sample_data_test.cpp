@@ -4,7 +4,7 @@
 #include "engine/cm/cm.h"
 #include "engine/common/cvar.h"
 #include "engine/fs/fs.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_data.h"
 #include "game/g_local.h"
 #include "game/g_player.h"

@@ -1,7 +1,7 @@
 // tests/pmove/helpers_test.cpp — trajectories, the player state as an entity, item pickup rules,
 // view angles, the animation setter with its script tasks, the use button and weapon timing.
-#include "game/bg_animation.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_animation.h"
+#include "bg/bg_trajectory.h"
 #include "script/q3_interface.h"
 #include "shared/bg_weapondata.h"
 #include "tests/pmove/pmove_fixture.h"

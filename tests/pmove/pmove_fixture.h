@@ -2,7 +2,7 @@
 // corner, ice, a no-damage pad, a water tank with a lip and a ladder, and a body moved through
 // it with the collision model's own traces.
 #pragma once
-#include "game/bg_pmove.h"
+#include "bg/bg_pmove.h"
 #include "game/g_local.h"
 #include "tests/support/fake_game_host.h"
 

@@ -1,7 +1,7 @@
 // tests/bench/pmove/bench_pmove.cpp — the cost of one movement step on a built map: a floor with
 // a grid of pillars and steps, a body running, turning and jumping through it.
 #include "engine/cm/cm.h"
-#include "game/bg_pmove.h"
+#include "bg/bg_pmove.h"
 #include "tools/mapbuild/mapbuild.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 // Item and trajectory helpers shared by the server game and the client game's prediction.
-#include "game/bg_trajectory.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_local.h"
 #include "shared/bg_weapondata.h"
 

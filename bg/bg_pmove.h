@@ -1,4 +1,4 @@
-// game/bg_pmove.h — the one movement routine for the player, every NPC and the client game's
+// bg/bg_pmove.h — the one movement routine for the player, every NPC and the client game's
 // prediction: one user command moves one body, through the record its caller fills.
 #pragma once
 #include "shared/g_records.h"

@@ -1,10 +1,10 @@
 // The move step of players and NPCs: its order, slow-motion compensation, ducking, the water
 // level, ground contact with take-off and landing, timers, water events, and the last stages of a
 // step: weapon timing, the use button, legs animations and footsteps.
-#include "game/bg_pmove.h"
-#include "game/bg_animation.h"
-#include "game/bg_local.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_pmove.h"
+#include "bg/bg_animation.h"
+#include "bg/bg_local.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_local.h"
 #include "shared/bg_weapondata.h"
 

@@ -1,7 +1,7 @@
-// game/bg_local.h — what the movement files share among themselves: the locals of the step being
+// bg/bg_local.h — what the movement files share among themselves: the locals of the step being
 // run, the vector routines the movement needs, and the services of other modules it calls.
 #pragma once
-#include "game/bg_pmove.h"
+#include "bg/bg_pmove.h"
 
 // Contents and surface bits the movement tests.
 enum {

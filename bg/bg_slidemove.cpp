@@ -1,10 +1,10 @@
 // The move modes of a step (walking with jumps, air, swimming and ladders, the jump out of water,
 // flying, no-clip, the dead slide-out) with friction and acceleration, and the two collision
 // routines they end in: sliding along what the box hits, and stepping over low obstacles.
-#include "game/bg_animation.h"
-#include "game/bg_local.h"
-#include "game/bg_pmove.h"
-#include "game/bg_trajectory.h"
+#include "bg/bg_animation.h"
+#include "bg/bg_local.h"
+#include "bg/bg_pmove.h"
+#include "bg/bg_trajectory.h"
 #include "game/g_local.h"
 #include "script/q3_interface.h"
 

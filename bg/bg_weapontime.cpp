@@ -1,9 +1,9 @@
 // The last stages of a move step: the firing flags, weapon timing (ammunition, shots, weapon
 // change, the recharge), the player's use button, the legs animations picked from the motion,
 // the bob cycle and footsteps, and what NPCs hear of them.
-#include "game/bg_animation.h"
-#include "game/bg_local.h"
-#include "game/bg_pmove.h"
+#include "bg/bg_animation.h"
+#include "bg/bg_local.h"
+#include "bg/bg_pmove.h"
 #include "game/g_local.h"
 #include "shared/bg_weapondata.h"
 

@@ -1,4 +1,4 @@
-// game/bg_trajectory.h — item and trajectory helpers both halves of the game library share: item
+// bg/bg_trajectory.h — item and trajectory helpers both halves of the game library share: item
 // lookups and pickup rules, trajectory evaluation, the player event ring, the player state as an
 // entity state and the player's touch box for items. Both sides must get the same answers.
 #pragma once

@@ -1,7 +1,7 @@
 // Services of the client game, the script system and the NPC code that the movement calls. Their
 // modules define them; until they do, these weak stand-ins are linked in their place and do only
 // what the movement relies on.
-#include "game/bg_local.h"
+#include "bg/bg_local.h"
 #include "game/g_local.h"
 
 __attribute__((weak)) void CG_ComputeStrafeAngles(float velocity[3], float wishdir[3], float wishspeed, float accel,

@@ -1,4 +1,4 @@
-// game/bg_animation.h — animation numbers and sets, the animation setters of players and NPCs,
+// bg/bg_animation.h — animation numbers and sets, the animation setters of players and NPCs,
 // the torso choice of a movement step and the view-angle step. Shared by the server game, the
 // client game's prediction and the NPC code.
 #pragma once

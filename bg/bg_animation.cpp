@@ -1,6 +1,6 @@
 // Animation sets and setters, the torso choice of a movement step and the view-angle step.
-#include "game/bg_animation.h"
-#include "game/bg_local.h"
+#include "bg/bg_animation.h"
+#include "bg/bg_local.h"
 #include "game/g_local.h"
 #include "script/q3_interface.h"
 
