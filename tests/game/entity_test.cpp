@@ -165,7 +165,7 @@ TEST_F(GameTest, YawAndMoveDirection) {
         { { 0, 5, 0 }, 90 }, { { -1, 0, 0 }, 180 }, { { 0, -2, 0 }, 270 }, { { 0, 0, 0 }, 0 }, { { 1, -1, 0 }, 315 },
     };
     for (const Case &c : cases)
-        EXPECT_NEAR(G_YawOfVector(c.v), c.yaw, 1e-4);
+        EXPECT_NEAR(YawOfVector(c.v), c.yaw, 1e-4);
     vec3_t angles = { 0, -1, 0 }, dir;
     G_MoveDirFromAngles(angles, dir);
     EXPECT_FLOAT_EQ(dir[2], 1);
