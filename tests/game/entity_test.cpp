@@ -113,6 +113,12 @@ TEST_F(GameTest, DispatchersReachEveryListedNumberAndRefuseOthers) {
         { &e->painFunc, 8, "GEntity_PainFunc: case 8 not handled!\n", [](gentity *s) { GEntity_PainFunc(s, nullptr, 0); } },
         { &e->dieFunc, 11, "GEntity_DieFunc: case 11 not handled!\n",
           [](gentity *s) { GEntity_DieFunc(s, nullptr, nullptr, 0, 0); } },
+        // Numbers inside a kind's range that name no function are as wrong as any other: an
+        // entity holding one came from a damaged save or a bad spawn, and must not go quiet.
+        { &e->thinkFunc, 14, "GEntity_ThinkFunc: case 14 not handled!\n", [](gentity *s) { GEntity_ThinkFunc(s); } },
+        { &e->touchFunc, 19, "GEntity_TouchFunc: case 19 not handled!\n",
+          [](gentity *s) { GEntity_TouchFunc(s, nullptr, nullptr); } },
+        { &e->painFunc, 4, "GEntity_PainFunc: case 4 not handled!\n", [](gentity *s) { GEntity_PainFunc(s, nullptr, 0); } },
     };
     for (const Unknown &u : unknown) {
         *u.field = u.number;
