@@ -1,7 +1,7 @@
 // Animation sets and setters, the torso choice of a movement step and the view-angle step.
 #include "bg/bg_animation.h"
 #include "bg/bg_local.h"
-#include "game/g_local.h"
+#include "game/g_cgame.h"
 #include "script/q3_interface.h"
 
 #include <cmath>
@@ -734,7 +734,7 @@ void ApplyLean(playerState *ps, usercmd *cmd, gentity *ent) {
     ps->legsAnimTimer = 500;
 
     vec3_t forward, right, up, eye, end;
-    PM_AnglesToDirections(ps->viewangles, forward, right, up);
+    AngleVectors(ps->viewangles, forward, right, up);
     VectorCopy(ps->origin, eye);
     eye[2] += ps->viewheight;
     VectorMA(eye, float(target), right, end);
@@ -784,7 +784,7 @@ void BG_ApplyViewAngles(playerState *ps, usercmd *cmd, gentity *ent) {
         ps->viewangles[i] = float(a * 360.0 / 65536);
     }
     if (yawLocked) {
-        float d = PM_AngleNormalize180(ps->viewangles[1] - lockedYaw);
+        float d = AngleNormalize180(ps->viewangles[1] - lockedYaw);
         if (d > yawRight)
             ps->viewangles[1] = lockedYaw + yawRight;
         else if (d < yawLeft)

@@ -2,6 +2,9 @@
 // run, the vector routines the movement needs, and the services of other modules it calls.
 #pragma once
 #include "bg/bg_pmove.h"
+#include "cgame/cg_game.h"
+#include "npc/npc_services.h"
+#include "script/q3_interface.h"
 
 // Contents and surface bits the movement tests.
 enum {
@@ -64,18 +67,3 @@ void PM_FootstepStep();
 
 void PM_Debug(const char *what);   // "<count>:<what>\n" when the record asks for debug lines
 
-// Vector routines of the movement.
-float PM_VectorLength(const vec3_t v);
-float PM_VectorNormalize(vec3_t v);   // the length before; a zero vector stays zero
-void PM_AnglesToDirections(const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up);
-float PM_AngleNormalize180(float angle);
-
-// Services of the client game, the script system and the NPC code. Until their modules define
-// them these stand-ins are linked: they do what the movement may rely on and nothing more.
-void CG_ComputeStrafeAngles(float velocity[3], float wishdir[3], float wishspeed, float accel, float frametime);
-void CG_PushFrameTimeSample(float frametime);
-void cgi_MovementFeedback(int weapon);   // the client game's call wrapper
-int CG_Time();                              // the client game's cg.time, 0 before its first frame
-extern cvar_t *cg_drawOverbounceInfo;
-void Q3_ResetTaskSlot(int *slot);
-void NPC_PostSoundAlert(gentity *owner, float origin[3], float radius, int level);

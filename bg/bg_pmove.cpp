@@ -5,7 +5,7 @@
 #include "bg/bg_animation.h"
 #include "bg/bg_local.h"
 #include "bg/bg_trajectory.h"
-#include "game/g_local.h"
+#include "game/g_cgame.h"
 #include "shared/bg_weapondata.h"
 
 #include <algorithm>
@@ -38,34 +38,6 @@ void PM_RecordTouch(int entityNum) {
 bool PM_LegsInDeathOrDive() {
     int legs = pm->ps->legsAnim & ~ANIM_TOGGLEBIT;
     return (legs >= BOTH_DEATH1 && legs <= BOTH_STUMBLEDEATH1) || legs == BOTH_DIVE1;
-}
-
-// ---- vector routines
-
-float PM_VectorLength(const vec3_t v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
-float PM_VectorNormalize(vec3_t v) {
-    float length = PM_VectorLength(v);
-    if (length) {
-        float inv = 1.0f / length;
-        VectorScale(v, inv, v);
-    }
-    return length;
-}
-
-void PM_AnglesToDirections(const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up) {
-    const double toRadians = M_PI * 2 / 360;
-    float sy = float(std::sin(angles[1] * toRadians)), cy = float(std::cos(angles[1] * toRadians));
-    float sp = float(std::sin(angles[0] * toRadians)), cp = float(std::cos(angles[0] * toRadians));
-    float sr = float(std::sin(angles[2] * toRadians)), cr = float(std::cos(angles[2] * toRadians));
-    VectorSet(forward, cp * cy, cp * sy, -sp);
-    VectorSet(right, -sr * sp * cy + cr * sy, -sr * sp * sy - cr * cy, -sr * cp);
-    VectorSet(up, cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp);
-}
-
-float PM_AngleNormalize180(float angle) {
-    angle = float(360.0 / 65536 * (int(angle * (65536 / 360.0)) & 65535));
-    return angle > 180 ? angle - 360 : angle;
 }
 
 // ---- the move step
@@ -415,7 +387,7 @@ void BG_PlayerMove(pmove_t *pmove) {
         CG_PushFrameTimeSample(pml.frametime);
 
     BG_ApplyViewAngles(ps, &pm->cmd, pm->gent);
-    PM_AnglesToDirections(ps->viewangles, pml.forward, pml.right, pml.up);
+    AngleVectors(ps->viewangles, pml.forward, pml.right, pml.up);
 
     if (pm->cmd.upmove < 10)
         ps->pm_flags &= ~PMF_JUMP_HELD;

@@ -5,7 +5,7 @@
 #include "bg/bg_local.h"
 #include "bg/bg_pmove.h"
 #include "bg/bg_trajectory.h"
-#include "game/g_local.h"
+#include "game/g_cgame.h"
 #include "script/q3_interface.h"
 
 #include <cmath>
@@ -25,12 +25,6 @@ bool OnLadder() { return pm->watertype & CONTENTS_LADDER_BIT; }
 bool OnSlick() { return pml.groundTrace.surfaceFlags & SURF_SLICK_BIT; }
 bool KnockedBack() { return pm->ps->pm_flags & PMF_TIME_KNOCKBACK; }
 
-void CrossProduct(const vec3_t a, const vec3_t b, vec3_t out) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 void Trace(traceResult_t *tr, const vec3_t start, const vec3_t end) {
     pm->trace(tr, start, pm->mins, pm->maxs, end, pm->ps->clientNum, pm->tracemask);
 }
@@ -38,9 +32,9 @@ void Trace(traceResult_t *tr, const vec3_t start, const vec3_t end) {
 // Clips the velocity against a plane while keeping its speed.
 void ClipKeepingSpeed(const vec3_t normal) {
     float *v = pm->ps->velocity;
-    float speed = PM_VectorLength(v);
+    float speed = VectorLength(v);
     PM_ClipToPlane(v, normal, v, OVERCLIP);
-    PM_VectorNormalize(v);
+    VectorNormalize(v);
     VectorScale(v, speed, v);
 }
 
@@ -52,7 +46,7 @@ void PM_ApplyFriction() {
     VectorCopy(ps->velocity, v);
     if (pml.walking)
         v[2] = 0;
-    float speed = PM_VectorLength(v);
+    float speed = VectorLength(v);
     if (speed < 1) {
         ps->velocity[0] = ps->velocity[1] = 0;   // the vertical part stays: bodies keep sinking
         return;
@@ -144,8 +138,8 @@ void FlattenDirections(bool clipToGround) {
         PM_ClipToPlane(pml.forward, pml.groundTrace.plane.normal, pml.forward, OVERCLIP);
         PM_ClipToPlane(pml.right, pml.groundTrace.plane.normal, pml.right, OVERCLIP);
     }
-    PM_VectorNormalize(pml.forward);
-    PM_VectorNormalize(pml.right);
+    VectorNormalize(pml.forward);
+    VectorNormalize(pml.right);
 }
 
 // wish = scale x (forward x fmove + right x rmove), z += scale x upmove.
@@ -212,7 +206,7 @@ void PM_WalkStep() {
         vec3_t wishdir;
         for (int i = 0; i < 3; i++)
             wishdir[i] = pml.forward[i] * pm->cmd.forwardmove + pml.right[i] * pm->cmd.rightmove;
-        float wishspeed = PM_VectorNormalize(wishdir) * scale;
+        float wishspeed = VectorNormalize(wishdir) * scale;
         if ((ps->pm_flags & PMF_DUCKED) && wishspeed > ps->speed * CROUCH_SPEED_SCALE)
             wishspeed = ps->speed * CROUCH_SPEED_SCALE;
         if (pm->waterlevel) {
@@ -245,7 +239,7 @@ void PM_AirStep() {
     for (int i = 0; i < 2; i++)
         wishdir[i] = pml.forward[i] * pm->cmd.forwardmove + pml.right[i] * pm->cmd.rightmove;
     wishdir[2] = 0;
-    float wishspeed = PM_VectorNormalize(wishdir);
+    float wishspeed = VectorNormalize(wishdir);
     if (DotProduct(ps->velocity, wishdir) < 0)
         wishspeed *= 1.35f;   // braking against the motion bites harder
     PM_AccelerateTowards(wishdir, wishspeed, 4);
@@ -264,7 +258,7 @@ void PM_SwimStep() {
     } else {
         ViewWish(scale, wishdir);
     }
-    float wishspeed = PM_VectorNormalize(wishdir);
+    float wishspeed = VectorNormalize(wishdir);
     float limit = ps->speed * (OnLadder() ? LADDER_SPEED_SCALE : SWIM_SPEED_SCALE);
     if (wishspeed > limit)
         wishspeed = limit;
@@ -279,7 +273,7 @@ bool PM_TryWaterJump() {
     if (ps->pm_time || pm->waterlevel != 2 || (OnLadder() && ps->velocity[2] <= 0))
         return false;
     vec3_t flat = {pml.forward[0], pml.forward[1], 0};
-    PM_VectorNormalize(flat);
+    VectorNormalize(flat);
     vec3_t spot;
     VectorMA(ps->origin, 30, flat, spot);
     spot[2] += 4;
@@ -310,7 +304,7 @@ void PM_FlyStep() {
     float scale = PM_CommandScale(pm->cmd.forwardmove, pm->cmd.rightmove, pm->cmd.upmove);
     vec3_t wishdir;
     ViewWish(scale, wishdir);
-    float wishspeed = PM_VectorNormalize(wishdir);
+    float wishspeed = VectorNormalize(wishdir);
     PM_AccelerateTowards(wishdir, wishspeed, 8);
     PM_StepAndSlide(false);
 }
@@ -326,7 +320,7 @@ void PM_NoclipStep() {
         VectorCopy(playerMins, pm->mins);
         VectorCopy(playerMaxs, pm->maxs);
     }
-    float speed = PM_VectorLength(ps->velocity);
+    float speed = VectorLength(ps->velocity);
     if (speed < 1) {
         VectorClear(ps->velocity);
     } else {
@@ -339,7 +333,7 @@ void PM_NoclipStep() {
     }
     vec3_t wishdir;
     ViewWish(1, wishdir);
-    float wishspeed = PM_VectorNormalize(wishdir) *
+    float wishspeed = VectorNormalize(wishdir) *
                       PM_CommandScale(pm->cmd.forwardmove, pm->cmd.rightmove, pm->cmd.upmove);
     PM_AccelerateTowards(wishdir, wishspeed, 12);
     VectorMA(ps->origin, pml.frametime, ps->velocity, ps->origin);
@@ -347,12 +341,12 @@ void PM_NoclipStep() {
 
 void PM_DeadSlideOut() {
     float *v = pm->ps->velocity;
-    float speed = PM_VectorLength(v) - 20;
+    float speed = VectorLength(v) - 20;
     if (speed <= 0) {
         VectorClear(v);
         return;
     }
-    PM_VectorNormalize(v);
+    VectorNormalize(v);
     VectorScale(v, speed, v);
 }
 
@@ -378,7 +372,7 @@ bool PM_SlideAlongPlanes(bool gravity) {
         numPlanes++;
     }
     VectorCopy(ps->velocity, planes[numPlanes]);
-    PM_VectorNormalize(planes[numPlanes++]);
+    VectorNormalize(planes[numPlanes++]);
 
     float timeLeft = pml.frametime;
     int bump;
@@ -430,7 +424,7 @@ bool PM_SlideAlongPlanes(bool gravity) {
                 // Two planes at once: slide along their crease.
                 vec3_t dir;
                 CrossProduct(planes[i], planes[j], dir);
-                PM_VectorNormalize(dir);
+                VectorNormalize(dir);
                 float d = DotProduct(dir, ps->velocity);
                 VectorScale(dir, d, clip);
                 d = DotProduct(dir, endVelocity);

@@ -4,6 +4,9 @@
 #pragma once
 #include "shared/g_records.h"
 
+// The item list: row 0 unused, rows 1..38 filled from the items data file, the last row empty.
+extern itemEntry_t itemList[MAX_ITEM_ROWS];
+
 // The player's default box and its horizontal radius.
 extern const vec3_t playerMins;
 extern const vec3_t playerMaxs;

@@ -2,7 +2,7 @@
 // the game.
 #include "shared/bg_weaponfile.h"
 #include "fx/fx_public.h"
-#include "game/g_local.h"
+#include "game/g_cgame.h"
 #include "shared/q_string.h"
 
 #include <cstring>

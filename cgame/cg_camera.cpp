@@ -1,10 +1,8 @@
 // The cinematic camera: scripts hand it moves, pans, zooms, fades and shot compositions; each
 // frame it runs them against cg.time and writes the view the frame then draws.
 #include "cgame/cg_camera.h"
-#include "cgame/cg_services.h"
-#include "game/g_local.h"
-#include "game/g_pathanim.h"
-#include "game/g_player.h"
+#include "cgame/cg_game.h"
+#include "game/g_cgame.h"
 #include "shared/q_string.h"
 
 #include <cmath>
@@ -126,7 +124,7 @@ void FollowStep() {
 
     vec3_t toCentre, wanted;
     VectorSubtract(centre, cg.refdef.viewOrigin, toCentre);
-    G_VectorToAngles(toCentre, wanted);
+    VectorToAngles(toCentre, wanted);
     if (!camera.followLerp) {
         camera.followLerp = 1;
         camera.groupMovement = 0;
@@ -173,7 +171,7 @@ void KeepDistance(const vec3_t dir) {
     if (!camera.distanceLerp) {
         vec3_t away;
         VectorSubtract(camera.origin, camera.groupCentre, away);
-        G_VectorNormalize(away);
+        VectorNormalize(away);
         VectorMA(camera.groupCentre, camera.distance, away, camera.origin);
         camera.distanceLerp = 1;
         return;
@@ -182,7 +180,7 @@ void KeepDistance(const vec3_t dir) {
         return;
     vec3_t toCentre;
     VectorSubtract(camera.groupCentre, camera.origin, toCentre);
-    const float s = G_VectorNormalize(toCentre);
+    const float s = VectorNormalize(toCentre);
     const float d = DotProduct(dir, toCentre);
     float wanted = 0;
     if (s > camera.distance)
@@ -202,7 +200,7 @@ void TrackStep() {
         return;
     vec3_t dir;
     VectorSubtract(camera.waypointOrigin, camera.origin, dir);
-    G_VectorNormalize(dir);
+    VectorNormalize(dir);
     if (camera.distance && (camera.flags & CAM_FOLLOWING)) {
         const bool snapped = !camera.distanceLerp;
         KeepDistance(dir);
@@ -212,7 +210,7 @@ void TrackStep() {
     const float ft = float(cg.frametime);
     for (int k = 0; k < 3; k++)
         camera.trackDirection[k] = camera.trackDirection[k] * (100 - ft) / 100 + dir[k] * ft / 100;
-    G_VectorNormalize(camera.trackDirection);
+    VectorNormalize(camera.trackDirection);
     VectorMA(camera.origin, ft * camera.trackSpeed / 100, camera.trackDirection, camera.origin);
 }
 
@@ -383,7 +381,7 @@ void CG_CameraTrack(const char *waypointName, float speed, float lerp) {
         camera.trackLerp = 1;
         VectorSubtract(wp->currentOrigin, camera.origin, camera.trackDirection);
     }
-    G_VectorNormalize(camera.trackDirection);
+    VectorNormalize(camera.trackDirection);
 }
 
 void CG_CameraDistance(float distance, float lerp) {

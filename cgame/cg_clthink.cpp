@@ -3,8 +3,7 @@
 // client entity of the same number, and a few write their state back into the server entity.
 #include "cgame/cg_local.h"
 #include "fx/fx_public.h"
-#include "game/g_callbacks.h"
-#include "game/g_local.h"
+#include "game/g_cgame.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -151,7 +150,7 @@ void CG_EnemyBeamThink(gentity *self) {
         return;
     }
     vec3_t forward, right, left, rightPoint, target;
-    CG_AngleVectors(cent->lerpAngles, forward, right, nullptr);
+    AngleVectors(cent->lerpAngles, forward, right, nullptr);
     for (int k = 0; k < 3; k++) {
         const float down = k == 2 ? 15 : 0;
         left[k] = cent->lerpOrigin[k] - 6 * forward[k] - 12 * right[k] - down;

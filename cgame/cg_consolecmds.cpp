@@ -1,6 +1,6 @@
 // The console commands the client game answers itself, matched without regard to case.
 #include "cgame/cg_local.h"
-#include "game/g_local.h"
+#include "game/g_cgame.h"
 #include "shared/q_string.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "cgame/cg_local.h"
 #include "fx/fx_public.h"
 #include "bg/bg_trajectory.h"
-#include "game/g_local.h"
+#include "game/g_cgame.h"
 #include "shared/bg_weapondata.h"
 #include "shared/q_normals.h"
 
@@ -49,19 +49,6 @@ float AngleLerp(float from, float to, float f) {
 float Random() { return float(rand() & 0x7fff) / 32767; }
 float Crandom() { return (Random() - 0.5f) * 2; }
 
-float Normalize(vec3_t v) {
-    const float length = sqrtf(DotProduct(v, v));
-    if (length > 0)
-        VectorScale(v, 1 / length, v);
-    return length;
-}
-
-void CrossProduct(const vec3_t a, const vec3_t b, vec3_t out) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 // A unit vector at right angles to the unit vector given: the axis it leans on least, with the
 // part along the vector taken away.
 void Perpendicular(const vec3_t v, vec3_t out) {
@@ -72,7 +59,7 @@ void Perpendicular(const vec3_t v, vec3_t out) {
     vec3_t axis = { 0, 0, 0 };
     axis[least] = 1;
     VectorMA(axis, -DotProduct(axis, v), v, out);
-    Normalize(out);
+    VectorNormalize(out);
 }
 
 // Completes an axis around its row 0, with rows 1 and 2 turned about it by roll degrees.
@@ -241,7 +228,7 @@ void AddMissile(centity_t *cent) {
     VectorCopy(cent->lerpOrigin, ref.origin);
     VectorCopy(cent->lerpOrigin, ref.oldOrigin);
     VectorCopy(s.pos.trDelta, ref.axis[0]);
-    if (Normalize(ref.axis[0]) == 0)
+    if (VectorNormalize(ref.axis[0]) == 0)
         VectorSet(ref.axis[0], 0, 0, 1);
     const bool fast = (s.eFlags & EF_FAST_SPIN) != 0;
     float roll;

@@ -2,10 +2,10 @@
 // (a footstep, a shot, an impact, a cry, an effect entity firing), turned into sounds, effects
 // and a few changes of the view, the weapon and the shared server entities.
 #include "cgame/cg_local.h"
-#include "cgame/cg_services.h"
+#include "cgame/cg_game.h"
 #include "fx/fx_public.h"
 #include "bg/bg_trajectory.h"
-#include "game/g_local.h"
+#include "game/g_cgame.h"
 #include "shared/q_normals.h"
 
 #include <cmath>
@@ -166,9 +166,7 @@ void SparkSound(int entityNum) {
 // The unit vector from one point towards another; none when they meet.
 void DirectionTo(const vec3_t from, const vec3_t to, vec3_t out) {
     VectorSubtract(to, from, out);
-    const float length = sqrtf(DotProduct(out, out));
-    if (length > 0)
-        VectorScale(out, 1 / length, out);
+    VectorNormalize(out);
 }
 
 // The effect points effect entities keep.

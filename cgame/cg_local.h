@@ -1,6 +1,7 @@
 // cgame/cg_local.h — the client game's two state records, its entities, its cvars and the
 // services its files offer each other.
 #pragma once
+#include "cgame/cg_game.h"
 #include "cgame/cg_syscalls.h"
 #include "bg/bg_pmove.h"
 #include "shared/snapshot.h"
@@ -193,11 +194,6 @@ extern cvarShadow_t cg_forceAspect, cg_autoswitch, cg_drawGun, cg_fov, cg_viewsi
     cg_strafeHelperCenter, cg_strafeHelperCenterMarker, cg_strafeHelperHeight, cg_strafeHelperScale,
     cg_strafeHelperSpeedScale, cg_strafeHelperSpeedY, cg_strafeHelperY;
 
-// Shared with the server game.
-extern int cgThirdPerson;    // cg_thirdPerson's integer as of the last refresh
-extern int cgAnalysisMode;   // 0 off, 2 on; the server game's client think clears it too
-int CG_Time();
-
 // ---- entry (cg_main.cpp)
 void CG_RegisterCvars();
 void CG_RefreshCvars();
@@ -230,7 +226,6 @@ void CG_RestartFromSnapshot();
 void CG_ResetClientEntity(centity_t *cent);
 void CG_AnalysisDown_f();
 void CG_AnalysisUp_f();
-void CG_ResetScreenOverlays();
 
 // ---- prediction (cg_predict.cpp)
 void CG_PredictLocalPlayer();
@@ -403,7 +398,6 @@ bool G_ParseAnimFileSet(const char *modelName, int *animFileIndex);
 
 // ---- small vector helpers of the client game
 void CG_AnglesToAxis(const vec3_t angles, vec3_t axis[3]);
-void CG_AngleVectors(const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up);
 
 // Where the client game keeps a body's models and skins in clientInfo_t.media.
 enum {

@@ -15,18 +15,8 @@ impactMark *freeMarks;
 int burnShader = -1;      // "gfx/damage/burnmark3" once looked up; -1 until then
 
 void Normalise(const vec3_t in, vec3_t out) {
-    const float length = std::sqrt(DotProduct(in, in));
-    if (length == 0) {
-        VectorClear(out);
-        return;
-    }
-    VectorScale(in, 1.0f / length, out);
-}
-
-void Cross(const vec3_t a, const vec3_t b, vec3_t out) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
+    VectorCopy(in, out);
+    VectorNormalize(out);
 }
 
 // Some unit vector at right angles to n: the axis n leans on least, with n's share taken out.
@@ -46,7 +36,7 @@ void RotateAbout(const vec3_t k, const vec3_t v, float degrees, vec3_t out) {
     const float rad = degrees * float(M_PI) / 180.0f;
     const float c = std::cos(rad), s = std::sin(rad);
     vec3_t kxv;
-    Cross(k, v, kxv);
+    CrossProduct(k, v, kxv);
     const float kv = DotProduct(k, v);
     for (int i = 0; i < 3; i++)
         out[i] = v[i] * c + kxv[i] * s + k[i] * kv * (1 - c);
@@ -148,7 +138,7 @@ void CG_ImpactMark(int shader, const vec3_t origin, const vec3_t dir, float orie
     vec3_t perpendicular;
     Perpendicular(axis[0], perpendicular);
     RotateAbout(axis[0], perpendicular, orientation, axis[2]);
-    Cross(axis[0], axis[2], axis[1]);
+    CrossProduct(axis[0], axis[2], axis[1]);
     const float texScale = 0.5f / radius;
 
     vec3_t corners[4];

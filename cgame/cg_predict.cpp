@@ -4,7 +4,7 @@
 #include "cgame/cg_local.h"
 #include "bg/bg_animation.h"
 #include "bg/bg_trajectory.h"
-#include "game/g_local.h"
+#include "game/g_cgame.h"
 #include "shared/bg_weapondata.h"
 
 #include <cmath>
@@ -184,7 +184,7 @@ void DamageKick(int yawByte, int pitchByte, int damage) {
     } else {
         const vec3_t angles = { float(pitchByte) / 255.0f * 360.0f, float(yawByte) / 255.0f * 360.0f, 0 };
         vec3_t forward, dir;
-        CG_AngleVectors(angles, forward, nullptr, nullptr);
+        AngleVectors(angles, forward, nullptr, nullptr);
         VectorScale(forward, -1, dir);
         float front = DotProduct(dir, cg.refdef.viewAxis[0]);
         const float left = DotProduct(dir, cg.refdef.viewAxis[1]);

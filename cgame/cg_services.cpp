@@ -1,5 +1,5 @@
 // The client-game state and services the server game reaches directly.
-#include "cgame/cg_services.h"
+#include "cgame/cg_game.h"
 #include "cgame/cg_local.h"
 
 #include <cstring>

@@ -1,8 +1,9 @@
 // Level start: the art the loading screen needs, the game state, every model, shader, skin and
 // sound the level draws with (each step shown on the loading screen), and shutdown.
 #include "cgame/cg_local.h"
-#include "cgame/cg_services.h"
-#include "game/g_local.h"
+#include "cgame/cg_game.h"
+#include "bg/bg_trajectory.h"
+#include "game/g_cgame.h"
 #include "shared/q_string.h"
 
 #include <cstdio>

@@ -3,6 +3,7 @@
 // machine word and every float as its 32-bit pattern, so the host never reads a 32-bit value
 // as a 64-bit one.
 #pragma once
+#include "cgame/cg_game.h"
 #include "shared/bg_public.h"
 #include "shared/cg_public.h"
 #include "shared/q_shared.h"
@@ -46,7 +47,6 @@ void cgi_BoxTraceTransformed(traceResult_t *result, const vec3_t start, const ve
 int cgi_DecalFragments(int pointCount, const vec3_t *points, const vec3_t projection, int maxPoints,
                        vec3_t *pointBuffer, int maxFragments, markFragment_t *fragmentBuffer);
 
-void cgi_StartSound(const vec3_t origin, int entityNum, int channel, int sfx);   // origin may be null
 void cgi_StartLocalSound(int sfx, int channel);
 void cgi_ClearLoopSounds();
 void cgi_AddLoopSound(int entityNum, const vec3_t origin, const vec3_t velocity, int sfx);
@@ -57,7 +57,6 @@ void cgi_StartMusic(const char *intro, const char *loop);
 void cgi_FeedbackStart(int effect);
 int cgi_FeedbackCheck(int effect);
 int cgi_Reserved36(int value);
-void cgi_MovementFeedback(int weapon);
 
 void cgi_LoadWorld(const char *bspPath);
 int cgi_LoadModel(const char *path);        // 0 when it failed

@@ -1,8 +1,8 @@
 // The frame entry: snapshots, the player's view (first person, third person, the cinematic
 // camera or a held camera view), the field of view with the zoom, the scene and the listener.
 #include "cgame/cg_local.h"
-#include "cgame/cg_services.h"
-#include "game/g_local.h"
+#include "cgame/cg_game.h"
+#include "game/g_cgame.h"
 #include "shared/q_string.h"
 
 #include <cmath>
@@ -65,13 +65,13 @@ void OffsetThirdPersonView() {
     if (focusAngles[0] > 45)
         focusAngles[0] = 45;
     vec3_t forward, right, up, focusPoint, eye;
-    CG_AngleVectors(focusAngles, forward, nullptr, nullptr);
+    AngleVectors(focusAngles, forward, nullptr, nullptr);
     VectorMA(origin, 512, forward, focusPoint);
 
     VectorCopy(origin, eye);
     eye[2] += 8;
     angles[0] *= 0.5f;
-    CG_AngleVectors(angles, forward, right, up);
+    AngleVectors(angles, forward, right, up);
     const float a = cg_thirdPersonAngle.value / 180.0f * PI_F;
     const float range = cg_thirdPersonRange.value;
     VectorMA(eye, -range * cosf(a), forward, eye);
@@ -123,7 +123,7 @@ void OffsetFirstPersonView() {
 
     // The scene view was cleared for this frame, so the tilt is taken along the view's own angles.
     vec3_t forward, right;
-    CG_AngleVectors(angles, forward, right, nullptr);
+    AngleVectors(angles, forward, right, nullptr);
     angles[0] += DotProduct(ps.velocity, forward) * cg_runpitch.value;
     angles[2] -= DotProduct(ps.velocity, right) * cg_runroll.value;
 
@@ -159,7 +159,7 @@ void OffsetFirstPersonView() {
 
     if (ps.leanofs) {
         angles[2] += float(ps.leanofs) * 0.5f;
-        CG_AngleVectors(angles, nullptr, right, nullptr);
+        AngleVectors(angles, nullptr, right, nullptr);
         VectorMA(origin, float(ps.leanofs), right, origin);
     }
 
@@ -298,22 +298,9 @@ void StartViewSound(int sound, int channel) { cgi_StartSound(cg.refdef.viewOrigi
 
 } // namespace
 
-void CG_AngleVectors(const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up) {
-    const float yaw = angles[1] * (PI_F * 2 / 360), pitch = angles[0] * (PI_F * 2 / 360),
-                roll = angles[2] * (PI_F * 2 / 360);
-    const float sy = sinf(yaw), cy = cosf(yaw), sp = sinf(pitch), cp = cosf(pitch), sr = sinf(roll),
-                cr = cosf(roll);
-    if (forward)
-        VectorSet(forward, cp * cy, cp * sy, -sp);
-    if (right)
-        VectorSet(right, -1 * sr * sp * cy + -1 * cr * -sy, -1 * sr * sp * sy + -1 * cr * cy, -1 * sr * cp);
-    if (up)
-        VectorSet(up, cr * sp * cy + -sr * -sy, cr * sp * sy + -sr * cy, cr * cp);
-}
-
 void CG_AnglesToAxis(const vec3_t angles, vec3_t axis[3]) {
     vec3_t right;
-    CG_AngleVectors(angles, axis[0], right, axis[2]);
+    AngleVectors(angles, axis[0], right, axis[2]);
     VectorScale(right, -1, axis[1]);   // the axis keeps left, not right
 }
 

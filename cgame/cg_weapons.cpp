@@ -1,7 +1,8 @@
 // Item and weapon registration: per level, the client records of what may be drawn, taken from
 // the item table and the weapon table the server game read from its data files.
 #include "cgame/cg_local.h"
-#include "game/g_local.h"
+#include "bg/bg_trajectory.h"
+#include "game/g_cgame.h"
 #include "shared/bg_weapondata.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // the shared movement, its events, touches and weapon fire, death and respawn — and the
 // end-of-frame upkeep with world damage and damage feedback.
 #include "game/g_player.h"
-#include "cgame/cg_services.h"
+#include "cgame/cg_game.h"
 #include "bg/bg_animation.h"
 #include "bg/bg_pmove.h"
 #include "bg/bg_trajectory.h"
@@ -312,12 +312,12 @@ void G_ApplyPushVelocity(gentity *ent, usercmd *cmd) {
         return;
     playerState &ps = ent->client->ps;
     vec3_t forward, right, v;
-    G_AngleVectors(ps.viewangles, forward, right, nullptr);
+    AngleVectors(ps.viewangles, forward, right, nullptr);
     VectorScale(forward, float(cmd->forwardmove) / 127 * float(ps.speed), v);
     VectorMA(v, float(cmd->rightmove) / 127 * float(ps.speed), right, v);
     VectorAdd(v, push, v);
-    ps.speed = int(G_VectorLength(v));
-    G_VectorNormalize(v);
+    ps.speed = int(VectorLength(v));
+    VectorNormalize(v);
     cmd->forwardmove = (signed char)floorf(127 * DotProduct(v, forward));
     cmd->rightmove = (signed char)floorf(127 * DotProduct(v, right));
     VectorClear(push);
@@ -435,7 +435,7 @@ void G_TouchTriggersAlongPath(gentity *ent) {
     vec3_t d, n;
     VectorSubtract(ent->currentOrigin, ent->lastOrigin, d);
     VectorCopy(d, n);
-    const float length = G_VectorNormalize(n);
+    const float length = VectorNormalize(n);
     // The sweep steps by half the body's width; a body without width takes the whole path in one
     // step, so the sweep always ends.
     const float step = ent->maxs[1] * 0.5f;
@@ -527,7 +527,7 @@ void G_DamageFeedback(gentity *ent) {
         client->damageFromWorld = 0;
     } else {
         vec3_t angles;
-        G_VectorToAngles(client->damageFrom, angles);
+        VectorToAngles(client->damageFrom, angles);
         ps.damagePitch = int(angles[0] / 360 * 256);
         ps.damageYaw = int(angles[1] / 360 * 256);
     }

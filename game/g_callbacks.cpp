@@ -278,13 +278,8 @@ static void (*const dieTable[11])(gentity *, gentity *, gentity *, int, int) = {
 };
 namespace {
 
-// Numbers that are part of the numbering but name no function: nothing sets them, and an
-// entity holding one simply does nothing.
-bool IsReservedNumber(int kind, int number) {
-    return (kind == CB_THINK && number == 14) || (kind == CB_TOUCH && number == 19) ||
-           (kind == CB_PAIN && number == 4);
-}
-
+// A number with no function, reserved or out of range, raises the kind's error: a silent
+// return would hide an entity whose behaviour was lost.
 template <typename F> F *Lookup(F *const *table, int size, int number, const char *message) {
     if (number < 0 || number >= size || !table[number])
         G_RaiseError(ERR_DROP, message, number);
@@ -313,7 +308,7 @@ const void *G_CallbackFunction(int kind, int number) {
 
 void GEntity_ThinkFunc(gentity *self) {
     const int n = self->thinkFunc;
-    if (n == 0 || IsReservedNumber(CB_THINK, n))
+    if (n == 0)
         return;
     Lookup(thinkTable, int(std::size(thinkTable)), n, "GEntity_ThinkFunc: case %d not handled!\n")(self);
 }
@@ -341,7 +336,7 @@ void GEntity_BlockedFunc(gentity *self, gentity *other) {
 
 void GEntity_TouchFunc(gentity *self, gentity *other, const traceResult_t *trace) {
     const int n = self->touchFunc;
-    if (n == 0 || IsReservedNumber(CB_TOUCH, n))
+    if (n == 0)
         return;
     Lookup(touchTable, int(std::size(touchTable)), n, "GEntity_TouchFunc: case %d not handled!\n")(self, other, trace);
 }
@@ -355,7 +350,7 @@ void GEntity_UseFunc(gentity *self, gentity *other, gentity *activator) {
 
 void GEntity_PainFunc(gentity *self, gentity *attacker, int damage) {
     const int n = self->painFunc;
-    if (n == 0 || IsReservedNumber(CB_PAIN, n))
+    if (n == 0)
         return;
     Lookup(painTable, int(std::size(painTable)), n, "GEntity_PainFunc: case %d not handled!\n")(self, attacker, damage);
 }

@@ -2,6 +2,7 @@
 // name, by the module that owns it. Entities store numbers, never these addresses (saved games).
 #pragma once
 #include "shared/g_records.h"
+#include "cgame/cg_game.h"   // the client-side thinks
 
 // effect entities
 void fx_spark_think(gentity *self);
@@ -455,13 +456,6 @@ void G_TurretHeadThink(gentity *self);
 void G_TurretToggle(gentity *self, gentity *other, gentity *activator);
 void G_TurretHeadDie(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath);
 void SP_misc_turret(gentity *ent);
-
-// client-side thinks
-void CG_DLightThink(gentity *self);
-void CG_SwarmThink(gentity *self);
-void CG_GlowBoltThink(gentity *self);
-void CG_GlowThink(gentity *self);
-void CG_EnemyBeamThink(gentity *self);
 
 // missiles and the detpack
 void G_DetpackStick(gentity *self, gentity *other, const traceResult_t *trace);

@@ -157,7 +157,7 @@ gentity *G_NearestSpawnPoint(const vec3_t point) {
             continue;
         vec3_t d;
         VectorSubtract(spot->state.origin, point, d);
-        const float distance = G_VectorLength(d);
+        const float distance = VectorLength(d);
         if (distance < best) {
             best = distance;
             nearest = spot;

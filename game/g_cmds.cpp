@@ -415,7 +415,7 @@ void G_SpawnAtView(gentity *player, const char *classname) {
     e->classname = G_PoolString(classname);
     const vec3_t yawOnly = { 0, player->state.apos.trBase[1], 0 };
     vec3_t forward;
-    G_AngleVectors(yawOnly, forward, nullptr, nullptr);
+    AngleVectors(yawOnly, forward, nullptr, nullptr);
     VectorMA(player->state.pos.trBase, 96, forward, e->state.pos.trBase);
     e->state.pos.trBase[2] += 8;
     VectorCopy(e->state.pos.trBase, e->state.origin);

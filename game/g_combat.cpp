@@ -116,7 +116,7 @@ void LookAtKiller(gentity *self, gentity *inflictor, gentity *attacker) {
     }
     vec3_t dir;
     VectorSubtract(from->state.pos.trBase, self->state.pos.trBase, dir);
-    ps.stats[STAT_DEAD_YAW] = int(G_YawOfVector(dir));
+    ps.stats[STAT_DEAD_YAW] = int(YawOfVector(dir));
 }
 
 void Disintegrate(gentity *self, const vec3_t at, int parm) {
@@ -136,9 +136,9 @@ int ChooseDeathAnim(gentity *self) {
     if (ps.pm_time > 0 && (ps.pm_flags & 0x40) && ps.velocity[2] > 0) {
         vec3_t v;
         VectorCopy(ps.velocity, v);
-        if (G_VectorNormalize(v) > 100) {
+        if (VectorNormalize(v) > 100) {
             vec3_t forward;
-            G_AngleVectors(self->currentAngles, forward, nullptr, nullptr);
+            AngleVectors(self->currentAngles, forward, nullptr, nullptr);
             const float d = DotProduct(forward, v);
             const int first = d > 0.3f ? BOTH_DEATHFORWARD1 : d < -0.3f ? BOTH_DEATHBACKWARD1 : -1;
             if (first >= 0 && BG_AnimExists(self, first)) {
@@ -223,7 +223,7 @@ void G_ApplyDamage(gentity *targ, gentity *inflictor, gentity *attacker, const v
     vec3_t unitDir = { 0, 0, 0 };
     if (dir) {
         VectorCopy(dir, unitDir);
-        G_VectorNormalize(unitDir);
+        VectorNormalize(unitDir);
     } else {
         dflags |= DAMAGE_NO_KNOCKBACK;
     }
@@ -381,7 +381,7 @@ void G_DamageInRadius(const vec3_t origin, gentity *attacker, gentity *ignore, f
         for (int i = 0; i < 3; i++)
             v[i] = origin[i] < e->absmin[i] ? e->absmin[i] - origin[i]
                    : origin[i] > e->absmax[i] ? origin[i] - e->absmax[i] : 0;
-        const float d = G_VectorLength(v);
+        const float d = VectorLength(v);
         if (d >= radius || !G_CanDamageAt(e, origin))
             continue;
         vec3_t dir;
@@ -430,7 +430,7 @@ void G_AlertAlliesOfEnemy(gentity *self, gentity *enemy, float radius, float nea
             continue;
         vec3_t d;
         VectorSubtract(e->currentOrigin, self->currentOrigin, d);
-        if (G_VectorLength(d) < nearDistance ||
+        if (VectorLength(d) < nearDistance ||
             (NPC_InViewCone(self, e, 0, 0) && NPC_PointVisibleFromEyes(e, self->currentOrigin)))
             NPC_AssignEnemy(e, enemy);
     }
@@ -746,7 +746,7 @@ void G_ExplodeInPlace(gentity *self) {
     self->state.loopSound = 0;
     self->takedamage = 0;
     vec3_t forward;
-    G_AngleVectors(self->state.angles, forward, nullptr, nullptr);
+    AngleVectors(self->state.angles, forward, nullptr, nullptr);
     FX_SurfaceBlast(self->currentOrigin, forward, !(self->spawnflags & 4), 20, 12);
     G_EntitySoundEvent(self, self->sounds);
     if (self->splashDamage > 0 && self->splashRadius > 0) {

@@ -140,13 +140,13 @@ void G_DoorTriggerTouch(gentity *self, gentity *other, const traceResult_t *) {
     vec3_t centre, toward;
     G_MoverTeamCentre(door, centre);
     VectorSubtract(centre, other->currentOrigin, toward);
-    const float distance = G_VectorNormalize(toward);
+    const float distance = VectorNormalize(toward);
     if (distance > 72)
         return;
     if (distance > 32) {
         vec3_t heading;
         VectorCopy(other->client->ps.velocity, heading);
-        G_VectorNormalize(heading);
+        VectorNormalize(heading);
         if (DotProduct(heading, toward) < 0.8f)
             return;
     }

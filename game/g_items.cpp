@@ -259,7 +259,7 @@ gentity *G_ThrowItem(itemEntry_t *item, const vec3_t origin, const vec3_t veloci
 gentity *G_ThrowItemFromEntity(gentity *ent, itemEntry_t *item, float yawOffset, int withTarget) {
     const vec3_t angles = { 0, ent->state.apos.trBase[1] + yawOffset, ent->state.apos.trBase[2] };
     vec3_t forward, velocity;
-    G_AngleVectors(angles, forward, nullptr, nullptr);
+    AngleVectors(angles, forward, nullptr, nullptr);
     VectorScale(forward, 150, velocity);
     const float c = (float(rand() & 0x7fff) / 32767.0f - 0.5f) * 2;
     velocity[2] += 200 + 50 * c;

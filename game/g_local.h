@@ -1,15 +1,11 @@
 // game/g_local.h — the server game's module globals and the services its files offer each other.
 #pragma once
-#include "shared/g_public.h"
-#include "shared/snapshot.h"
+#include "game/g_cgame.h"
+#include "bg/bg_trajectory.h"
 
 #include <cstdarg>
 
 // ---- entry, initialisation and frame (g_main.cpp)
-extern game_import_t gameImports;
-extern game_exports_t gameExports;
-extern levelState_t level;
-extern gentity *gameEntities;   // MAX_GENTITIES records from the level pool
 
 enum { MAX_TEAMS = 16 };
 extern int teamMembersFighting[MAX_TEAMS];
@@ -25,21 +21,19 @@ extern bool navNeedsBuild;
 extern int mapChecksum;
 extern int savedGameKind;
 extern int hubTransition;
-extern int playerLocked;
 
 extern cvar_t *sv_cheats, *g_developer, *g_gamename, *g_gamedate, *g_skippingCinematic, *g_speed,
     *g_gravity, *g_sex, *g_spskill, *g_knockback, *g_inactivity, *g_debugMove, *g_debugDamage,
-    *g_VESPIRDebug, *g_timescale, *cg_virtualhalvern, *g_subtitles, *g_language, *com_buildscript,
-    *g_skipDialogs, *g_teamKnockback, *g_fixFreezeOmbrix1, *g_snapVelocity, *g_showPaths;
+    *cg_virtualhalvern, *g_subtitles, *g_language, *g_skipDialogs, *g_teamKnockback,
+    *g_fixFreezeOmbrix1, *g_showPaths;
+
 
 void G_InitializeGame(const char *mapName, const char *spawnTarget, int checksum, const char *entityString,
                       int levelTime, int randomSeed, int globalTime, int savedGameKind, int hubTransition);
 void ShutdownGame();
 void G_RunLevelFrame(int levelTime);
 void G_RegisterGameCvars();
-[[noreturn]] void G_RaiseError(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 [[noreturn]] void G_DropError(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void G_PrintToConsole(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void G_ClearTeamStats();
 void G_RunEntityThink(gentity *ent);
 void G_CheckScriptWaits(gentity *ent);
@@ -64,9 +58,6 @@ enum { MAX_SPAWN_VARS = 64, MAX_SPAWN_VARS_CHARS = 2048 };
 extern bool spawning;
 extern int numSpawnVars;
 extern char *spawnVars[MAX_SPAWN_VARS][2];
-enum { MAX_SOUND_SETS = 64 };
-extern char levelSoundSets[MAX_SOUND_SETS][MAX_QPATH];   // brush-model sound sets of the level
-extern int numLevelSoundSets;
 
 struct spawnRow_t {
     const char *name;
@@ -102,15 +93,12 @@ int G_FindConfigstringIndex(const char *name, int start, int max, bool create);
 int G_ConfigstringIndexOf(const char *name, int start, int max, bool create);
 int G_ModelConfigIndex(const char *name);
 int G_SoundConfigIndex(const char *name);
-gentity *G_FindByField(gentity *from, char *gentity::*field, const char *text);
 gentity *G_PickTarget(const char *targetname);
 void G_FireTargetsNamed(gentity *self, gentity *activator, const char *targetname);
-void G_FireTargets(gentity *self, gentity *activator);
 void G_SetTargetsActive(const char *targetname, bool active);
 void G_PlaceAt(gentity *e, const vec3_t origin);
 void G_SetEntityAngles(gentity *e, const vec3_t angles);
 void G_MoveDirFromAngles(vec3_t angles, vec3_t movedir);
-float G_YawOfVector(const vec3_t v);
 const char *G_VecText(const vec3_t v);
 bool G_PointInBox(const vec3_t p, const vec3_t mins, const vec3_t maxs);
 bool G_BoxesOverlap(const vec3_t origin1, const vec3_t mins1, const vec3_t maxs1, const vec3_t origin2,
@@ -127,7 +115,6 @@ void G_UseCommand();
 
 // ---- callback dispatchers (g_callbacks.cpp)
 void GEntity_ThinkFunc(gentity *self);
-void CEntity_ThinkFunc(gentity *self);
 void GEntity_ReachedFunc(gentity *self);
 void GEntity_BlockedFunc(gentity *self, gentity *other);
 void GEntity_TouchFunc(gentity *self, gentity *other, const traceResult_t *trace);
@@ -156,8 +143,6 @@ void G_StoreCarryOver();
 qboolean G_ServerConsoleCommand();
 // damage
 void G_WoundPlayerSquad();
-// shared movement helpers
-void BG_AddPlayerEvent(int event, int parm, playerState *ps);
 // items and data files
 void G_LoadItemData();
 void G_LoadInfoStrings();
@@ -166,7 +151,6 @@ void G_LoadTacticalData();
 int G_InfoStringIndex(const char *name);   // row of the info-string table; drops the level when unknown
 const char *G_InfoStringText(int index);
 const float *G_InfoStringColour(int index);
-extern itemEntry_t itemList[MAX_ITEM_ROWS];
 void G_ResetItemRegistration();
 void G_PublishRegisteredItems();
 void G_SetupItemEntity(gentity *ent, itemEntry_t *item);
@@ -175,7 +159,6 @@ void G_RunItem(gentity *ent);
 void G_RunMissile(gentity *ent);
 void G_MoverFrame(gentity *ent);   // the per-tick run of every ET_MOVER (g_mover.cpp)
 // bolt-ons
-extern int numBoltOnDefs;
 void G_LoadBoltOns();
 void G_EmptyBoltOnSlots(gentity *ent);
 // path animation and reference tags

@@ -1,6 +1,6 @@
 // The server game's entry: the export record, level initialisation, shutdown and the tick.
 #include "game/g_local.h"
-#include "cgame/cg_services.h"
+#include "cgame/cg_game.h"
 #include "npc/npc_services.h"
 #include "script/q3_interface.h"
 #include "shared/bg_weapondata.h"

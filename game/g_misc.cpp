@@ -165,7 +165,7 @@ void G_PortalLocateCamera(gentity *surface) {
     gentity *aim = camera->target ? G_PickTarget(camera->target) : nullptr;
     if (aim) {
         VectorSubtract(aim->state.origin, camera->state.origin, dir);
-        G_VectorNormalize(dir);
+        VectorNormalize(dir);
     } else {
         G_MoveDirFromAngles(camera->state.angles, dir);
     }

@@ -35,7 +35,7 @@ float RadiusFromBounds(const vec3_t mins, const vec3_t maxs) {
     vec3_t corner;
     for (int i = 0; i < 3; i++)
         corner[i] = std::max(std::fabs(mins[i]), std::fabs(maxs[i]));
-    return G_VectorLength(corner);
+    return VectorLength(corner);
 }
 
 bool IsTeamMaster(const gentity *ent) { return !ent->teammaster || ent->teammaster == ent; }
@@ -206,7 +206,7 @@ bool G_MoverTryPush(gentity *check, gentity *pusher, const vec3_t move, const ve
 
     const vec3_t turnBack = { -amove[0], -amove[1], -amove[2] };
     vec3_t forward, right, up;
-    G_AngleVectors(turnBack, forward, right, up);
+    AngleVectors(turnBack, forward, right, up);
 
     VectorAdd(check->state.pos.trBase, move, check->state.pos.trBase);
     if (check->client)
@@ -314,7 +314,7 @@ void G_ComputeMoverTravel(gentity *ent) {
     if (ent->speed == 0)
         ent->speed = 100;
     VectorScale(move, ent->speed, pos.trDelta);
-    pos.trDuration = int(G_VectorLength(move) * 1000 / ent->speed);
+    pos.trDuration = int(VectorLength(move) * 1000 / ent->speed);
     if (pos.trDuration <= 0)
         pos.trDuration = 1;
 }

@@ -3,6 +3,7 @@
 // already; this header adds what these modules offer each other and the other modules.
 #pragma once
 #include "game/g_local.h"
+#include "cgame/cg_game.h"
 
 // ---- damage flags and means of death
 enum {
@@ -102,8 +103,6 @@ void G_ShieldSparkDirection(const gentity *attacker, const vec3_t point, vec3_t 
 // ---- what these modules use of the NPC code, the client game, the effects and the scripts.
 // g_player_links.cpp holds stand-in bodies for those not written yet; they are weak, so the
 // owning module's own definition takes their place when it arrives.
-void NPC_PostSightAlert(gentity *owner, const vec3_t origin, float radius, int level);
-void NPC_PostSoundAlert(gentity *owner, const vec3_t origin, float radius, int level);
 void NPC_AssignEnemy(gentity *self, gentity *enemy);
 void NPC_DropEnemy(gentity *self);
 void NPC_GlanceAt(gentity *npc, int entityNum, int minMs, int maxMs);
@@ -116,23 +115,9 @@ void Timer_Set(gentity *ent, const char *name, int ms);
 void FX_ShieldFlash(const vec3_t point, const vec3_t dir);
 void FX_ShieldHitSparks(const vec3_t point, const vec3_t dir);
 void FX_SurfaceBlast(const vec3_t origin, const vec3_t normal, int flag, float size, float size2);
-void CG_ChangeWeaponTo(int weapon);
-void CG_ResetScreenOverlays();
 void Q3_SetVariableOrField(int entityNum, int flag, const char *name, const char *value);
 void G_InitSessionData(gameClient_t *client);
 void G_ReadSessionData(gameClient_t *client);
-// Client-game state the server game reads and writes directly.
-extern int cgOverlayTime;       // cg.overlayTime
-extern int cgAnalysisMode;      // cg.analysisMode
-extern int cgThirdPerson;       // the integer of cg_thirdPerson
-extern int deathOverlayText;
-
-// ---- vector helpers of these modules
-void G_AngleVectors(const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up);   // any may be null
-float G_VectorNormalize(vec3_t v);   // the length before; a zero vector stays zero
-float G_VectorLength(const vec3_t v);
-void G_CrossProduct(const vec3_t a, const vec3_t b, vec3_t out);
-void G_VectorToAngles(const vec3_t v, vec3_t angles);
 
 // ---- the projectile weapons' fire routines (their missiles are another module's)
 void G_FireWeapon4(gentity *shooter, int alt, int guard);

@@ -120,8 +120,8 @@ void RefTag_Register(gentity *self) {
         if (target) {
             vec3_t dir;
             VectorSubtract(target->state.origin, self->state.origin, dir);
-            G_VectorNormalize(dir);
-            G_VectorToAngles(dir, self->state.angles);
+            VectorNormalize(dir);
+            VectorToAngles(dir, self->state.angles);
         } else {
             G_PrintToConsole("^1ERROR: ref_tag (%s) has invalid target (%s)", self->targetname ? self->targetname : "",
                              self->target);

@@ -3,7 +3,7 @@
 #include "game/g_save.h"
 #include "game/g_local.h"
 #include "game/g_save_layout.h"
-#include "cgame/cg_services.h"
+#include "cgame/cg_game.h"
 #include "script/q3_interface.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Spawn-string parsing: brace blocks of key/value pairs become entities through the key table
 // and the spawn table.
 #include "game/g_local.h"
-#include "cgame/cg_services.h"
+#include "cgame/cg_game.h"
 #include "game/g_callbacks.h"
 #include "npc/npc_services.h"
 #include "script/q3_interface.h"

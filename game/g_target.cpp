@@ -260,7 +260,7 @@ void G_LaserThink(gentity *self) {
             point[i] = float(double(enemy->state.origin[i]) + 0.5 * double(enemy->mins[i]) +
                              0.5 * double(enemy->maxs[i]));
         VectorSubtract(point, self->state.origin, self->movedir);
-        G_VectorNormalize(self->movedir);
+        VectorNormalize(self->movedir);
     }
     vec3_t end;
     VectorMA(self->state.origin, 2048, self->movedir, end);

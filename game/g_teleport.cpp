@@ -88,9 +88,9 @@ void G_TeleportObject(gentity *ent, const float origin[3], float angles[3], int 
         // It leaves along the destination's facing, which becomes its angle base; the caller gets
         // back how far that turned it.
         vec3_t dir;
-        G_AngleVectors(angles, dir, nullptr, nullptr);
-        G_VectorNormalize(dir);
-        const float speed = G_VectorLength(pos.trDelta);
+        AngleVectors(angles, dir, nullptr, nullptr);
+        VectorNormalize(dir);
+        const float speed = VectorLength(pos.trDelta);
         pos.trTime = level.time;
         VectorScale(dir, speed, pos.trDelta);
         const vec3_t given = { angles[0], angles[1], angles[2] };
@@ -98,19 +98,19 @@ void G_TeleportObject(gentity *ent, const float origin[3], float angles[3], int 
         VectorCopy(given, apos.trBase);
     } else {
         // The angle change turns its travel direction and its facing alike.
-        const float speed = G_VectorNormalize(pos.trDelta);
+        const float speed = VectorNormalize(pos.trDelta);
         vec3_t turned, dir;
-        G_VectorToAngles(pos.trDelta, turned);
+        VectorToAngles(pos.trDelta, turned);
         VectorAdd(turned, angles, turned);
-        G_AngleVectors(turned, dir, nullptr, nullptr);
-        G_VectorNormalize(dir);
+        AngleVectors(turned, dir, nullptr, nullptr);
+        VectorNormalize(dir);
         VectorScale(dir, speed, pos.trDelta);
         pos.trTime = level.time;
         VectorAdd(apos.trBase, angles, apos.trBase);
     }
-    const float spin = G_VectorNormalize(apos.trDelta);
+    const float spin = VectorNormalize(apos.trDelta);
     VectorAdd(apos.trDelta, angles, apos.trDelta);
-    G_VectorNormalize(apos.trDelta);
+    VectorNormalize(apos.trDelta);
     VectorScale(apos.trDelta, spin, apos.trDelta);
     ent->state.eFlags |= ES_TELEPORTED;
     apos.trTime = level.time;

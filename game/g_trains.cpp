@@ -185,7 +185,7 @@ void G_TrainReached(gentity *self) {
         speed = 1;
     vec3_t move;
     VectorSubtract(self->pos2, self->pos1, move);
-    self->state.pos.trDuration = int(G_VectorLength(move) * 1000 / speed);
+    self->state.pos.trDuration = int(VectorLength(move) * 1000 / speed);
     G_SetMoverLoopSound(self);
     G_ChangeMoverState(self, MOVER_TO_POS2, level.time);
 

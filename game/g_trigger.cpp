@@ -146,7 +146,7 @@ void G_TriggerTouch(gentity *self, gentity *other, const traceResult_t *trace) {
     }
     if (self->spawnflags & TRIGGER_FACING) {
         vec3_t forward;
-        G_AngleVectors(client->ps.viewangles, forward, nullptr, nullptr);
+        AngleVectors(client->ps.viewangles, forward, nullptr, nullptr);
         if (DotProduct(forward, self->movedir) < 0.5f)
             return;
     }
@@ -303,7 +303,7 @@ void G_AimPushThink(gentity *self) {
         return;
     }
     vec3_t dir = { target->state.origin[0] - mid[0], target->state.origin[1] - mid[1], 0 };
-    const float dist = G_VectorNormalize(dir);
+    const float dist = VectorNormalize(dir);
     const float forward = dist / time;
     VectorSet(self->state.origin2, dir[0] * forward, dir[1] * forward, time * gravity);
 }
@@ -546,7 +546,7 @@ void G_EntDistUse(gentity *self, gentity *other, gentity *activator) {
     auto nearer = [&](const gentity *e) {
         vec3_t d;
         VectorSubtract(from->currentOrigin, e->currentOrigin, d);
-        return G_VectorLength(d) < range;
+        return VectorLength(d) < range;
     };
     if (self->spawnflags & 1) {
         if (nearer(&gameEntities[0])) {
@@ -597,12 +597,12 @@ void G_VisibleThink(gentity *self) {
     const float *eye = player->client->eyePoint;
     vec3_t d;
     VectorSubtract(self->currentOrigin, eye, d);
-    const float dist = G_VectorNormalize(d);
+    const float dist = VectorNormalize(d);
     if (!(self->radius > dist))
         return;
     vec3_t forward;
     // The client record keeps the eye point but no angles of its own; the view angles are the eye's.
-    G_AngleVectors(player->client->ps.viewangles, forward, nullptr, nullptr);
+    AngleVectors(player->client->ps.viewangles, forward, nullptr, nullptr);
     if (!(DotProduct(forward, d) > self->random))
         return;
     if (!gameImports.InVisibleSet(self->currentOrigin, eye))

@@ -1,6 +1,7 @@
 // Entity utilities: slots, events, configstring indexes, finding and firing, placement.
+#include "bg/bg_trajectory.h"
 #include "game/g_local.h"
-#include "cgame/cg_services.h"
+#include "cgame/cg_game.h"
 #include "game/g_callbacks.h"
 #include "game/g_player.h"
 #include "npc/npc_services.h"
@@ -231,17 +232,6 @@ void G_MoveDirFromAngles(vec3_t angles, vec3_t movedir) {
         VectorSet(movedir, float(cos(pitch) * cos(yaw)), float(cos(pitch) * sin(yaw)), float(-sin(pitch)));
     }
     VectorClear(angles);
-}
-
-float G_YawOfVector(const vec3_t v) {
-    if (v[0] == 0 && v[1] == 0)
-        return 0;
-    if (v[0] == 0)
-        return v[1] > 0 ? 90 : 270;
-    float yaw = float(atan2(v[1], v[0]) * 180 / M_PI);
-    if (yaw < 0)
-        yaw += 360;
-    return yaw;
 }
 
 const char *G_VecText(const vec3_t v) {

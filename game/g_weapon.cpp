@@ -1,6 +1,7 @@
 // Weapon fire: the dispatcher with its aim and muzzle point, the instant-hit weapons, the shield
 // adaptation of the adaptive aliens, and the vector helpers the player modules share.
 #include "game/g_player.h"
+#include "npc/npc_services.h"
 #include "bg/bg_trajectory.h"
 #include "game/g_callbacks.h"
 #include "shared/bg_weapondata.h"
@@ -11,51 +12,6 @@
 #include <cstring>
 
 vec3_t fireForward, fireRight, fireUp, fireMuzzle;
-
-// ---- vector helpers
-
-void G_AngleVectors(const vec3_t angles, vec3_t forward, vec3_t right, vec3_t up) {
-    const float toRad = float(M_PI * 2 / 360);
-    const float sy = sinf(angles[1] * toRad), cy = cosf(angles[1] * toRad);
-    const float sp = sinf(angles[0] * toRad), cp = cosf(angles[0] * toRad);
-    const float sr = sinf(angles[2] * toRad), cr = cosf(angles[2] * toRad);
-    if (forward)
-        VectorSet(forward, cp * cy, cp * sy, -sp);
-    if (right)
-        VectorSet(right, -sr * sp * cy + cr * sy, -sr * sp * sy - cr * cy, -sr * cp);
-    if (up)
-        VectorSet(up, cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp);
-}
-
-float G_VectorLength(const vec3_t v) { return sqrtf(DotProduct(v, v)); }
-
-float G_VectorNormalize(vec3_t v) {
-    const float length = G_VectorLength(v);
-    if (length) {
-        const float inverse = 1 / length;
-        VectorScale(v, inverse, v);
-    }
-    return length;
-}
-
-void G_CrossProduct(const vec3_t a, const vec3_t b, vec3_t out) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-void G_VectorToAngles(const vec3_t v, vec3_t angles) {
-    float yaw = 0, pitch;
-    if (v[0] == 0 && v[1] == 0) {
-        pitch = v[2] > 0 ? 90 : 270;
-    } else {
-        yaw = G_YawOfVector(v);
-        pitch = float(atan2(v[2], sqrt(double(v[0]) * v[0] + double(v[1]) * v[1])) * 180 / M_PI);
-        if (pitch < 0)
-            pitch += 360;
-    }
-    VectorSet(angles, -pitch, yaw, 0);
-}
 
 namespace {
 
@@ -111,7 +67,7 @@ void LiftedDirection(const vec3_t dir, float minZ, vec3_t out) {
     VectorCopy(dir, out);
     if (out[2] < minZ)
         out[2] = minZ;
-    G_VectorNormalize(out);
+    VectorNormalize(out);
 }
 
 // ---- the instant-shot family (weapons 2, 3, 10 and 30)
@@ -259,8 +215,8 @@ void FireVelquorBeam(gentity *shooter) {
 
     const vec3_t zAxis = { 0, 0, 1 };
     vec3_t side, lift;
-    G_CrossProduct(fireForward, zAxis, side);
-    G_CrossProduct(side, fireForward, lift);
+    CrossProduct(fireForward, zAxis, side);
+    CrossProduct(side, fireForward, lift);
     static const float spread[4][2] = { { 0.1f, 0.02f }, { -0.1f, 0.02f }, { 0.2f, -0.01f }, { -0.2f, -0.01f } };
     for (const auto &s : spread) {
         vec3_t dir;
@@ -500,7 +456,7 @@ void G_ApplyLeanOffset(gentity *ent, vec3_t point) {
     if (!ent->client || !ent->client->ps.leanofs)
         return;
     vec3_t right;
-    G_AngleVectors(ent->client->ps.viewangles, nullptr, right, nullptr);
+    AngleVectors(ent->client->ps.viewangles, nullptr, right, nullptr);
     VectorMA(point, float(ent->client->ps.leanofs), right, point);
 }
 
@@ -590,7 +546,7 @@ void G_ShieldSparkDirection(const gentity *attacker, const vec3_t point, vec3_t 
         return;
     }
     VectorSubtract(attacker->currentOrigin, point, dir);
-    G_VectorNormalize(dir);
+    VectorNormalize(dir);
 }
 
 int G_CheckShieldAdaptation(gentity *attacker, int index, gentity *target, const vec3_t point) {
@@ -609,7 +565,7 @@ int G_CheckShieldAdaptation(gentity *attacker, int index, gentity *target, const
         G_FireTargetsNamed(attacker, attacker->owner ? attacker->owner : attacker, "adapted");
     vec3_t facing;
     VectorSubtract(attacker->currentOrigin, point, facing);
-    G_VectorNormalize(facing);
+    VectorNormalize(facing);
     FX_ShieldFlash(point, facing);
     target->state.powerups |= 0x80;
     target->client->ps.powerups[7] = level.time + 50;
@@ -625,7 +581,7 @@ void G_FireHeldWeapon(gentity *shooter, int alt) {
     if (!client)
         return;
     client->ps.persistant[PERS_SHOTS_FIRED]++;
-    G_AngleVectors(client->ps.viewangles, fireForward, fireRight, fireUp);
+    AngleVectors(client->ps.viewangles, fireForward, fireRight, fireUp);
     shooter->altFire = alt;
     G_WeaponMuzzlePoint(shooter, fireForward, fireRight, fireUp, fireMuzzle, 0);
     // Cleared however the shot ends, an error unwinding through it included.

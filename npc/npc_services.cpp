@@ -1,7 +1,7 @@
 // The NPC code's entry points for the server game. NPC behaviour and navigation come with their
 // own module; until then there is no graph to read or write and no NPC to think.
 #include "npc/npc_services.h"
-#include "game/g_local.h"
+#include "game/g_cgame.h"
 
 void NPC_LevelInit() {}
 void Timer_ClearAll() {}

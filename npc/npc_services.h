@@ -15,6 +15,8 @@ void NAV_TrackPlayerNode();
 void NAV_DrawDebug();
 void NPC_DrawDebug();
 void NPC_ClearAlerts();
+void NPC_PostSightAlert(gentity *owner, const vec3_t origin, float radius, int level);
+void NPC_PostSoundAlert(gentity *owner, const vec3_t origin, float radius, int level);
 void NPC_ClearCurrentNPC();
 void NPC_RespondToUser(gentity *npc, gentity *user);
 void G_RunBehaviorSetScript(gentity *ent, int bset);

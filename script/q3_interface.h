@@ -14,4 +14,5 @@ bool Q3_IsScriptableEntity(gentity *ent);
 void Q3_AssignParm(int entityNum, int parm, const char *value);
 bool Q3_IsTaskPending(gentity *ent, int taskType);
 void Q3_FinishTask(gentity *ent, int taskType);
+void Q3_ResetTaskSlot(int *slot);   // the slot waits on nothing any more
 void TaskManager_Update(void *taskManager);

@@ -2,7 +2,7 @@
 // console commands and snapshots.
 #pragma once
 #include "cgame/cg_local.h"
-#include "cgame/cg_services.h"
+#include "cgame/cg_game.h"
 #include "game/g_local.h"
 #include "tests/support/fake_cgame_host.h"
 

@@ -173,7 +173,7 @@ TEST_F(ClientThinkTest, EnemyBeamReachesBelowTheEnemysHead) {
     const auto tubes = Requests("FX_CreateBezier");
     ASSERT_EQ(tubes.size(), 2u);
     vec3_t forward, right;
-    CG_AngleVectors(cg_entities[5].lerpAngles, forward, right, nullptr);
+    AngleVectors(cg_entities[5].lerpAngles, forward, right, nullptr);
     for (int k = 0; k < 3; k++) {
         const float under = cg_entities[5].lerpOrigin[k] - 6 * forward[k] - (k == 2 ? 15 : 0);
         EXPECT_FLOAT_EQ(tubes[0].points[0][k], under + 12 * right[k]);

@@ -113,6 +113,12 @@ TEST_F(GameTest, DispatchersReachEveryListedNumberAndRefuseOthers) {
         { &e->painFunc, 8, "GEntity_PainFunc: case 8 not handled!\n", [](gentity *s) { GEntity_PainFunc(s, nullptr, 0); } },
         { &e->dieFunc, 11, "GEntity_DieFunc: case 11 not handled!\n",
           [](gentity *s) { GEntity_DieFunc(s, nullptr, nullptr, 0, 0); } },
+        // Numbers inside a kind's range that name no function are as wrong as any other: an
+        // entity holding one came from a damaged save or a bad spawn, and must not go quiet.
+        { &e->thinkFunc, 14, "GEntity_ThinkFunc: case 14 not handled!\n", [](gentity *s) { GEntity_ThinkFunc(s); } },
+        { &e->touchFunc, 19, "GEntity_TouchFunc: case 19 not handled!\n",
+          [](gentity *s) { GEntity_TouchFunc(s, nullptr, nullptr); } },
+        { &e->painFunc, 4, "GEntity_PainFunc: case 4 not handled!\n", [](gentity *s) { GEntity_PainFunc(s, nullptr, 0); } },
     };
     for (const Unknown &u : unknown) {
         *u.field = u.number;
@@ -165,7 +171,7 @@ TEST_F(GameTest, YawAndMoveDirection) {
         { { 0, 5, 0 }, 90 }, { { -1, 0, 0 }, 180 }, { { 0, -2, 0 }, 270 }, { { 0, 0, 0 }, 0 }, { { 1, -1, 0 }, 315 },
     };
     for (const Case &c : cases)
-        EXPECT_NEAR(G_YawOfVector(c.v), c.yaw, 1e-4);
+        EXPECT_NEAR(YawOfVector(c.v), c.yaw, 1e-4);
     vec3_t angles = { 0, -1, 0 }, dir;
     G_MoveDirFromAngles(angles, dir);
     EXPECT_FLOAT_EQ(dir[2], 1);

@@ -1,0 +1,35 @@
+// cgame/cg_game.h — what the client game offers the server game and the shared movement code
+// inside the same library. Everything else of the client game stays in cg_local.h.
+#pragma once
+#include "shared/g_records.h"
+
+// ---- state the server game reads and writes directly
+extern int levelGraphicsLoaded;   // the level's world, models and shaders are registered
+extern byte in_camera;            // the cinematic camera is active
+extern int clientSoundHandles[256];   // by sound configstring index, 0 while unregistered
+extern int cgOverlayTime;         // cg.overlayTime
+extern int cgAnalysisMode;        // 0 off, 2 on; the server game's client think clears it too
+extern int cgThirdPerson;         // cg_thirdPerson's integer as of the last refresh
+extern int deathOverlayText;
+
+// ---- services the server game calls
+void CG_ClearCameraState();
+void CG_LoadRemovedSounds();
+void cgi_StartSound(const vec3_t origin, int entityNum, int channel, int sfx);   // origin may be null
+void CG_StartSoundByName(const vec3_t origin, int entityNum, int channel, const char *name, int soundSetKind);
+void CG_ChangeWeaponTo(int weapon);
+void CG_ResetScreenOverlays();
+
+// ---- the client-side thinks the server game's dispatcher names
+void CG_DLightThink(gentity *self);
+void CG_SwarmThink(gentity *self);
+void CG_GlowBoltThink(gentity *self);
+void CG_GlowThink(gentity *self);
+void CG_EnemyBeamThink(gentity *self);
+
+// ---- what the movement asks of the client game when it runs as the prediction
+int CG_Time();   // cg.time, 0 before the first frame
+void cgi_MovementFeedback(int weapon);   // the system call that shakes the pad on a shot
+void CG_ComputeStrafeAngles(float velocity[3], float wishdir[3], float wishspeed, float accel, float frametime);
+void CG_PushFrameTimeSample(float frametime);
+extern cvar_t *cg_drawOverbounceInfo;
