@@ -34,12 +34,13 @@ TEST(Md4, MatchesEveryTestVectorOfTheStandard) {
 }
 
 TEST(Md4, DigestsAndBlockSumsOnThePaddingEdges) {
-    // Bytes i * 7 + 1. The digests were taken from an independent MD4 (OpenSSL's); each block sum
+    // Bytes i * 7 + 1 (mod 256). The digests were taken from an independent MD4 (OpenSSL's); each block sum
     // is that digest read as four little-endian words, XOR-ed. 55 bytes still leave room for the
     // bit length in the closing block, 56 do not, so a second block follows; 64 fill a block of
     // their own and the padding is a whole block.
-    unsigned char data[130];
-    for (int i = 0; i < 130; i++)
+    static unsigned char buffer[4099 + 1];
+    unsigned char *data = buffer + 1;   // an odd address: the input need not be word-aligned
+    for (int i = 0; i < 4099; i++)
         data[i] = (unsigned char)(i * 7 + 1);
     struct Case { int length; const char *digest; unsigned sum; const char *why; } cases[] = {
         {55, "b518598bd5c116f1c74e3ba59a0366c3", 0x1c12943du, "the longest tail with the length in one block"},
@@ -51,6 +52,8 @@ TEST(Md4, DigestsAndBlockSumsOnThePaddingEdges) {
         {119, "87920288def6d4aae59850032a73f58c", 0xad738f96u, "the first edge again, one block later"},
         {120, "e1b8b3337bf5ec4d81916b37d8752c39", 0x7018a9c3u, "the second edge, one block later"},
         {128, "bdd75e699de82a0617c89b48b55e966d", 0x4a79a982u, "two whole blocks"},
+        {1000, "166283fce699d272714de9cbd21f10f8", 0xbda8a953u, "many blocks"},
+        {4099, "b7f040c8781f8ec52bfb65519c1c1dd1", 0x8db60878u, "many blocks and a tail"},
     };
     for (const Case &c : cases) {
         unsigned char digest[16];
