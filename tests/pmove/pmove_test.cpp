@@ -220,6 +220,39 @@ TEST_F(PmoveYard, DuckingInTheAirLiftsTheFeetOnce) {
     EXPECT_EQ(ducker.ps.velocity[2], plain.ps.velocity[2]) << "a crouch changes the box, not the fall";
 }
 
+TEST_F(PmoveYard, ABodyWithAClientLiftsByItsOwnHeights) {
+    // A client's box comes from its entity each step, and the client think writes the box the
+    // movement used back into the entity, so the crouch is read from the box itself.
+    static gameClient_t clients[2];
+    static gentity bodies[2];
+    Mover ducker(-600, 600, 300), plain(-500, 600, 300);
+    Mover *movers[2] = {&ducker, &plain};
+    for (int i = 0; i < 2; i++) {
+        clients[i] = gameClient_t{};
+        clients[i].standHeight = 40;
+        clients[i].crouchHeight = 20;
+        bodies[i] = gentity{};
+        bodies[i].client = &clients[i];
+        bodies[i].state.number = 5 + i;
+        VectorSet(bodies[i].mins, -15, -15, -24);
+        VectorSet(bodies[i].maxs, 15, 15, 40);
+        movers[i]->gent = &bodies[i];
+    }
+    struct Step { int up; float lift; const char *why; } steps[] = {
+        {-127, 20, "the feet come up by 40 - 20"},
+        {-127, 20, "once"},
+        {0, 0, "and down again on standing up"},
+    };
+    for (const Step &s : steps) {
+        ducker.Step(0, 0, s.up);
+        plain.Step(0, 0, 0);
+        for (int i = 0; i < 2; i++)
+            VectorCopy(movers[i]->pm.maxs, bodies[i].maxs);
+        EXPECT_FLOAT_EQ(ducker.ps.origin[2] - plain.ps.origin[2], s.lift) << s.why;
+        EXPECT_EQ(bodies[0].maxs[2], s.up < 0 ? 20 : 40) << s.why;
+    }
+}
+
 TEST_F(PmoveYard, DuckingOnTheGroundLowersTheHeadNotTheFeet) {
     Mover m(-600, 600, groundZ);
     Settle(m);
