@@ -94,6 +94,10 @@ protected:
         g_spActive = 0;
         SP_UnloadGame();
         SP_EndLoadingScreen();
+        SP_ClearConfigStrings();
+        SP_ResetSnapshots();
+        hostCommandNumber = 0;
+        *SP_HostUserCommand() = usercmd{};
         SP_EngineClient().updateScreen = nullptr;
         FS_Shutdown();
         std::filesystem::remove_all(root);
