@@ -1,28 +1,64 @@
 // The entry points, the cvar table and the small entry handlers.
 #include "cgame_fixture.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 TEST_F(CgameTest, UnknownVmMainCommandsAnswerMinusOne) {
     for (int command : { 6, -1, 100 })
         EXPECT_EQ(vmMain(command, 0, 0, 0, 0, 0, 0, 0, 0), -1) << command;
 }
 
-TEST_F(CgameTest, CvarsRegisterInTableOrderWithTheirDefaultsAndFlags) {
-    const std::vector<std::string> names = host.Texts(CG_REGISTER_CVAR);
-    ASSERT_EQ(names.size(), 64u);
-    struct Row { int row; const char *name, *value; int flags; } rows[] = {
-        { 0, "cg_forceAspect", "0", 0x1 },   { 3, "cg_fov", "80", 0x1 },
-        { 21, "gun_frame", "0", 0x200 },     { 36, "cg_errordecay", "100", 0x0 },
-        { 47, "cl_paused", "0", 0x40 },      { 51, "g_language", "", 0x401 },
-        { 52, "cg_virtualhalvern", "0", 0x400 }, { 63, "cg_strafeHelperY", "50", 0x1 },
+TEST_F(CgameTest, CvarsRegisterOnceWithTheDefaultsAndFlagsThatMatter) {
+    // Looked up by name: a cvar added to the table changes none of these.
+    struct Row { const char *name, *value; int flags; const char *why; } rows[] = {
+        { "cg_fov", "80", CVAR_ARCHIVE, "the field of view is the player's, kept in the configuration" },
+        { "cg_viewsize", "100", CVAR_ARCHIVE, "the whole screen unless the player shrinks it" },
+        { "cg_forceAspect", "0", CVAR_ARCHIVE, "the screen's own shape unless asked" },
+        { "cg_drawCrosshair", "1", CVAR_ARCHIVE, "a crosshair by default" },
+        { "cg_thirdPerson", "0", 0, "first person; the view mode is never written to the configuration" },
+        { "timescale", "1", 0, "normal speed; a slow motion is never kept" },
+        { "cl_paused", "0", CVAR_ROM, "the host owns the pause: the player cannot set it" },
+        { "skippingCinematic", "0", CVAR_ROM, "nor the cinematic skip" },
+        { "gun_frame", "0", CVAR_CHEAT, "posing the gun is a cheat" },
+        { "cg_gunX", "0", CVAR_CHEAT, "and so is moving it" },
+        { "cg_errordecay", "100", 0, "prediction errors fade over 100 ms" },
+        { "g_language", "", CVAR_ARCHIVE | CVAR_NORESTART, "the language is kept and survives restarts" },
+        { "cg_virtualhalvern", "0", CVAR_NORESTART, "the simulation mode survives restarts, unsaved" },
     };
     for (const Row &r : rows) {
-        const fakeCgameCall &c = host.calls[size_t(r.row)];
-        EXPECT_EQ(c.text, r.name);
-        EXPECT_STREQ(reinterpret_cast<const char *>(c.words[2]), r.value) << r.name;
-        EXPECT_EQ(c.words[3], r.flags) << r.name;
+        int seen = 0;
+        for (const fakeCgameCall &c : host.calls) {
+            if (c.call != CG_REGISTER_CVAR || c.text != r.name)
+                continue;
+            seen++;
+            EXPECT_STREQ(reinterpret_cast<const char *>(c.words[2]), r.value) << r.name << ": " << r.why;
+            EXPECT_EQ(c.words[3], r.flags) << r.name << ": " << r.why;
+        }
+        EXPECT_EQ(seen, 1) << r.name << " is registered once";
     }
+    std::vector<std::string> names = host.Texts(CG_REGISTER_CVAR);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "no cvar has two shadows";
+}
+
+TEST_F(CgameTest, ThePlayersCvarValuesWinOverTheDefaults) {
+    host.cvars["cg_fov"] = "95";
+    host.cvars["cg_viewsize"] = "50";
+    dllEntry(FakeCgameHost::Syscall);
+    EXPECT_EQ(host.cvars["cg_fov"], "95") << "registration does not put the default back";
+    cg.refdef.width = 640;
+    cg.refdef.height = 480;
+    cg.time = 100000;
+    CG_ComputeFov();
+    EXPECT_FLOAT_EQ(cg.refdef.fovX, 95) << "the view uses the player's field of view";
+    cgLevel.glconfig.vidWidth = 640;
+    cgLevel.glconfig.vidHeight = 480;
+    cg.snap = &cg.activeSnapshots[0];
+    CG_ComputeViewRect();
+    EXPECT_EQ(cg.refdef.width, 320) << "and the player's view size";
 }
 
 TEST_F(CgameTest, OverheadThirdPersonDoesNotSurviveALoad) {

@@ -4,6 +4,7 @@
 #include "bg/bg_pmove.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -91,8 +92,7 @@ TEST_F(CgameTest, InterpolationFractions) {
 TEST_F(CgameTest, AtNormalSpeedTheViewFollowsTheSnapshotsNotTheCommands) {
     snapshot &a = host.AddSnapshot(1, 1000);
     a.ps = Standing();
-    for (int n = 1; n <= 5; n++)
-        host.userCommands[n] = Forward(n);
+    host.userCommand = Forward(5);
     host.latestUserCommand = 5;
     cg.time = 1000;
     CG_ProcessSnapshots();
@@ -102,31 +102,56 @@ TEST_F(CgameTest, AtNormalSpeedTheViewFollowsTheSnapshotsNotTheCommands) {
 }
 
 TEST_F(CgameTest, PredictionMatchesTheServersMoveBitForBit) {
+    // The host keeps one user command and hands it back for every number asked; the client game
+    // runs it once for each number after the snapshot's, as the server would run what it is given.
     host.trace = [](traceResult_t *tr, const float *start, const float *end, const float *mins, const float *,
                     int) { FloorTrace(tr, start, end, mins); };
     SetCvar("timescale", "0.5");
-    snapshot &a = host.AddSnapshot(1, 1000);
-    a.ps = Standing();
-    for (int n = 1; n <= 6; n++)
-        host.userCommands[n] = Forward(n);
-    host.latestUserCommand = 6;
-    cg.time = 1000;
-    CG_ProcessSnapshots();
-    CG_PredictLocalPlayer();
+    struct Case { int base, current; const char *why; } cases[] = {
+        { 3, 4, "one command the snapshot has not seen" },
+        { 3, 6, "three numbers: the host's one command three times, the repeats as 1 ms steps" },
+        { 5, 5, "nothing unacknowledged: the snapshot's state as it stands" },
+        { 6, 5, "a snapshot ahead of the counter predicts nothing either" },
+    };
+    for (const Case &c : cases) {
+        host.snapshots.clear();
+        snapshot &a = host.AddSnapshot(1, 1000);
+        a.ps = Standing();
+        a.commandNumber = c.base;
+        host.userCommand = Forward(1);
+        host.latestUserCommand = c.current;
+        memset(&cg, 0, sizeof cg);
+        cg.time = 1000;
+        host.Forget();
+        CG_ProcessSnapshots();
+        CG_PredictLocalPlayer();
 
-    playerState server = Standing();
-    pmove_t pmove{};
-    pmove.ps = &server;
-    pmove.tracemask = PREDICTION_TRACE_MASK;
-    pmove.trace = ServerTrace;
-    pmove.pointContents = NoContents;
-    for (int n = 1; n <= 6; n++) {
-        pmove.cmd = Forward(n);
-        pmove.useEvent = 0;
-        BG_PlayerMove(&pmove);
+        std::vector<intptr_t> asked, expectedAsked;
+        for (const fakeCgameCall &call : host.calls)
+            if (call.call == CG_FETCH_USER_COMMAND)
+                asked.push_back(call.words[0]);
+        for (int n = c.base + 1; n <= c.current; n++)
+            expectedAsked.push_back(n);
+        EXPECT_EQ(asked, expectedAsked) << c.why << ": every number after the snapshot's, in order";
+
+        playerState server = Standing();
+        pmove_t pmove{};
+        pmove.ps = &server;
+        pmove.tracemask = PREDICTION_TRACE_MASK;
+        pmove.trace = ServerTrace;
+        pmove.pointContents = NoContents;
+        for (int n = c.base + 1; n <= c.current; n++) {
+            pmove.cmd = Forward(1);
+            pmove.useEvent = 0;
+            BG_PlayerMove(&pmove);
+        }
+        if (c.current > c.base) {
+            EXPECT_GT(server.origin[0] * server.origin[0] + server.origin[1] * server.origin[1], 25.0f)
+                << c.why << ": it moved";
+        }
+        EXPECT_EQ(server.commandTime, c.current > c.base ? 1050 : 1000) << c.why;
+        EXPECT_EQ(memcmp(&cg.predictedPlayerState, &server, sizeof server), 0) << c.why;
     }
-    EXPECT_GT(server.origin[0] * server.origin[0] + server.origin[1] * server.origin[1], 100.0f) << "it moved";
-    EXPECT_EQ(memcmp(&cg.predictedPlayerState, &server, sizeof server), 0);
 }
 
 TEST_F(CgameTest, TooManyUnacknowledgedCommandsKeepThePreviousPrediction) {
@@ -167,8 +192,8 @@ TEST_F(CgameTest, PushTriggersLaunchOnlyTheLiving) {
         a.entities[0].solid = 0xffffff;
         a.entities[0].modelindex = 1;
         a.entities[0].origin2[2] = 700;
-        host.userCommands[1] = usercmd{};
-        host.userCommands[1].serverTime = 1050;
+        host.userCommand = usercmd{};
+        host.userCommand.serverTime = 1050;
         host.latestUserCommand = 1;
         memset(&cg, 0, sizeof cg);
         cg.time = 1000;

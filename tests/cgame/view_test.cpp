@@ -1,7 +1,9 @@
 // The frame entry, the view rectangle, the field of view with the zoom, and the view commands.
 #include "cgame_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 TEST_F(CgameTest, ViewRectangle) {
     struct Case {
@@ -81,6 +83,24 @@ TEST_F(CgameTest, ZoomInHoldAndReturn) {
     EXPECT_LE(loop, 3);
 }
 
+TEST_F(CgameTest, FieldOfViewComesFromTheCvarWithinLimits) {
+    struct Case { const char *fov; float fovX; const char *why; } cases[] = {
+        { "80", 80, "the default" },
+        { "110", 110, "a wide view as set" },
+        { "200", 160, "at most 160 degrees" },
+        { "0.5", 1, "at least one degree" },
+    };
+    cg.refdef.width = 640;
+    cg.refdef.height = 480;
+    cg.time = 100000;   // long after any zoom
+    for (const Case &c : cases) {
+        SetCvar("cg_fov", c.fov);
+        CG_ComputeFov();
+        EXPECT_FLOAT_EQ(cg.refdef.fovX, c.fovX) << c.why;
+        EXPECT_NEAR(cg.refdef.fovY, 2 * atan(tan(c.fovX * M_PI / 360) * 480 / 640) * 180 / M_PI, 1e-3) << c.why;
+    }
+}
+
 TEST_F(CgameTest, FrozenPlayersSeeEightyDegrees) {
     SetCvar("cg_fov", "120");
     cg.refdef.width = 640;
@@ -100,20 +120,34 @@ protected:
     }
 };
 
-TEST_F(CgameFrameTest, OneFrameCallsTheHostInOrder) {
+TEST_F(CgameFrameTest, OneFrameRefreshesEveryCvarFirstThenCallsTheHostInOrder) {
+    // The shadows registered at load, in registration order.
+    std::vector<intptr_t> registered;
+    for (const fakeCgameCall &c : host.calls)
+        if (c.call == CG_REGISTER_CVAR)
+            registered.push_back(c.words[0]);
+    ASSERT_FALSE(registered.empty());
+
+    host.cvars["cg_fov"] = "100";   // changed by the player between two frames
     host.Forget();
     Frame(1000);
-    std::vector<int> numbers = host.Numbers();
-    ASSERT_GE(numbers.size(), 64u);
-    for (size_t i = 0; i < 64; i++)
-        ASSERT_EQ(numbers[i], CG_REFRESH_CVAR) << "the cvars come first";
-    numbers.erase(numbers.begin(), numbers.begin() + 64);
+    std::vector<intptr_t> refreshed;
+    std::vector<int> rest;
+    for (const fakeCgameCall &c : host.calls) {
+        if (c.call == CG_REFRESH_CVAR && rest.empty())
+            refreshed.push_back(c.words[0]);
+        else
+            rest.push_back(c.call);
+    }
+    EXPECT_EQ(refreshed, registered) << "every shadow is refreshed once, in order, before anything else";
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), int(CG_REFRESH_CVAR)), 0) << "and only there";
+    EXPECT_FLOAT_EQ(cg.refdef.fovX, 100) << "so a change shows in the very next frame";
     const std::vector<int> expected = {
         CG_S_CLEAR_LOOP_SOUNDS, CG_R_EMPTY_SCENE, CG_LATEST_SNAPSHOT_NUMBER, CG_GET_SNAPSHOT,
         CG_SET_USER_COMMAND_VALUES, CG_LATEST_COMMAND_NUMBER, CG_FETCH_USER_COMMAND, CG_AS_REFRESH_SET,
         CG_S_SET_LISTENER, CG_R_DRAW_SCENE,
     };
-    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(rest, expected);
 }
 
 TEST_F(CgameFrameTest, WithoutASnapshotTheFrameStopsAfterAsking) {

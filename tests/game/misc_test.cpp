@@ -197,15 +197,38 @@ TEST_F(MiscTest, TeleportedObjectsTurnTheirFlight) {
     }
 }
 
-TEST_F(MiscTest, TeleportedObjectKeepsItsSpinRate) {
+TEST_F(MiscTest, TeleportedObjectTurnsItsSpinAndKeepsItsRate) {
+    // The spin's direction has the angle change added to it (degrees on a unit vector, as the
+    // game does it), is normalized again and keeps its rate. Mode 1's change is the new facing
+    // minus the old angle base.
+    const float a = 40 * 90 / std::sqrt(90.0f * 90 + 1), b = 40 / std::sqrt(90.0f * 90 + 1);
+    struct Case {
+        int mode;
+        vec3_t spin, angles, aposBase, want;
+        const char *why;
+    } cases[] = {
+        { 0, { 0, 0, 40 }, { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 40 }, "no angle change leaves the spin alone" },
+        { 0, { 0, 0, 40 }, { 0, 90, 0 }, { 0, 0, 0 }, { 0, a, b }, "a yaw change turns the spin toward yaw" },
+        { 0, { 40, 0, 0 }, { 0, 0, -90 }, { 0, 0, 0 }, { b, 0, -a }, "a roll change, the other way" },
+        { 1, { 0, 0, 40 }, { 0, 120, 0 }, { 0, 30, 0 }, { 0, a, b }, "mode 1 turns by the facing's change" },
+    };
     StartLevel();
-    gentity *ball = G_Spawn();
-    VectorSet(ball->state.pos.trDelta, 100, 0, 0);
-    VectorSet(ball->state.apos.trDelta, 0, 0, 40);
-    vec3_t angles = { 0, 0, 0 };
-    const vec3_t spot = { 0, 0, 50 };
-    G_TeleportObject(ball, spot, angles, 0);
-    ExpectVec(ball->state.apos.trDelta, 0, 0, 40, "the spin is turned, never sped up");
+    for (const Case &c : cases) {
+        gentity *ball = G_Spawn();
+        VectorSet(ball->state.pos.trDelta, 100, 0, 0);
+        VectorCopy(c.spin, ball->state.apos.trDelta);
+        VectorCopy(c.aposBase, ball->state.apos.trBase);
+        vec3_t angles;
+        VectorCopy(c.angles, angles);
+        const vec3_t spot = { 0, 0, 50 };
+        G_TeleportObject(ball, spot, angles, c.mode);
+        const float *spin = ball->state.apos.trDelta;
+        EXPECT_NEAR(spin[0], c.want[0], 1e-3) << c.why;
+        EXPECT_NEAR(spin[1], c.want[1], 1e-3) << c.why;
+        EXPECT_NEAR(spin[2], c.want[2], 1e-3) << c.why;
+        EXPECT_NEAR(std::sqrt(spin[0] * spin[0] + spin[1] * spin[1] + spin[2] * spin[2]), 40, 1e-3)
+            << "the spin is turned, never sped up: " << c.why;
+    }
 }
 
 // ---- the teleporter pad

@@ -3,6 +3,11 @@
 #include "tests/gamesave/save_fixture.h"
 #include "bg/bg_trajectory.h"
 #include "game/g_data.h"
+#include "game/g_callbacks.h"
+#include "game/g_mover.h"
+#include "engine/cm/cm.h"
+
+#include <ostream>
 
 namespace {
 
@@ -200,37 +205,111 @@ TEST_F(SaveTest, SlotsBetweenSavedEntitiesAreReleased) {
         EXPECT_FALSE(gameEntities[i].isUsed) << "slot " << i << " after the last saved entity";
 }
 
-TEST_F(SaveTest, MoverCaughtMidMoveGoesOnMoving) {
-    Start(Relay("lift", "top"));
-    gentity *lift = Spawned("lift");
-    const int number = int(lift - gameEntities);
-    lift->state.eType = ET_MOVER;
-    lift->moverState = 2;
-    lift->reachedFunc = 1;
-    lift->blockedFunc = 1;
-    lift->state.pos.trType = TRJ_STRAIGHT;
-    lift->state.pos.trTime = 900;
-    lift->state.pos.trDuration = 2000;
-    VectorSet(lift->state.pos.trBase, 64, 0, 16);
-    VectorSet(lift->state.pos.trDelta, 0, 0, 50);
-    lift->thinkFunc = 24;
-    lift->thinkTime = 2900;
-    vec3_t expected;
-    EvaluateTrajectory(&lift->state.pos, 2400, expected);
+namespace {
+
+// Brush entities get their inline model with its real bounds, as the host gives them.
+void (*linkIntoWorld)(gentity *);
+void AssignInlineModel(gentity *ent, const char *name) {
+    ent->bmodel = 0;
+    if (!name || name[0] != '*')
+        return;
+    ent->state.modelindex = atoi(name + 1);
+    CM_BoundsOfModel(CM_InlineModel(ent->state.modelindex), ent->mins, ent->maxs);
+    ent->bmodel = 1;
+    ent->contents = -1;
+    linkIntoWorld(ent);
+}
+
+// Where a mover is after each tick.
+struct moverSample_t {
+    int time, state, trType;
+    float origin[3];
+    bool operator==(const moverSample_t &o) const {
+        return time == o.time && state == o.state && trType == o.trType && origin[0] == o.origin[0] &&
+               origin[1] == o.origin[1] && origin[2] == o.origin[2];
+    }
+};
+std::ostream &operator<<(std::ostream &out, const moverSample_t &s) {
+    return out << "{t " << s.time << " state " << s.state << " type " << s.trType << " at " << s.origin[0] << ","
+               << s.origin[1] << "," << s.origin[2] << "}";
+}
+
+} // namespace
+
+// A room with a sliding door of its own: 96 wide, slides 88 units along +y at 100 units per
+// second (880 ms), waits 3 s, then comes back.
+class MoverSave : public SaveTest {
+protected:
+    void SetUp() override {
+        SaveTest::SetUp();
+        mapbuild::Description map = FakeGameWorld::FlatRoom(512);
+        mapbuild::Entity door;
+        door.keys = { { "classname", "func_door" } };
+        door.brushes.push_back(mapbuild::BoxBrush({ 200, -48, 0 }, { 212, 48, 112 }, "wall"));
+        map.entities.push_back(door);
+        world.reset();
+        world = std::make_unique<FakeGameWorld>(host, map);
+        linkIntoWorld = host.imports.LinkIntoWorld;
+        host.imports.AssignBrushModel = AssignInlineModel;
+        ge = GetGameAPI(&host.imports);
+    }
+    static std::string DoorText() {
+        return Ent("\"classname\" \"func_door\" \"targetname\" \"door\" \"model\" \"*1\" \"angle\" \"90\" "
+                   "\"speed\" \"100\" \"wait\" \"3\" \"lip\" \"8\"");
+    }
+    void RunTo(int time) {
+        while (level.time + 50 <= time)
+            ge->RunLevelFrame(level.time + 50);
+    }
+    // Runs ticks to the given time, noting the mover after each.
+    std::vector<moverSample_t> Track(int number, int until) {
+        std::vector<moverSample_t> samples;
+        while (level.time + 50 <= until) {
+            ge->RunLevelFrame(level.time + 50);
+            const gentity &e = gameEntities[number];
+            samples.push_back({ level.time, e.moverState, e.state.pos.trType,
+                                { e.currentOrigin[0], e.currentOrigin[1], e.currentOrigin[2] } });
+        }
+        return samples;
+    }
+};
+
+TEST_F(MoverSave, MoverCaughtMidMoveGoesOnMovingAsIfNeverSaved) {
+    Start(DoorText());
+    gentity *door = Spawned("door");
+    ASSERT_NE(door, nullptr);
+    ASSERT_EQ(door->state.eType, ET_MOVER);
+    const int number = int(door - gameEntities);
+    RunTo(1500);
+    GEntity_UseFunc(door, nullptr, nullptr);
+    RunTo(2000);
+    ASSERT_EQ(door->moverState, MOVER_TO_POS2) << "the save is taken while the door travels";
+    ASSERT_GT(door->currentOrigin[1], 10);
+    ASSERT_LT(door->currentOrigin[1], 80);
+    const gentity before = *door;
     const chunkStream stream = Save();
+
+    // The run that was never saved: on to the open position, the wait, the way back.
+    const std::vector<moverSample_t> uninterrupted = Track(number, 7000);
+    ASSERT_EQ(uninterrupted.back().state, MOVER_AT_POS1) << "the uninterrupted run closed the door again";
+    ASSERT_FLOAT_EQ(uninterrupted.back().origin[1], 0);
 
     Load(stream);
     gentity *loaded = &gameEntities[number];
+    EXPECT_EQ(level.time, 2000);
     EXPECT_EQ(loaded->state.eType, ET_MOVER);
-    EXPECT_EQ(loaded->moverState, 2);
-    EXPECT_EQ(loaded->reachedFunc, 1);
-    EXPECT_EQ(loaded->blockedFunc, 1);
-    EXPECT_EQ(loaded->thinkFunc, 24);
-    EXPECT_EQ(loaded->thinkTime, 2900);
-    vec3_t at;
-    EvaluateTrajectory(&loaded->state.pos, 2400, at);
-    EXPECT_FLOAT_EQ(at[2], expected[2]) << "the move continues from where it was, at the same speed";
-    EXPECT_FLOAT_EQ(at[2], 16 + 50 * 1.5f);
+    EXPECT_EQ(loaded->moverState, before.moverState);
+    EXPECT_EQ(loaded->reachedFunc, before.reachedFunc);
+    EXPECT_EQ(loaded->blockedFunc, before.blockedFunc);
+    EXPECT_EQ(loaded->thinkFunc, before.thinkFunc);
+    EXPECT_EQ(loaded->thinkTime, before.thinkTime);
+    EXPECT_EQ(loaded->state.pos.trTime, before.state.pos.trTime);
+    EXPECT_EQ(loaded->state.pos.trDuration, before.state.pos.trDuration);
+
+    const std::vector<moverSample_t> resumed = Track(number, 7000);
+    ASSERT_EQ(resumed.size(), uninterrupted.size());
+    for (size_t i = 0; i < resumed.size(); i++)
+        ASSERT_EQ(resumed[i], uninterrupted[i]) << "tick " << i << " after the load";
 }
 
 TEST_F(RoundTrip, AutosaveHoldsThePlayerOnly) {

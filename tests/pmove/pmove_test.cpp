@@ -195,12 +195,71 @@ TEST_F(PmoveYard, SlowMotionStretchesOnlyThePlayer) {
 }
 
 TEST_F(PmoveYard, DuckingInTheAirLiftsTheFeetOnce) {
-    Mover m(-600, 600, 300);
-    m.Step(0, 0, -127);
-    float first = m.ps.origin[2];
+    // Two bodies fall side by side from the same height; one crouches, one does not. In the air a
+    // crouch draws the feet up by the box difference (32 - 16) on the step that starts it, and
+    // standing up again lets them down; the no-interpolation bit flips with each jump of the origin.
+    Mover ducker(-600, 600, 300), plain(-500, 600, 300);
+    struct Step { int up; float lift; bool ducked; int flips; const char *why; } steps[] = {
+        {-127, 16, true, 1, "the step that starts the crouch lifts the feet by 16"},
+        {-127, 16, true, 1, "holding the crouch lifts no further and flips nothing"},
+        {-127, 16, true, 1, "still once"},
+        {0, 0, false, 2, "standing up in the air lets the feet down again"},
+        {0, 0, false, 2, "and stays level with the other body"},
+    };
+    const int startFlags = ducker.ps.eFlags;
+    for (const Step &s : steps) {
+        ducker.Step(0, 0, s.up);
+        plain.Step(0, 0, 0);
+        ASSERT_EQ(ducker.ps.groundEntityNum, ENTITYNUM_NONE) << "both are still falling: " << s.why;
+        EXPECT_FLOAT_EQ(ducker.ps.origin[2] - plain.ps.origin[2], s.lift) << s.why;
+        EXPECT_EQ((ducker.ps.pm_flags & PMF_DUCKED) != 0, s.ducked) << s.why;
+        EXPECT_EQ(ducker.pm.maxs[2], s.ducked ? 16 : 32) << s.why;
+        EXPECT_EQ(ducker.ps.viewheight, s.ducked ? 12 : 28) << s.why;
+        EXPECT_EQ((ducker.ps.eFlags ^ startFlags) & EF_TELEPORT_BIT, (s.flips & 1) ? EF_TELEPORT_BIT : 0) << s.why;
+    }
+    EXPECT_EQ(ducker.ps.velocity[2], plain.ps.velocity[2]) << "a crouch changes the box, not the fall";
+}
+
+TEST_F(PmoveYard, ABodyWithAClientLiftsByItsOwnHeights) {
+    // A client's box comes from its entity each step, and the client think writes the box the
+    // movement used back into the entity, so the crouch is read from the box itself.
+    static gameClient_t clients[2];
+    static gentity bodies[2];
+    Mover ducker(-600, 600, 300), plain(-500, 600, 300);
+    Mover *movers[2] = {&ducker, &plain};
+    for (int i = 0; i < 2; i++) {
+        clients[i] = gameClient_t{};
+        clients[i].standHeight = 40;
+        clients[i].crouchHeight = 20;
+        bodies[i] = gentity{};
+        bodies[i].client = &clients[i];
+        bodies[i].state.number = 5 + i;
+        VectorSet(bodies[i].mins, -15, -15, -24);
+        VectorSet(bodies[i].maxs, 15, 15, 40);
+        movers[i]->gent = &bodies[i];
+    }
+    struct Step { int up; float lift; const char *why; } steps[] = {
+        {-127, 20, "the feet come up by 40 - 20"},
+        {-127, 20, "once"},
+        {0, 0, "and down again on standing up"},
+    };
+    for (const Step &s : steps) {
+        ducker.Step(0, 0, s.up);
+        plain.Step(0, 0, 0);
+        for (int i = 0; i < 2; i++)
+            VectorCopy(movers[i]->pm.maxs, bodies[i].maxs);
+        EXPECT_FLOAT_EQ(ducker.ps.origin[2] - plain.ps.origin[2], s.lift) << s.why;
+        EXPECT_EQ(bodies[0].maxs[2], s.up < 0 ? 20 : 40) << s.why;
+    }
+}
+
+TEST_F(PmoveYard, DuckingOnTheGroundLowersTheHeadNotTheFeet) {
+    Mover m(-600, 600, groundZ);
+    Settle(m);
     m.Step(0, 0, -127);
     EXPECT_TRUE(m.ps.pm_flags & PMF_DUCKED);
-    EXPECT_LT(m.ps.origin[2], first) << "the lift happens on the step that starts the crouch only";
+    EXPECT_NEAR(m.ps.origin[2], groundZ, 0.01f) << "on the ground the feet stay down";
+    EXPECT_EQ(m.pm.maxs[2], 16);
     EXPECT_EQ(m.ps.viewheight, 12);
 }
 

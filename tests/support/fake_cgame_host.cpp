@@ -276,11 +276,9 @@ int FakeCgameHost::Dispatch(int call, const intptr_t *w) {
     }
     case CG_LATEST_COMMAND_NUMBER:
         return latestUserCommand;
-    case CG_FETCH_USER_COMMAND: {
-        auto it = userCommands.find(int(w[0]));
-        *Ptr<usercmd>(w[1]) = it != userCommands.end() ? it->second : usercmd{};
+    case CG_FETCH_USER_COMMAND:   // the number is not looked at
+        *Ptr<usercmd>(w[1]) = userCommand;
         return 1;
-    }
     case CG_S_SOUND_LENGTH_MSEC:
         return soundLength;
     case CG_AS_BRUSH_MODEL_SOUND:

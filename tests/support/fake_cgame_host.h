@@ -62,7 +62,9 @@ public:
     int latestSnapshot = 0;
     std::map<int, std::vector<std::string>> serverCommands;
     std::vector<std::string> args;                        // the current command line
-    std::map<int, usercmd> userCommands;
+    // The host's one user command: as the real host does, the fetch hands back this command
+    // whatever number is asked for, and the latest number is the host's command counter.
+    usercmd userCommand{};
     int latestUserCommand = 0;
     int inlineModelCount = 0;
     int soundLength = 0;

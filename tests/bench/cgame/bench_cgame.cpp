@@ -57,12 +57,9 @@ void RunFrames(benchmark::State &state, const char *timescale) {
         while (snapTime - 50 <= time)
             addSnapshot();
         host.latestUserCommand = number + 3;
-        for (int n = number; n <= number + 3; n++) {
-            host.userCommands[n] = usercmd{};
-            host.userCommands[n].serverTime = time + n;
-            host.userCommands[n].forwardmove = 127;
-        }
-        host.userCommands.erase(number - 8);
+        host.userCommand = usercmd{};
+        host.userCommand.serverTime = time;
+        host.userCommand.forwardmove = 127;
         vmMain(CG_DRAW_FRAME, time, 0, 0, 0, 0, 0, 0, 0);
         host.Forget();
     }

@@ -99,19 +99,21 @@ TEST_F(FsTest, ListsFilesOfOneFolderOnce) {
 }
 
 TEST_F(FsTest, PakChecksumFoldsTheEntryCrcsThroughMd4) {
+    // The entries' CRCs in directory order, each as four little-endian bytes: 6e2416f0 33ebbfe0
+    // 64203224. Their MD4 (taken from an independent implementation) is
+    // 7cc4437b313e350f0ea5de5ff1af2871, whose four little-endian words XOR-ed give 0x5a80f0b2.
     const char *texts[] = {"first entry", "second entry", "third"};
+    const uint32_t crcs[] = {0xf016246eu, 0xe0bfeb33u, 0x24322064u};
+    const unsigned expected = 0x5a80f0b2u;
     PakWriter writer;
-    std::vector<uint8_t> words;
     for (int i = 0; i < 3; i++) {
         writer.AddFile("f" + std::to_string(i), texts[i], strlen(texts[i]), i == 1 ? PAK_STORE : PAK_DEFLATE);
-        const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef *>(texts[i]), uInt(strlen(texts[i]))));
-        for (int shift = 0; shift < 32; shift += 8)
-            words.push_back(uint8_t(crc >> shift));
+        ASSERT_EQ(uint32_t(crc32(0, reinterpret_cast<const Bytef *>(texts[i]), uInt(strlen(texts[i])))), crcs[i])
+            << "the fixture's CRCs are what the sum above was taken over";
     }
     WritePak("pak0.pk3", writer);
     Start();
 
-    const unsigned expected = Com_Md4BlockSum(words.data(), int(words.size()));
     fsPakInfo_t info;
     ASSERT_TRUE(FS_LoadedPakInfo(0, &info));
     EXPECT_EQ(info.checksum, expected);

@@ -41,8 +41,11 @@ TEST_F(EngineTest, LongErrorTextsAreCutNotOverrun) {
     std::string longText(20000, 'e');
     try {
         Com_RaiseError(ERR_DROP, "%s", longText.c_str());
+        ADD_FAILURE() << "an error returned to its caller";
     } catch (const comError_t &error) {
+        EXPECT_EQ(error.level(), ERR_DROP);
         EXPECT_EQ(strlen(error.what()), size_t(MAX_STRING_CHARS * 4 - 1));
+        EXPECT_EQ(std::string(error.what()), longText.substr(0, MAX_STRING_CHARS * 4 - 1)) << "the text's start is kept";
     }
 }
 

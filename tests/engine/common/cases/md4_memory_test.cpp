@@ -33,23 +33,38 @@ TEST(Md4, MatchesEveryTestVectorOfTheStandard) {
     }
 }
 
-TEST(Md4, PaddingBoundariesAgreeWithOneShotAndBlockSumFoldsTheWords) {
-    // 55, 56 and 64 bytes sit on the padding's edges: one or two closing blocks.
-    unsigned char data[130];
-    for (int i = 0; i < 130; i++)
+TEST(Md4, DigestsAndBlockSumsOnThePaddingEdges) {
+    // Bytes i * 7 + 1 (mod 256). The digests were taken from an independent MD4 (OpenSSL's); each block sum
+    // is that digest read as four little-endian words, XOR-ed. 55 bytes still leave room for the
+    // bit length in the closing block, 56 do not, so a second block follows; 64 fill a block of
+    // their own and the padding is a whole block.
+    static unsigned char buffer[4099 + 1];
+    unsigned char *data = buffer + 1;   // an odd address: the input need not be word-aligned
+    for (int i = 0; i < 4099; i++)
         data[i] = (unsigned char)(i * 7 + 1);
-    for (int length : {55, 56, 63, 64, 65, 119, 120, 128}) {
+    struct Case { int length; const char *digest; unsigned sum; const char *why; } cases[] = {
+        {55, "b518598bd5c116f1c74e3ba59a0366c3", 0x1c12943du, "the longest tail with the length in one block"},
+        {56, "465276ccd192195e78c2948424b60b1e", 0x08f0b4cbu, "the length no longer fits: two closing blocks"},
+        {57, "c5a6558b0a7266d6d6a1f4a81600064d", 0xb8c1750fu, "one past the edge"},
+        {63, "5eea0dec4586e96692b657a75e090540", 0x6db6d3d7u, "one byte short of a block"},
+        {64, "5f9bfeed33fb8f223546db101ab2db18", 0xc7719443u, "a whole block, then a padding block"},
+        {65, "8418070eb7c93e555fef8ee27e9dc380", 0x3974a312u, "a block and one byte"},
+        {119, "87920288def6d4aae59850032a73f58c", 0xad738f96u, "the first edge again, one block later"},
+        {120, "e1b8b3337bf5ec4d81916b37d8752c39", 0x7018a9c3u, "the second edge, one block later"},
+        {128, "bdd75e699de82a0617c89b48b55e966d", 0x4a79a982u, "two whole blocks"},
+        {1000, "166283fce699d272714de9cbd21f10f8", 0xbda8a953u, "many blocks"},
+        {4099, "b7f040c8781f8ec52bfb65519c1c1dd1", 0x8db60878u, "many blocks and a tail"},
+    };
+    for (const Case &c : cases) {
         unsigned char digest[16];
-        Com_Md4Digest(data, length, digest);
-        unsigned fold = 0;
-        for (int w = 0; w < 4; w++)
-            fold ^= unsigned(digest[w * 4]) | unsigned(digest[w * 4 + 1]) << 8 | unsigned(digest[w * 4 + 2]) << 16 |
-                    unsigned(digest[w * 4 + 3]) << 24;
-        EXPECT_EQ(Com_Md4BlockSum(data, length), fold) << length;
+        Com_Md4Digest(data, c.length, digest);
+        EXPECT_EQ(Hex(digest), c.digest) << c.length << " bytes: " << c.why;
+        EXPECT_EQ(Com_Md4BlockSum(data, c.length), c.sum) << c.length << " bytes: " << c.why;
     }
     // "abc": a448017a af21d852 5fc10ae8 7aa6729d read as little-endian words, XOR-ed.
     EXPECT_EQ(Com_Md4BlockSum("abc", 3), 0x7a0148a4u ^ 0x52d821afu ^ 0xe80ac15fu ^ 0x9d72a67au);
-    EXPECT_EQ(Com_Md4BlockSum("abc", 0), Com_Md4BlockSum("", 0));
+    EXPECT_EQ(Com_Md4BlockSum("abc", 0), 0xc6f640b7u) << "a length of 0 sums nothing: the empty message's digest";
+    EXPECT_EQ(Com_Md4BlockSum("", 0), 0xc6f640b7u);
 }
 
 TEST_F(EngineTest, HunkZoneAndClock) {

@@ -1,16 +1,25 @@
 // SDL events turned into the engine's queued events: the key table, typed text with and without
 // UTF-8, the mouse, window changes, the delayed video restart and full screen kept in step.
-// The events are made here; no display is needed.
+// The events are made here; no display is needed, and the engine clock the input code reads is
+// a fake the test sets, so no case waits on the real clock.
 #include "host/client/sp_input.h"
 
 #include "input_fixture.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <tuple>
 
 using namespace inputtest;
+
+// The test binary is linked with --wrap for the engine clock (see CMakeLists.txt): every call of
+// Sys_ElapsedMsec from the host and the engine comes here. A negative fake time means the real clock.
+namespace {
+int fakeClockMsec = -1;
+}
+extern "C" int __real__Z15Sys_ElapsedMsecv();
+extern "C" int __wrap__Z15Sys_ElapsedMsecv() {
+    return fakeClockMsec >= 0 ? fakeClockMsec : __real__Z15Sys_ElapsedMsecv();
+}
 
 namespace {
 
@@ -38,6 +47,10 @@ protected:
         // A key release resets the last key pressed, which gates typed text.
         Up(SDLK_a);
         Queued();
+    }
+    void TearDown() override {
+        fakeClockMsec = -1;
+        InputTest::TearDown();
     }
     static Events Queued() {
         Events got;
@@ -232,6 +245,8 @@ TEST_F(SdlEvents, FullScreenCvarsAreKeptInStepWithOneRestartEach) {
 }
 
 TEST_F(SdlEvents, DraggingTheWindowEdgeRestartsOnceASecondAfterTheLastResize) {
+    fakeClockMsec = 10000;
+    ASSERT_EQ(Sys_ElapsedMsec(), 10000) << "the engine clock is the test's";
     cls_glconfig.vidWidth = 1280;
     cls_glconfig.vidHeight = 720;
     IN_ProcessEvents();
@@ -243,15 +258,23 @@ TEST_F(SdlEvents, DraggingTheWindowEdgeRestartsOnceASecondAfterTheLastResize) {
     EXPECT_EQ(Cvar_IntValue("r_customwidth"), 1300);
     EXPECT_EQ(Cvar_IntValue("r_customheight"), 700);
     EXPECT_EQ(Cvar_IntValue("r_mode"), -1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    Window(SDL_WINDOWEVENT_RESIZED, 1320, 690);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    IN_ProcessEvents();
-    EXPECT_EQ(Restarts(), 0) << "the second resize moved the restart";
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));
-    IN_ProcessEvents();
-    IN_ProcessEvents();
-    EXPECT_EQ(Restarts(), 1);
+    EXPECT_EQ(IN_State().videoRestartTime, 11000) << "a second after the resize";
+
+    struct Step { int now; int resizeTo; int restarts; const char *why; } steps[] = {
+        { 10600, 1320, 0, "a second resize 600 ms later" },
+        { 11000, 0, 0, "the first resize's second has passed, but the second resize moved the restart" },
+        { 11599, 0, 0, "one millisecond short of a second after the last resize" },
+        { 11600, 0, 1, "a second after the last resize: one restart" },
+        { 11700, 0, 1, "and only one" },
+        { 20000, 0, 1, "however long the wait" },
+    };
+    for (const Step &s : steps) {
+        fakeClockMsec = s.now;
+        if (s.resizeTo)
+            Window(SDL_WINDOWEVENT_RESIZED, s.resizeTo, 690);
+        IN_ProcessEvents();
+        EXPECT_EQ(Restarts(), s.restarts) << s.why << " (at " << s.now << ")";
+    }
     EXPECT_EQ(IN_State().videoRestartTime, 0);
 }
 
