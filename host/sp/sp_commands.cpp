@@ -84,6 +84,10 @@ void Wipe_f() {
     Com_PrintMessage("wiped %s\n", path);
 }
 
+// A console line that is neither a command nor a cvar is the game's while a level runs: its
+// developer commands ("entitylist", "npc", "runscript", ...) have no entry of their own.
+qboolean GameCommandFallback() { return SP_RunGameCommand() ? qtrue : qfalse; }
+
 // The engine's own command of that name gives way to the host's.
 void ReplaceCommand(const char *name, xcommand_t function) {
     Cmd_DeleteCommand(name);
@@ -148,6 +152,7 @@ void SP_RegisterCommands() {
     ReplaceCommand("save", Save_f);
     ReplaceCommand("load", Load_f);
     ReplaceCommand("wipe", Wipe_f);
+    Cmd_AddFallback(GameCommandFallback);
     Cvar_Get("sp_dropVX", "1", CVAR_ARCHIVE);
     Com_PrintMessage("SP: map/transition/use/save/load commands registered\n");
 }

@@ -175,4 +175,32 @@ TEST_F(HostCommands, KvsptransWithNothingPendingAndNoLevelGoesToTheMenu) {
     EXPECT_TRUE(Printed("RUZI: returned to SP main menu"));
 }
 
+// A console line no command or cvar of the engine knows is the game's while a level runs: the
+// game's developer commands ("entitylist", "npc", ...) are reached that way.
+TEST_F(HostCommands, UnknownLinesGoToTheGameOnlyWhileALevelRuns) {
+    struct Case {
+        bool level;
+        const char *line, *printed, *absent;
+        const char *why;
+    } cases[] = {
+        { false, "rec_answer a b\n", "Unknown command \"rec_answer\"", "rec: ServerConsoleCommand", "no level: unknown" },
+        { true, "rec_answer a b\n", "rec: ServerConsoleCommand a b\n", "Unknown command", "the game answers it" },
+        { true, "REC_ANSWER c d\n", "Unknown command \"REC_ANSWER\"", "rec: ServerConsoleCommand",
+          "the game compares its own words" },
+        { true, "nothing_at_all\n", "Unknown command \"nothing_at_all\"", "rec: ServerConsoleCommand",
+          "a line the game declines is still unknown" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.level)
+            StartLevel("lvla");
+        else
+            SP_ReturnToMenu();
+        ClearOutput();
+        RunText(c.line);
+        EXPECT_TRUE(Printed(c.printed)) << Output();
+        EXPECT_FALSE(Printed(c.absent)) << Output();
+    }
+}
+
 } // namespace
