@@ -536,8 +536,20 @@ void CL_DropConnection(int showMainMenu) {
     }
 }
 
+void CL_Shutdown() {
+    CL_StopUI();
+    // The sound device's thread mixes from the sound system's memory: it stops here, before the
+    // program's end frees that memory under it.
+    S_Shutdown();
+    cls.soundStarted = 0;
+    if (cls.rendererStarted && re.RE_Shutdown)
+        re.RE_Shutdown(1);
+    cls.rendererStarted = 0;
+}
+
 void CL_InstallClient() {
     comFrameHooks_t &hooks = Com_FrameHooks();
+    hooks.clientShutdown = CL_Shutdown;
     hooks.clientStartup = CL_Startup;
     hooks.startSubsystems = CL_StartSubsystems;
     hooks.processInputEvents = IN_ProcessEvents;

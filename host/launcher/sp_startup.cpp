@@ -57,6 +57,8 @@ static std::string binaryPath, installDir, homeOverride;
 static std::vector<std::string> startupPieces;
 static bool fullyStarted, safeMode;
 static std::string pidGameFolder;
+static comFrameHooks_t frameHooks;
+comFrameHooks_t &Com_FrameHooks() { return frameHooks; }
 static char pidPath[LAUNCHER_PATH_SIZE];   // kept ready for the signal handler
 
 void Sys_SetBinaryPath(const char *path) { binaryPath = path ? path : ""; }
@@ -322,7 +324,24 @@ static void FatalShutdown(int signal) {
         unlink(pidPath);
 }
 
+// One step of the end; an error raised inside it is reported and the end goes on.
+static void RunShutdownStep(void (*step)()) {
+    if (!step)
+        return;
+    try {
+        step();
+    } catch (const comError_t &error) {
+        fprintf(stderr, "Error during shutdown: %s\n", error.what());
+    }
+}
+
 void Com_Shutdown(int status) {
+    static bool subsystemsDown;
+    if (!subsystemsDown) {
+        subsystemsDown = true;
+        RunShutdownStep(frameHooks.gameShutdown);
+        RunShutdownStep(frameHooks.clientShutdown);
+    }
     if (fullyStarted && (status == 0 || status == 1) && !pidGameFolder.empty())
         Sys_RemovePidFile(pidGameFolder.c_str());
     fflush(stdout);
@@ -351,9 +370,6 @@ void Com_SetFrameClock(const frameClock_t &clock) {
     frameClock.sleep = clock.sleep ? clock.sleep : EngineClockSleep;
 }
 
-
-static comFrameHooks_t frameHooks;
-comFrameHooks_t &Com_FrameHooks() { return frameHooks; }
 
 static int eventTime, previousEventTime, frameBias, frameCount;
 
