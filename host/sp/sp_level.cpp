@@ -170,7 +170,12 @@ int SP_StartClient() {
 void SP_WriteEntryAutosave() {
     if (!g_spActive || currentMap[0] == '_')
         return;
-    SP_WriteSaveGame("auto", 1);
+    if (!SP_WriteSaveGame("auto", 1)) {
+        // The save path has said why (a full disk, a folder that cannot be written).
+        SP_LogInfo("SP_WriteEntryAutosave: the level-entry autosave for %s was NOT written\n", currentMap);
+        Com_PrintMessage("^1The level-entry autosave for %s could not be written.\n", currentMap);
+        return;
+    }
     SP_LogInfo("SP_WriteEntryAutosave: wrote eAUTO level-entry autosave for %s\n", currentMap);
 }
 
