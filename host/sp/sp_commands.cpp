@@ -153,7 +153,10 @@ void SP_RegisterCommands() {
     ReplaceCommand("load", Load_f);
     ReplaceCommand("wipe", Wipe_f);
     Cmd_AddFallback(GameCommandFallback);
-    Cvar_Get("sp_dropVX", "1", CVAR_ARCHIVE);
+    // 0 would route every level through the stock server's "spmap", which this program does
+    // not have: the level would never come up. The setting is refused ("is read only"); a
+    // configuration that still holds 0 gives way to 1 here.
+    Cvar_Get("sp_dropVX", "1", CVAR_ROM);
     Com_PrintMessage("SP: map/transition/use/save/load commands registered\n");
 }
 

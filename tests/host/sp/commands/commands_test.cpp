@@ -203,4 +203,21 @@ TEST_F(HostCommands, UnknownLinesGoToTheGameOnlyWhileALevelRuns) {
     }
 }
 
+// sp_dropVX 0 would send every level through the stock server's "spmap", which does not exist
+// here: the player cannot choose it, whichever way the setting is asked for.
+TEST_F(HostCommands, TheStockLevelRouteCannotBeChosen) {
+    for (const char *line : { "sp_dropVX 0\n", "set sp_dropVX 0\n", "seta sp_dropVX 0\n" }) {
+        SCOPED_TRACE(line);
+        ClearOutput();
+        RunText(line);
+        EXPECT_EQ(Cvar_IntValue("sp_dropVX"), 1);
+        EXPECT_TRUE(Printed("sp_dropVX is read only.")) << Output();
+    }
+    ClearOutput();
+    RunText("map lvla\n");
+    EXPECT_FALSE(Printed("spmap lvla")) << "no command that does not exist is queued";
+    EXPECT_FALSE(Printed("Unknown command"));
+    EXPECT_TRUE(g_spActive);
+}
+
 } // namespace
