@@ -362,7 +362,10 @@ void CL_Startup() {
     Cvar_Get("cl_guid", "", CVAR_USERINFO | CVAR_ROM);
 
     Com_PrintMessage("----- Client Initialization Complete -----\n");
-    SP_RegisterCommands();
+    SP_RegisterCommands();   // with the game's hook for the lines no command knows
+    // After the game's: a line neither the engine nor the game knows is offered to the menus
+    // ("levelselect", "ui_library", ... which the game's scripts queue).
+    Cmd_AddFallback([]() -> qboolean { return CL_OfferUICommand() ? qtrue : qfalse; });
 }
 
 void CL_FillRenderImports(render_import_t *ri) {
