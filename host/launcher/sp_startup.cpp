@@ -59,7 +59,6 @@ static bool fullyStarted, safeMode;
 static std::string pidGameFolder;
 static comFrameHooks_t frameHooks;
 comFrameHooks_t &Com_FrameHooks() { return frameHooks; }
-static char pidPath[LAUNCHER_PATH_SIZE];   // kept ready for the signal handler
 
 void Sys_SetBinaryPath(const char *path) { binaryPath = path ? path : ""; }
 const char *Sys_BinaryPath() { return binaryPath.c_str(); }
@@ -295,7 +294,6 @@ void Sys_WritePidFile(const char *gameFolder) {
     } else {
         fprintf(f, "%ld", (long)getpid());
         fclose(f);
-        snprintf(pidPath, sizeof(pidPath), "%s", path);
         pidGameFolder = gameFolder;
     }
     if (!abnormal)
@@ -315,14 +313,8 @@ void Sys_RemovePidFile(const char *gameFolder) {
     char path[LAUNCHER_PATH_SIZE];
     if (PidFilePath(gameFolder, path, sizeof(path)))
         unlink(path);
-    pidPath[0] = '\0';
 }
 
-// Inside the fatal-signal handler: SIGTERM and SIGINT end cleanly, so their pid file goes.
-static void FatalShutdown(int signal) {
-    if (fullyStarted && (signal == SIGTERM || signal == SIGINT) && pidPath[0])
-        unlink(pidPath);
-}
 
 // One step of the end; an error raised inside it is reported and the end goes on.
 static void RunShutdownStep(void (*step)()) {
@@ -436,7 +428,6 @@ static void StartEngine(const char *commandLine) {
 
     CreateIdentityCvars();
     Sys_WritePidFile(FS_CurrentGameFolder());
-    Sys_SetFatalShutdown(FatalShutdown);
 
     if (frameHooks.serverStartup)
         frameHooks.serverStartup();
