@@ -315,7 +315,6 @@ void Sys_RemovePidFile(const char *gameFolder) {
         unlink(path);
 }
 
-
 // One step of the end; an error raised inside it is reported and the end goes on.
 static void RunShutdownStep(void (*step)()) {
     if (!step)
