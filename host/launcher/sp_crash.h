@@ -5,8 +5,11 @@
 enum { SP_BACKTRACE_FRAMES = 40, SP_OPEN_FILE_TARGET = 2048 };
 
 void Sys_PlatformSetup();            // handlers for SIGHUP, SIGQUIT, SIGTRAP, SIGABRT, SIGBUS; FPU; file limit
-void Sys_InstallFatalSignals();      // the handler for SIGILL, SIGFPE, SIGSEGV, SIGTERM, SIGINT (main, after start-up)
+// After start-up: the fatal-signal handler for SIGILL, SIGFPE and SIGSEGV; SIGTERM and SIGINT
+// are termination requests, which quit through the engine's own path (Com_RequestQuit).
+void Sys_InstallFatalSignals();
 void Sys_OnFatalSignal(int signal);
+void Sys_OnTerminationRequest(int signal);
 bool Sys_UseTerminalConsole();       // chosen by the platform set-up
 
 // What the engine does after the backtrace of the first signal (shut the client and server

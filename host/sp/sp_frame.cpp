@@ -200,4 +200,5 @@ void SP_InstallFrameHooks() {
     comFrameHooks_t &hooks = Com_FrameHooks();
     hooks.clientStartup = SP_RegisterCommands;
     hooks.clientFrame = SP_ClientFrame;
+    hooks.gameShutdown = SP_UnloadGame;
 }
