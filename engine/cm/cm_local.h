@@ -34,17 +34,28 @@ struct cmFacet_t {
     vec3_t mins, maxs;
 };
 
+// A run of consecutive facets of one patch and the box around them, so a trace passes over
+// most of a large curved surface without looking at its facets one by one.
+enum { CM_FACETS_PER_GROUP = 8 };
+struct cmFacetGroup_t {
+    vec3_t mins, maxs;
+    int firstFacet, numFacets;
+};
+
 struct cmPatch_t {
     int contents;
     int surfaceFlags;
     int firstFacet;
     int numFacets;
+    int firstGroup, numGroups;   // into cmWorld_t::facetGroups, covering its facets in order
     vec3_t mins, maxs;
     int checkStamp;
 };
 
+// The node keeps its own copy of its plane: the tree walk of every trace reads it, and a copy
+// beside the children saves a second cache line per node.
 struct cmNode_t {
-    const cplane_t *plane;
+    cplane_t plane;
     int children[2];
 };
 
@@ -73,6 +84,7 @@ struct cmWorld_t {
     std::vector<int> leafPatches;
     std::vector<cmPatch_t> patches;
     std::vector<cmFacet_t> facets;
+    std::vector<cmFacetGroup_t> facetGroups;
     std::vector<cmModel_t> models;
     int numClusters = 0;
     int clusterBytes = 0;
