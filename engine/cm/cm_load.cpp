@@ -131,7 +131,7 @@ void loadTree(const mapFile_t &f) {
     cm.nodes.resize(nodes.size());
     for (size_t i = 0; i < nodes.size(); i++) {
         checkIndex(f, LUMP_NODES, "plane", nodes[i].planeNum, cm.planes.size());
-        cm.nodes[i].plane = cm.planes[nodes[i].planeNum];
+        cm.nodes[i].plane = &cm.planes[nodes[i].planeNum];
         for (int c = 0; c < 2; c++) {
             int child = nodes[i].children[c];
             if (child < 0) {

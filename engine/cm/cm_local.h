@@ -52,12 +52,13 @@ struct cmPatch_t {
     int checkStamp;
 };
 
-// The node keeps its own copy of its plane: the tree walk of every trace reads it, and a copy
-// beside the children saves a second cache line per node.
+// Sixteen bytes, four to a cache line: a trace's walk over a large tree waits on memory, and the
+// planes the nodes share are few enough to stay in the nearest cache.
 struct cmNode_t {
-    cplane_t plane;
+    const cplane_t *plane;
     int children[2];
 };
+static_assert(sizeof(cmNode_t) == 16, "tree node size");
 
 struct cmLeaf_t {
     int cluster;

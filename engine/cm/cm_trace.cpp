@@ -106,6 +106,32 @@ bool boundsTouch(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs) {
     return true;
 }
 
+// Whether the sweep's centre line passes through the box grown by the shape and a unit of
+// margin. Everything a facet can do to a trace (a hit, even one the clip margin pulls early, or
+// a start inside) happens within its box grown by the shape's reach, so a line that misses the
+// grown box leaves the trace as it is. For a long slanted trace this rejects far more than the
+// trace's own bounds do.
+bool lineTouches(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs) {
+    float enter = 0, leave = 1;
+    for (int i = 0; i < 3; i++) {
+        float lo = mins[i] - tw.extents[i] - 1, hi = maxs[i] + tw.extents[i] + 1;
+        float s = tw.start[i], d = tw.end[i] - s;
+        if (std::fabs(d) < 1e-6f) {
+            if (s < lo || s > hi)
+                return false;
+            continue;
+        }
+        float t0 = (lo - s) / d, t1 = (hi - s) / d;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
 void clipBrush(traceWork_t &tw, const cmBrush_t &b) {
     if (!(b.contents & tw.mask) || b.numSides <= 0 || !boundsTouch(tw, b.mins, b.maxs))
         return;
@@ -193,15 +219,15 @@ void clipFacet(traceWork_t &tw, const cmFacet_t &f, int contents, int surfaceFla
 }
 
 void clipPatch(traceWork_t &tw, const cmPatch_t &patch) {
-    if (!(patch.contents & tw.mask) || !boundsTouch(tw, patch.mins, patch.maxs))
+    if (!(patch.contents & tw.mask) || !boundsTouch(tw, patch.mins, patch.maxs) || !lineTouches(tw, patch.mins, patch.maxs))
         return;
     const cmFacetGroup_t *groups = cm.facetGroups.data() + patch.firstGroup;
     for (int g = 0; g < patch.numGroups && !tw.trace.allsolid; g++) {
-        if (!boundsTouch(tw, groups[g].mins, groups[g].maxs))
+        if (!boundsTouch(tw, groups[g].mins, groups[g].maxs) || !lineTouches(tw, groups[g].mins, groups[g].maxs))
             continue;   // none of its facets can touch either
         const cmFacet_t *facets = cm.facets.data() + groups[g].firstFacet;
         for (int k = 0; k < groups[g].numFacets && !tw.trace.allsolid; k++)
-            if (boundsTouch(tw, facets[k].mins, facets[k].maxs))
+            if (boundsTouch(tw, facets[k].mins, facets[k].maxs) && lineTouches(tw, facets[k].mins, facets[k].maxs))
                 clipFacet(tw, facets[k], patch.contents, patch.surfaceFlags);
     }
 }
@@ -254,7 +280,7 @@ void traceWorld(traceWork_t &tw) {
     for (;;) {
         while (s.node >= 0) {
             const cmNode_t &node = nodes[s.node];
-            const cplane_t &plane = node.plane;
+            const cplane_t &plane = *node.plane;
             float t1, t2, offset;
             if (plane.type < 3) {
                 t1 = s.p1[plane.type] - plane.dist;

@@ -55,7 +55,7 @@ int CM_LeafAtPoint(const vec3_t point) {
     int n = cm.nodes.empty() ? -1 : 0;
     while (n >= 0) {
         const cmNode_t &node = cm.nodes[n];
-        const cplane_t *p = &node.plane;
+        const cplane_t *p = node.plane;
         float d = (p->type < 3 ? point[p->type] : DotProduct(p->normal, point)) - p->dist;
         n = node.children[d >= 0 ? 0 : 1];
     }
@@ -73,7 +73,7 @@ int CM_LeavesInBox(const vec3_t mins, const vec3_t maxs, int *list, int maxCount
             continue;
         }
         const cmNode_t &node = cm.nodes[n];
-        const cplane_t *p = &node.plane;
+        const cplane_t *p = node.plane;
         // The box corner furthest along the normal and the one furthest against it.
         float hi = -p->dist, lo = -p->dist;
         for (int i = 0; i < 3; i++) {
