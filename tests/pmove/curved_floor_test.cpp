@@ -153,4 +153,30 @@ TEST_F(PmoveCurves, ClimbsStairsMadeOfPatches) {
     EXPECT_NEAR(highest, top + 24.125f, 2.0f) << "it reached the top tread, not above and not below";
 }
 
+TEST_F(PmoveCurves, ABodyPlacedOverlappingACurveGetsOntoIt) {
+    // Placed with its feet a little into the curve (a spawn point or a teleport destination set
+    // by hand on a curved floor): every trace of the box starts inside the curve. The body must
+    // come to stand on the curve and walk off, not hang there for good.
+    for (float sink : {0.5f, 3.0f, 8.0f}) {
+        const float floor = ArchHeight(128, curves::humpX0, curves::humpX1, 0, curves::humpPeak);
+        Mover m(128, curves::humpY, floor + 24 - sink);
+        m.Run(4, 0, 0, 0);
+        EXPECT_NE(m.ps.groundEntityNum, ENTITYNUM_NONE) << "sunk " << sink;
+        EXPECT_NEAR(m.ps.origin[2] - 24, floor, 2.5f) << "sunk " << sink << ": it stands on the curve";
+        EXPECT_FALSE(m.InSolid()) << "sunk " << sink;
+        m.Run(20, 127, 0, 0);
+        EXPECT_GT(m.ps.origin[0], curves::humpX1) << "sunk " << sink << ": and walks off it";
+    }
+}
+
+TEST_F(PmoveCurves, ABodyInsideABrushStaysStuck) {
+    // The floor slab is a solid volume: a body with its feet in it is stuck in solid, as
+    // before, and is not lifted out.
+    Mover m(-300, 0, 24 - 3);
+    m.Run(10, 127, 0, 0);
+    EXPECT_EQ(m.ps.groundEntityNum, ENTITYNUM_NONE);
+    EXPECT_FLOAT_EQ(m.ps.origin[0], -300);
+    EXPECT_FLOAT_EQ(m.ps.origin[2], 21);
+}
+
 } // namespace
