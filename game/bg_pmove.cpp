@@ -291,13 +291,16 @@ void PM_Landing() {
 // A box whose feet are in a curved floor is all solid for the ground trace, though nothing solid
 // lies at its feet: a curve is a surface, not a volume, and a spawn point or a teleport can set a
 // body there. Such a body is lifted by up to a step and set down on the curve; a body whose feet
-// are inside a brush, or that is no clearer lifted, stays stuck.
+// are inside a brush, or that is no clearer lifted (a curve in the upper part of its box: it
+// would be lifted through a curved ceiling), stays stuck.
+const float CURVED_FLOOR_LIFT = 18;   // as high as a step
+
 bool PM_SetOntoCurvedFloor() {
     playerState *ps = pm->ps;
     const vec3_t feet = {ps->origin[0], ps->origin[1], ps->origin[2] + pm->mins[2]};
     if (pm->pointContents(feet, ps->clientNum) & pm->tracemask)
         return false;
-    const vec3_t above = {ps->origin[0], ps->origin[1], ps->origin[2] + 18};
+    const vec3_t above = {ps->origin[0], ps->origin[1], ps->origin[2] + CURVED_FLOOR_LIFT};
     traceResult_t up, down;
     pm->trace(&up, ps->origin, pm->mins, pm->maxs, above, ps->clientNum, pm->tracemask);
     if (up.allsolid)

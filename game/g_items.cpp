@@ -64,15 +64,16 @@ void ReflectItem(gentity *ent, const traceResult_t &tr) {
 
 // An item set down on a curved floor overlaps the curve, and the drop reports that as a start in
 // solid, though a curve is a surface with nothing solid beneath it. When nothing solid holds the
-// item's feet, the drop is made again from its own height above; an item whose feet are inside a
-// brush, or that is no clearer from above, stays stuck.
+// item's feet, the drop is made again from half its height above: a curve in the lower half of
+// its box is then below it. An item whose feet are inside a brush, or whose upper half is in a
+// surface (it would be lifted through a curved ceiling), stays stuck.
 void DropFromAbove(const gentity *ent, const vec3_t dest, traceResult_t &tr) {
     const vec3_t feet = {ent->state.origin[0], ent->state.origin[1], ent->state.origin[2] + ent->mins[2]};
     if (gameImports.ContentsAt(feet, ent->state.number) & 0x1)
         return;
     vec3_t above;
     VectorCopy(ent->state.origin, above);
-    above[2] += ent->maxs[2] - ent->mins[2];
+    above[2] += (ent->maxs[2] - ent->mins[2]) * 0.5f;
     traceResult_t up;
     gameImports.TraceMove(&up, ent->state.origin, ent->mins, ent->maxs, above, ent->state.number, 0x1);
     if (up.allsolid)

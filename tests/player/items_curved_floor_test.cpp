@@ -13,6 +13,7 @@ namespace {
 // A hump of 3 x 3 control points over x 0 .. 256, y -128 .. 128, rising to peak in its middle:
 // its height along x is the quadratic 4 peak t (1 - t).
 const float humpX0 = 0, humpX1 = 256, humpPeak = 32;
+const float ceilingZ = 40;
 
 float HumpHeight(float x) {
     float t = std::clamp((x - humpX0) / (humpX1 - humpX0), 0.0f, 1.0f);
@@ -27,6 +28,13 @@ mapbuild::Description CurvedRoom() {
         for (int col = 0; col < 3; col++)
             hump.points.push_back({humpX0 + (humpX1 - humpX0) * col / 2, -128.0f + 128 * row, col == 1 ? 2 * humpPeak : 0});
     d.entities[0].patches.push_back(hump);
+    // A low flat curved ceiling at z 40 over x 400 .. 600, y -100 .. 100.
+    mapbuild::Patch ceiling;
+    ceiling.shader = "wall";
+    for (int row = 0; row < 3; row++)
+        for (int col = 0; col < 3; col++)
+            ceiling.points.push_back({400.0f + 100 * col, -100.0f + 100 * row, ceilingZ});
+    d.entities[0].patches.push_back(ceiling);
     return d;
 }
 
@@ -107,6 +115,20 @@ TEST_F(CurvedFloorItems, AnItemBuriedInTheFloorBrushStillStopsTheLevel) {
     } catch (const fakeGameError &e) {
         EXPECT_EQ(e.level, ERR_DROP);
         EXPECT_STREQ(e.what(), "FinishSpawningItem: removing item_armor startsolid at (600 0 -8)\n");
+    }
+}
+
+TEST_F(CurvedFloorItems, AnItemInACurvedCeilingIsNotLiftedThroughIt) {
+    // The top of the box (16 above the origin) is 2 into the curved ceiling: lifting it clear of
+    // the curve would put it on top of the ceiling, so it stays stuck.
+    StartLevel(Item("item_armor", 500, 0, ceilingZ - 14));
+    try {
+        ge->RunLevelFrame(1300);
+        const gentity *item = G_FindByField(nullptr, &gentity::classname, "item_armor");
+        ASSERT_TRUE(item);
+        EXPECT_LT(item->currentOrigin[2], ceilingZ) << "the item went through the ceiling";
+    } catch (const fakeGameError &e) {
+        EXPECT_STREQ(e.what(), "FinishSpawningItem: removing item_armor startsolid at (500 0 26)\n");
     }
 }
 

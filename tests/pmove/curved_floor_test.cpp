@@ -18,6 +18,7 @@ const float humpX0 = 0, humpX1 = 256, humpY = 0, humpPeak = 24;          // y -8
 const float bowlX0 = 0, bowlX1 = 256, bowlY = 300, bowlDepth = 16;       // a dip below a raised floor
 const float stairX0 = 0, stairY = 600, treadDepth = 32, riser = 16;      // four steps up
 const int stairSteps = 4;
+const float ceilingX0 = 400, ceilingX1 = 600, ceilingY = 0, ceilingZ = 64;   // a low flat curved ceiling
 }
 
 // A 3 x 3 patch over a lane whose middle row of control points is lifted by twice the height,
@@ -63,6 +64,7 @@ std::vector<uint8_t> BuildCurves() {
         world.patches.push_back(rise);
         world.patches.push_back(Flat(x, x + treadDepth, stairY, z, z));
     }
+    world.patches.push_back(Flat(ceilingX0, ceilingX1, ceilingY, ceilingZ, ceilingZ));
     d.entities.push_back(world);
     return BuildMap(d);
 }
@@ -177,6 +179,14 @@ TEST_F(PmoveCurves, ABodyInsideABrushStaysStuck) {
     EXPECT_EQ(m.ps.groundEntityNum, ENTITYNUM_NONE);
     EXPECT_FLOAT_EQ(m.ps.origin[0], -300);
     EXPECT_FLOAT_EQ(m.ps.origin[2], 21);
+}
+
+TEST_F(PmoveCurves, ABodyWithItsHeadInACurvedCeilingIsNotLiftedThroughIt) {
+    // The top of the box is 2 into the curved ceiling, its feet 6 above the floor: lifting it
+    // clear of the curve would put it on the far side, so it stays where it is.
+    Mover m(500, curves::ceilingY, curves::ceilingZ - 32 + 2);
+    m.Run(10, 127, 0, 0);
+    EXPECT_LT(m.ps.origin[2], curves::ceilingZ);
 }
 
 } // namespace
