@@ -41,10 +41,8 @@ struct clipPlane_t {
 };
 
 // Clips the sweep against a convex solid given as planes. planeAt(i, plane) fills plane i.
-// A facet is a slab as thin as the moving shape; a point crosses it in one instant, so its
-// leaving is taken without the margin that keeps a trace's end clear of what it left.
 template <class PlaneAt>
-void clipConvex(traceWork_t &tw, int numPlanes, int contents, bool thin, PlaneAt planeAt) {
+void clipConvex(traceWork_t &tw, int numPlanes, int contents, PlaneAt planeAt) {
     float enterFrac = -1, leaveFrac = 1;
     clipPlane_t hit{nullptr, 0, 0};
     bool startOut = false, getOut = false;
@@ -72,7 +70,7 @@ void clipConvex(traceWork_t &tw, int numPlanes, int contents, bool thin, PlaneAt
                 hit = p;
             }
         } else {         // leaving
-            float f = (d1 + (thin ? 0 : SURFACE_CLIP_EPSILON)) / (d1 - d2);
+            float f = (d1 + SURFACE_CLIP_EPSILON) / (d1 - d2);
             if (f > 1)
                 f = 1;
             if (f < leaveFrac)
@@ -106,15 +104,18 @@ bool boundsTouch(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs) {
     return true;
 }
 
-// Whether the sweep's centre line passes through the box grown by the shape and a unit of
-// margin. Everything a facet can do to a trace (a hit, even one the clip margin pulls early, or
-// a start inside) happens within its box grown by the shape's reach, so a line that misses the
-// grown box leaves the trace as it is. For a long slanted trace this rejects far more than the
-// trace's own bounds do.
+// Whether the sweep's centre line passes through the facet box grown by the shape and a margin.
+// What a facet can do to a trace (a hit, even one the clip margin pulls early, or a start
+// inside) happens within its box grown by the shape's reach, so a line that misses the grown box
+// leaves the trace as it is. The margin also covers a facet whose plane is within a degree of an
+// axis, whose slab then stands in for that axis's own and may lean out of the box by a
+// hundredth of the shape's size. Checked after the sweep's own bounds, so it only ever rejects
+// more; for a long slanted trace it rejects far more.
 bool lineTouches(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs) {
+    const float margin = 1 + 0.03f * (tw.extents[0] + tw.extents[1] + tw.extents[2]);
     float enter = 0, leave = 1;
     for (int i = 0; i < 3; i++) {
-        float lo = mins[i] - tw.extents[i] - 1, hi = maxs[i] + tw.extents[i] + 1;
+        float lo = mins[i] - tw.extents[i] - margin, hi = maxs[i] + tw.extents[i] + margin;
         float s = tw.start[i], d = tw.end[i] - s;
         if (std::fabs(d) < 1e-6f) {
             if (s < lo || s > hi)
@@ -135,17 +136,18 @@ bool lineTouches(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs) {
 void clipBrush(traceWork_t &tw, const cmBrush_t &b) {
     if (!(b.contents & tw.mask) || b.numSides <= 0 || !boundsTouch(tw, b.mins, b.maxs))
         return;
-    clipConvex(tw, b.numSides, b.contents, false, [&](int i, clipPlane_t &p) {
+    clipConvex(tw, b.numSides, b.contents, [&](int i, clipPlane_t &p) {
         p.normal = b.sides[i].plane->normal;
         p.dist = b.sides[i].plane->dist;
         p.surfaceFlags = b.sides[i].surfaceFlags;
     });
 }
 
-// The facet's slabs clipped as clipConvex would clip its planes, in the same order: for each
-// axis the far plane (the axis, at hi) and then the near one (the axis flipped, at -lo). Both
-// planes of an axis share the dot products of the sweep's ends; the flipped plane's values are
-// the exact negations of the axis's own, so nothing differs but the work.
+// A facet's slabs clipped as clipConvex clips a solid's planes, in the order its planes always
+// had: for each axis the far plane (the axis, at hi) and then the near one (the axis flipped, at
+// -lo). Both planes of an axis share the dot products of the sweep's ends; the flipped plane's
+// values are the exact negations of the axis's own, so the results are those of the planes one
+// by one, for half the work.
 void clipFacet(traceWork_t &tw, const cmFacet_t &f, int contents, int surfaceFlags) {
     float enterFrac = -1, leaveFrac = 1;
     int hitAxis = -1;
@@ -183,7 +185,8 @@ void clipFacet(traceWork_t &tw, const cmFacet_t &f, int contents, int surfaceFla
                     hitAxis = a;
                     hitFlipped = side == 1;
                 }
-            } else {         // leaving: a facet is thin, so no margin (see clipConvex)
+            } else {         // leaving: a facet is a slab as thin as the moving shape, which
+                             // crosses it in one instant, so no margin keeps the end clear
                 float frac = d1 / (d1 - d2);
                 if (frac > 1)
                     frac = 1;
