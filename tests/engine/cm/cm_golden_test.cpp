@@ -28,8 +28,8 @@ const goldenRecord_t expectedRecords[] = {
 #include "tests/engine/cm/cm_golden_traces.inc"
 };
 
-// The test room with more curved surfaces: a bumpy 5 x 5 field, a curved wall and a staircase
-// whose treads are patches, so traces meet patches from every side.
+// The test room with more curved surfaces: a bumpy 5 x 5 field, a curved wall, a staircase
+// whose treads are patches and a wide floor barely tilted, so traces meet patches from every side.
 Description GoldenDescription() {
     Description d = TestRoomDescription();
     Entity &world = d.entities[0];
@@ -60,6 +60,14 @@ Description GoldenDescription() {
                 tread.points.push_back({1000.0f + col * 60, y0 + row * 20, z + (row == 1 ? 4.0f : 0.0f)});
         world.patches.push_back(tread);
     }
+    // A wide floor tilted by less than a degree: its few large facets lie so close to level that
+    // their own plane stands in for the vertical axis.
+    Patch tilted;
+    tilted.shader = "curve";
+    for (int row = 0; row < 3; row++)
+        for (int col = 0; col < 3; col++)
+            tilted.points.push_back({960.0f + col * 200, -150.0f + row * 150, 20.0f + col * 1.5f + row * 0.5f});
+    world.patches.push_back(tilted);
     return d;
 }
 
@@ -102,6 +110,7 @@ const shape_t shapes[] = {
     {{-15, -15, -15}, {15, 15, 15}},     // an item
     {{-1, -1, -1}, {1, 1, 1}},           // a shot
     {{-30, -10, 0}, {20, 10, 60}},       // off centre
+    {{-64, -64, -32}, {64, 64, 96}},     // a large body
 };
 
 void setShape(traceCase_t &c, const shape_t &s) {
@@ -143,7 +152,8 @@ std::vector<traceCase_t> GoldenCases() {
     struct area_t {
         float x0, y0, x1, y1, top;
     } curved[] = {{1000, 200, 1200, 400, 48}, {1000, -400, 1200, -200, 40},
-                  {1000, -900, 1200, -700, 56}, {1200, 600, 1300, 700, 128}, {1000, 500, 1120, 660, 72}};
+                  {1000, -900, 1200, -700, 56}, {1200, 600, 1300, 700, 128}, {1000, 500, 1120, 660, 72},
+                  {960, -150, 1360, 150, 60}};
     for (const area_t &ar : curved)
         for (int i = 0; i < 160; i++) {
             vec3_t a = {rng.in(ar.x0 - 20, ar.x1 + 20), rng.in(ar.y0 - 20, ar.y1 + 20), rng.in(-4, ar.top + 40)};
