@@ -260,10 +260,38 @@ void PM_Landing() {
         ps->velocity[2] = 0;
 }
 
+// A box whose feet are in a curved floor is all solid for the ground trace, though nothing solid
+// lies at its feet: a curve is a surface, not a volume, and a spawn point or a teleport can set a
+// body there. Such a body is lifted by up to a step and set down on the curve; a body whose feet
+// are inside a brush, or that is no clearer lifted (a curve in the upper part of its box: it
+// would be lifted through a curved ceiling), stays stuck.
+const float CURVED_FLOOR_LIFT = 18;   // as high as a step
+
+bool PM_SetOntoCurvedFloor() {
+    playerState *ps = pm->ps;
+    const vec3_t feet = {ps->origin[0], ps->origin[1], ps->origin[2] + pm->mins[2]};
+    if (pm->pointContents(feet, ps->clientNum) & pm->tracemask)
+        return false;
+    const vec3_t above = {ps->origin[0], ps->origin[1], ps->origin[2] + CURVED_FLOOR_LIFT};
+    traceResult_t up, down;
+    pm->trace(&up, ps->origin, pm->mins, pm->maxs, above, ps->clientNum, pm->tracemask);
+    if (up.allsolid)
+        return false;
+    pm->trace(&down, up.endpos, pm->mins, pm->maxs, ps->origin, ps->clientNum, pm->tracemask);
+    if (down.startsolid || down.fraction == 1)
+        return false;
+    VectorCopy(down.endpos, ps->origin);
+    return true;
+}
+
 void PM_TraceGround() {
     playerState *ps = pm->ps;
     vec3_t point = {ps->origin[0], ps->origin[1], ps->origin[2] - 0.25f};
     pm->trace(&pml.groundTrace, ps->origin, pm->mins, pm->maxs, point, ps->clientNum, pm->tracemask);
+    if (pml.groundTrace.allsolid && PM_SetOntoCurvedFloor()) {
+        VectorSet(point, ps->origin[0], ps->origin[1], ps->origin[2] - 0.25f);
+        pm->trace(&pml.groundTrace, ps->origin, pm->mins, pm->maxs, point, ps->clientNum, pm->tracemask);
+    }
     const traceResult_t &tr = pml.groundTrace;
     if (tr.allsolid) {
         PM_Debug("allsolid");
