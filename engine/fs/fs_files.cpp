@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -135,6 +136,19 @@ void FS_FreeFile(void *buffer) {
 
 std::string FS_ReplacementPath(const std::string &osPath) { return osPath + ".tmp"; }
 
+std::string FS_ReplacementTarget(const std::string &osPath) {
+    std::string target = osPath;
+    struct stat st;
+    if (lstat(osPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(osPath.c_str(), resolved))
+            target = resolved;
+    }
+    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return std::string();
+    return target;
+}
+
 bool FS_FinishReplacement(FILE *fp, bool complete, const std::string &osPath, const char *caller) {
     const std::string temp = FS_ReplacementPath(osPath);
     // A full disk shows up at a write, the flush or the close; any of them keeps the old file.
@@ -163,13 +177,20 @@ int FS_WriteFile(const char *name, const void *buffer, int size) {
     }
     if (!FS_CreateParentFolders(osPath, "FS_WriteFile"))
         return -1;
-    FILE *fp = fopen(FS_ReplacementPath(osPath).c_str(), "wb");
+    const std::string target = FS_ReplacementTarget(osPath);
+    FILE *fp = fopen(target.empty() ? osPath.c_str() : FS_ReplacementPath(target).c_str(), "wb");
     if (!fp) {
         Com_PrintMessage("^1FS_WriteFile: cannot create %s: %s\n", osPath.c_str(), strerror(errno));
         return -1;
     }
     const size_t written = size > 0 ? fwrite(buffer, 1, size_t(size), fp) : 0;
-    return FS_FinishReplacement(fp, written == size_t(size), osPath, "FS_WriteFile") ? size : -1;
+    if (!target.empty())
+        return FS_FinishReplacement(fp, written == size_t(size), target, "FS_WriteFile") ? size : -1;
+    if (fclose(fp) != 0 || written != size_t(size)) {
+        Com_PrintMessage("^1FS_WriteFile: %s was not written completely: %s\n", osPath.c_str(), strerror(errno));
+        return -1;
+    }
+    return size;
 }
 
 int FS_ListFilesToBuffer(const char *path, const char *extension, char *buffer, int size) {

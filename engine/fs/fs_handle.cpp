@@ -61,15 +61,14 @@ fileHandle_t OpenHomeFile(const char *name, const char *mode, const char *caller
     const fileHandle_t f = FreeHandle(caller, name);
     if (!f || !FS_CreateParentFolders(osPath, caller))
         return 0;
-    const bool replacing = mode[0] == 'w';
-    FILE *fp = fopen(replacing ? FS_ReplacementPath(osPath).c_str() : osPath.c_str(), mode);
+    const std::string target = mode[0] == 'w' ? FS_ReplacementTarget(osPath) : std::string();
+    FILE *fp = fopen(target.empty() ? osPath.c_str() : FS_ReplacementPath(target).c_str(), mode);
     if (!fp) {
         Com_PrintMessage("^1%s: cannot open %s: %s\n", caller, osPath.c_str(), strerror(errno));
         return 0;
     }
     fsHandle_t &h = handles[f];
-    if (replacing)
-        h.replaces = osPath;
+    h.replaces = target;
     h.used = true;
     h.name = name;
     h.file = fp;

@@ -163,4 +163,17 @@ TEST_F(FsTest, AFileWrittenAnewReplacesTheOldOneOnlyWhenComplete) {
             EXPECT_NE(output().find("the previous file is kept"), std::string::npos) << output();
         }
     }
+
+    // A link is kept and the file it points at replaced; a device is written in place.
+    const std::string elsewhere = root_ + "/elsewhere.cfg";
+    std::ofstream(elsewhere) << old;
+    std::filesystem::remove(HomePath("kvspconfig.cfg"));
+    std::filesystem::create_symlink(elsewhere, HomePath("kvspconfig.cfg"));
+    ASSERT_EQ(FS_WriteFile("kvspconfig.cfg", settings.data(), int(settings.size())), int(settings.size()));
+    EXPECT_TRUE(std::filesystem::is_symlink(HomePath("kvspconfig.cfg")));
+    EXPECT_EQ(ReadAll("kvspconfig.cfg"), settings);
+    std::filesystem::remove(HomePath("kvspconfig.cfg"));
+    std::filesystem::create_symlink("/dev/full", HomePath("kvspconfig.cfg"));
+    EXPECT_EQ(FS_WriteFile("kvspconfig.cfg", settings.data(), int(settings.size())), -1) << "a full disk is said";
+    EXPECT_TRUE(std::filesystem::is_symlink(HomePath("kvspconfig.cfg")));
 }
