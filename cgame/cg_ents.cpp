@@ -399,9 +399,6 @@ void AddSnapshotEntity(centity_t *cent) {
 
 } // namespace
 
-// Players and NPCs until their rendering module arrives.
-__attribute__((weak)) void CG_Player(centity_t *) {}
-
 void CG_AdjustForMover(const vec3_t in, int moverNum, int fromTime, int toTime, vec3_t out) {
     // A ground number past the entity table names no mover rather than memory beyond it.
     if (moverNum <= 0 || moverNum >= MAX_GENTITIES || cg_entities[moverNum].currentState.eType != ET_MOVER) {

@@ -348,7 +348,7 @@ void CG_InitMarkPolys();
 void CG_AddMarks();
 void CG_AddLocalEntities();
 
-// ---- what later client-game modules provide (cg_pending.cpp until they arrive)
+// ---- what later client-game modules provide (cg_standins.cpp until they arrive)
 void CG_LoadInGameText();
 void CG_LoadFonts();
 void CG_ResetAnimSetSounds();

@@ -53,9 +53,6 @@ void ReverseTravel(gentity *ent, int newState) {
 
 } // namespace
 
-// Turrets bring their own; until then a moved turret base carries no parts.
-__attribute__((weak)) void G_TurretAttachParts(gentity *) {}
-
 // ---- the per-tick team move
 
 void G_MoverFrame(gentity *ent) {
