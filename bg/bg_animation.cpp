@@ -3,6 +3,7 @@
 #include "bg/bg_local.h"
 #include "game/g_cgame.h"
 #include "script/q3_interface.h"
+#include "shared/surfaceflags.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -700,9 +701,9 @@ void TraceLean(traceResult_t *tr, const vec3_t start, const vec3_t end, int pass
     static const vec3_t mins = {-8, -8, -4}, maxs = {8, 8, 4};
     // Inside a move the record's trace serves both halves; a call outside one is the server's.
     if (pm && pm->trace)
-        pm->trace(tr, start, mins, maxs, end, passEntity, PREDICTION_TRACE_MASK);
+        pm->trace(tr, start, mins, maxs, end, passEntity, MASK_PLAYERSOLID);
     else
-        gameImports.TraceMove(tr, start, mins, maxs, end, passEntity, PREDICTION_TRACE_MASK);
+        gameImports.TraceMove(tr, start, mins, maxs, end, passEntity, MASK_PLAYERSOLID);
 }
 
 void ApplyLean(playerState *ps, usercmd *cmd, gentity *ent) {

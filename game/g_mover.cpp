@@ -14,7 +14,7 @@
 
 namespace {
 
-enum { EV_BMODEL_SOUND = 34, MOD_CRUSH = 27, YAW = 1 };
+enum { MOD_CRUSH = 27, YAW = 1 };
 const char securitySound[] = "sound/voice/computer/misc/secaccreq.wav";
 
 // What a push changed on one entity, so a blocked move can put it back.

@@ -25,7 +25,6 @@ bool Q3_IsScriptableEntity(gentity *ent) {
 }
 
 void Q3_AssignParm(int entityNum, int parm, const char *value) {
-    enum { PARM_SIZE = 64, NUM_PARMS = 16 };
     if (entityNum < 0 || entityNum >= MAX_GENTITIES || parm < 0 || parm >= NUM_PARMS || !gameEntities)
         return;
     gentity *ent = &gameEntities[entityNum];
