@@ -14,7 +14,6 @@ cameraState_t camera;
 
 namespace {
 
-
 float Wrap360(float a) {
     a = fmodf(a, 360);
     return a < 0 ? a + 360 : a;

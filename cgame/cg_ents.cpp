@@ -21,14 +21,6 @@ enum {
 enum { ITEM_COUNT = 39, MAX_WEAPON_NUMBER = 31, CHAN_SPEAKER = 5 };
 enum { ITEM_SPAWN_TILTED = 0x10, ITEM_SPRITE_RADIUS = 14 };
 
-float AngleLerp(float from, float to, float f) {
-    if (to - from > 180)
-        to -= 360;
-    if (to - from < -180)
-        to += 360;
-    return from + f * (to - from);
-}
-
 float Random() { return float(rand() & 0x7fff) / 32767; }
 float Crandom() { return (Random() - 0.5f) * 2; }
 
@@ -414,7 +406,7 @@ void CG_AddCEntity(centity_t *cent) {
         EvaluateTrajectory(&cent->nextState.apos, cg.nextSnap->serverTime, a1);
         for (int k = 0; k < 3; k++) {
             cent->lerpOrigin[k] = p0[k] + f * (p1[k] - p0[k]);
-            cent->lerpAngles[k] = AngleLerp(a0[k], a1[k], f);
+            cent->lerpAngles[k] = LerpAngle(a0[k], a1[k], f);
         }
         return;
     }

@@ -18,16 +18,6 @@ int numSolids;
 
 pmove_t cg_pmove;
 
-
-float LerpAngle(float from, float to, float frac) {
-    float d = to - from;
-    if (d > 180)
-        d -= 360;
-    if (d < -180)
-        d += 360;
-    return from + frac * d;
-}
-
 void ClipTraceToSolids(const vec3_t start, const vec3_t mins, const vec3_t maxs, const vec3_t end,
                        traceResult_t *tr, int skipNumber, int mask) {
     for (int i = 0; i < numSolids; i++) {

@@ -238,6 +238,9 @@ void G_RunMissile(gentity *ent) { G_RunEntityThink(ent); }
 // written them yet. Each is weak, so the owner's definition replaces it at link time; each does
 // the least its callers rely on.
 
+// the bolt-on definition file: none read yet
+void G_LoadBoltOns() { numBoltOnDefs = 0; }
+
 // the turret parts a moved turret base carries
 KV_STANDIN void G_TurretAttachParts(gentity *) {}
 
