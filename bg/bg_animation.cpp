@@ -756,7 +756,7 @@ void BG_ApplyViewAngles(playerState *ps, usercmd *cmd, gentity *ent) {
     int pitchMin = -13653, pitchMax = 13653;
     bool yawLocked = false;
     float yawLeft = 0, yawRight = 0, lockedYaw = 0;
-    if (ent && (ps->eFlags & 0x2) && ent->client) {
+    if (ent && (ps->eFlags & EF_VIEW_LOCKED) && ent->client) {
         const clientAnimFields_t &f = BG_ClientAnimFields(ent->client);
         yawLocked = ent->client->viewLockFlags & 0x1;
         if (yawLocked) {

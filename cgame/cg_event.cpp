@@ -220,7 +220,7 @@ void KralBeaming(centity_t *cent) {
         owner->state.powerups |= 8;
         owner->client->ps.powerups[3] = cg.time + 1000;
     } else {
-        owner->state.eFlags = 0x1000000;
+        owner->state.eFlags = EF_KRAL_BEAM;
         owner->delay = cg.time + 1000;
     }
 }

@@ -80,6 +80,7 @@ enum {
 // entityState.eFlags bits several modules test.
 enum {
     EF_DEAD = 0x1,
+    EF_VIEW_LOCKED = 0x2,       // a client's view turns only within its head and torso ranges
     ES_TELEPORTED = 0x4,
     ES_NOT_DRAWN = 0x80,
     ES_SCANNER_INFO = 0x400,
