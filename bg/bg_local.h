@@ -1,5 +1,5 @@
 // bg/bg_local.h — what the movement files share among themselves: the locals of the step being
-// run, the vector routines the movement needs, and the services of other modules it calls.
+// run, and the headers of the services of other modules it calls.
 #pragma once
 #include "bg/bg_pmove.h"
 #include "cgame/cg_game.h"

@@ -6,7 +6,6 @@
 #include <cstdarg>
 
 // ---- entry, initialisation and frame (g_main.cpp)
-
 enum { MAX_TEAMS = 16 };
 extern int teamMembersFighting[MAX_TEAMS];
 extern int teamMembersAlive[MAX_TEAMS];
