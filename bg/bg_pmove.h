@@ -16,6 +16,7 @@ enum {
     PMF_TIME_KNOCKBACK = 0x40,    // no ground friction, reduced acceleration
     PMF_TIME_WATERJUMP = 0x100,
     PMF_JUST_PLACED = 0x200,      // no jump, no weapon until attack and button 4 are released
+    PMF_FOLLOW = 0x1000,          // the view follows another client: its angles are not the commands'
 };
 
 // playerState.weaponstate

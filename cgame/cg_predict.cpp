@@ -258,7 +258,7 @@ void CG_PredictLocalPlayer() {
         cg.predictedPlayerState = cg.snap->ps;
     }
     if (timescale.value >= 1.0f) {
-        InterpolateLocalPlayer(!(cg.snap->ps.pm_flags & 0x1000));
+        InterpolateLocalPlayer(!(cg.snap->ps.pm_flags & PMF_FOLLOW));
         return;
     }
 
