@@ -6,6 +6,7 @@
 #include "npc/npc_services.h"
 #include "shared/bg_weapondata.h"
 #include "shared/q_string.h"
+#include "shared/surfaceflags.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -135,7 +136,7 @@ void FinishSpawningItem(gentity *ent) {
         VectorCopy(ent->state.origin, dest);
         dest[2] -= 4096;
         traceResult_t tr;
-        gameImports.TraceMove(&tr, ent->state.origin, ent->mins, ent->maxs, dest, ent->state.number, 0x1);
+        gameImports.TraceMove(&tr, ent->state.origin, ent->mins, ent->maxs, dest, ent->state.number, CONTENTS_SOLID);
         if (tr.startsolid)
             DropFromAbove(ent, dest, tr);
         if (tr.startsolid) {
@@ -233,7 +234,7 @@ void G_RunItemPhysics(gentity *ent) {
     EvaluateTrajectory(&pos, level.time, origin);
     traceResult_t tr;
     const int pass = ent->owner ? ent->owner->state.number : ENTITYNUM_NONE;
-    gameImports.TraceMove(&tr, ent->currentOrigin, ent->mins, ent->maxs, origin, pass, ent->clipmask ? ent->clipmask : 0x1);
+    gameImports.TraceMove(&tr, ent->currentOrigin, ent->mins, ent->maxs, origin, pass, ent->clipmask ? ent->clipmask : CONTENTS_SOLID);
     VectorCopy(tr.endpos, ent->currentOrigin);
     if (tr.startsolid)
         tr.fraction = 0;

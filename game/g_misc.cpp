@@ -7,6 +7,7 @@
 #include "game/g_player.h"
 #include "npc/npc_services.h"
 #include "shared/q_string.h"
+#include "shared/surfaceflags.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -28,7 +29,7 @@ enum {
     DIE_CARGO_BARREL = 4,
 };
 
-enum { CONTENTS_SOLID = 0x1, CONTENTS_TRIGGER = 0x40000000, SVF_PORTAL = 0x40 };
+enum { SVF_PORTAL = 0x40 };
 
 // Spawnflags.
 enum {

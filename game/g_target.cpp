@@ -6,6 +6,7 @@
 #include "npc/npc_services.h"
 #include "script/q3_interface.h"
 #include "shared/q_string.h"
+#include "shared/surfaceflags.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,7 @@ enum {
     USE_INTERFACE = 77,
 };
 
-enum { EV_GLOBAL_SOUND = 36, MOD_TARGET_KILL = 28, MOD_TARGET_LASER = 31 };
+enum { MOD_TARGET_KILL = 28, MOD_TARGET_LASER = 31 };
 
 int scriptNameCounter;   // numbers the script names handed to unnamed activators
 
@@ -266,7 +267,7 @@ void G_LaserThink(gentity *self) {
     VectorMA(self->state.origin, 2048, self->movedir, end);
     traceResult_t tr;
     const vec3_t none = { 0, 0, 0 };
-    gameImports.TraceMove(&tr, self->state.origin, none, none, end, self->state.number, 0x6000001);
+    gameImports.TraceMove(&tr, self->state.origin, none, none, end, self->state.number, CONTENTS_SOLID | CONTENTS_BODY | CONTENTS_CORPSE);
     // The world and "no entity" have no records to damage.
     if (tr.entityNum > 0 && tr.entityNum < ENTITYNUM_MAX_NORMAL)
         G_ApplyDamage(&gameEntities[tr.entityNum], self, self->activator, self->movedir, tr.endpos, self->dmg,
@@ -558,8 +559,7 @@ void SP_target_change_parm(gentity *ent) {
 void target_change_parm_use(gentity *self, gentity *other, gentity *activator) {
     if (!activator || !self->parms)
         return;
-    enum { PARM_SIZE = 64 };   // the 1024-byte block holds sixteen texts of 64 bytes
-    for (int i = 0; i < 16; i++) {
+    for (int i = 0; i < NUM_PARMS; i++) {
         const char *text = self->parms + i * PARM_SIZE;
         if (text[0])
             Q3_AssignParm(activator->state.number, i, text);

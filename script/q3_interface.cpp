@@ -1,16 +1,11 @@
-// The script system's entry points for the server game. The interpreter itself comes with its own
-// module; until then no entity holds a sequencer or a task, and parameters are kept as given.
+// The script system's entry points for the server game that need no interpreter: which entities
+// are scriptable, their parameters and their task slots. No entity holds a sequencer or a task
+// until the interpreter arrives (q3_standins.cpp holds its entry points until then).
 #include "script/q3_interface.h"
 #include "game/g_local.h"
 #include "shared/q_string.h"
 
 #include <cstring>
-
-void Q3_FillScriptInterface() {}
-void Q3_StartScriptSystem() {}
-void Q3_StopScriptSystem() {}
-void Q3_ReadPrecacheList(const char *name) {}
-void Q3_AttachEntityScripts(gentity *ent) {}
 
 void Q3_ReleaseEntityScripts(gentity *ent) {
     ent->sequencer = nullptr;
@@ -30,7 +25,6 @@ bool Q3_IsScriptableEntity(gentity *ent) {
 }
 
 void Q3_AssignParm(int entityNum, int parm, const char *value) {
-    enum { PARM_SIZE = 64, NUM_PARMS = 16 };
     if (entityNum < 0 || entityNum >= MAX_GENTITIES || parm < 0 || parm >= NUM_PARMS || !gameEntities)
         return;
     gentity *ent = &gameEntities[entityNum];
@@ -50,5 +44,3 @@ void Q3_FinishTask(gentity *ent, int taskType) {
         return;
     ent->taskIDs[taskType] = -1;
 }
-
-void TaskManager_Update(void *taskManager) {}

@@ -2,6 +2,9 @@
 #pragma once
 #include "shared/g_records.h"
 
+// gentity.parms: sixteen texts of 64 bytes in one block.
+enum { PARM_SIZE = 64, NUM_PARMS = 16 };
+
 enum { TASK_VOICE = 0, TASK_TORSO_ANIM = 1, TASK_LEGS_ANIM = 2, TASK_ANIM = 3, TASK_MOVE = 4, TASK_LOCATION = 7 };
 
 void Q3_FillScriptInterface();

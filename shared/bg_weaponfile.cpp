@@ -7,6 +7,16 @@
 #include <cstring>
 #include <iterator>
 
+// The weapon numbers by name, as the data files spell them.
+const char *const weaponTagNames[WP_NUM_WEAPONS] = {
+    "WP_NONE", "WP_ZELTOR", "WP_COMPRESSION_RIFLE", "WP_ZELK", "WP_KRALVAN_RIFLE", "WP_VELQUOR",
+    "WP_GRENADE_LAUNCHER", "WP_QUAXIL_DISRUPTOR", "WP_QUANTUM_BURST", "WP_DREADNOUGHT", "WP_ARDANO_GUN",
+    "WP_VIZULOR", "WP_HALVERN_HYPO", "WP_BLUE_HYPO", "WP_RED_HYPO", "WP_OMBRIX_WEAPON", "WP_OMBRIX_TASER",
+    "WP_OMBRIX_ASSIMILATOR", "WP_OMBRIX_DRILL", "WP_BOT_WELDER", "WP_SKULVANE_GUARD_GUN", "WP_BOT_ROCKET",
+    "WP_FORGE_PROJ", "WP_FORGE_PSYCH", "WP_PARASITE", "WP_MELEE", "WP_VELQUOR_ATTACK", "WP_DN_TURRET",
+    "WP_TARKESH_BLADE", "WP_IMPERIAL_BLADE", "WP_DESPERADO", "WP_PALADIN",
+};
+
 namespace {
 
 const weaponFileRules_t *rules;
@@ -15,14 +25,6 @@ ammoDef_t *ammoRows;
 int currentWeapon;   // rows chosen by weapontype and ammo; kept for the library's life
 int currentAmmo;
 
-const char *const weaponNames[WP_NUM_WEAPONS] = {
-    "WP_NONE", "WP_ZELTOR", "WP_COMPRESSION_RIFLE", "WP_ZELK", "WP_KRALVAN_RIFLE", "WP_VELQUOR",
-    "WP_GRENADE_LAUNCHER", "WP_QUAXIL_DISRUPTOR", "WP_QUANTUM_BURST", "WP_DREADNOUGHT", "WP_ARDANO_GUN",
-    "WP_VIZULOR", "WP_HALVERN_HYPO", "WP_BLUE_HYPO", "WP_RED_HYPO", "WP_OMBRIX_WEAPON", "WP_OMBRIX_TASER",
-    "WP_OMBRIX_ASSIMILATOR", "WP_OMBRIX_DRILL", "WP_BOT_WELDER", "WP_SKULVANE_GUARD_GUN", "WP_BOT_ROCKET",
-    "WP_FORGE_PROJ", "WP_FORGE_PSYCH", "WP_PARASITE", "WP_MELEE", "WP_VELQUOR_ATTACK", "WP_DN_TURRET",
-    "WP_TARKESH_BLADE", "WP_IMPERIAL_BLADE", "WP_DESPERADO", "WP_PALADIN",
-};
 const char *const ammoNames[AMMO_MAX] = { "AMMO_NONE", "AMMO_HELMORAN", "AMMO_ALIEN", "AMMO_ZELTOR" };
 
 weaponDef_t &Weapon() { return weaponRows[currentWeapon]; }
@@ -102,7 +104,7 @@ void ParseRenderFunc(const char **text, missileRenderFunc_t *slot) {
 void ParseWeaponType(const char **text) {
     const char *name = Com_ReadToken(text, qfalse);
     for (int i = 0; i < WP_NUM_WEAPONS; i++) {
-        if (Q_stricmp(weaponNames[i], name) == 0) {
+        if (Q_stricmp(weaponTagNames[i], name) == 0) {
             currentWeapon = i;
             return;
         }

@@ -3,6 +3,7 @@
 #pragma once
 #include "shared/g_records.h"
 #include "shared/q_trace.h"
+#include "shared/entry_points.h"
 
 enum { GAME_API_VERSION = 6, GAME_IMPORT_SLOTS = 42 };
 
@@ -79,4 +80,4 @@ struct game_exports_t {
     int num_entities;
 };
 
-game_exports_t *GetGameAPI(game_import_t *imports);
+game_exports_t *GetGameAPI(game_import_t *imports) __asm__(KV_SYMBOL_GET_GAME_API);

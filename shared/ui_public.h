@@ -4,6 +4,7 @@
 #pragma once
 #include "shared/q_shared.h"
 #include "shared/tr_types.h"
+#include "shared/entry_points.h"
 
 #include <cstddef>
 
@@ -100,4 +101,4 @@ static_assert(offsetof(ui_exports_t, SetActiveMenu) == 6 * sizeof(void *), "SetA
 static_assert(offsetof(ui_exports_t, UI_DrawConnecting) == 8 * sizeof(void *), "the host calls slots 0 to 8");
 
 // The library's one export, under the symbol version KVUI_1.0.
-ui_exports_t *GetUIAPI();
+ui_exports_t *GetUIAPI() __asm__(KV_SYMBOL_GET_UI_API);

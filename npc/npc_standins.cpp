@@ -1,7 +1,12 @@
-// The entry points of NPCs, spawners and waypoints that entity callback numbers and spawn-table rows name.
-// Their behaviour comes with the module itself; until then each leaves its entity as it is.
+// What the NPC module does not own yet, in one place: the entry points that entity callback
+// numbers and spawn-table rows name, and the services the server game calls of the NPC code and
+// navigation. Behaviour and navigation come with the module itself; until then each entry leaves
+// its entity as it is, there is no graph to read or write and no NPC to think.
+#include "npc/npc_services.h"
 #include "game/g_callbacks.h"
+#include "game/g_cgame.h"
 
+// ---- entry points named by callback numbers and spawn-table rows
 void NPC_RemoveWhenUnseen(gentity *self) {}
 void NPC_HaltThink(gentity *self) {}
 void NPC_ThinkFrame(gentity *self) {}
@@ -76,3 +81,22 @@ void SP_waypoint_navgoal_4(gentity *ent) {}
 void SP_waypoint_navgoal_2(gentity *ent) {}
 void SP_waypoint_navgoal_1(gentity *ent) {}
 void SP_point_combat(gentity *ent) {}
+
+// ---- services of the server game
+void NPC_LevelInit() {}
+void Timer_ClearAll() {}
+void NAV_ClearSquadPaths() {}
+int NAV_ReadFile(const char *mapName, int checksum) { return 0; }
+int NAV_WriteFile(const char *mapName, int checksum) { return 1; }
+void NAV_BuildGraph() {}
+void NAV_BuildRouteTables() {}
+void NAV_LoadSquadPaths(const char *mapName, int checksum) {}
+void NAV_FreeGraph() {}
+void NAV_TrackPlayerNode() {}
+void NAV_DrawDebug() {}
+void NPC_DrawDebug() {}
+void NPC_ClearAlerts() { level.numAlertEvents = 0; }
+void NPC_ClearCurrentNPC() {}
+void NPC_RespondToUser(gentity *npc, gentity *user) {}
+void G_RunBehaviorSetScript(gentity *ent, int bset) {}
+void G_SetBodyAnim(gentity *ent, int parts, int anim, int flags) {}

@@ -1,7 +1,7 @@
-// The services of client-game modules still to come (fonts and texts,
-// bodies, weapons, the HUD, packet entities, the camera, effects), and of the script and
-// NPC code that registration calls. Each is weak and does nothing, so the level starts and the
-// frame runs; the module's own definition replaces it.
+// What the client game does not own yet, in one place: the services of client-game modules still
+// to come (fonts and texts, bodies, weapons, the HUD, packet entities, the camera, effects, the
+// sound lists), and of the script and NPC code that registration calls. Each is weak and does
+// nothing, so the level starts and the frame runs; the module's own definition replaces it.
 #include "cgame/cg_local.h"
 
 #define KV_PENDING __attribute__((weak))
@@ -47,3 +47,10 @@ KV_PENDING bool G_ParseAnimFileSet(const char *, int *animFileIndex) {
     *animFileIndex = 0;
     return true;
 }
+
+// Players and NPCs are drawn by their rendering module.
+KV_PENDING void CG_Player(centity_t *) {}
+
+// The speed-run list of removed sounds and sounds by name come with the sound module.
+KV_PENDING void CG_LoadRemovedSounds() {}
+KV_PENDING void CG_StartSoundByName(const vec3_t, int, int, const char *, int) {}

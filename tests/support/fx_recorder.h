@@ -1,5 +1,5 @@
-// fx/fx_standins.h — until the effect primitives exist, each creator only writes down what it
-// was asked for, so the client game's thinks and beams can be held to their arguments.
+// tests/support/fx_recorder.h — the effect requests the client game made, in order, as the
+// recording effects of the tests write them down in place of the library's do-nothing ones.
 #pragma once
 #include "fx/fx_public.h"
 
@@ -14,5 +14,5 @@ struct fxRequest_t {
     int flags = 0;
 };
 
-extern bool fxRecordRequests;   // off in play, so nothing piles up frame after frame
+extern bool fxRecordRequests;   // off until a test asks, so nothing piles up frame after frame
 extern std::vector<fxRequest_t> fxRequests;
