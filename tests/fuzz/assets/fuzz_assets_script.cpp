@@ -3,6 +3,7 @@
 // handed over as the file system reads it, without a terminator, so a read past its end shows.
 #include "renderer/assets/shader_script.h"
 #include "renderer/assets/skin.h"
+#include "tests/fuzz/support/fuzz_root.h"
 
 #include <cstdint>
 #include <cstring>
@@ -32,6 +33,11 @@ void Skin(const char *text, size_t length) {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    Fuzz_SilenceConsole();   // every skipped keyword is a warning line
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1 || size > (1u << 20))

@@ -99,6 +99,10 @@ void Pak(const uint8_t *data, size_t size) {
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     root = Fuzz_StartFileSystem("engine");
     Key_Init();
+    // The cvars the inputs set pile up from input to input (nothing removes one), and a listing
+    // sorts them all to print them where nobody reads: the listings only cost time here.
+    for (const char *listing : {"cvarlist", "cmdlist", "bindlist"})
+        Cmd_DeleteCommand(listing);
     return 0;
 }
 

@@ -32,7 +32,14 @@ std::string ScratchParent() {
 
 } // namespace
 
+void Fuzz_SilenceConsole() {
+    if (!freopen("/dev/null", "w", stdout))
+        abort();
+    Com_SetPrintSink([](const char *) {});
+}
+
 std::string Fuzz_StartFileSystem(const char *tag) {
+    Fuzz_SilenceConsole();
     std::string pattern = ScratchParent() + "/kvfuzz" + tag + "-XXXXXX";
     if (!mkdtemp(pattern.data()))
         abort();
@@ -40,7 +47,6 @@ std::string Fuzz_StartFileSystem(const char *tag) {
     atexit(RemoveRoot);
     std::filesystem::create_directories(scratchRoot + "/base/baseKV");
     std::filesystem::create_directories(scratchRoot + "/home/baseKV");
-    Com_SetPrintSink([](const char *) {});
     Cbuf_Init();
     Cmd_Init();
     Cvar_Init();

@@ -4,9 +4,14 @@
 #include <cstddef>
 #include <string>
 
+// The console prints every line to the standard output and flushes it: under a fuzzer that is a
+// system call a line, and a log that grows by every warning the input provokes. This sends the
+// standard output (not the fuzzer's own, which is the error output) to /dev/null.
+void Fuzz_SilenceConsole();
+
 // Makes a fresh root (on /dev/shm when it can be written, else the temporary folder), starts the
 // console with prints dropped, the commands, the cvars and the file system over it, and removes
-// the root when the program exits. Returns the root.
+// the root when the program exits. The console is silenced as above. Returns the root.
 std::string Fuzz_StartFileSystem(const char *tag);
 
 // Writes the bytes to the path (absolute) in one go; aborts when it cannot, since a target that
