@@ -3,17 +3,21 @@
 //   0  a config script, run the way the program runs one: "exec" through the command buffer, its
 //      lines split into arguments, its commands (set, bind, vstr, wait, exec ...) executed;
 //   1  a WAV sound, parsed and converted to the mixer's rates as a sound registration does;
-//   2  a pak archive, found by a file-system start-up, listed and every file in it read.
+//   2  a pak archive, found by a file-system start-up, listed and every file in it read;
+//   3  the ambient sound sets ("sound/sound.txt"), read as a level start reads them, their sounds
+//      registered with the sound registry.
 #include "engine/common/cmd.h"
 #include "engine/common/common.h"
 #include "engine/common/cvar.h"
 #include "engine/common/keys.h"
 #include "engine/fs/fs.h"
 #include "engine/snd/snd_local.h"
+#include "host/sp_ambient.h"
 #include "tests/fuzz/support/fuzz_root.h"
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,11 +98,25 @@ void Pak(const uint8_t *data, size_t size) {
     }
 }
 
+void AmbientSets(const uint8_t *data, size_t size) {
+    Fuzz_WriteOsFile(root + "/home/baseKV/sound/sound.txt", data, size);
+    try {
+        AS_ParseSets();
+        for (int stage = -1; stage < 3; stage++)
+            AS_BrushModelSound("default", stage);
+    } catch (const comError_t &) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     root = Fuzz_StartFileSystem("engine");
     Key_Init();
+    std::filesystem::create_directories(root + "/home/baseKV/sound");
+    // The registry without a device, as a start-up with no audio has it: names are looked up and
+    // decoded, nothing plays. It holds a few thousand names, then refuses more.
+    S_SfxInit(22050);
     // The cvars the inputs set pile up from input to input (nothing removes one), and a listing
     // sorts them all to print them where nobody reads: the listings only cost time here.
     for (const char *listing : {"cvarlist", "cmdlist", "bindlist"})
@@ -109,10 +127,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1 || size > (1u << 20))
         return 0;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0: Config(data + 1, size - 1); break;
     case 1: Wav(data + 1, size - 1); break;
-    default: Pak(data + 1, size - 1); break;
+    case 2: Pak(data + 1, size - 1); break;
+    default: AmbientSets(data + 1, size - 1); break;
     }
     return 0;
 }

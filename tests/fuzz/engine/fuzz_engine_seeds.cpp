@@ -1,6 +1,7 @@
 // tests/fuzz/engine/fuzz_engine_seeds.cpp — writes the seeds of fuzz_engine into a folder, each
 // behind the byte that picks its reader: the sample data's config and configs written here, WAV
-// sounds of each layout the reader plays, and pak archives made by the pak writer.
+// sounds of each layout the reader plays, pak archives made by the pak writer, and the sample
+// data's ambient sound sets and sets written here.
 // Usage: fuzz_engine_seeds FOLDER SAMPLE_DIR
 #include "tools/pak/pak_writer.h"
 
@@ -98,6 +99,29 @@ bool Pak(const std::string &path, pakMethod_t method) {
     return pak.Build(&archive, &error) && Write(path, 2, archive);
 }
 
+const char ambientSets[] =
+    "generalSet outside\n"
+    "{\n"
+    "\tloopedWave ambience/wind\n"
+    "\tsubWaves ambience/birds one two three\n"
+    "\tvolRange 200 100\n"
+    "\ttimeBetweenWaves 3 9\n"
+    "\tradius 500\n"
+    "\tunknownKeyword 1\n"
+    "}\n"
+    "localSet engine { loopedWave machines/hum volRange 50 80 }\n"
+    "bmodelSet lift\n"
+    "{\n"
+    "\tsubWaves movers start move stop\n"
+    "}\n"
+    "generalSet outside { radius 1 }\n"
+    "oddWord unclosed {\n";
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -106,8 +130,8 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    std::ifstream in(std::string(argv[2]) + "/pak0/default.cfg", std::ios::binary);
-    const std::string sampleConfig((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string sampleConfig = ReadFile(std::string(argv[2]) + "/pak0/default.cfg");
+    const std::string sampleSets = ReadFile(std::string(argv[2]) + "/pak3/sound/sound.txt");
     bool ok = !sampleConfig.empty() && Write(dir + "/sample.cfg", 0, Bytes(sampleConfig));
     ok = Write(dir + "/seed.cfg", 0, Bytes(config)) && ok;
     ok = Write(dir + "/mono16.wav", 1, Wav(22050, 1, 16, 100, false)) && ok;
@@ -115,6 +139,8 @@ int main(int argc, char **argv) {
     ok = Write(dir + "/stereo16.wav", 1, Wav(44100, 2, 16, 20, false)) && ok;
     ok = Pak(dir + "/deflated.pk3", PAK_DEFLATE) && ok;
     ok = Pak(dir + "/stored.pk3", PAK_STORE) && ok;
+    ok = !sampleSets.empty() && Write(dir + "/sample-sound.txt", 3, Bytes(sampleSets)) && ok;
+    ok = Write(dir + "/sound.txt", 3, Bytes(ambientSets)) && ok;
     if (!ok)
         fprintf(stderr, "fuzz_engine_seeds: could not write every seed\n");
     return ok ? 0 : 1;
