@@ -72,10 +72,10 @@ void VESPIR_Instance::DeleteSequence(Sequence *sequence) {
                 break;
             }
     }
+    for (Sequencer *s : sequencers)
+        s->Forget(sequence);   // before Delete empties it: the sequencer counts its commands out
     sequence->Delete();
     for (Sequence *s : sequences)
-        s->Forget(sequence);
-    for (Sequencer *s : sequencers)
         s->Forget(sequence);
     delete sequence;
 }

@@ -88,7 +88,12 @@ void Sequencer::CloseStream(streamHolder_t *holder) {
 }
 
 void Sequencer::Forget(const Sequence *gone) {
-    sequences.erase(std::remove(sequences.begin(), sequences.end(), gone), sequences.end());
+    // The commands of a dropped sequence leave the count, so a flushed entity is no longer busy.
+    auto own = std::find(sequences.begin(), sequences.end(), gone);
+    if (own != sequences.end()) {
+        numCommands = std::max(0, numCommands - gone->numCommands);
+        sequences.erase(own);
+    }
     for (auto it = sequencesById.begin(); it != sequencesById.end();)
         it = it->second == gone ? sequencesById.erase(it) : std::next(it);
     for (auto it = taskGroupSequences.begin(); it != taskGroupSequences.end();)
@@ -106,9 +111,7 @@ void Sequencer::DeleteSequence(Sequence *sequence) {
 // Removes what a refused parse made, newest first; their queued commands leave the count.
 void Sequencer::DiscardSequencesFrom(size_t first) {
     while (sequences.size() > first) {
-        Sequence *sequence = sequences.back();
-        numCommands -= sequence->numCommands;
-        instance->DeleteSequence(sequence);
+        instance->DeleteSequence(sequences.back());
     }
 }
 
@@ -124,10 +127,8 @@ void Sequencer::DeleteDescendants(Sequence *sequence) {
                 todo.push_back(child);
             }
     }
-    for (Sequence *s : found) {
-        numCommands -= s->numCommands;
+    for (Sequence *s : found)
         instance->DeleteSequence(s);
-    }
 }
 
 int Sequencer_RunStream(Sequencer *sequencer, const char *buffer, int length, const char *name) {
