@@ -138,31 +138,36 @@ int Sequencer_RunStream(Sequencer *sequencer, const char *buffer, int length, co
 bool Sequencer_IsBusy(const Sequencer *sequencer) { return sequencer && sequencer->IsBusy(); }
 
 int Sequencer::RunStream(const char *buffer, int length, const char *name) {
-    ReclaimTasks();
+    // A damaged file is refused before anything of the entity is touched.
     streamHolder_t *const entryStream = currentStream;
+    const size_t entryHolders = holders.size();
+    streamHolder_t *holder = OpenStream();
+    if (!holder->stream->Open(buffer, length, name)) {
+        iface->DebugPrint(SCRIPT_LOG_ERROR, "invalid stream: %s\n", holder->stream->Error());
+        holders.resize(entryHolders);
+        return 1;
+    }
+
+    const bool reclaimed = taskManager->HasTasks();
+    ReclaimTasks();
     Sequence *const entrySequence = currentSequence;
     const size_t entrySequences = sequences.size();
-    const size_t entryHolders = holders.size();
     const int entryCommands = numCommands;
     elseWindow = 0;
     lastIf = nullptr;
 
-    bool ok = false;
-    streamHolder_t *holder = OpenStream();
-    if (!holder->stream->Open(buffer, length, name)) {
-        iface->DebugPrint(SCRIPT_LOG_ERROR, "invalid stream: %s\n", holder->stream->Error());
-    } else {
-        Sequence *top = AddSequence(nullptr, currentSequence, 0);
-        ok = ParseSequence(top, holder, 0);
-    }
+    Sequence *top = AddSequence(nullptr, currentSequence, 0);
+    const bool ok = ParseSequence(top, holder, 0);
     // A script that cannot be parsed whole is refused whole: nothing of it stays queued, and the
-    // entity's next script starts as if this one had never been tried.
+    // script that was running goes on with the commands its pending tasks gave back.
     if (!ok) {
         DiscardSequencesFrom(entrySequences);
         numCommands = entryCommands;
         currentSequence = entrySequence;
         if (currentSequence && !std::count(sequences.begin(), sequences.end(), currentSequence))
             currentSequence = nullptr;
+        if (reclaimed && currentSequence)
+            StartCommand(taskManager, NextCommand());
     }
     currentStream = entryStream;
     elseWindow = 0;
