@@ -216,11 +216,13 @@ int ReadSaveChunk(unsigned id, void *buffer, int length, void **allocated) {
     const auto &[storedId, data] = rec->chunks[rec->nextChunk++];
     if (storedId != id)
         return 0;
-    if (buffer) {
-        memcpy(buffer, data.data(), std::min(size_t(length > 0 ? length : 0), data.size()));
-    } else if (allocated) {
+    const size_t n = std::min(size_t(length > 0 ? length : 0), data.size());
+    if (buffer && n) {
+        memcpy(buffer, data.data(), n);
+    } else if (!buffer && allocated) {
         *allocated = malloc(std::max<size_t>(1, data.size()));
-        memcpy(*allocated, data.data(), data.size());
+        if (!data.empty())
+            memcpy(*allocated, data.data(), data.size());
     }
     return int(data.size());
 }
