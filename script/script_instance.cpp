@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_set>
 
 VESPIR_Instance *VESPIR_Instance::Create(const scriptInterface_t *iface) { return new VESPIR_Instance(iface); }
 
@@ -56,28 +57,42 @@ void VESPIR_Instance::SetSequenceId(Sequence *sequence, int id) {
     sequencesById.emplace(id, sequence);   // the first sequence of an id is the one found
 }
 
-// Every link to the sequence goes with it, in every sequence and every sequencer, so nothing is
-// left pointing at freed memory (a flush, or links read from a save, would otherwise leave some).
-void VESPIR_Instance::DeleteSequence(Sequence *sequence) {
-    auto it = std::find(sequences.begin(), sequences.end(), sequence);
-    if (it == sequences.end())
+void VESPIR_Instance::DeleteSequence(Sequence *sequence) { DeleteSequences({sequence}); }
+
+// Every link to the sequences goes with them, in every sequence and every sequencer, so nothing
+// is left pointing at freed memory (a flush, or links read from a save, would otherwise leave some).
+void VESPIR_Instance::DeleteSequences(const std::vector<Sequence *> &doomed) {
+    // Only sequences this instance owns are deleted, each once.
+    const std::unordered_set<const Sequence *> owned(sequences.begin(), sequences.end());
+    std::unordered_set<const Sequence *> gone;
+    std::vector<Sequence *> victims;
+    for (Sequence *s : doomed)
+        if (owned.count(s) && gone.insert(s).second)
+            victims.push_back(s);
+    if (victims.empty())
         return;
-    sequences.erase(it);
-    auto byId = sequencesById.find(sequence->id);
-    if (byId != sequencesById.end() && byId->second == sequence) {
-        sequencesById.erase(byId);
-        for (Sequence *s : sequences)
-            if (s->id == sequence->id) {
-                sequencesById.emplace(s->id, s);
-                break;
-            }
-    }
     for (Sequencer *s : sequencers)
-        s->Forget(sequence);   // before Delete empties it: the sequencer counts its commands out
-    sequence->Delete();
+        s->Forget(gone);   // before Delete empties them: the sequencer counts their commands out
+    for (Sequence *s : victims)
+        s->Delete();
+    sequences.erase(std::remove_if(sequences.begin(), sequences.end(), [&](const Sequence *s) { return gone.count(s) != 0; }),
+                    sequences.end());
+    bool lostId = false;
+    for (auto it = sequencesById.begin(); it != sequencesById.end();) {
+        if (gone.count(it->second)) {
+            it = sequencesById.erase(it);
+            lostId = true;
+        } else {
+            ++it;
+        }
+    }
+    if (lostId)
+        for (Sequence *s : sequences)
+            sequencesById.emplace(s->id, s);   // another sequence of a lost id is found again
     for (Sequence *s : sequences)
-        s->Forget(sequence);
-    delete sequence;
+        s->Forget(gone);
+    for (Sequence *s : victims)
+        delete s;
 }
 
 void VESPIR_Instance::AllocateSequences(int count, const int *ids) {

@@ -24,6 +24,7 @@ public:
     Sequence *CreateSequence();
     Sequence *FindSequence(int id) const;
     void DeleteSequence(Sequence *sequence);
+    void DeleteSequences(const std::vector<Sequence *> &doomed);   // at once: one pass mends the links
     void AllocateSequences(int count, const int *ids);
     int NextSequenceId() const { return nextSequenceId; }
     int SequenceCount() const { return int(sequences.size()); }

@@ -111,14 +111,15 @@ void Sequence::Delete() {
     children.clear();
 }
 
-void Sequence::Forget(const Sequence *gone) {
-    if (parent == gone)
+void Sequence::Forget(const std::unordered_set<const Sequence *> &gone) {
+    if (gone.count(parent))
         parent = nullptr;
-    if (returnTo == gone)
+    if (gone.count(returnTo))
         returnTo = nullptr;
-    children.erase(std::remove(children.begin(), children.end(), gone), children.end());
+    children.erase(std::remove_if(children.begin(), children.end(), [&](const Sequence *c) { return gone.count(c) != 0; }),
+                   children.end());
     for (auto it = childIndex.begin(); it != childIndex.end();)
-        it = it->second == gone ? childIndex.erase(it) : std::next(it);
+        it = gone.count(it->second) ? childIndex.erase(it) : std::next(it);
 }
 
 void Sequence::Save() const {

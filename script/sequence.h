@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <map>
+#include <unordered_set>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,6 @@ public:
 
     void Save() const;
     bool Load();
-    // Drops every link to a sequence that is going away.
-    void Forget(const Sequence *gone);
+    // Drops every link to the sequences that are going away.
+    void Forget(const std::unordered_set<const Sequence *> &gone);
 };

@@ -8,6 +8,11 @@
 #include <cstring>
 #include <set>
 
+namespace {
+int parseBlocksLeft;   // shared by every sequencer one script's parse reaches (affects, runs)
+int parseDepth;
+} // namespace
+
 void Sequencer::Init(int owner, const scriptInterface_t *scriptIface, TaskManager *tm, VESPIR_Instance *inst) {
     entity = owner;
     iface = scriptIface;
@@ -16,8 +21,7 @@ void Sequencer::Init(int owner, const scriptInterface_t *scriptIface, TaskManage
 }
 
 void Sequencer::Free() {
-    while (!sequences.empty())
-        instance->DeleteSequence(sequences.back());   // the instance's Forget takes it off the list
+    instance->DeleteSequences(std::vector<Sequence *>(sequences));   // the instance's Forget empties the list
     sequences.clear();
     sequencesById.clear();
     taskGroupSequences.clear();
@@ -87,32 +91,25 @@ void Sequencer::CloseStream(streamHolder_t *holder) {
     holder->stream->Free();
 }
 
-void Sequencer::Forget(const Sequence *gone) {
+void Sequencer::Forget(const std::unordered_set<const Sequence *> &gone) {
     // The commands of a dropped sequence leave the count, so a flushed entity is no longer busy.
-    auto own = std::find(sequences.begin(), sequences.end(), gone);
-    if (own != sequences.end()) {
-        numCommands = std::max(0, numCommands - gone->numCommands);
-        sequences.erase(own);
-    }
+    for (const Sequence *s : sequences)
+        if (gone.count(s))
+            numCommands = std::max(0, numCommands - s->numCommands);
+    sequences.erase(std::remove_if(sequences.begin(), sequences.end(), [&](const Sequence *s) { return gone.count(s) != 0; }),
+                    sequences.end());
     for (auto it = sequencesById.begin(); it != sequencesById.end();)
-        it = it->second == gone ? sequencesById.erase(it) : std::next(it);
+        it = gone.count(it->second) ? sequencesById.erase(it) : std::next(it);
     for (auto it = taskGroupSequences.begin(); it != taskGroupSequences.end();)
-        it = it->second == gone ? taskGroupSequences.erase(it) : std::next(it);
-    if (currentSequence == gone)
+        it = gone.count(it->second) ? taskGroupSequences.erase(it) : std::next(it);
+    if (gone.count(currentSequence))
         currentSequence = nullptr;
-}
-
-void Sequencer::DeleteSequence(Sequence *sequence) {
-    sequencesById.erase(sequence->id);
-    RemoveSequence(sequence, false, false);
-    instance->DeleteSequence(sequence);
 }
 
 // Removes what a refused parse made, newest first; their queued commands leave the count.
 void Sequencer::DiscardSequencesFrom(size_t first) {
-    while (sequences.size() > first) {
-        instance->DeleteSequence(sequences.back());
-    }
+    if (sequences.size() > first)
+        instance->DeleteSequences(std::vector<Sequence *>(sequences.begin() + long(first), sequences.end()));
 }
 
 void Sequencer::DeleteDescendants(Sequence *sequence) {
@@ -127,8 +124,7 @@ void Sequencer::DeleteDescendants(Sequence *sequence) {
                 todo.push_back(child);
             }
     }
-    for (Sequence *s : found)
-        instance->DeleteSequence(s);
+    instance->DeleteSequences(found);
 }
 
 int Sequencer_RunStream(Sequencer *sequencer, const char *buffer, int length, const char *name) {
@@ -157,7 +153,10 @@ int Sequencer::RunStream(const char *buffer, int length, const char *name) {
     lastIf = nullptr;
 
     Sequence *top = AddSequence(nullptr, currentSequence, 0);
+    if (parseDepth++ == 0)
+        parseBlocksLeft = SEQUENCER_MAX_PARSE_BLOCKS;
     const bool ok = ParseSequence(top, holder, 0);
+    parseDepth--;
     // A script that cannot be parsed whole is refused whole: nothing of it stays queued, and the
     // script that was running goes on with the commands its pending tasks gave back.
     if (!ok) {
@@ -185,6 +184,11 @@ bool Sequencer::ParseSequence(Sequence *sequence, streamHolder_t *holder, int de
     currentStream = holder;
     currentSequence = sequence;
     while (holder->stream->HasData()) {
+        if (--parseBlocksLeft < 0) {
+            iface->DebugPrint(SCRIPT_LOG_ERROR, "'%s' : the script and the files it runs hold more than %d blocks\n",
+                              holder->stream->Name(), SEQUENCER_MAX_PARSE_BLOCKS);
+            return false;
+        }
         auto block = std::make_unique<Block>();
         holder->stream->ReadBlock(block.get());
         if (elseWindow)

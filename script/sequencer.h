@@ -6,6 +6,7 @@
 #include "script/sequence.h"
 
 #include <map>
+#include <unordered_set>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@ class VESPIR_Instance;
 // script that nests deeper (or runs itself) is refused instead of exhausting the stack.
 constexpr int SEQUENCER_MAX_NESTING = 64;
 constexpr int SEQUENCER_MAX_RUN_NAME = 1024;   // a run name is cut to this buffer (with its NUL)
+// A script and the files it runs are read whole at once; a file that runs itself more than once
+// would read without end, so one run reads at most this many blocks.
+constexpr int SEQUENCER_MAX_PARSE_BLOCKS = 1 << 16;
 
 // A stream being parsed. An affect body is parsed by its target through a holder that shares the
 // source's stream, so both read on from one position.
@@ -59,7 +63,7 @@ public:
     Sequence *SequenceForTaskGroup(TaskGroup *group) const;
 
     // The instance calls this for every sequence it deletes, so no pointer to it stays behind.
-    void Forget(const Sequence *gone);
+    void Forget(const std::unordered_set<const Sequence *> &gone);
     // Lets go of every sequence without deleting any: the instance is freeing them all itself.
     void Abandon();
 
@@ -74,7 +78,6 @@ private:
     void DeleteDescendants(Sequence *sequence);
     bool CurrentHas(int bits) const { return currentSequence && currentSequence->HasFlag(bits); }
     void RemoveSequence(Sequence *sequence, bool unregister, bool recursive);
-    void DeleteSequence(Sequence *sequence);
     void DropOtherSequences(Sequence *kept);
 
     bool ParseSequence(Sequence *sequence, streamHolder_t *holder, int depth);

@@ -333,14 +333,24 @@ void Sequencer::DropOtherSequences(Sequence *kept) {
     if (!kept)
         return;
     ReclaimTasks();
-    const std::vector<Sequence *> all = sequences;
-    for (Sequence *s : all) {
-        if (s == kept || kept->HasChild(s) || s->HasFlag(SEQF_DORMANT | SEQF_TASKGROUP))
-            continue;
-        if (std::find(sequences.begin(), sequences.end(), s) == sequences.end())
-            continue;
-        DeleteSequence(s);
+    std::set<const Sequence *> keep{kept};
+    std::vector<const Sequence *> todo{kept};
+    while (!todo.empty()) {
+        const Sequence *s = todo.back();
+        todo.pop_back();
+        for (const Sequence *child : s->children)
+            if (keep.insert(child).second)
+                todo.push_back(child);
     }
+    std::vector<Sequence *> doomed;
+    for (Sequence *s : sequences) {
+        if (keep.count(s) || s->HasFlag(SEQF_DORMANT | SEQF_TASKGROUP))
+            continue;
+        sequencesById.erase(s->id);
+        RemoveSequence(s, false, false);
+        doomed.push_back(s);
+    }
+    instance->DeleteSequences(doomed);
     kept->parent = nullptr;
     kept->returnTo = nullptr;
 }

@@ -151,3 +151,34 @@ TEST_F(ScriptParse, AffectBodyIsParsedOnItsTarget) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScriptParseLimits, FilesThatRunEachOtherWithoutEndAreCutOff) {
+    struct Case {
+        bool chain;
+        const char *message;
+    } cases[] = {
+        {false, "nest deeper than 64"},              // a file that runs itself
+        {true, "hold more than 65536 blocks"},       // twenty files, each running the next twice
+    };
+    for (const Case &c : cases) {
+        RecordingInterface rec;
+        Sequencer *s = rec.Attach(1, "alpha");
+        if (c.chain) {
+            for (int i = 0; i < 20; i++) {
+                const std::string next = "f" + std::to_string(i + 1);
+                rec.AddFile("f" + std::to_string(i), "RUN str \"" + next + "\"\nRUN str \"" + next + "\"");
+            }
+            rec.AddFile("f20", "PRINT str \"leaf\"");
+        } else {
+            rec.AddFile("f0", "RUN str \"f0\"\nRUN str \"f0\"");
+        }
+        EXPECT_EQ(rec.Run(1, "RUN str \"f0\""), 1) << c.message;
+        EXPECT_TRUE(rec.Logged(c.message)) << c.message;
+        EXPECT_FALSE(s->IsBusy());
+        EXPECT_EQ(rec.instance->SequenceCount(), 0);
+    }
+}
+
+} // namespace
