@@ -12,6 +12,7 @@
 namespace {
 
 int levelTime = 100;
+long worldCalls = 0;
 std::map<std::string, int> names;
 std::map<int, Sequencer *> bound;
 std::vector<std::pair<int, int>> pending;   // entity, task id
@@ -28,6 +29,7 @@ std::string Upper(const char *s) {
 }
 
 void Later(int entity, int taskId) {
+    worldCalls++;
     if (pending.size() < 4096)
         pending.emplace_back(entity, taskId);
 }
@@ -38,7 +40,7 @@ int LoadScriptFile(const char *, char **buffer) {
     *buffer = reinterpret_cast<char *>(runFile.data());
     return int(runFile.size());
 }
-void ShowCenterText(const char *, ...) {}
+void ShowCenterText(const char *, ...) { worldCalls++; }
 void DebugPrint(int, const char *, ...) {}
 Sequencer *SequencerByScriptName(const char *name) {
     if (!name || !name[0])
@@ -67,6 +69,7 @@ int GetTagValue(int, const char *tag, int, vec3_t value) {
 void Lerp2Start(int taskId, int entity, float) { Later(entity, taskId); }
 void Lerp2End(int taskId, int entity, float) { Later(entity, taskId); }
 void SetKey(int taskId, int entity, const char *key, const char *value) {
+    worldCalls++;
     Q3_SetStringVariable(key, value);
     auto s = bound.find(entity);
     if (s != bound.end())
@@ -211,6 +214,8 @@ void QuietWorld_SetSaveInput(const uint8_t *data, size_t size) {
 }
 
 std::vector<uint8_t> &QuietWorld_SaveOutput() { return saveOutput; }
+
+long QuietWorld_Calls() { return worldCalls; }
 
 void QuietWorld_UpdateAll() {
     for (const auto &[entity, sequencer] : bound)

@@ -20,3 +20,4 @@ void QuietWorld_FinishPending();                              // the world compl
 void QuietWorld_SetSaveInput(const uint8_t *data, size_t size);
 std::vector<uint8_t> &QuietWorld_SaveOutput();
 void QuietWorld_UpdateAll();                                  // one frame of every bound entity
+long QuietWorld_Calls();                                      // world calls so far (moves, sets, prints ...)
