@@ -361,3 +361,27 @@ TEST(ScriptVariables, SavedAndReadBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScriptSave, FlushLeavesNoLinkToADroppedSequence) {
+    // The flush inside the loop drops the top level; the run body it held survives (dormant) and
+    // must not keep pointing at it, or saving would read freed memory.
+    RecordingInterface rec;
+    rec.Attach(1, "alpha");
+    rec.AddFile("sub", "PRINT str \"sub\"");
+    ASSERT_EQ(rec.Run(1, "LOOP float 1\nFLUSH\nWAIT float 100\nEND\nRUN str \"sub\""), 0);
+    rec.Frame(200);
+    Sequencer *s = rec.sequencers[1];
+    ASSERT_EQ(s->Sequences().size(), 2u) << "the loop body and the dormant run body";
+    for (const Sequence *q : s->Sequences()) {
+        EXPECT_EQ(q->returnTo, nullptr);
+        EXPECT_EQ(q->parent, nullptr);
+    }
+    Save(rec);
+    ASSERT_EQ(Load(rec), 1);
+    rec.Frame(400);
+    EXPECT_TRUE(rec.Errors().empty());
+}
+
+} // namespace
