@@ -80,7 +80,7 @@ static void ClientEnter(int clientNum, usercmd *cmd, int kind) {
 
 static void ClientMove(int clientNum, usercmd *cmd) {
     player.ps.commandTime = cmd->serverTime;
-    REC("ClientMove %d\n", cmd->serverTime);
+    REC("ClientMove %d buttons %d\n", cmd->serverTime, cmd->buttons);
 }
 
 static void RunLevelFrame(int levelTime) {
