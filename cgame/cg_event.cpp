@@ -124,7 +124,7 @@ void StartVoice(int entityNum, int channel, const char *name, int set) {
 
 void StartNumberedSound(int entityNum, int channel, const char *format, int number) {
     char name[MAX_QPATH];
-    snprintf(name, sizeof name, format, number);
+    Com_NumberedName(name, sizeof name, format, number);
     StartNamedSound(nullptr, entityNum, channel, name);
 }
 
@@ -278,7 +278,7 @@ bool VoiceLine(int entityNum, int event) {
     for (const voiceRange_t &r : voiceRanges) {
         if (event >= r.first && event <= r.last) {
             char name[MAX_QPATH];
-            snprintf(name, sizeof name, r.format, event - r.first + 1);
+            Com_NumberedName(name, sizeof name, r.format, event - r.first + 1);
             StartVoice(entityNum, CHAN_VOICE, name, r.set);
             return true;
         }

@@ -112,7 +112,7 @@ bool ReadInt(const char **text, int *out) {
 char *ReadText(const char **text, int limit, const char *warning) {
     const char *value = Com_ReadToken(text, qfalse);
     if (int(strlen(value)) >= limit)
-        DataWarning(warning, value);
+        DataWarning("%s '%s'\n", warning, value);
     return G_PoolString(value);
 }
 
@@ -153,7 +153,7 @@ void ItemCount(const char **text) {
 }
 
 void ItemPickupSound(const char **text) {
-    char *value = ReadText(text, 32, "WARNING: Pickup Sound too long in external ITEMS.DAT '%s'\n");
+    char *value = ReadText(text, 32, "WARNING: Pickup Sound too long in external ITEMS.DAT");
     if (value[0])
         Item().pickupSound = value;
 }
@@ -188,18 +188,18 @@ struct dataKey_t {
 const dataKey_t itemKeys[] = {
     { "itemname", ItemName },
     { "classname", [](const char **t) {
-          Item().classname = ReadText(t, 32, "WARNING: weaponclass too long in external ITEMS.DAT '%s'\n"); } },
+          Item().classname = ReadText(t, 32, "WARNING: weaponclass too long in external ITEMS.DAT"); } },
     { "count", ItemCount },
-    { "icon", [](const char **t) { Item().icon = ReadText(t, 32, "WARNING: icon too long in external ITEMS.DAT '%s'\n"); } },
+    { "icon", [](const char **t) { Item().icon = ReadText(t, 32, "WARNING: icon too long in external ITEMS.DAT"); } },
     { "min", [](const char **t) { ReadVector(t, Item().mins); } },
     { "max", [](const char **t) { ReadVector(t, Item().maxs); } },
     { "pickupname", [](const char **t) {
-          Item().pickupName = ReadText(t, 32, "WARNING: weaponclass too long in external ITEMS.DAT '%s'\n"); } },
+          Item().pickupName = ReadText(t, 32, "WARNING: weaponclass too long in external ITEMS.DAT"); } },
     { "pickupsound", ItemPickupSound },
     { "tag", ItemTag },
     { "type", ItemType },
     { "worldmodel", [](const char **t) {
-          Item().worldModel = ReadText(t, 64, "WARNING: world model too long in external ITEMS.DAT '%s'\n"); } },
+          Item().worldModel = ReadText(t, 64, "WARNING: world model too long in external ITEMS.DAT"); } },
     { nullptr, nullptr },
 };
 
@@ -226,7 +226,7 @@ const dataKey_t infoKeys[] = {
     { "infoitem", InfoItem },
     { "infostring", [](const char **t) {
           infoStrings[currentInfo].text =
-              ReadText(t, 64, "^3WARNING: infostring text too long in external infostrings.DAT '%s'\n"); } },
+              ReadText(t, 64, "^3WARNING: infostring text too long in external infostrings.DAT"); } },
     { "textcolor", InfoColour },
     { nullptr, nullptr },
 };
@@ -263,7 +263,7 @@ void ParseBlocks(const char *text, const dataKey_t *keys, const char *badKeyWarn
             if (row->key) {
                 row->parse(&text);
             } else {
-                DataWarning(badKeyWarning, key);
+                DataWarning("%s '%s'\n", badKeyWarning, key);
                 if (text)
                     Com_SkipLine(&text);
             }
@@ -293,7 +293,7 @@ void G_ReadItemsFile() {
     char *buffer = LoadDataFile("ext_data/items", name);
     if (!buffer)
         return;
-    ParseBlocks(buffer, itemKeys, "bad parameter in external weapon data '%s'\n");
+    ParseBlocks(buffer, itemKeys, "bad parameter in external weapon data");
     gameImports.FreeWholeFile(buffer);
 }
 
@@ -302,7 +302,7 @@ void G_ReadInfoStringsFile() {
     char *buffer = LoadDataFile("ext_data/infostrings", name);
     if (!buffer)
         return;
-    ParseBlocks(buffer, infoKeys, "^3WARNING: bad parameter in external weapon data '%s'\n");
+    ParseBlocks(buffer, infoKeys, "^3WARNING: bad parameter in external weapon data");
     gameImports.FreeWholeFile(buffer);
 }
 

@@ -262,7 +262,7 @@ void SP_object_cargo_barrel1(gentity *ent) {
     ent->fullName = G_PoolString(german ? kind.german : kind.english);
     char model[MAX_QPATH];
     if (&kind == &barrelKinds[2])
-        Com_sprintf(model, sizeof model, kind.model, ((rand() & 0x7fff) * 3) >> 15);
+        Com_NumberedName(model, sizeof model, kind.model, ((rand() & 0x7fff) * 3) >> 15);
     else
         Q_strncpyz(model, kind.model, sizeof model);
     ent->state.modelindex = G_ModelConfigIndex(model);

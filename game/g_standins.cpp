@@ -330,8 +330,8 @@ KV_STANDIN void Q3_LogMessage(int logLevel, const char *fmt, ...) {
     va_start(args, fmt);
     vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
-    static const char *const prefixes[] = { "%s", "^1ERROR: %s", "^3WARNING: %s", "^2INFO: %s", "^4DEBUG: %s" };
-    G_PrintToConsole(prefixes[logLevel >= 1 && logLevel <= 4 ? logLevel : 0], text);
+    static const char *const prefixes[] = { "", "^1ERROR: ", "^3WARNING: ", "^2INFO: ", "^4DEBUG: " };
+    G_PrintToConsole("%s%s", prefixes[logLevel >= 1 && logLevel <= 4 ? logLevel : 0], text);
 }
 
 KV_STANDIN void Q3_StartScript(gentity *, const char *) {}

@@ -53,29 +53,6 @@ void RunUseScript(gentity *self) {
 
 float Rand01() { return float(rand() & 0x7fff) / 32767.0f; }
 
-// A name from the map's "soundGroup" pattern. The pattern comes from map data, so it is never
-// used as a format: only its first "%d" takes the number, everything else is copied as it stands.
-void NumberedName(const char *pattern, int n, char *out, int size) {
-    out[0] = 0;
-    if (!pattern)
-        return;
-    char number[16];
-    Com_sprintf(number, sizeof number, "%d", n);
-    int used = 0;
-    bool placed = false;
-    for (const char *p = pattern; *p && used < size - 1; p++) {
-        if (!placed && p[0] == '%' && p[1] == 'd') {
-            for (const char *d = number; *d && used < size - 1; d++)
-                out[used++] = *d;
-            placed = true;
-            p++;
-            continue;
-        }
-        out[used++] = *p;
-    }
-    out[used] = 0;
-}
-
 // A text from the map that goes into a console command line must not end the command or start
 // another one.
 bool SafeForCommandLine(const char *text) { return text && !strpbrk(text, ";\n\r\""); }
@@ -104,7 +81,7 @@ void SP_target_speaker(gentity *ent) {
     } else if (ent->sounds > 0) {
         for (int n = 1; n <= ent->sounds; n++) {
             char name[MAX_QPATH];
-            NumberedName(ent->paintarget, n, name, sizeof name);
+            Com_NumberedName(name, sizeof name, ent->paintarget, n);
             ent->pushSound = G_SoundConfigIndex(name);
         }
     }
@@ -129,7 +106,7 @@ void G_SpeakerUse(gentity *self, gentity *other, gentity *activator) {
     RunUseScript(self);
     if (self->sounds > 0) {
         char name[MAX_QPATH];
-        NumberedName(self->paintarget, (((rand() & 0x7fff) * self->sounds) >> 15) + 1, name, sizeof name);
+        Com_NumberedName(name, sizeof name, self->paintarget, (((rand() & 0x7fff) * self->sounds) >> 15) + 1);
         self->pushSound = G_SoundConfigIndex(name);
     }
     // A speaker that plays on its activator has nothing to play on without one.

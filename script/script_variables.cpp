@@ -15,10 +15,6 @@ std::map<std::string, std::string> scriptStringVariables;
 std::map<std::string, std::string> scriptVectorVariables;
 int scriptVariableCount;
 
-void Log(int level, const char *format, int value) {
-    if (variableInterface)
-        variableInterface->DebugPrint(level, format, value);
-}
 
 void WriteTexts(const std::map<std::string, std::string> &table) {
     ScriptSave_WriteInt(variableInterface, SaveChunkId("SVAR"), int(table.size()));
@@ -68,7 +64,9 @@ void Q3_DeclareScriptVariable(int type, const char *name) {
     if (Q3_VariableDeclared(name) != SCRIPT_VARIABLE_NONE)
         return;
     if (scriptVariableCount >= SCRIPT_MAX_VARIABLES) {
-        Log(SCRIPT_LOG_ERROR, "too many variables already declared, maximum is %d\n", SCRIPT_MAX_VARIABLES);
+        if (variableInterface)
+            variableInterface->DebugPrint(SCRIPT_LOG_ERROR, "too many variables already declared, maximum is %d\n",
+                                          SCRIPT_MAX_VARIABLES);
         return;
     }
     switch (type) {
@@ -136,8 +134,8 @@ bool Q3_SetVectorVariable(const char *name, const char *value) {
 }
 
 void Q3_ClearVariables() {
-    if (scriptVariableCount >= 1)
-        Log(SCRIPT_LOG_WARNING, "%d residual variables found!\n", scriptVariableCount);
+    if (scriptVariableCount >= 1 && variableInterface)
+        variableInterface->DebugPrint(SCRIPT_LOG_WARNING, "%d residual variables found!\n", scriptVariableCount);
     scriptFloatVariables.clear();
     scriptStringVariables.clear();
     scriptVectorVariables.clear();

@@ -43,10 +43,11 @@ bool ReadNumberToken(const char **text, const char **token) {
     return false;
 }
 
+// A key's warning is its message without the value, which follows it in quotes.
 void ParseText(const char **text, char *field, int width, const char *warning) {
     const char *value = Com_ReadToken(text, qfalse);
     if (int(strlen(value)) + 1 > width)
-        rules->print(warning, value);
+        rules->print("%s '%s'\n", warning, value);
     Q_strncpyz(field, value, width);
 }
 
@@ -56,7 +57,7 @@ void ParseInt(const char **text, int *field, unsigned max, const char *warning) 
         return;
     const int value = atoi(token);
     if (unsigned(value) > max) {
-        rules->print(warning, value);
+        rules->print("%s '%d'\n", warning, value);
         return;
     }
     *field = value;
@@ -69,7 +70,7 @@ void ParseColour(const char **text, float *field, const char *warning) {
             continue;
         const float value = float(atof(token));
         if (value < 0 || value > 1) {
-            rules->print(warning, double(value));
+            rules->print("%s '%f'\n", warning, double(value));
             continue;
         }
         field[i] = value;
@@ -82,7 +83,7 @@ void ParseLight(const char **text, float *field, const char *warning) {
         return;
     const float value = float(atof(token));
     if (value < 0 || value > 255)
-        rules->print(warning, double(value));
+        rules->print("%s '%f'\n", warning, double(value));
     *field = value;
 }
 
@@ -139,49 +140,49 @@ struct weaponKey_t {
 const weaponKey_t weaponKeys[] = {
     { "ammo", ParseAmmoType },
     { "ammoicon", [](const char **t) { ParseText(t, ammoRows[currentAmmo].ammoicon, sizeof ammoRows[0].ammoicon,
-                                                 "^3WARNING: ammoicon too long in external WEAPONS.DAT '%s'\n"); } },
+                                                 "^3WARNING: ammoicon too long in external WEAPONS.DAT"); } },
     { "ammomax", [](const char **t) { ParseInt(t, &ammoRows[currentAmmo].ammomax, 1000,
-                                               "^3WARNING: bad Ammo Max in external weapon data '%d'\n"); } },
-    INT_KEY("ammolowcount", ammolowcount, 100, "^3WARNING: bad Ammolowcount in external weapon data '%d'\n"),
-    INT_KEY("ammotype", ammotype, 3, "^3WARNING: bad Ammotype in external weapon data '%d'\n"),
-    INT_KEY("energypershot", energypershot, 1000, "^3WARNING: bad EnergyPerShot in external weapon data '%d'\n"),
-    INT_KEY("fireTime", fireTime, 10000, "^3WARNING: bad Firetime in external weapon data '%d'\n"),
-    TEXT_KEY("firingsound", firingsound, "^3WARNING: firingSnd too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("altfiringsound", altfiringsound, "^3WARNING: altFiringSnd too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("flashsound", flashsound, "^3WARNING: flashSnd too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("altflashsound", altflashsound, "^3WARNING: altFlashSnd too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("stopsound", stopsound, "^3WARNING: stopSnd too long in external WEAPONS.DAT '%s'\n"),
+                                               "^3WARNING: bad Ammo Max in external weapon data"); } },
+    INT_KEY("ammolowcount", ammolowcount, 100, "^3WARNING: bad Ammolowcount in external weapon data"),
+    INT_KEY("ammotype", ammotype, 3, "^3WARNING: bad Ammotype in external weapon data"),
+    INT_KEY("energypershot", energypershot, 1000, "^3WARNING: bad EnergyPerShot in external weapon data"),
+    INT_KEY("fireTime", fireTime, 10000, "^3WARNING: bad Firetime in external weapon data"),
+    TEXT_KEY("firingsound", firingsound, "^3WARNING: firingSnd too long in external WEAPONS.DAT"),
+    TEXT_KEY("altfiringsound", altfiringsound, "^3WARNING: altFiringSnd too long in external WEAPONS.DAT"),
+    TEXT_KEY("flashsound", flashsound, "^3WARNING: flashSnd too long in external WEAPONS.DAT"),
+    TEXT_KEY("altflashsound", altflashsound, "^3WARNING: altFlashSnd too long in external WEAPONS.DAT"),
+    TEXT_KEY("stopsound", stopsound, "^3WARNING: stopSnd too long in external WEAPONS.DAT"),
     { "flashcolor", [](const char **t) { ParseColour(t, Weapon().flashcolor,
-                                                     "^3WARNING: bad flashcolor in external weapon data '%f'\n"); } },
-    INT_KEY("range", range, 10000, "^3WARNING: bad Range in external weapon data '%d'\n"),
-    TEXT_KEY("weaponclass", weaponclass, "^3WARNING: weaponclass too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("weaponicon", weaponicon, "^3WARNING: weaponIcon too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("weaponmodel", weaponmodel, "^3WARNING: weaponMdl too long in external WEAPONS.DAT '%s'\n"),
+                                                     "^3WARNING: bad flashcolor in external weapon data"); } },
+    INT_KEY("range", range, 10000, "^3WARNING: bad Range in external weapon data"),
+    TEXT_KEY("weaponclass", weaponclass, "^3WARNING: weaponclass too long in external WEAPONS.DAT"),
+    TEXT_KEY("weaponicon", weaponicon, "^3WARNING: weaponIcon too long in external WEAPONS.DAT"),
+    TEXT_KEY("weaponmodel", weaponmodel, "^3WARNING: weaponMdl too long in external WEAPONS.DAT"),
     { "weapontype", ParseWeaponType },
     INT_KEY("altenergypershot", altenergypershot, 1000,
-            "^3WARNING: bad AltEnergyPerShot in external weapon data '%d'\n"),
-    INT_KEY("altfireTime", altfireTime, 10000, "^3WARNING: bad altFireTime in external weapon data '%d'\n"),
-    INT_KEY("altrange", altrange, 10000, "^3WARNING: bad AltRange in external weapon data '%d'\n"),
-    INT_KEY("barrelcount", barrelcount, 4, "^3WARNING: bad barrelcount in external weapon data '%d'\n"),
-    TEXT_KEY("missileModel", missileModel, "^3WARNING: MissileName too long in external WEAPONS.DAT '%s'\n"),
+            "^3WARNING: bad AltEnergyPerShot in external weapon data"),
+    INT_KEY("altfireTime", altfireTime, 10000, "^3WARNING: bad altFireTime in external weapon data"),
+    INT_KEY("altrange", altrange, 10000, "^3WARNING: bad AltRange in external weapon data"),
+    INT_KEY("barrelcount", barrelcount, 4, "^3WARNING: bad barrelcount in external weapon data"),
+    TEXT_KEY("missileModel", missileModel, "^3WARNING: MissileName too long in external WEAPONS.DAT"),
     TEXT_KEY("altmissileModel", altmissileModel,
-             "^3WARNING: AltMissileName too long in external WEAPONS.DAT '%s'\n"),
-    TEXT_KEY("missileSound", missileSound, "^3WARNING: MissileSound too long in external WEAPONS.DAT '%s'\n"),
+             "^3WARNING: AltMissileName too long in external WEAPONS.DAT"),
+    TEXT_KEY("missileSound", missileSound, "^3WARNING: MissileSound too long in external WEAPONS.DAT"),
     TEXT_KEY("altmissileSound", altmissileSound,
-             "^3WARNING: AltMissileSound too long in external WEAPONS.DAT '%s'\n"),
+             "^3WARNING: AltMissileSound too long in external WEAPONS.DAT"),
     { "missileLight", [](const char **t) { ParseLight(t, &Weapon().missileLight,
-                                                      "^3WARNING: bad missilelight in external weapon data '%f'\n"); } },
+                                                      "^3WARNING: bad missilelight in external weapon data"); } },
     { "altmissileLight", [](const char **t) { ParseLight(t, &Weapon().altmissileLight,
-                                                         "^3WARNING: bad altmissilelight in external weapon data '%f'\n"); } },
+                                                         "^3WARNING: bad altmissilelight in external weapon data"); } },
     { "missileLightColor", [](const char **t) { ParseColour(t, Weapon().missileLightColor,
-                                                            "^3WARNING: bad missilelightcolor in external weapon data '%f'\n"); } },
+                                                            "^3WARNING: bad missilelightcolor in external weapon data"); } },
     { "altmissileLightColor", [](const char **t) { ParseColour(t, Weapon().altmissileLightColor,
-                                                               "^3WARNING: bad altmissilelightcolor in external weapon data '%f'\n"); } },
+                                                               "^3WARNING: bad altmissilelightcolor in external weapon data"); } },
     { "missileFuncName", [](const char **t) { ParseRenderFunc(t, &Weapon().missileRender); } },
     { "altmissileFuncName", [](const char **t) { ParseRenderFunc(t, &Weapon().altmissileRender); } },
-    TEXT_KEY("missileHitSound", missileHitSound, "^3WARNING: MissileHitSound too long in external WEAPONS.DAT '%s'\n"),
+    TEXT_KEY("missileHitSound", missileHitSound, "^3WARNING: MissileHitSound too long in external WEAPONS.DAT"),
     TEXT_KEY("altmissileHitSound", altmissileHitSound,
-             "^3WARNING: AltMissileHitSound too long in external WEAPONS.DAT '%s'\n"),
+             "^3WARNING: AltMissileHitSound too long in external WEAPONS.DAT"),
 };
 static_assert(std::size(weaponKeys) == 34, "the weapon file's keys");
 

@@ -14,8 +14,8 @@ enum { UI_API_VERSION = 2, UI_IMPORT_SLOTS = 59, UI_EXPORT_SLOTS = 12 };
 enum { SAVE_SHOT_BYTES = 256 * 256 * 4 };
 
 struct ui_imports_t {
-    void (*PrintMessage)(const char *fmt, ...);                                  // 0
-    void (*RaiseError)(int level, const char *fmt, ...);                         // 1, never returns
+    void (*PrintMessage)(const char *fmt, ...) __attribute__((format(printf, 1, 2)));                                  // 0
+    void (*RaiseError)(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));                         // 1, never returns
     void (*AssignCvar)(const char *name, const char *value);                     // 2
     float (*CvarFloatValue)(const char *name);                                   // 3
     void (*CvarStringToBuffer)(const char *name, char *buffer, int size);        // 4

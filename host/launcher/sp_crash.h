@@ -26,7 +26,7 @@ void SP_WriteCrashBacktrace(int signal);
 
 // A crash-log line on standard error, safe inside a signal handler. Understands %d, %u, %s,
 // %p, %x, %lx, %02d and %%.
-void SP_LogCrash(const char *level, const char *tag, const char *format, ...);
+void SP_LogCrash(const char *level, const char *tag, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 // The soft open-file limit the platform set-up asks for, given the current limits.
 unsigned long long SP_OpenFileLimitFor(unsigned long long soft, unsigned long long hard);

@@ -276,7 +276,9 @@ void FillComment(saveComment_t &comment, const char *name, const char *map) {
     struct tm local;
     if (localtime_r(&now, &local)) {
         strftime(comment.time, sizeof comment.time, "%H:%M:%S", &local);
-        strftime(comment.date, sizeof comment.date, "%m/%d/%y", &local);
+        // month/day/two-digit year, the form the save menus read
+        snprintf(comment.date, sizeof comment.date, "%02d/%02d/%02d", (local.tm_mon + 1) % 100u,
+                 local.tm_mday % 100u, local.tm_year % 100u);
     }
     Q_strncpyz(comment.mapName, map, sizeof comment.mapName);
 }

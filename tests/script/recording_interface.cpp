@@ -44,7 +44,7 @@ int LoadScriptFile(const char *name, char **buffer) {
     return int(it->second.size());
 }
 
-void ShowCenterText(const char *format, ...) {
+__attribute__((format(printf, 1, 2))) void ShowCenterText(const char *format, ...) {
     char text[1024];
     va_list args;
     va_start(args, format);
@@ -53,7 +53,7 @@ void ShowCenterText(const char *format, ...) {
     Call(Format("ShowCenterText %s", text));
 }
 
-void DebugPrint(int level, const char *format, ...) {
+__attribute__((format(printf, 2, 3))) void DebugPrint(int level, const char *format, ...) {
     char text[2048];
     va_list args;
     va_start(args, format);
