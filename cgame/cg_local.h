@@ -7,7 +7,6 @@
 #include "shared/snapshot.h"
 
 // entityState.solid of an entity that collides as its inline (brush) model.
-enum { SOLID_BMODEL = 0xffffff };
 
 enum { MAX_CG_SOLIDS = MAX_GENTITIES, CG_MAX_INLINE_MODELS = 256, CG_MAX_MEDIA = 512 };
 enum { CMD_BACKUP_WINDOW = 63 };   // unacknowledged commands prediction will replay at most

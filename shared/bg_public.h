@@ -101,6 +101,9 @@ enum {
 };
 
 // The networked head of every entity, copied whole into snapshots.
+// entityState.solid of a brush entity: its box comes from its brush model.
+enum { SOLID_BMODEL = 0xffffff };
+
 struct entityState {
     int number;          // its own slot
     int eType;           // entityKind_t
@@ -123,7 +126,7 @@ struct entityState {
     int modelindex3;
     int clientNum;
     int frame;
-    int solid;
+    int solid;           // SOLID_BMODEL for a brush entity, else its packed box
     int event;           // entEventId_t | the two toggle bits EV_EVENT_BITS
     int eventParm;
     int powerups;

@@ -3,34 +3,9 @@
 #pragma once
 #include "shared/q_shared.h"
 #include "shared/q_trace.h"
+#include "shared/surfaceflags.h"   // the content and surface bits traces report
 
 typedef int clipHandle_t;   // 0 the world, 1 .. count-1 an inline model, count the temporary box
-
-// Content bits of brushes, as the game data and the game library's masks use them.
-enum contentsFlag_t {
-    CONTENTS_SOLID = 0x1,
-    CONTENTS_LAVA = 0x8,
-    CONTENTS_SLIME = 0x10,
-    CONTENTS_WATER = 0x20,
-    CONTENTS_LADDER = 0x80,          // climbed, and counts as liquid for the water level
-    CONTENTS_AREAPORTAL = 0x8000,    // splits two areas; never solid
-    CONTENTS_PLAYERCLIP = 0x10000,
-    CONTENTS_MONSTERCLIP = 0x20000,
-    CONTENTS_SHOTCLIP = 0x40000,
-    CONTENTS_ITEM = 0x80000,
-    CONTENTS_BODY = 0x2000000,
-    CONTENTS_CORPSE = 0x4000000,
-    CONTENTS_TRIGGER = 0x40000000,
-};
-
-// Surface flags of brush sides and curved surfaces.
-enum surfaceFlag_t {
-    SURF_NODAMAGE = 0x1,        // no falling damage
-    SURF_SLICK = 0x2,           // slippery
-    SURF_NOIMPACT = 0x10,       // the sky: shots and missiles vanish
-    SURF_METALSTEPS = 0x1000,
-    SURF_NOSTEPS = 0x2000,
-};
 
 // Loading. A bad map is a drop error naming the map and the lump. The checksum is the map
 // file's Com_Md4BlockSum.

@@ -6,7 +6,6 @@
 enum {
     MAX_WORLD_LINKS = 1024,        // entries of hostWorldList
     MAX_ENTITY_LEAVES = 128,       // leaves looked at for a brush entity's areas
-    SOLID_BMODEL = 0xffffff,       // entityState.solid of a brush entity
 };
 
 // Where a brush entity sits: the one or two areas its box touches, -1 for none.
