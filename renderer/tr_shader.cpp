@@ -54,6 +54,8 @@ static bool R_BuildStage(shader_t &sh, const shaderMaterial_t &m, const shaderSt
     case STAGE_IMAGE_WHITE:
         stage.images.push_back(tr.whiteImage);
         break;
+    case STAGE_IMAGE_VIDEO:   // surfaces play no movie yet; the stage is left out when drawn
+        break;
     case STAGE_IMAGE_FILE:
         for (const std::string &name : def.images) {
             image_t *image = R_FindImageFile(name.c_str(), flags);
