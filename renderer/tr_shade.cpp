@@ -152,6 +152,18 @@ void R_DrawStages(shader_t *shader, int lightmap, const drawVert_t *verts, int n
     shader = R_DrawnShader(shader);
     if (!shader || shader->sky || numVerts <= 0 || numIndexes <= 0)
         return;
+    // Sprites are turned on a copy; the caller's vertices serve every view as they are.
+    static std::vector<drawVert_t> deformed;
+    static std::vector<uint32_t> deformedIndexes;
+    if (R_ShaderDeformsOnCpu(*shader)) {
+        deformed.assign(verts, verts + numVerts);
+        deformedIndexes.assign(indexes, indexes + numIndexes);
+        if (R_DeformVertexes(*shader, ctx, deformed, deformedIndexes)) {
+            verts = deformed.data();
+            indexes = deformedIndexes.data();
+            numIndexes = int(deformedIndexes.size());
+        }
+    }
     drawContext_t local = ctx;
     if (ctx.entity)
         local.shaderTime -= ctx.entity->e.shaderTime;
