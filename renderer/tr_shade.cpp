@@ -125,7 +125,7 @@ static void R_StageTexCoords(const stage_t &stage, const drawVert_t *verts, int 
             }
             break;
         default:
-            break;   // turb, stretch and transform are not drawn by this renderer
+            break;   // turb, stretch, transform and entityTranslate are read but not drawn yet
         }
     }
 }

@@ -180,5 +180,28 @@ TEST_F(FrontShading, TheMapsLightGetsAllItsOverBrightBits) {
     ExpectPixels(shot, probes, std::size(probes));
 }
 
+// The inverted colour generators: a picture drawn in the current colour 0.25 comes out at 0.75.
+TEST_F(FrontShading, OneMinusVertexColoursInvertTheColour) {
+    HomeFile("gfx/white.tga", SolidTga(4, 4, 255, 255, 255));
+    HomeText("scripts/invert.shader", "gfx/invert\n{\n\t{\n\t\tmap gfx/white.tga\n\t\trgbGen oneMinusVertex\n\t}\n}\n"
+                                      "gfx/plain\n{\n\t{\n\t\tmap gfx/white.tga\n\t\trgbGen vertex\n\t}\n}\n");
+    Start();
+    const int invert = re->RE_RegisterShaderMipped("gfx/invert"), plain = re->RE_RegisterShaderMipped("gfx/plain");
+    ASSERT_GT(invert, 0);
+    ASSERT_GT(plain, 0);
+    re->RE_FinishRegistration();
+    re->RE_BeginFrame(0);
+    const float quarter[4] = { 0.25f, 0.5f, 1, 1 };
+    re->RE_QueueColor(quarter);
+    re->RE_QueueStretchPic(10, 10, 100, 50, 0, 0, 1, 1, invert);
+    re->RE_QueueStretchPic(10, 100, 100, 50, 0, 0, 1, 1, plain);
+    const std::vector<uint8_t> shot = Screenshot("invert");
+    const probe_t probes[] = {
+        { 50, 30, 191, 128, 0, "one minus the current colour" },
+        { 50, 120, 64, 128, 255, "the current colour itself" },
+    };
+    ExpectPixels(shot, probes, std::size(probes));
+}
+
 } // namespace
 } // namespace front
