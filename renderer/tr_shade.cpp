@@ -155,7 +155,7 @@ void R_DrawStages(shader_t *shader, int lightmap, const drawVert_t *verts, int n
     // Sprites are turned on a copy; the caller's vertices serve every view as they are.
     static std::vector<drawVert_t> deformed;
     static std::vector<uint32_t> deformedIndexes;
-    if (R_ShaderDeformsOnCpu(*shader)) {
+    if (!ctx.is2D && R_ShaderDeformsOnCpu(*shader)) {   // a picture on the screen has no view to face
         deformed.assign(verts, verts + numVerts);
         deformedIndexes.assign(indexes, indexes + numIndexes);
         if (R_DeformVertexes(*shader, ctx, deformed, deformedIndexes)) {
