@@ -195,6 +195,7 @@ TEST_F(FrontShading, OneMinusVertexColoursInvertTheColour) {
     re->RE_QueueColor(quarter);
     re->RE_QueueStretchPic(10, 10, 100, 50, 0, 0, 1, 1, invert);
     re->RE_QueueStretchPic(10, 100, 100, 50, 0, 0, 1, 1, plain);
+    re->RE_QueueColor(nullptr);   // the colour outlives the renderer's restart for the next test
     const std::vector<uint8_t> shot = Screenshot("invert");
     const probe_t probes[] = {
         { 50, 30, 191, 128, 0, "one minus the current colour" },
