@@ -91,6 +91,7 @@ struct shader_t {
     bool defaultShader = false;         // no definition and no picture: drawn as the default
     int surfaceFlags = 0, contentFlags = 0;
     std::vector<stage_t> stages;
+    std::vector<deformVertexes_t> deforms;
     int remappedTo = 0;                 // RE_RemapShader: draw this shader instead (0: itself)
     float remapTimeOffset = 0;
 };
@@ -261,6 +262,13 @@ struct drawContext_t {
     vec3_t ambientLight{}, directedLight{}, lightDir{};   // model lighting, 0..255
     bool is2D = false;
 };
+
+// The deforms done on the CPU (tr_deform.cpp): autosprite and autosprite2 turn each quad of the
+// vertices (four corners in perimeter order) to the viewer. false, with nothing changed beyond
+// use, when the vertices are not whole quads.
+bool R_ShaderDeformsOnCpu(const shader_t &shader);
+bool R_DeformVertexes(const shader_t &shader, const drawContext_t &ctx, std::vector<drawVert_t> &verts,
+                      std::vector<uint32_t> &indexes);
 
 // Draws every stage of a shader over the vertices into the frame's command list.
 void R_DrawStages(shader_t *shader, int lightmap, const drawVert_t *verts, int numVerts, const uint32_t *indexes,

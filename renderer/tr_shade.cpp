@@ -35,7 +35,8 @@ static void R_StageColors(const stage_t &stage, const drawVert_t *verts, int n, 
     case CGEN_IDENTITY:
     case CGEN_IDENTITY_LIGHTING: break;
     case CGEN_VERTEX:
-    case CGEN_EXACT_VERTEX: perVertex = true; break;
+    case CGEN_EXACT_VERTEX:
+    case CGEN_ONE_MINUS_VERTEX: perVertex = true; break;
     case CGEN_WAVE: rgb[0] = rgb[1] = rgb[2] = R_ClampByte(std::clamp(R_Wave(d.rgbWave, ctx.shaderTime), 0.0f, 1.0f) * 255); break;
     case CGEN_CONST:
         for (int i = 0; i < 3; i++)
@@ -46,7 +47,13 @@ static void R_StageColors(const stage_t &stage, const drawVert_t *verts, int n, 
             for (int i = 0; i < 3; i++)
                 rgb[i] = ent->shaderRGBA[i];
         break;
+    case CGEN_ONE_MINUS_ENTITY:
+        for (int i = 0; i < 3; i++)
+            rgb[i] = byte(255 - (ent ? ent->shaderRGBA[i] : 255));
+        break;
     case CGEN_LIGHTING_DIFFUSE: perVertex = true; break;
+    case CGEN_LIGHTING_SPECULAR:
+    case CGEN_PORTAL: break;   // alpha only
     }
     for (int i = 0; i < n; i++) {
         byte *c = out[size_t(i)].rgba;
@@ -59,8 +66,9 @@ static void R_StageColors(const stage_t &stage, const drawVert_t *verts, int n, 
                     c[k] = R_ClampByte(ctx.ambientLight[k] + ctx.directedLight[k] * lambert);
             }
         } else if (perVertex) {
+            const bool invert = d.rgbGen == CGEN_ONE_MINUS_VERTEX;
             for (int k = 0; k < 3; k++)
-                c[k] = verts[i].color[k];
+                c[k] = invert ? byte(255 - verts[i].color[k]) : verts[i].color[k];
         } else {
             for (int k = 0; k < 3; k++)
                 c[k] = rgb[k];
@@ -71,6 +79,8 @@ static void R_StageColors(const stage_t &stage, const drawVert_t *verts, int n, 
         case CGEN_WAVE: c[3] = R_ClampByte(std::clamp(R_Wave(d.alphaWave, ctx.shaderTime), 0.0f, 1.0f) * 255); break;
         case CGEN_CONST: c[3] = R_ClampByte(d.constAlpha * 255); break;
         case CGEN_ENTITY: c[3] = ent ? ent->shaderRGBA[3] : 255; break;
+        case CGEN_ONE_MINUS_VERTEX: c[3] = byte(255 - verts[i].color[3]); break;
+        case CGEN_ONE_MINUS_ENTITY: c[3] = byte(255 - (ent ? ent->shaderRGBA[3] : 255)); break;
         default: c[3] = 255; break;
         }
     }
@@ -115,7 +125,7 @@ static void R_StageTexCoords(const stage_t &stage, const drawVert_t *verts, int 
             }
             break;
         default:
-            break;   // turb, stretch and transform are not drawn by this renderer
+            break;   // turb, stretch, transform and entityTranslate are read but not drawn yet
         }
     }
 }
@@ -142,6 +152,18 @@ void R_DrawStages(shader_t *shader, int lightmap, const drawVert_t *verts, int n
     shader = R_DrawnShader(shader);
     if (!shader || shader->sky || numVerts <= 0 || numIndexes <= 0)
         return;
+    // Sprites are turned on a copy; the caller's vertices serve every view as they are.
+    static std::vector<drawVert_t> deformed;
+    static std::vector<uint32_t> deformedIndexes;
+    if (!ctx.is2D && R_ShaderDeformsOnCpu(*shader)) {   // a picture on the screen has no view to face
+        deformed.assign(verts, verts + numVerts);
+        deformedIndexes.assign(indexes, indexes + numIndexes);
+        if (R_DeformVertexes(*shader, ctx, deformed, deformedIndexes)) {
+            verts = deformed.data();
+            indexes = deformedIndexes.data();
+            numIndexes = int(deformedIndexes.size());
+        }
+    }
     drawContext_t local = ctx;
     if (ctx.entity)
         local.shaderTime -= ctx.entity->e.shaderTime;
@@ -154,6 +176,8 @@ void R_DrawStages(shader_t *shader, int lightmap, const drawVert_t *verts, int n
         out[size_t(i)].lightmap[0] = out[size_t(i)].lightmap[1] = 0;
     }
     for (const stage_t &stage : shader->stages) {
+        if (stage.def.imageKind == STAGE_IMAGE_VIDEO)
+            continue;
         R_StageTexCoords(stage, verts, numVerts, local.shaderTime, out);
         R_StageColors(stage, verts, numVerts, local, out);
         vkDrawState_t state = stage.state;

@@ -34,6 +34,16 @@ static VkCullModeFlags R_CullMode(cullType_t cull) {
     return VK_CULL_MODE_NONE;
 }
 
+static vkAlphaTest_t R_AlphaTest(alphaFunc_t func) {
+    switch (func) {
+    case AFUNC_GT0: return VK_ALPHA_TEST_GT0;
+    case AFUNC_LT128: return VK_ALPHA_TEST_LT128;
+    case AFUNC_GE128: return VK_ALPHA_TEST_GE128;
+    case AFUNC_NONE: break;
+    }
+    return VK_ALPHA_TEST_NONE;
+}
+
 static std::string R_ShaderKey(const char *name, int lightmapIndex) {
     return ShaderScript_Key(name) + "#" + std::to_string(lightmapIndex);
 }
@@ -53,6 +63,8 @@ static bool R_BuildStage(shader_t &sh, const shaderMaterial_t &m, const shaderSt
         break;
     case STAGE_IMAGE_WHITE:
         stage.images.push_back(tr.whiteImage);
+        break;
+    case STAGE_IMAGE_VIDEO:   // surfaces play no movie yet; the stage is left out when drawn
         break;
     case STAGE_IMAGE_FILE:
         for (const std::string &name : def.images) {
@@ -77,6 +89,7 @@ static bool R_BuildStage(shader_t &sh, const shaderMaterial_t &m, const shaderSt
         st.dstBlend = R_BlendFactor(def.dstBlend == BLEND_NONE ? BLEND_ZERO : def.dstBlend);
         st.depthWrite = def.depthWrite;
     }
+    st.alphaTest = R_AlphaTest(def.alphaFunc);
     st.cull = R_CullMode(m.cull);
     st.polygonOffset = m.polygonOffset;
     return found;
@@ -133,6 +146,7 @@ shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps) {
     sh->sky = m.hasSky || (m.surfaceFlags & SHADER_SURF_SKY);
     sh->surfaceFlags = m.surfaceFlags;
     sh->contentFlags = m.contentFlags;
+    sh->deforms = m.deforms;
     bool allFound = true;
     for (const shaderStage_t &def : m.stages) {
         stage_t stage;

@@ -100,6 +100,7 @@ int FS_ReadWholeFile(const char *name, void **buffer) {
     FS_RequireInit();
     if (buffer)
         *buffer = nullptr;
+    name = FS_ReadLookupName(name);
     if (!FS_IsSafeName(name)) {
         Com_PrintMessage("^1FS_ReadWholeFile: refused \"%s\": a file name must stay inside the game folder\n",
                          name ? name : "");

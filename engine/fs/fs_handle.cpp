@@ -116,6 +116,7 @@ int FS_OpenFileInSearchPaths(const char *name, fileHandle_t *handle, qboolean un
     if (handle)
         *handle = 0;
     const int missing = handle ? -1 : 0;
+    name = FS_ReadLookupName(name);
     if (!FS_IsSafeName(name)) {
         Com_PrintMessage("^1FS_OpenFileInSearchPaths: refused \"%s\": a file name must stay inside the game folder\n",
                          name ? name : "");

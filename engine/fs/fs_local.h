@@ -89,6 +89,9 @@ extern std::string fs_gameFolder;
 void FS_RequireInit();                                   // the fatal error when there is no search path
 bool FS_IsPakOnlyHidden(const char *name);               // names never read from a pak
 std::string FS_LowerCase(const char *text);
+// Maps and models name files with a leading '/' ("/sound/x.wav"); a read finds them under the
+// name without it. Writes keep their strict names.
+const char *FS_ReadLookupName(const char *name);
 bool FS_LoosePath(const char *name, const char *caller, std::string *osPath);   // safe name -> home path
 bool FS_CreateParentFolders(const std::string &osPath, const char *caller);
 

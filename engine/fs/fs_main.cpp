@@ -215,6 +215,13 @@ qboolean FS_IsSafeName(const char *name) {
     return qtrue;
 }
 
+const char *FS_ReadLookupName(const char *name) {
+    if (name)
+        while (*name == '/')
+            name++;
+    return name;
+}
+
 bool FS_LoosePath(const char *name, const char *caller, std::string *osPath) {
     FS_RequireInit();
     if (!FS_IsSafeName(name)) {

@@ -2,8 +2,9 @@
 // implicit materials.
 //
 // A script is a list of materials: a name, then a brace block of material keywords and of
-// stage blocks in braces. Keywords and their parameters stand on one line; the shared token
-// reader handles comments and quotes.
+// stage blocks in braces. Keywords and their parameters stand on one line (a brace may end that
+// line); the shared token reader handles comments and quotes. Scripts come from many editors, so
+// every line end is made a LF before the parse.
 #include "renderer/assets/shader_script.h"
 
 #include "engine/common/common.h"
@@ -75,7 +76,13 @@ const named_t<colorGen_t> colorGens[] = {
     {"identity", CGEN_IDENTITY}, {"identityLighting", CGEN_IDENTITY_LIGHTING}, {"vertex", CGEN_VERTEX},
     {"exactVertex", CGEN_EXACT_VERTEX}, {"wave", CGEN_WAVE}, {"const", CGEN_CONST},
     {"entity", CGEN_ENTITY}, {"lightingDiffuse", CGEN_LIGHTING_DIFFUSE},
+    {"oneMinusVertex", CGEN_ONE_MINUS_VERTEX}, {"oneMinusEntity", CGEN_ONE_MINUS_ENTITY},
+    {"lightingSpecular", CGEN_LIGHTING_SPECULAR}, {"portal", CGEN_PORTAL},
 };
+
+// Keywords of the map compiler and the editor that share the scripts; the renderer skips them
+// with their parameters and without a word. "qer_" and "q3map_" keywords are theirs too.
+const char *const toolKeywords[] = {"light", "tesssize", "fogonly"};
 
 const named_t<blendFactor_t> srcFactors[] = {
     {"GL_ONE", BLEND_ONE}, {"GL_ZERO", BLEND_ZERO},
@@ -116,6 +123,7 @@ const named_t<alphaFunc_t> alphaFuncs[] = {{"GT0", AFUNC_GT0}, {"LT128", AFUNC_L
 
 const named_t<texCoordGen_t> tcGens[] = {
     {"base", TCGEN_BASE}, {"texture", TCGEN_BASE}, {"lightmap", TCGEN_LIGHTMAP}, {"environment", TCGEN_ENVIRONMENT},
+    {"vector", TCGEN_VECTOR},
 };
 
 template <typename T, size_t N>
@@ -127,6 +135,15 @@ const T *FindNamed(const T (&table)[N], const char *name) {
 }
 
 bool Is(const char *token, const char *keyword) { return Q_stricmp(token, keyword) == 0; }
+
+bool IsToolKeyword(const char *keyword) {
+    if (!Q_stricmpn(keyword, "qer_", 4) || !Q_stricmpn(keyword, "q3map_", 6))
+        return true;
+    for (const char *name : toolKeywords)
+        if (Is(keyword, name))
+            return true;
+    return false;
+}
 
 // One script being parsed: its cursor and the place for messages.
 class scriptParser_t {
@@ -155,7 +172,8 @@ private:
     void StageKeyword(const char *keyword, shaderStage_t &s);
     void ParseDeform(shaderMaterial_t &m);
     void ParseTexMod(shaderStage_t &s);
-    void ParseColorGen(const char *keyword, colorGen_t *gen, waveForm_t *wave, float *constant, int constCount);
+    void ParseColorGen(const char *keyword, colorGen_t *gen, waveForm_t *wave, float *constant, int constCount,
+                       float *portalRange = nullptr);
     bool ImageName(const char *keyword, std::string *out);
 
     std::string file_;
@@ -164,11 +182,17 @@ private:
     bool lineEnded_ = false;   // Arg reached the end of the line: the cursor is on the next one
     bool pushedBack_ = false;
     std::string arg_;
+    std::string brace_;        // a brace that ended a keyword's line, for the next Next
 };
 
 const char *scriptParser_t::Next() {
     lineEnded_ = false;
     pushedBack_ = false;
+    if (!brace_.empty()) {
+        arg_ = brace_;
+        brace_.clear();
+        return arg_.c_str();
+    }
     const char *token = COM_ParseExt(&p_, qtrue);
     line_ = COM_GetCurrentParseLine();
     return token;
@@ -186,6 +210,12 @@ const char *scriptParser_t::Arg() {
         return arg_.c_str();
     }
     arg_ = COM_ParseExt(&p_, qfalse);
+    // "map x }" closes the stage on the keyword's own line: the brace is no parameter, and
+    // taken as one it would leave the block open and swallow the rest of the file.
+    if (arg_ == "{" || arg_ == "}") {
+        brace_ = arg_;
+        arg_.clear();
+    }
     if (arg_.empty())
         lineEnded_ = true;
     return arg_.c_str();
@@ -356,7 +386,7 @@ bool scriptParser_t::ParseMaterial(shaderMaterial_t &m) {
 
 void scriptParser_t::MaterialKeyword(const char *keyword, shaderMaterial_t &m) {
     // Editor and map-compiler keywords share the scripts; they mean nothing to the renderer.
-    if (!Q_stricmpn(keyword, "qer_", 4) || !Q_stricmpn(keyword, "q3map_", 6)) {
+    if (IsToolKeyword(keyword)) {
         while (Arg()[0]) {
         }
         return;
@@ -385,6 +415,20 @@ void scriptParser_t::MaterialKeyword(const char *keyword, shaderMaterial_t &m) {
         m.noPicMip = true;
     } else if (Is(keyword, "polygonOffset")) {
         m.polygonOffset = true;
+    } else if (Is(keyword, "portal")) {
+        m.portal = true;
+        m.sort = FindNamed(sortNames, "portal")->value;
+    } else if (Is(keyword, "entityMergable")) {
+        m.entityMergable = true;
+    } else if (Is(keyword, "cloudParms")) {
+        // An older form of the cloud layer: its height, and the rest of the line for the sky.
+        const char *token = Arg();
+        const float height = token[0] ? strtof(token, nullptr) : 0.0f;
+        if (std::isfinite(height) && height > 0)
+            m.cloudHeight = height;
+        while (Arg()[0]) {
+        }
+        return;
     } else if (Is(keyword, "surfaceparm")) {
         const char *token = Arg();
         const auto *parm = FindNamed(surfaceParms, token);
@@ -457,6 +501,11 @@ void scriptParser_t::ParseDeform(shaderMaterial_t &m) {
         d.type = DEFORM_AUTOSPRITE;
     } else if (Is(type.c_str(), "autosprite2")) {
         d.type = DEFORM_AUTOSPRITE2;
+    } else if (Is(type.c_str(), "projectionShadow")) {
+        d.type = DEFORM_PROJECTION_SHADOW;
+    } else if (!Q_stricmpn(type.c_str(), "text", 4) && type.size() == 5 && type[4] >= '0' &&
+               type[4] < '0' + SHADER_MAX_DEFORM_TEXTS) {
+        d.type = deformType_t(DEFORM_TEXT0 + (type[4] - '0'));
     } else {
         Warn("unknown deformVertexes '%s'", type.c_str());
         while (Arg()[0]) {
@@ -501,6 +550,20 @@ void scriptParser_t::StageKeyword(const char *keyword, shaderStage_t &s) {
                 s.images.clear();
             }
         }
+    } else if (Is(keyword, "videoMap")) {
+        std::string movie;
+        if (ImageName(keyword, &movie)) {
+            s.imageKind = STAGE_IMAGE_VIDEO;
+            s.images.assign(1, movie);
+            s.animFrequency = 0;
+            s.clamp = false;
+        }
+    } else if (Is(keyword, "detail")) {
+        s.detail = true;
+    } else if (IsToolKeyword(keyword)) {
+        while (Arg()[0]) {
+        }
+        return;
     } else if (Is(keyword, "animMap")) {
         float frequency;
         if (!Float(keyword, &frequency))
@@ -554,13 +617,17 @@ void scriptParser_t::StageKeyword(const char *keyword, shaderStage_t &s) {
     } else if (Is(keyword, "rgbGen")) {
         ParseColorGen(keyword, &s.rgbGen, &s.rgbWave, s.constColor, 3);
     } else if (Is(keyword, "alphaGen")) {
-        ParseColorGen(keyword, &s.alphaGen, &s.alphaWave, &s.constAlpha, 1);
+        ParseColorGen(keyword, &s.alphaGen, &s.alphaWave, &s.constAlpha, 1, &s.portalRange);
     } else if (Is(keyword, "tcGen")) {
         const char *token = Arg();
-        if (const auto *gen = FindNamed(tcGens, token))
+        if (const auto *gen = FindNamed(tcGens, token)) {
+            if (gen->value == TCGEN_VECTOR &&
+                !(Vector(keyword, s.tcGenVectors[0], 3) && Vector(keyword, s.tcGenVectors[1], 3)))
+                return;
             s.tcGen = gen->value;
-        else
+        } else {
             Warn("unknown tcGen '%s'", token);
+        }
     } else if (Is(keyword, "tcMod")) {
         ParseTexMod(s);
     } else if (Is(keyword, "depthWrite")) {
@@ -589,7 +656,7 @@ void scriptParser_t::StageKeyword(const char *keyword, shaderStage_t &s) {
 }
 
 void scriptParser_t::ParseColorGen(const char *keyword, colorGen_t *gen, waveForm_t *wave, float *constant,
-                                   int constCount) {
+                                   int constCount, float *portalRange) {
     const char *token = Arg();
     const auto *named = FindNamed(colorGens, token);
     if (!named) {
@@ -604,6 +671,14 @@ void scriptParser_t::ParseColorGen(const char *keyword, colorGen_t *gen, waveFor
         if (!Vector(keyword, values, constCount))
             return;
         std::copy(values, values + constCount, constant);
+    } else if (named->value == CGEN_PORTAL && portalRange) {
+        // The range is optional; the default keeps the record's value.
+        const char *token = Arg();
+        if (token[0]) {
+            const float range = strtof(token, nullptr);
+            if (std::isfinite(range) && range > 0)
+                *portalRange = range;
+        }
     }
     *gen = named->value;
 }
@@ -640,6 +715,9 @@ void scriptParser_t::ParseTexMod(shaderStage_t &s) {
     } else if (Is(type.c_str(), "transform")) {
         t.type = TMOD_TRANSFORM;
         ok = Floats(kw, t.values, 6);
+    } else if (Is(type.c_str(), "entityTranslate")) {
+        t.type = TMOD_ENTITY_TRANSLATE;
+        ok = true;
     } else {
         Warn("unknown tcMod '%s'", type.c_str());
         while (Arg()[0]) {
@@ -666,7 +744,20 @@ int ShaderScript_ParseText(shaderLibrary_t &library, const char *fileName, const
     if (!text)
         return 0;
     // The token reader wants a terminated text; a NUL inside the file ends it there.
-    const std::string copy(text, strnlen(text, length));
+    std::string copy(text, strnlen(text, length));
+    // The token reader ends lines and comments only at LF: a CR-only file would read as one
+    // line, its first comment hiding the rest. CRLF and lone CR both become one LF.
+    size_t out = 0;
+    for (size_t i = 0; i < copy.size(); i++) {
+        if (copy[i] == '\r') {
+            copy[out++] = '\n';
+            if (i + 1 < copy.size() && copy[i + 1] == '\n')
+                i++;
+        } else {
+            copy[out++] = copy[i];
+        }
+    }
+    copy.resize(out);
     return scriptParser_t(fileName, copy.c_str()).Parse(library);
 }
 

@@ -8,8 +8,9 @@
 //
 // A bad script never stops the renderer: an unknown keyword is a warning with file and line and
 // is skipped; a material whose text is broken (a missing brace) is a warning and is dropped, and
-// the parse resumes after it. Editor and map-compiler keywords ("qer_...", "q3map_...") are
-// skipped without a word. Names without a script get an implicit material (ShaderScript_Implicit).
+// the parse resumes after it. Editor and map-compiler keywords ("qer_...", "q3map_...", "light",
+// "tesssize" and the like) are skipped without a word. Line ends may be LF, CRLF or a lone CR,
+// and a closing brace may stand on a keyword's own line. Names without a script get an implicit material (ShaderScript_Implicit).
 #pragma once
 #include "shared/q_shared.h"
 
@@ -91,11 +92,17 @@ enum colorGen_t {
     CGEN_CONST,
     CGEN_ENTITY,
     CGEN_LIGHTING_DIFFUSE,
+    CGEN_ONE_MINUS_VERTEX,
+    CGEN_ONE_MINUS_ENTITY,
+    CGEN_LIGHTING_SPECULAR,   // alphaGen: the highlight of the model light
+    CGEN_PORTAL,              // alphaGen: fades with distance up to portalRange
 };
 
-enum texCoordGen_t { TCGEN_BASE, TCGEN_LIGHTMAP, TCGEN_ENVIRONMENT };
+enum texCoordGen_t { TCGEN_BASE, TCGEN_LIGHTMAP, TCGEN_ENVIRONMENT, TCGEN_VECTOR };
 
-enum texModType_t { TMOD_SCROLL, TMOD_ROTATE, TMOD_SCALE, TMOD_TURB, TMOD_STRETCH, TMOD_TRANSFORM };
+enum texModType_t {
+    TMOD_SCROLL, TMOD_ROTATE, TMOD_SCALE, TMOD_TURB, TMOD_STRETCH, TMOD_TRANSFORM, TMOD_ENTITY_TRANSLATE,
+};
 
 struct texMod_t {
     texModType_t type = TMOD_SCROLL;
@@ -116,12 +123,12 @@ enum blendFactor_t {
 enum alphaFunc_t { AFUNC_NONE, AFUNC_GT0, AFUNC_LT128, AFUNC_GE128 };
 enum depthFunc_t { DFUNC_LEQUAL, DFUNC_EQUAL };
 
-// Where a stage's picture comes from: files, or one of the two built-in images.
-enum stageImage_t { STAGE_IMAGE_FILE, STAGE_IMAGE_LIGHTMAP, STAGE_IMAGE_WHITE };
+// Where a stage's picture comes from: files, one of the two built-in images, or a movie.
+enum stageImage_t { STAGE_IMAGE_FILE, STAGE_IMAGE_LIGHTMAP, STAGE_IMAGE_WHITE, STAGE_IMAGE_VIDEO };
 
 struct shaderStage_t {
     stageImage_t imageKind = STAGE_IMAGE_FILE;
-    std::vector<std::string> images;   // one for map / clampMap, the frames of animMap
+    std::vector<std::string> images;   // one for map / clampMap / videoMap, the frames of animMap
     float animFrequency = 0;           // animMap frames a second; 0 for a still picture
     bool clamp = false;                // clampMap: texture coordinates do not wrap
     blendFactor_t srcBlend = BLEND_NONE, dstBlend = BLEND_NONE;
@@ -131,16 +138,25 @@ struct shaderStage_t {
     colorGen_t alphaGen = CGEN_IDENTITY;
     waveForm_t alphaWave;
     float constAlpha = 1;
+    float portalRange = 256;           // alphaGen portal
     texCoordGen_t tcGen = TCGEN_BASE;
+    vec3_t tcGenVectors[2] = {{0, 0, 0}, {0, 0, 0}};   // tcGen vector: s and t axes
     std::vector<texMod_t> texMods;
     bool depthWrite = false;           // depthWrite given: a blended stage still writes depth
     depthFunc_t depthFunc = DFUNC_LEQUAL;
     alphaFunc_t alphaFunc = AFUNC_NONE;
+    bool detail = false;               // a detail layer, left out when detail textures are off
 };
 
 enum cullType_t { CULL_FRONT, CULL_BACK, CULL_NONE };
 
-enum deformType_t { DEFORM_WAVE, DEFORM_NORMAL, DEFORM_BULGE, DEFORM_MOVE, DEFORM_AUTOSPRITE, DEFORM_AUTOSPRITE2 };
+enum deformType_t {
+    DEFORM_WAVE, DEFORM_NORMAL, DEFORM_BULGE, DEFORM_MOVE, DEFORM_AUTOSPRITE, DEFORM_AUTOSPRITE2,
+    DEFORM_PROJECTION_SHADOW,
+    DEFORM_TEXT0, DEFORM_TEXT1, DEFORM_TEXT2, DEFORM_TEXT3,   // in order: DEFORM_TEXT0 + n
+    DEFORM_TEXT4, DEFORM_TEXT5, DEFORM_TEXT6, DEFORM_TEXT7,
+};
+enum { SHADER_MAX_DEFORM_TEXTS = 8 };
 
 struct deformVertexes_t {
     deformType_t type = DEFORM_WAVE;
@@ -159,11 +175,13 @@ struct shaderMaterial_t {
     float sort = 0;                    // 0: not given, the back end decides from the stages
     bool noMipMaps = false, noPicMip = false;
     bool polygonOffset = false;
+    bool portal = false;               // "portal": a mirror or a camera view is drawn through it
+    bool entityMergable = false;
     int contentFlags = 0, surfaceFlags = 0;
     std::vector<deformVertexes_t> deforms;
     bool hasSky = false;
     std::string skyFarBox, skyNearBox;   // "-" when not given
-    float cloudHeight = 0;
+    float cloudHeight = 0;             // skyParms' cloud height, or cloudParms' when it comes later
     bool hasFog = false;
     vec3_t fogColor = {0, 0, 0};
     float fogDepthForOpaque = 0;

@@ -57,6 +57,10 @@ static_assert(sizeof(vkWorldVertex_t) == 32, "the world pipeline's vertex layout
 // How a draw of 3-D geometry meets the frame: blending, depth and facing. The default is an
 // opaque, depth-tested, depth-writing draw of both faces. Each distinct state is a pipeline of
 // its own, made the first time a frame asks for it.
+// Fragments a draw keeps by their alpha: every one, or those that pass the test; the rest leave
+// no colour and no depth, so a grille or foliage shows its holes.
+enum vkAlphaTest_t : uint8_t { VK_ALPHA_TEST_NONE, VK_ALPHA_TEST_GT0, VK_ALPHA_TEST_LT128, VK_ALPHA_TEST_GE128 };
+
 struct vkDrawState_t {
     bool blend = false;
     VkBlendFactor srcBlend = VK_BLEND_FACTOR_ONE, dstBlend = VK_BLEND_FACTOR_ZERO;
@@ -64,6 +68,7 @@ struct vkDrawState_t {
     VkCullModeFlags cull = VK_CULL_MODE_NONE;   // counter-clockwise triangles face the viewer
     bool polygonOffset = false;                 // pulled towards the viewer, for decals
     bool wireframe = false;                     // lines, where the device draws them; else filled
+    vkAlphaTest_t alphaTest = VK_ALPHA_TEST_NONE;
 };
 
 // Two states with the same key draw with the same pipeline.

@@ -145,6 +145,17 @@ static vkStatus_t vk_build_pipeline(vkBackendState_t &vk, const vkPipelineDef_t 
     stages[1] = stages[0];
     stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
     stages[1].module = frag;
+    // The alpha test is the fragment shader's constant 0, so each test is a pipeline of its own
+    // and a draw without one pays nothing for it.
+    const int32_t alphaTest = def.state.alphaTest;
+    const VkSpecializationMapEntry alphaTestEntry{ 0, 0, sizeof(alphaTest) };
+    VkSpecializationInfo specialization{};
+    specialization.mapEntryCount = 1;
+    specialization.pMapEntries = &alphaTestEntry;
+    specialization.dataSize = sizeof(alphaTest);
+    specialization.pData = &alphaTest;
+    if (def.frag == &vk_spirv_world_frag)
+        stages[1].pSpecializationInfo = &specialization;
 
     VkPipelineVertexInputStateCreateInfo input{};
     input.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
@@ -269,7 +280,8 @@ vkStatus_t vk_create_pipelines(vkBackendState_t &vk) {
 
 uint32_t vk_draw_state_key(const vkDrawState_t &s) {
     const uint32_t common = uint32_t(s.depthTest) << 12 | uint32_t(s.depthWrite) << 13 | uint32_t(s.cull & 3) << 14 |
-                            uint32_t(s.polygonOffset) << 16 | uint32_t(s.wireframe) << 17;
+                            uint32_t(s.polygonOffset) << 16 | uint32_t(s.wireframe) << 17 |
+                            uint32_t(s.alphaTest & 3) << 18;
     if (!s.blend)
         return common;
     return 1u | uint32_t(s.srcBlend & 31) << 1 | uint32_t(s.dstBlend & 31) << 6 | common;

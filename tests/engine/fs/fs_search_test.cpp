@@ -135,3 +135,31 @@ TEST_F(FsTest, PathAndDirCommandsShowTheSearchPath) {
     Cmd_ExecuteString("dir saves .sav");
     EXPECT_NE(output().find("a.sav\nb.sav\n"), std::string::npos) << output();
 }
+
+// Maps and models name their sounds and skins with a leading '/'; a read finds the file under
+// the name without it, in a pak or loose, and handles open the same way. Writes stay strict.
+TEST_F(FsTest, ReadsFindNamesWithLeadingSlashes) {
+    WriteTextPak("pak0.pk3", {{"sound/world/hum.wav", "pak"}});
+    WriteHomeFile("models/map/crate.md3", "loose");
+    Start();
+
+    struct Case { const char *name, *expected, *why; } cases[] = {
+        {"/sound/world/hum.wav", "pak", "a pak entry named with a leading slash"},
+        {"//sound/world/hum.wav", "pak", "more than one slash"},
+        {"/models/map/crate.md3", "loose", "a loose file of the home folder"},
+        {"/", "<missing>", "a slash alone names no file"},
+        {"/../victim.txt", "<missing>", "what follows the slash is still checked"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ReadAll(c.name), c.expected) << c.why;
+        fileHandle_t f = 0;
+        const bool found = std::string(c.expected) != "<missing>";
+        EXPECT_EQ(FS_FOpenFileByMode(c.name, &f, FS_READ) >= 0, found) << c.why;
+        EXPECT_EQ(f != 0, found) << c.why;
+        if (f)
+            FS_CloseHandle(f);
+    }
+    EXPECT_EQ(FS_WriteFile("/models/map/crate.md3", "x", 1), -1) << "a write keeps refusing an absolute name";
+    EXPECT_EQ(FS_FOpenFileWrite("/saves/a.sav"), 0);
+    EXPECT_EQ(ReadAll("models/map/crate.md3"), "loose");
+}

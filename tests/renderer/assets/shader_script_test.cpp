@@ -5,6 +5,8 @@
 
 #include "asset_fixture.h"
 
+#include <functional>
+
 namespace {
 
 const shaderMaterial_t &MustFind(const shaderLibrary_t &lib, const char *name) {
@@ -355,5 +357,233 @@ TEST(ShaderScript, ImplicitMaterials) {
             EXPECT_EQ(m.stages[0].imageKind, STAGE_IMAGE_LIGHTMAP);
             EXPECT_EQ(m.stages[0].tcGen, TCGEN_LIGHTMAP);
         }
+    }
+}
+
+// The same scripts in every line-end style an editor writes, and in the layouts map makers use
+// (braces on keyword lines, one-line stages, comments at line ends), read completely and silently.
+TEST(ShaderScript, EveryLineEndStyleAndLayoutReadsWithoutLoss) {
+    const std::string layouts[] = {
+        // one keyword a line, with the compiler's and the editor's keywords among them
+        "// head comment\n"
+        "textures/a/one\n{\n\tqer_editorimage textures/a/one.tga\n\tq3map_surfacelight 300\n\tlight 1\n"
+        "\ttesssize 64\n\tsurfaceparm nomarks\n\tcull none // comment at the end\n"
+        "\t{\n\t\tmap textures/a/one.tga\n\t\talphaFunc GE128\n\t}\n"
+        "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n}\n"
+        "textures/a/two\n{\n\t{\n\t\tmap textures/a/two.tga\n\t}\n}\n"
+        "textures/a/three\n{\n\tsort additive\n}\n",
+        // closing braces on the keyword's line, whole stages on one line
+        "textures/a/one\n{\n\tqer_editorimage textures/a/one.tga\n\tcull none\n"
+        "\t{ map textures/a/one.tga\n\t\talphaFunc GE128 }\n"
+        "\t{ map $lightmap\n\t\tblendFunc filter }\n\tsurfaceparm nomarks }\n"
+        "textures/a/two { { map textures/a/two.tga } }\n"
+        "textures/a/three\n{\n\tsort additive }\n",
+        // blank lines and trailing spaces, no line end at the end of the file
+        "\n\n  textures/a/one  \n{\n\n\tcull none   \n\tsurfaceparm nomarks\n\t{\n\t\tmap textures/a/one.tga  \n"
+        "\t\talphaFunc GE128\n\t}\n\n\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n}\n\n"
+        "textures/a/two\n{\n\t{\n\t\tmap textures/a/two.tga\n\t}\n}\ntextures/a/three\n{\n\tsort additive\n}",
+    };
+    struct Style { const char *end; const char *why; } styles[] = {
+        {"\n", "LF"}, {"\r\n", "CRLF"}, {"\r", "a lone CR"},
+    };
+    for (size_t l = 0; l < std::size(layouts); l++) {
+        for (const Style &style : styles) {
+            std::string text;
+            for (char c : layouts[l])
+                text += c == '\n' ? std::string(style.end) : std::string(1, c);
+            PrintCapture print;
+            shaderLibrary_t lib = ParseOne(text);
+            const std::string where = std::string(style.why) + " in layout " + std::to_string(l);
+            EXPECT_EQ(print.text(), "") << where;
+            EXPECT_EQ(lib.materials.size(), 3u) << where;
+            const shaderMaterial_t &one = MustFind(lib, "textures/a/one");
+            EXPECT_EQ(one.cull, CULL_NONE) << where;
+            EXPECT_EQ(one.surfaceFlags, SHADER_SURF_NOMARKS) << where;
+            EXPECT_EQ(one.stages.size(), 2u) << where;
+            if (one.stages.size() != 2u)
+                continue;
+            EXPECT_EQ(one.stages[0].images, std::vector<std::string>{"textures/a/one.tga"}) << where;
+            EXPECT_EQ(one.stages[0].alphaFunc, AFUNC_GE128) << where;
+            EXPECT_EQ(one.stages[1].imageKind, STAGE_IMAGE_LIGHTMAP) << where;
+            EXPECT_EQ(one.stages[1].srcBlend, BLEND_DST_COLOR) << where;
+            EXPECT_EQ(MustFind(lib, "textures/a/two").stages.size(), 1u) << where;
+            EXPECT_EQ(MustFind(lib, "textures/a/three").sort, 9) << where;
+        }
+    }
+    // Line numbers in messages count lines of every style alike.
+    PrintCapture print;
+    ParseOne("m\r{\r\n\r\tfrobnicate\r}\r");
+    EXPECT_NE(print.text().find("line 4"), std::string::npos) << print.text();
+}
+
+// The whole shader language the map format's data uses, each form read into its record.
+TEST(ShaderScript, TheWholeLanguageReadsIntoTheRecords) {
+    using check_t = std::function<void(const shaderMaterial_t &)>;
+    struct Case { const char *body; check_t check; } cases[] = {
+        {"deformVertexes wave 50 sin 0 3 0 0.4", [](const shaderMaterial_t &m) {
+             ASSERT_EQ(m.deforms.size(), 1u);
+             EXPECT_EQ(m.deforms[0].type, DEFORM_WAVE);
+             EXPECT_FLOAT_EQ(m.deforms[0].spread, 0.02f);
+             EXPECT_FLOAT_EQ(m.deforms[0].wave.amplitude, 3);
+             EXPECT_FLOAT_EQ(m.deforms[0].wave.frequency, 0.4f);
+         }},
+        {"deformVertexes normal 0.5 2", [](const shaderMaterial_t &m) {
+             ASSERT_EQ(m.deforms.size(), 1u);
+             EXPECT_EQ(m.deforms[0].type, DEFORM_NORMAL);
+             EXPECT_FLOAT_EQ(m.deforms[0].values[0], 0.5f);
+             EXPECT_FLOAT_EQ(m.deforms[0].values[1], 2);
+         }},
+        {"deformVertexes bulge 3 6 1", [](const shaderMaterial_t &m) {
+             ASSERT_EQ(m.deforms.size(), 1u);
+             EXPECT_EQ(m.deforms[0].type, DEFORM_BULGE);
+             EXPECT_FLOAT_EQ(m.deforms[0].values[1], 6);
+         }},
+        {"deformVertexes move 0 0 3 sin 0 1 0 0.5", [](const shaderMaterial_t &m) {
+             ASSERT_EQ(m.deforms.size(), 1u);
+             EXPECT_EQ(m.deforms[0].type, DEFORM_MOVE);
+             EXPECT_FLOAT_EQ(m.deforms[0].values[2], 3);
+             EXPECT_FLOAT_EQ(m.deforms[0].wave.frequency, 0.5f);
+         }},
+        {"deformVertexes autosprite", [](const shaderMaterial_t &m) {
+             ASSERT_EQ(m.deforms.size(), 1u);
+             EXPECT_EQ(m.deforms[0].type, DEFORM_AUTOSPRITE);
+         }},
+        {"deformVertexes autoSprite2", [](const shaderMaterial_t &m) {
+             ASSERT_EQ(m.deforms.size(), 1u);
+             EXPECT_EQ(m.deforms[0].type, DEFORM_AUTOSPRITE2);
+         }},
+        {"deformVertexes projectionShadow", [](const shaderMaterial_t &m) {
+             ASSERT_EQ(m.deforms.size(), 1u);
+             EXPECT_EQ(m.deforms[0].type, DEFORM_PROJECTION_SHADOW);
+         }},
+        {"deformVertexes text0\ndeformVertexes text7", [](const shaderMaterial_t &m) {
+             ASSERT_EQ(m.deforms.size(), 2u);
+             EXPECT_EQ(m.deforms[0].type, DEFORM_TEXT0);
+             EXPECT_EQ(m.deforms[1].type, DEFORM_TEXT7);
+         }},
+        {"sort 6\ncull backSided\npolygonOffset", [](const shaderMaterial_t &m) {
+             EXPECT_EQ(m.sort, 6);
+             EXPECT_EQ(m.cull, CULL_BACK);
+             EXPECT_TRUE(m.polygonOffset);
+         }},
+        {"portal", [](const shaderMaterial_t &m) {
+             EXPECT_TRUE(m.portal);
+             EXPECT_EQ(m.sort, 1) << "a portal sorts first";
+         }},
+        {"skyParms env/space 256 -\ncloudparms 384 full", [](const shaderMaterial_t &m) {
+             EXPECT_TRUE(m.hasSky);
+             EXPECT_EQ(m.skyFarBox, "env/space");
+             EXPECT_FLOAT_EQ(m.cloudHeight, 384) << "the later cloud height holds";
+         }},
+        {"fogparms ( 0.5 0.25 0.125 ) 512", [](const shaderMaterial_t &m) {
+             EXPECT_TRUE(m.hasFog);
+             EXPECT_FLOAT_EQ(m.fogColor[2], 0.125f);
+             EXPECT_FLOAT_EQ(m.fogDepthForOpaque, 512);
+         }},
+        {"entityMergable", [](const shaderMaterial_t &m) { EXPECT_TRUE(m.entityMergable); }},
+    };
+    for (const Case &c : cases) {
+        PrintCapture print;
+        shaderLibrary_t lib = ParseOne(std::string("m\n{\n") + c.body + "\n}\n");
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(print.text(), "");
+        c.check(MustFind(lib, "m"));
+    }
+}
+
+TEST(ShaderScript, EveryStageFormReadsIntoItsStage) {
+    using check_t = std::function<void(const shaderStage_t &)>;
+    struct Case { const char *body; check_t check; } cases[] = {
+        {"alphaFunc GT0", [](const shaderStage_t &s) { EXPECT_EQ(s.alphaFunc, AFUNC_GT0); }},
+        {"alphaFunc LT128", [](const shaderStage_t &s) { EXPECT_EQ(s.alphaFunc, AFUNC_LT128); }},
+        {"alphaFunc ge128", [](const shaderStage_t &s) { EXPECT_EQ(s.alphaFunc, AFUNC_GE128); }},
+        {"alphaGen lightingSpecular", [](const shaderStage_t &s) { EXPECT_EQ(s.alphaGen, CGEN_LIGHTING_SPECULAR); }},
+        {"alphaGen portal 512", [](const shaderStage_t &s) {
+             EXPECT_EQ(s.alphaGen, CGEN_PORTAL);
+             EXPECT_FLOAT_EQ(s.portalRange, 512);
+         }},
+        {"alphaGen portal", [](const shaderStage_t &s) {
+             EXPECT_EQ(s.alphaGen, CGEN_PORTAL);
+             EXPECT_FLOAT_EQ(s.portalRange, 256) << "the range is optional";
+         }},
+        {"alphaGen entity", [](const shaderStage_t &s) { EXPECT_EQ(s.alphaGen, CGEN_ENTITY); }},
+        {"alphaGen oneMinusEntity", [](const shaderStage_t &s) { EXPECT_EQ(s.alphaGen, CGEN_ONE_MINUS_ENTITY); }},
+        {"alphaGen vertex", [](const shaderStage_t &s) { EXPECT_EQ(s.alphaGen, CGEN_VERTEX); }},
+        {"alphaGen oneMinusVertex", [](const shaderStage_t &s) { EXPECT_EQ(s.alphaGen, CGEN_ONE_MINUS_VERTEX); }},
+        {"alphaGen wave sin 0.5 0.5 0 1", [](const shaderStage_t &s) {
+             EXPECT_EQ(s.alphaGen, CGEN_WAVE);
+             EXPECT_FLOAT_EQ(s.alphaWave.base, 0.5f);
+         }},
+        {"alphaGen const 0.25", [](const shaderStage_t &s) {
+             EXPECT_EQ(s.alphaGen, CGEN_CONST);
+             EXPECT_FLOAT_EQ(s.constAlpha, 0.25f);
+         }},
+        {"rgbGen oneMinusVertex", [](const shaderStage_t &s) { EXPECT_EQ(s.rgbGen, CGEN_ONE_MINUS_VERTEX); }},
+        {"rgbGen exactVertex", [](const shaderStage_t &s) { EXPECT_EQ(s.rgbGen, CGEN_EXACT_VERTEX); }},
+        {"rgbGen lightingDiffuse", [](const shaderStage_t &s) { EXPECT_EQ(s.rgbGen, CGEN_LIGHTING_DIFFUSE); }},
+        {"rgbGen entity", [](const shaderStage_t &s) { EXPECT_EQ(s.rgbGen, CGEN_ENTITY); }},
+        {"rgbGen oneMinusEntity", [](const shaderStage_t &s) { EXPECT_EQ(s.rgbGen, CGEN_ONE_MINUS_ENTITY); }},
+        {"rgbGen wave triangle 0.2 0.8 0 2", [](const shaderStage_t &s) {
+             EXPECT_EQ(s.rgbGen, CGEN_WAVE);
+             EXPECT_EQ(s.rgbWave.func, GF_TRIANGLE);
+         }},
+        {"rgbGen const ( 1 0.5 0 )", [](const shaderStage_t &s) {
+             EXPECT_EQ(s.rgbGen, CGEN_CONST);
+             EXPECT_FLOAT_EQ(s.constColor[1], 0.5f);
+         }},
+        {"tcGen environment", [](const shaderStage_t &s) { EXPECT_EQ(s.tcGen, TCGEN_ENVIRONMENT); }},
+        {"tcGen lightmap", [](const shaderStage_t &s) { EXPECT_EQ(s.tcGen, TCGEN_LIGHTMAP); }},
+        {"tcGen base", [](const shaderStage_t &s) { EXPECT_EQ(s.tcGen, TCGEN_BASE); }},
+        {"tcGen vector ( 0.01 0 0 ) ( 0 0.02 0 )", [](const shaderStage_t &s) {
+             EXPECT_EQ(s.tcGen, TCGEN_VECTOR);
+             EXPECT_FLOAT_EQ(s.tcGenVectors[0][0], 0.01f);
+             EXPECT_FLOAT_EQ(s.tcGenVectors[1][1], 0.02f);
+         }},
+        {"tcMod turb 0 0.25 0 0.5", [](const shaderStage_t &s) {
+             ASSERT_EQ(s.texMods.size(), 1u);
+             EXPECT_EQ(s.texMods[0].type, TMOD_TURB);
+             EXPECT_FLOAT_EQ(s.texMods[0].wave.amplitude, 0.25f);
+         }},
+        {"tcMod stretch sin 1 0.1 0 0.5", [](const shaderStage_t &s) {
+             ASSERT_EQ(s.texMods.size(), 1u);
+             EXPECT_EQ(s.texMods[0].type, TMOD_STRETCH);
+             EXPECT_EQ(s.texMods[0].wave.func, GF_SIN);
+         }},
+        {"tcMod transform 1 0 0 1 0.5 0.25", [](const shaderStage_t &s) {
+             ASSERT_EQ(s.texMods.size(), 1u);
+             EXPECT_EQ(s.texMods[0].type, TMOD_TRANSFORM);
+             EXPECT_FLOAT_EQ(s.texMods[0].values[4], 0.5f);
+         }},
+        {"tcMod scroll 0.5 -1", [](const shaderStage_t &s) {
+             ASSERT_EQ(s.texMods.size(), 1u);
+             EXPECT_FLOAT_EQ(s.texMods[0].values[1], -1);
+         }},
+        {"tcMod scale 4 2\ntcMod rotate 45", [](const shaderStage_t &s) {
+             ASSERT_EQ(s.texMods.size(), 2u);
+             EXPECT_EQ(s.texMods[0].type, TMOD_SCALE);
+             EXPECT_EQ(s.texMods[1].type, TMOD_ROTATE);
+             EXPECT_FLOAT_EQ(s.texMods[1].values[0], 45);
+         }},
+        {"tcMod entityTranslate", [](const shaderStage_t &s) {
+             ASSERT_EQ(s.texMods.size(), 1u);
+             EXPECT_EQ(s.texMods[0].type, TMOD_ENTITY_TRANSLATE);
+         }},
+        {"detail", [](const shaderStage_t &s) {
+             EXPECT_TRUE(s.detail);
+             EXPECT_EQ(s.images, std::vector<std::string>{"textures/x.tga"}) << "detail keeps the picture";
+         }},
+        {"videoMap intro.roq", [](const shaderStage_t &s) {
+             EXPECT_EQ(s.imageKind, STAGE_IMAGE_VIDEO);
+             EXPECT_EQ(s.images, std::vector<std::string>{"intro.roq"});
+         }},
+    };
+    for (const Case &c : cases) {
+        PrintCapture print;
+        shaderLibrary_t lib = ParseOne(std::string("m\n{\n{\nmap textures/x.tga\n") + c.body + "\n}\n}\n");
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(print.text(), "");
+        const shaderMaterial_t &m = MustFind(lib, "m");
+        ASSERT_EQ(m.stages.size(), 1u);
+        c.check(m.stages[0]);
     }
 }

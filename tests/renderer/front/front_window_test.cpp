@@ -188,15 +188,15 @@ TEST_F(FrontWindow, DrawsTheMapFromAFixedViewWithItsVisibility) {
 }
 
 TEST_F(FrontWindow, LightsTheFloorWithTheMapsLightmap) {
-    WriteRoomData(WithFloorLightmap(RoomMap(), 100, 50, 25));
+    WriteRoomData(WithFloorLightmap(RoomMap(), 50, 25, 12));
     Start();
     re->RE_LoadWorldMap("maps/room.bsp");
     const sceneView_t view = ViewDownTheRoom();
     re->RE_BeginFrame(0);
     re->R_RenderScene(&view);
     const std::vector<uint8_t> shot = Screenshot("room_lightmap");
-    // The map's light doubled (two over-bright bits of the map, one of the window) times white.
-    const probe_t probes[] = { { 160, 230, 200, 100, 50, "the floor times its lightmap" },
+    // The map's light four times (its two over-bright bits; the window adds none) times white.
+    const probe_t probes[] = { { 160, 230, 200, 100, 48, "the floor times its lightmap" },
                                { 160, 8, 0, 0, 255, "the ceiling has no lightmap" } };
     ExpectPixels(shot, probes, std::size(probes));
 }

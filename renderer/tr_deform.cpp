@@ -1,0 +1,131 @@
+// Vertex deforms done on the CPU before the stages: quads turned to face the viewer
+// (autosprite: the whole quad; autosprite2: about its long axis), so flames and beams made as
+// flat map faces look the same from every side.
+#include "renderer/tr_local.h"
+
+#include <cmath>
+
+namespace {
+
+float R_Distance(const vec3_t a, const vec3_t b) {
+    vec3_t d;
+    VectorSubtract(a, b, d);
+    return R_Length(d);
+}
+
+// A quad's four corners in perimeter order face the viewer when they run clockwise as seen
+// from it, as every front face of the map does.
+bool R_QuadFacesViewer(const drawVert_t *q, const vec3_t viewOrigin) {
+    vec3_t e1, e2, n, toViewer;
+    VectorSubtract(q[1].xyz, q[0].xyz, e1);
+    VectorSubtract(q[2].xyz, q[0].xyz, e2);
+    R_Cross(e1, e2, n);
+    VectorSubtract(viewOrigin, q[0].xyz, toViewer);
+    return DotProduct(n, toViewer) <= 0;
+}
+
+// The quad rebuilt as a square of the same size about its centre, in the view's plane.
+void R_AutoSprite(drawVert_t *q, const drawContext_t &ctx) {
+    vec3_t mid = {0, 0, 0};
+    for (int k = 0; k < 4; k++)
+        VectorAdd(mid, q[k].xyz, mid);
+    VectorScale(mid, 0.25f, mid);
+    const float radius = R_Distance(q[0].xyz, mid) * float(M_SQRT1_2);
+    vec3_t left, up;
+    VectorScale(ctx.viewAxis[1], radius, left);
+    VectorScale(ctx.viewAxis[2], radius, up);
+    if (ctx.mirror)
+        VectorScale(left, -1.0f, left);
+    static const float corner[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};   // along left, along up
+    static const float st[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int k = 0; k < 4; k++) {
+        for (int a = 0; a < 3; a++)
+            q[k].xyz[a] = mid[a] + corner[k][0] * left[a] + corner[k][1] * up[a];
+        q[k].st[0] = st[k][0];
+        q[k].st[1] = st[k][1];
+        VectorScale(ctx.viewAxis[0], -1.0f, q[k].normal);
+    }
+}
+
+// The quad turned about the line through the middles of its two short sides until it faces
+// the viewer as much as that line allows.
+void R_AutoSprite2(drawVert_t *q, const drawContext_t &ctx) {
+    // The short sides are the two shortest of the perimeter's four.
+    int shortest = 0;
+    float lengths[4];
+    for (int k = 0; k < 4; k++)
+        lengths[k] = R_Distance(q[k].xyz, q[(k + 1) % 4].xyz);
+    // Opposite sides pair up: (0,1)+(2,3) or (1,2)+(3,0).
+    if (lengths[1] + lengths[3] < lengths[0] + lengths[2])
+        shortest = 1;
+    // Corner 0 of each end lies on one long side, corner 1 on the other.
+    const int ends[2][2] = {{shortest, (shortest + 1) % 4}, {(shortest + 3) % 4, (shortest + 2) % 4}};
+    vec3_t mids[2];
+    float halfWidth[2];
+    for (int e = 0; e < 2; e++) {
+        for (int a = 0; a < 3; a++)
+            mids[e][a] = 0.5f * (q[ends[e][0]].xyz[a] + q[ends[e][1]].xyz[a]);
+        halfWidth[e] = 0.5f * R_Distance(q[ends[e][0]].xyz, q[ends[e][1]].xyz);
+    }
+    vec3_t axis, centre, toViewer, minor;
+    VectorSubtract(mids[1], mids[0], axis);
+    for (int a = 0; a < 3; a++)
+        centre[a] = 0.5f * (mids[0][a] + mids[1][a]);
+    VectorSubtract(ctx.viewOrigin, centre, toViewer);
+    R_Cross(axis, toViewer, minor);
+    if (R_Normalize(minor) == 0)
+        return;   // seen straight along its axis: nothing to turn towards
+    drawVert_t turned[4];
+    for (int side = 0; side < 2; side++) {
+        for (int k = 0; k < 4; k++)
+            turned[k] = q[k];
+        for (int e = 0; e < 2; e++) {
+            // Each end keeps which of its corners leads, so the quad keeps its winding.
+            const float sign = side == 0 ? 1.0f : -1.0f;
+            for (int c = 0; c < 2; c++) {
+                const float s = (c == 0 ? sign : -sign) * halfWidth[e];
+                drawVert_t &v = turned[ends[e][c]];
+                for (int a = 0; a < 3; a++)
+                    v.xyz[a] = mids[e][a] + minor[a] * s;
+            }
+        }
+        if (R_QuadFacesViewer(turned, ctx.viewOrigin))
+            break;
+    }
+    for (int k = 0; k < 4; k++)
+        q[k] = turned[k];
+}
+
+} // namespace
+
+bool R_ShaderDeformsOnCpu(const shader_t &shader) {
+    for (const deformVertexes_t &d : shader.deforms)
+        if (d.type == DEFORM_AUTOSPRITE || d.type == DEFORM_AUTOSPRITE2)
+            return true;
+    return false;
+}
+
+bool R_DeformVertexes(const shader_t &shader, const drawContext_t &ctx, std::vector<drawVert_t> &verts,
+                      std::vector<uint32_t> &indexes) {
+    for (const deformVertexes_t &d : shader.deforms) {
+        if (d.type != DEFORM_AUTOSPRITE && d.type != DEFORM_AUTOSPRITE2)
+            continue;   // the others are recorded for later drawing
+        // Sprites are made of whole quads, four corners each in perimeter order.
+        if (verts.empty() || verts.size() % 4 != 0)
+            return false;
+        for (size_t q = 0; q < verts.size(); q += 4) {
+            if (d.type == DEFORM_AUTOSPRITE)
+                R_AutoSprite(&verts[q], ctx);
+            else
+                R_AutoSprite2(&verts[q], ctx);
+        }
+        if (d.type == DEFORM_AUTOSPRITE) {
+            // The corners are in a new order; each quad is two triangles of it again.
+            indexes.clear();
+            for (uint32_t q = 0; q < verts.size(); q += 4)
+                for (uint32_t k : {0u, 1u, 3u, 3u, 1u, 2u})
+                    indexes.push_back(q + k);
+        }
+    }
+    return true;
+}
