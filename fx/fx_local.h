@@ -52,6 +52,8 @@ bool FX_BehindViewer(const vec3_t point);
 
 // ---- polygon submission (fx_polygons.cpp): within the scene limits, finite vertices only
 void FX_AddPolygon(int shader, int vertexCount, const polyVert *vertices);
+bool FX_SceneFull();       // no further polygon fits this frame
+void FX_WarnSceneFull();   // once per level
 void FX_BeginPolygonFrame();   // the scheduler's pass starts a new frame budget
 int FX_PolygonsThisFrame();
 int FX_PolygonVertsThisFrame();

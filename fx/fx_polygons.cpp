@@ -17,6 +17,19 @@ bool Finite(const polyVert &v) {
 }
 } // namespace
 
+void FX_WarnSceneFull() {
+    if (warned)
+        return;
+    warned = true;
+    CG_PrintMessage("WARNING: effects reached the scene limit of %d polygons and %d vertices; "
+                    "the rest are not drawn\n",
+                    int(FX_MAX_SCENE_POLYS), int(FX_MAX_SCENE_POLYVERTS));
+}
+
+bool FX_SceneFull() {
+    return polysThisFrame >= FX_MAX_SCENE_POLYS || vertsThisFrame + 3 > FX_MAX_SCENE_POLYVERTS;
+}
+
 void FX_BeginPolygonFrame() { polysThisFrame = vertsThisFrame = 0; }
 int FX_PolygonsThisFrame() { return polysThisFrame; }
 int FX_PolygonVertsThisFrame() { return vertsThisFrame; }
@@ -29,12 +42,7 @@ void FX_AddPolygon(int shader, int vertexCount, const polyVert *vertices) {
         if (!Finite(vertices[i]))
             return;
     if (polysThisFrame + 1 > FX_MAX_SCENE_POLYS || vertsThisFrame + vertexCount > FX_MAX_SCENE_POLYVERTS) {
-        if (!warned) {
-            warned = true;
-            CG_PrintMessage("WARNING: effects reached the scene limit of %d polygons and %d vertices; "
-                            "the rest are not drawn\n",
-                            int(FX_MAX_SCENE_POLYS), int(FX_MAX_SCENE_POLYVERTS));
-        }
+        FX_WarnSceneFull();
         return;
     }
     polysThisFrame++;

@@ -124,7 +124,12 @@ void FX_RunEffects(int) {
                 }
             }
         }
-        if (!slot.primitive->ShouldCull())
+        if (slot.primitive->ShouldCull())
+            continue;
+        // Once the scene is full the rest would build geometry only to have it dropped.
+        if (FX_SceneFull())
+            FX_WarnSceneFull();
+        else
             slot.primitive->Render();
     }
     if (fx_debug.value != 0) {
