@@ -14,6 +14,7 @@ int fxActiveCount;
 namespace {
 int cursor;   // the slot the next primitive goes to; -1 when the last search found none free
 int runningSlot = -1;   // the slot whose primitive the pass is advancing, -1 outside the pass
+int lastPlaced = -1;    // the slot of the newest primitive, whose creator's caller may still hold it
 
 // What the effect memory report prints. Every primitive is an ordinary heap object, so nothing
 // adds to these; they are zeroed at level start and reported.
@@ -63,10 +64,13 @@ void FX_ScheduleEffect(FXPrimitive *primitive, int endTime) {
         return;
     }
     if (cursor < 0 || fxEffects[cursor].primitive) {
-        // Under pressure the oldest position of the table is recycled. The primitive the pass is
-        // advancing may be the one placing this one (a spawner's callback): it is never the one
-        // destroyed, its neighbour is taken instead.
-        cursor = runningSlot == 0 ? 1 : 0;
+        // Under pressure the oldest position of the table is recycled. Two primitives are never
+        // the ones destroyed there: the one the pass is advancing (a spawner's callback may be
+        // placing this one) and the one placed just before, which its caller may still be
+        // adjusting; the next position is taken instead.
+        cursor = 0;
+        while (cursor == runningSlot || cursor == lastPlaced)
+            cursor++;
         if (fxEffects[cursor].primitive)
             FX_KillEffect(&fxEffects[cursor]);
     }
@@ -75,6 +79,7 @@ void FX_ScheduleEffect(FXPrimitive *primitive, int endTime) {
     primitive->endTime = endTime;
     slot.primitive = primitive;
     slot.endTime = endTime;
+    lastPlaced = cursor;
     FX_NextFreeSlot();
     fxActiveCount++;
 }
@@ -83,6 +88,7 @@ void FX_KillAllEffects() {
     for (fxSlot_t &slot : fxEffects)
         if (slot.primitive)
             FX_KillEffect(&slot);
+    lastPlaced = -1;
     // The effect memory pool holds nothing of its own to release: primitives are heap objects.
 }
 
@@ -91,6 +97,7 @@ void FX_ResetEffects() {
     fxMemoryBlockSizes = 0;
     fxMemoryBytes = 0;
     cursor = 0;
+    lastPlaced = -1;
     FX_ResetPolygonWarning();
 }
 

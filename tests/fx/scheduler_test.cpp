@@ -42,11 +42,14 @@ TEST_F(EffectsTest, PlacementRunsRoundTheTableAndRecyclesSlotZeroWhenFull) {
     FXSprite *extra = Sprite(10000);
     EXPECT_EQ(SlotOf(extra), 0) << "a full table recycles slot 0";
     EXPECT_NE(fxEffects[0].primitive, oldest);
-    EXPECT_EQ(SlotOf(Sprite(10000)), 0) << "and again slot 0 while nothing is free";
+    FXSprite *another = Sprite(10000);
+    EXPECT_EQ(SlotOf(another), 1) << "but never the primitive placed just before, which its caller may still hold";
+    extra->flags = FXF_ALPHA_BLEND;   // still alive to be adjusted
+    EXPECT_EQ(SlotOf(Sprite(10000)), 0) << "after that slot 0 again";
 
     FX_KillEffect(&fxEffects[5]);
     FX_KillEffect(&fxEffects[9]);
-    EXPECT_EQ(SlotOf(Sprite(10000)), 0) << "the cursor was lost: the next goes to slot 0 again";
+    EXPECT_EQ(SlotOf(Sprite(10000)), 1) << "the cursor was lost: recycling again, past the newest in slot 0";
     EXPECT_EQ(SlotOf(Sprite(10000)), 5) << "then the search runs on from there";
     EXPECT_EQ(SlotOf(Sprite(10000)), 9);
     EXPECT_EQ(fxActiveCount, FX_MAX_EFFECTS);
