@@ -4,6 +4,7 @@
 #include "cgame/cg_local.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -40,7 +41,7 @@ float FXPrimitive::LifeFraction() const {
     // length (placed and ended in the same millisecond) is at its end, not at 0 / 0.
     if (endTime == FX_NEVER_EXPIRES)
         return 0;
-    const float span = float(endTime - startTime);
+    const float span = float(int64_t(endTime) - int64_t(startTime));   // the ends may lie far apart
     if (!(span > 0))
         return 1;
     return float(cg.time - startTime) / span;

@@ -109,9 +109,10 @@ void FX_RunEffects(int) {
         if (!slot.primitive)
             continue;
         if (frozen) {
-            // Frozen primitives keep their state; only their clock is pushed on.
+            // Frozen primitives keep their state; only their clock is pushed on (an end at the
+            // limit of the clock stays there rather than overflow).
             if (slot.endTime != FX_NEVER_EXPIRES)
-                slot.endTime += cg.frametime;
+                slot.endTime = ClampToTime(double(slot.endTime) + cg.frametime);
             if (slot.endTime != FX_NEVER_EXPIRES && slot.endTime < cg.time) {
                 FX_KillEffect(&slot);
                 continue;

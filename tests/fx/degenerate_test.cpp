@@ -4,6 +4,7 @@
 // finite number and no frame goes past the scene's limits (the sanitizers watch the rest).
 #include "tests/fx/fx_fixture.h"
 
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -24,6 +25,7 @@ const Inputs inputs[] = {
     { "a life of no length", { 100, 5, 0 }, { 100, -5, 0 }, { 0, 0, 1 }, 4, 0, 0 },
     { "a negative life", { 100, 5, 0 }, { 100, -5, 0 }, { 0, 0, 1 }, 4, 0, -500 },
     { "a life beyond the clock", { 100, 5, 0 }, { 100, -5, 0 }, { 0, 0, 1 }, 4, 0, 1e12f },
+    { "a negative life beyond the clock", { 100, 5, 0 }, { 100, -5, 0 }, { 0, 0, 1 }, 4, 0, -1e12f },
     { "huge numbers", { 1e30f, -1e30f, 1e30f }, { -1e30f, 1e30f, 1e30f }, { 1e30f, 0, 0 }, 1e30f, 1e30f, 1000 },
     { "not a number", { nan, 0, 0 }, { 100, nan, 0 }, { nan, nan, nan }, nan, nan, nan },
     { "infinite", { inf, 0, 0 }, { 100, -inf, 0 }, { 0, inf, 0 }, inf, inf, inf },
@@ -69,8 +71,8 @@ void CreateEveryPrimitive(const Inputs &in) {
     FX_CreateElectricityEx(in.a, in.b, 1, FXF_TAPER | FXF_WRAP_TEXTURE, in.size, in.size, in.rate, 1, 0, in.life,
                            in.size);
     FX_CreateElectricity(nullptr, nullptr, 1, 0, in.size, in.size, in.rate, 1, 0, in.life);
-    FX_CreateSpawnerEx(in.a, in.b, in.c, in.c, int(in.size > 0 && in.size < 1e6f ? in.size : 0),
-                       FXF_DELAYED, in.rate, in.life, NoCallback, nullptr, int(in.size > 0 && in.size < 1e6f ? in.size : 0));
+    const int whole = in.size > 0 && in.size < 1e6f ? int(in.size) : 0;   // delay and cull radius
+    FX_CreateSpawnerEx(in.a, in.b, in.c, in.c, whole, FXF_DELAYED, in.rate, in.life, NoCallback, nullptr, whole);
     FX_CreateSpawner(nullptr, nullptr, nullptr, nullptr, 0, nullptr, in.rate, in.life, nullptr, 0);
     FX_CreateTrail(in.a, in.b, in.c, 1, FXF_COLLIDE, in.size, in.rate, in.size, in.rate, 1, 0, 0.5f, in.life);
     FX_CreateTrail(nullptr, nullptr, nullptr, 1, 0, 0, -1, 0, 0, 1, 0, 0, in.life);
@@ -95,13 +97,16 @@ void Floor(traceResult_t *tr, const float *start, const float *end, const float 
 
 TEST_F(EffectsTest, DegenerateInputsGiveFiniteVerticesWithinTheSceneLimits) {
     host.trace = Floor;
-    const int frameTimes[] = { 50, 0, 100, 1, 0, 100 };
+    // Frame times of the clamp, of a pause and of a millisecond; the last two frames frozen.
+    const int frameTimes[] = { 50, 0, 100, 1, 0, 100, 100, 100 };
     for (const Inputs &in : inputs) {
         for (randomMode_t mode : { RANDOM_LOW, RANDOM_HIGH }) {
             FX_ResetEffects();
             SeedFor(mode);
             CreateEveryPrimitive(in);
-            for (int ms : frameTimes) {
+            for (size_t f = 0; f < std::size(frameTimes); f++) {
+                const int ms = frameTimes[f];
+                SetCvar(fx_freeze, f + 2 >= std::size(frameTimes));
                 Frame(ms);
                 CreateEveryPrimitive(in);   // while paused these create nothing
                 EXPECT_LE(int(host.polygons.size()), FX_MAX_SCENE_POLYS) << in.what;

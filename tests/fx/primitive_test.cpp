@@ -115,3 +115,25 @@ TEST_F(EffectsTest, BaseCullTest) {
         EXPECT_EQ(q->ShouldCull(), c.culled) << c.why;
     }
 }
+
+TEST_F(EffectsTest, PulseFollowsItsFrequency) {
+    struct Case {
+        float frequency;
+        int elapsed, alphaByte;
+        const char *why;
+    } cases[] = {
+        { 0, 250, 127, "no frequency: no pulse" },
+        { 1, 250, 191, "a quarter cycle in: half as much again" },
+        { 1, 750, 63, "three quarters in: half as much less" },
+    };
+    for (const Case &c : cases) {
+        FX_ResetEffects();
+        const vec3_t white = { 1, 1, 1 };
+        FXSprite *s = FX_CreateSpriteEx(ahead, nullptr, nullptr, white, white, 7, 4, 0, 0.5f, 0.5f, 0, 0, 5000,
+                                        FXF_PULSE | FXF_ALPHA_BLEND);
+        s->pulseFrequency = c.frequency;
+        Frame(c.elapsed);
+        ASSERT_EQ(host.polygons.size(), 1u);
+        EXPECT_NEAR(host.polygons[0].verts[0].modulate[3], c.alphaByte, 1) << c.why;
+    }
+}
