@@ -101,6 +101,8 @@ void FX_ResetEffects() {
     FX_ResetPolygonWarning();
 }
 
+// The frame time handed in is the client frame's cg.frametime, which the creators and the
+// primitives read as well.
 void FX_RunEffects(int) {
     FX_BeginPolygonFrame();
     const bool frozen = fx_freeze.integer != 0;
