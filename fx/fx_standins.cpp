@@ -1,6 +1,6 @@
-// What the effects module does not have yet: the effect primitives, the event effects and the
-// missile render functions. Each does nothing and creates nothing, so the client game's thinks,
-// events and beams run; the effect classes' own definitions replace the weak ones at link time.
+// What the effects module does not have yet: the event effects and the missile render functions.
+// Each does nothing and creates nothing, so the client game's thinks, events and beams run; the
+// effects' own definitions replace the weak ones at link time.
 // Tests that want to see the requests link a recording definition of their own
 // (tests/support/fx_recorder.cpp), which takes the place of these.
 #include "fx/fx_public.h"
@@ -27,31 +27,6 @@ KV_FX_STANDIN void velquorattackfunc(centity_t *cent) {}
 KV_FX_STANDIN void dnturretfunc(centity_t *cent) {}
 KV_FX_STANDIN void paladinfunc(centity_t *cent) {}
 KV_FX_STANDIN void botprojfunc(centity_t *cent) {}
-
-// ---- the effect primitives
-KV_FX_STANDIN FXSprite *FX_CreateSprite(const vec3_t origin, const vec3_t velocity, const vec3_t acceleration,
-                                        int shader, int flags, float scale, float scaleRate, float startAlpha,
-                                        float endAlpha, float rollRate, float elasticity, float life) { return nullptr; }
-
-KV_FX_STANDIN FXLine *FX_CreateLineEx(const vec3_t start, const vec3_t end, const vec3_t startColour,
-                                      const vec3_t endColour, int shader, int flags, float textureLength,
-                                      float width, float widthRate, float startAlpha, float endAlpha, float life) { return nullptr; }
-
-KV_FX_STANDIN FXQuad *FX_CreateQuad(const vec3_t origin, const vec3_t normal, const vec3_t velocity,
-                                    const vec3_t acceleration, float scale, float scaleRate, float startAlpha,
-                                    float endAlpha, float roll, float rollRate, float elasticity, float life,
-                                    int shader) { return nullptr; }
-
-KV_FX_STANDIN FXBezier *FX_CreateBezier(const vec3_t start, const vec3_t end, const vec3_t control1,
-                                        const vec3_t control2, const vec3_t controlVelocity1,
-                                        const vec3_t controlVelocity2, float width, float widthRate,
-                                        float startAlpha, float endAlpha, float life,
-                                        const vec3_t controlAcceleration1, const vec3_t controlAcceleration2,
-                                        int shader, int flags) { return nullptr; }
-
-KV_FX_STANDIN FXElectricity *FX_CreateElectricity(const vec3_t start, const vec3_t end, int shader, int flags,
-                                                  float textureLength, float width, float widthRate,
-                                                  float startAlpha, float endAlpha, float life) { return nullptr; }
 
 KV_FX_STANDIN void CG_OrbitingGlowThink(centity_t *) {}
 

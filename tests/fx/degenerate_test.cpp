@@ -1,0 +1,140 @@
+// Every primitive with the inputs that break naive geometry: points on top of each other, zero
+// directions and widths, lives of no length, null vectors, numbers that are not numbers and
+// frame times of 0 and of the clamp. Whatever the input, every vertex handed to the scene is a
+// finite number and no frame goes past the scene's limits (the sanitizers watch the rest).
+#include "tests/fx/fx_fixture.h"
+
+#include <iterator>
+#include <limits>
+
+namespace {
+const float nan = std::numeric_limits<float>::quiet_NaN();
+const float inf = std::numeric_limits<float>::infinity();
+
+struct Inputs {
+    const char *what;
+    vec3_t a, b, c;
+    float size, rate, life;
+};
+
+const Inputs inputs[] = {
+    { "all at one point", { 100, 0, 0 }, { 100, 0, 0 }, { 100, 0, 0 }, 4, 0, 1000 },
+    { "all at the eye", { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 }, 4, 0, 1000 },
+    { "zero size", { 100, 0, 0 }, { 200, 0, 0 }, { 0, 0, 0 }, 0, 0, 1000 },
+    { "shrinking fast", { 100, 5, 0 }, { 100, -5, 0 }, { 0, 0, 0 }, 4, -1e6f, 1000 },
+    { "a life of no length", { 100, 5, 0 }, { 100, -5, 0 }, { 0, 0, 1 }, 4, 0, 0 },
+    { "a negative life", { 100, 5, 0 }, { 100, -5, 0 }, { 0, 0, 1 }, 4, 0, -500 },
+    { "a life beyond the clock", { 100, 5, 0 }, { 100, -5, 0 }, { 0, 0, 1 }, 4, 0, 1e12f },
+    { "a negative life beyond the clock", { 100, 5, 0 }, { 100, -5, 0 }, { 0, 0, 1 }, 4, 0, -1e12f },
+    { "huge numbers", { 1e30f, -1e30f, 1e30f }, { -1e30f, 1e30f, 1e30f }, { 1e30f, 0, 0 }, 1e30f, 1e30f, 1000 },
+    { "not a number", { nan, 0, 0 }, { 100, nan, 0 }, { nan, nan, nan }, nan, nan, nan },
+    { "infinite", { inf, 0, 0 }, { 100, -inf, 0 }, { 0, inf, 0 }, inf, inf, inf },
+};
+
+void NoCallback(const vec3_t, const vec3_t, const vec3_t, const vec3_t) {}
+bool KeepGoing(FXParticle *p, void *) {
+    p->Move();
+    p->GrowScale();
+    p->FadeAlpha();
+    p->BlendColour();
+    return true;
+}
+
+// Each primitive class once, with the inputs mapped onto its arguments; every flag that changes
+// the geometry is set.
+void CreateEveryPrimitive(const Inputs &in) {
+    const int all = FXF_COLLIDE | FXF_PULSE | FXF_FLICKER | FXF_HOLD;
+    FXSprite *s = FX_CreateSpriteEx(in.a, in.b, in.c, in.c, in.b, 1, in.size, in.rate, 1, 0, in.rate, 0.5f, in.life,
+                                    all);
+    if (s)
+        s->pulseFrequency = in.rate;
+    FX_CreateSprite(nullptr, nullptr, nullptr, 1, 0, in.size, in.rate, 1, 0, 90, 0, in.life);
+    FX_CreateParticle(nullptr, in.a, in.b, in.c, 1, all, in.size, in.rate, 1, 0, 0, 0.5f, in.life, KeepGoing);
+    FX_CreateParticle(nullptr, nullptr, nullptr, nullptr, 1, 0, in.size, in.rate, 1, 0, 0, 0, in.life, nullptr);
+    FX_CreateQuad(in.a, in.c, in.b, in.c, in.size, in.rate, 1, 0, in.rate, in.rate, 0, in.life, 1);
+    FX_CreateQuad(nullptr, nullptr, nullptr, nullptr, in.size, in.rate, 1, 0, 0, 0, 0, in.life, 1);
+    FX_CreateTri(in.a, in.b, in.c, 1, all, 1, 0, in.life);
+    FX_CreateTri(nullptr, nullptr, nullptr, 1, 0, 1, 0, in.life);
+    FXLine *l = FX_CreateLine(in.a, in.b, 1, FXF_END_CAPS | FXF_RETRACT | FXF_TEXTURE_PER_UNIT, in.size, in.size,
+                              in.rate, 1, 0, in.life);
+    if (l)
+        l->capShader = 2;
+    FX_CreateLine(in.a, in.b, 1, FXF_TEXTURE_PER_UNIT, 0, in.size, in.rate, 1, 0, in.life);
+    FX_CreateLine(nullptr, nullptr, 1, FXF_END_CAPS, in.size, in.size, in.rate, 1, 0, in.life);
+    FX_CreateLine2(in.a, in.b, 1, FXF_RETRACT, in.size, in.size, in.rate, 0, in.rate, 1, 0, in.life);
+    FXBezier *b = FX_CreateBezier(in.a, in.b, in.c, in.a, in.c, in.b, in.size, in.rate, 1, 0, in.life, in.c, in.c, 1,
+                                  FXF_WRAP_TEXTURE);
+    if (b)
+        b->textureLength = in.size;
+    FX_CreateBezier(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, in.size, in.rate, 1, 0, in.life, nullptr,
+                    nullptr, 1, 0);
+    FX_CreateElectricityEx(in.a, in.b, 1, FXF_TAPER | FXF_WRAP_TEXTURE, in.size, in.size, in.rate, 1, 0, in.life,
+                           in.size);
+    FX_CreateElectricity(nullptr, nullptr, 1, 0, in.size, in.size, in.rate, 1, 0, in.life);
+    const int whole = in.size > 0 && in.size < 1e6f ? int(in.size) : 0;   // delay and cull radius
+    FX_CreateSpawnerEx(in.a, in.b, in.c, in.c, whole, FXF_DELAYED, in.rate, in.life, NoCallback, nullptr, whole);
+    FX_CreateSpawner(nullptr, nullptr, nullptr, nullptr, 0, nullptr, in.rate, in.life, nullptr, 0);
+    FX_CreateTrail(in.a, in.b, in.c, 1, FXF_COLLIDE, in.size, in.rate, in.size, in.rate, 1, 0, 0.5f, in.life);
+    FX_CreateTrail(nullptr, nullptr, nullptr, 1, 0, 0, -1, 0, 0, 1, 0, 0, in.life);
+    FXCylinder *c = FX_CreateCylinder(in.a, in.c, 1, in.size, in.rate, in.size, in.rate, in.size, in.rate, 1, 0,
+                                      in.life, in.rate);
+    if (c) {
+        c->flags = FXF_WRAP_TEXTURE | FXF_REPEAT_ON_HEIGHT;
+        c->textureRepeat = in.size;
+    }
+    FX_CreateCylinder(nullptr, nullptr, 1, 0, 0, 0, 0, 0, 0, 1, 0, in.life, 1);
+}
+
+// A floor under everything: the bouncing primitives hit it.
+void Floor(traceResult_t *tr, const float *start, const float *end, const float *, const float *, int) {
+    tr->fraction = 1;
+    if (end[2] < -50 && start[2] >= -50) {
+        tr->fraction = (start[2] + 50) / (start[2] - end[2]);
+        VectorSet(tr->plane.normal, 0, 0, 1);
+    }
+}
+} // namespace
+
+TEST_F(EffectsTest, DegenerateInputsGiveFiniteVerticesWithinTheSceneLimits) {
+    host.trace = Floor;
+    // Frame times of the clamp, of a pause and of a millisecond; the last two frames frozen.
+    const int frameTimes[] = { 50, 0, 100, 1, 0, 100, 100, 100 };
+    for (const Inputs &in : inputs) {
+        for (randomMode_t mode : { RANDOM_LOW, RANDOM_HIGH }) {
+            FX_ResetEffects();
+            SeedFor(mode);
+            CreateEveryPrimitive(in);
+            for (size_t f = 0; f < std::size(frameTimes); f++) {
+                const int ms = frameTimes[f];
+                SetCvar(fx_freeze, f + 2 >= std::size(frameTimes));
+                Frame(ms);
+                CreateEveryPrimitive(in);   // while paused these create nothing
+                EXPECT_LE(int(host.polygons.size()), FX_MAX_SCENE_POLYS) << in.what;
+                size_t verts = 0;
+                for (const fakeCgamePolygon &p : host.polygons) {
+                    verts += p.verts.size();
+                    EXPECT_GE(p.verts.size(), 3u) << in.what;
+                    for (const polyVert &v : p.verts) {
+                        for (float x : v.xyz)
+                            ASSERT_TRUE(std::isfinite(x)) << in.what << " at frame time " << ms;
+                        ASSERT_TRUE(std::isfinite(v.st[0]) && std::isfinite(v.st[1])) << in.what;
+                    }
+                }
+                EXPECT_LE(int(verts), FX_MAX_SCENE_POLYVERTS) << in.what;
+            }
+        }
+    }
+}
+
+// The ordinary degenerate cases are drawn, not dropped: a line or bolt of no length, a quad or
+// cylinder with no normal still give finite polygons.
+TEST_F(EffectsTest, ZeroLengthShapesAreStillDrawn) {
+    const vec3_t p = { 100, 0, 0 }, none = { 0, 0, 0 };
+    FX_CreateLine(p, p, 1, FXF_END_CAPS | FXF_RETRACT, 1, 4, 0, 1, 1, 1000);
+    FX_CreateElectricity(p, p, 1, 0, 1, 4, 0, 1, 1, 1000);
+    FX_CreateQuad(p, none, nullptr, nullptr, 4, 0, 1, 1, 0, 0, 0, 1000, 1);
+    FX_CreateCylinder(p, none, 1, 10, 0, 10, 0, 10, 0, 1, 1, 1000, 1);
+    Frame(50);
+    // The cylinder 100 units away has 31 sides: (1 - 100^2 / 1048576) x 32, truncated.
+    EXPECT_EQ(host.polygons.size(), 3u + 15u + 1u + 31u);
+}
