@@ -281,7 +281,6 @@ void DrawThumbnail() {
     float x = 430, y = 308, w = 171, h = -128.25f;
     UI_ScaleRect(&x, &y, &w, &h);
     ui.DrawRawImage(int(x), int(y), int(w), int(h), 256, 256, thumbnail);
-    ui.SetDrawColor(menuColors[CT_DKPURPLE1]);
     UI_FillRect(417, 167.75f, 197, 4, menuColors[CT_DKPURPLE1]);
     UI_FillRect(417, 300, 197, 4, menuColors[CT_DKPURPLE1]);
     UI_FillRect(417, 167.75f, 8, 136.25f, menuColors[CT_DKPURPLE1]);
@@ -383,7 +382,7 @@ bool UI_SaveCommand(char *buffer, int size, const char *verb, const char *name) 
     return true;
 }
 
-long UI_SaveTimeKey(const char *date, const char *time) {
+long long UI_SaveTimeKey(const char *date, const char *time) {
     int month, day, year, hours, minutes, seconds;
     char end;
     if (sscanf(date, "%2d/%2d/%2d%c", &month, &day, &year, &end) != 3 || month < 1 || month > 12 || day < 1 || day > 31 ||
@@ -393,7 +392,7 @@ long UI_SaveTimeKey(const char *date, const char *time) {
         minutes > 59 || seconds < 0 || seconds > 60)
         return -1;
     // Two-digit years: 70..99 are the last century, 00..69 this one.
-    const long fullYear = year >= 70 ? 1900 + year : 2000 + year;
+    const long long fullYear = year >= 70 ? 1900 + year : 2000 + year;
     return ((((fullYear * 100 + month) * 100 + day) * 100 + hours) * 100 + minutes) * 100 + seconds;
 }
 
@@ -453,8 +452,8 @@ void UI_BuildSaveList() {
         const bool aListed = a.comment[0] != '\0', bListed = b.comment[0] != '\0';
         if (aListed != bListed)
             return aListed;
-        const long ka = UI_SaveTimeKey(a.comment + SAVE_COMMENT_DATE, a.comment + SAVE_COMMENT_TIME);
-        const long kb = UI_SaveTimeKey(b.comment + SAVE_COMMENT_DATE, b.comment + SAVE_COMMENT_TIME);
+        const long long ka = UI_SaveTimeKey(a.comment + SAVE_COMMENT_DATE, a.comment + SAVE_COMMENT_TIME);
+        const long long kb = UI_SaveTimeKey(b.comment + SAVE_COMMENT_DATE, b.comment + SAVE_COMMENT_TIME);
         return ka > kb;
     });
     for (int i = 0; i < SAVE_LIST_ENTRIES; i++)

@@ -43,7 +43,7 @@ void UI_SaveWithComment(const char *name);
 bool UI_SaveNameOffered(const char *name);
 bool UI_SaveCommand(char *buffer, int size, const char *verb, const char *name);
 // Seconds-ordered key of a save's date ("%m/%d/%y") and time ("%H:%M:%S"); -1 when unreadable.
-long UI_SaveTimeKey(const char *date, const char *time);
+long long UI_SaveTimeKey(const char *date, const char *time);
 
 // For the tests: the shared list, the comment field, the preview.
 saveList_t &UI_SaveList();

@@ -56,7 +56,7 @@ TEST_F(SaveLoadTest, SavesAreListedNewestFirstByTheMomentOfSaving) {
 }
 
 TEST_F(SaveLoadTest, TheTimeKeyOrdersByDateThenTime) {
-    struct Case { const char *date, *time; long after; const char *why; } cases[] = {
+    struct Case { const char *date, *time; long long after; const char *why; } cases[] = {
         { "01/02/27", "00:00:00", UI_SaveTimeKey("12/31/26", "23:59:59"), "the next year is later" },
         { "02/01/27", "00:00:00", UI_SaveTimeKey("01/31/27", "23:59:59"), "the next month is later" },
         { "01/01/27", "00:00:01", UI_SaveTimeKey("01/01/27", "00:00:00"), "a second later is later" },
@@ -122,6 +122,15 @@ TEST_F(SaveLoadTest, SavingWithoutASelectionTakesTheFirstFreeName) {
     EXPECT_EQ(saveComment, "Before the bridge") << "the field's text is the description";
     EXPECT_EQ(Field(), "") << "the field is emptied";
     EXPECT_EQ(uis.activemenu->titleId, 6) << "the save menu stays open";
+}
+
+TEST_F(SaveLoadTest, WithEveryDefaultNameTakenNothingIsOverwrittenUnasked) {
+    for (int i = 0; i < 100; i++)
+        saves["kvath" + std::to_string(i)] = FakeSave{ "Taken", "10:00:00", "01/01/27", "sample", true };
+    OpenSave();
+    Activate(9000);
+    EXPECT_TRUE(fake.commands.empty()) << "no save replaces another without the question";
+    EXPECT_NE(fake.Printed().find("No free save name"), std::string::npos);
 }
 
 TEST_F(SaveLoadTest, OverwriteAsksFirst) {
