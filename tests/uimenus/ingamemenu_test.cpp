@@ -17,6 +17,12 @@ protected:
         fake.ClearRecords();
     }
     menuItem_t *Focused() { return Menu_FocusedItem(uis.activemenu); }
+    // The panel's next-advance time outlives the menu, also from one test to the next; a test
+    // that counts on it starts far past any time an earlier one used.
+    static int FreshTime() {
+        static int base = 0;
+        return base += 10000000;
+    }
     menuText_t *Label(int id) { return reinterpret_cast<menuText_t *>(ItemById(id)); }
     // The part picture is the item added right after its label.
     menuItem_t *PartPicture(int labelId) { return uis.activemenu->items[ItemById(labelId)->position + 1]; }
@@ -114,22 +120,23 @@ TEST_F(InGameMenuTest, TheLumidromeVariantComesFromTheId) {
 }
 
 TEST_F(InGameMenuTest, TheSuitPanelAdvancesEveryFiveSeconds) {
-    Frame(20000);   // a while in the game
+    const int t0 = FreshTime();
+    Frame(t0 + 20000);   // a while in the game
     OpenInGame();
     EXPECT_EQ(UI_SuitPanel_Topic(), 0) << "nothing shown before the first frame";
-    Frame(20100);
+    Frame(t0 + 20100);
     EXPECT_EQ(UI_SuitPanel_Topic(), 11) << "the next-advance time had passed: topic 11 at once";
     EXPECT_EQ(Label(322)->color, CT_YELLOW);
     EXPECT_EQ(PartPicture(322)->flags & MIF_HIDDEN, 0u);
     const std::pair<int, int> click{ fake.Sound("sound/interface/button3.wav"), int(UI_CHANNEL_KEYS) };
     EXPECT_EQ(std::count(fake.sounds.begin(), fake.sounds.end(), click), 1) << "one click with each change";
-    Frame(25100);
+    Frame(t0 + 25100);
     EXPECT_EQ(UI_SuitPanel_Topic(), 11) << "not before five seconds have passed";
-    Frame(25101);
+    Frame(t0 + 25101);
     EXPECT_EQ(UI_SuitPanel_Topic(), 12);
     EXPECT_EQ(Label(322)->color, CT_DKBROWN1) << "the previous label dims";
     EXPECT_NE(PartPicture(322)->flags & MIF_HIDDEN, 0u) << "and its part is hidden";
-    int t = 25101;
+    int t = t0 + 25101;
     for (int topic = 13; topic <= 17; topic++)
         Frame(t += 5001);
     EXPECT_EQ(UI_SuitPanel_Topic(), 17);
@@ -169,4 +176,18 @@ TEST_F(InGameMenuTest, DescriptionsWrapIntoEightLinesAtMost) {
             lines.push_back(UI_SuitPanel_Line(i));
         EXPECT_EQ(lines, c.lines) << c.why;
     }
+}
+
+TEST_F(InGameMenuTest, ALabelIsChosenWithThePointer) {
+    OpenInGame();
+    // Over "ENERGY PACK" (324, at 466, 242); labels take no keys, only the pointer.
+    uis.cursorx = 468;
+    uis.cursory = 245;
+    Menu_PointerHover(uis.activemenu);
+    ASSERT_EQ(Focused()->id, 324);
+    Key(K_ENTER);
+    EXPECT_EQ(UI_SuitPanel_Topic(), 0) << "Enter does not act on a mouse-only label";
+    Key(K_MOUSE1);
+    EXPECT_EQ(UI_SuitPanel_Topic(), 13);
+    EXPECT_STREQ(UI_SuitPanel_Line(0), "N265") << "its description fills the panel";
 }

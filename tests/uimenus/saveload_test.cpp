@@ -277,3 +277,27 @@ TEST_F(SaveLoadTest, KeysReachTheButtonsAndTheField) {
     Key(K_ESCAPE);
     EXPECT_EQ(uis.activemenu, nullptr) << "Escape leaves the menu";
 }
+
+TEST_F(SaveLoadTest, KeysWalkTheLoadMenu) {
+    AddSave("kvath0", "Zero", "01/01/27", "10:00:00");
+    AddSave("kvath1", "One", "01/01/27", "11:00:00");
+    OpenLoad();
+    struct Step { int key; int focused; const char *why; } steps[] = {
+        { K_DOWNARROW, 9001, "from back to load: the comment field only shows the text" },
+        { K_DOWNARROW, 110, "delete is grey and the arrows hidden, so the first row" },
+        { K_DOWNARROW, 111, "the second row" },
+        { K_DOWNARROW, 111, "the empty rows take no cursor, and the menu does not wrap" },
+        { K_ENTER, 111, "Enter chooses the save" },
+        { K_UPARROW, 110, "" },
+        { K_UPARROW, 9002, "choosing a save made delete live" },
+        { K_UPARROW, 9001, "" },
+    };
+    for (const Step &s : steps) {
+        Key(s.key);
+        EXPECT_EQ(Menu_FocusedItem(uis.activemenu)->id, s.focused) << s.why;
+    }
+    EXPECT_EQ(Field(), "Zero");
+    Key(K_ENTER);
+    EXPECT_EQ(fake.commands, std::vector<std::string>{ "load kvath0\n" });
+    EXPECT_EQ(uis.activemenu, nullptr);
+}
