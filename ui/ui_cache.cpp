@@ -7,4 +7,7 @@ void UI_CacheMenus() {
     UI_MainMenu_Cache();
     UI_QuitMenu_Cache();
     UI_NewGameMenu_Cache();
+    UI_InGameMenu_Cache();
+    UI_SaveMenu_Cache();
+    UI_LoadMenu_Cache();
 }

@@ -9,8 +9,20 @@ void UI_MainMenuEvent(menuItem_t *item, int event);
 void UI_SetupAcceptEvent(menuItem_t *item, int event);   // the first-run set-up's accept button
 void UI_MainMenu_Cache();
 
-// In-game menu buttons (ui_ingame.cpp).
+// In-game menu: the buttons' actions (ui_ingame.cpp), the screen and its suit panel
+// (ui_ingamemenu.cpp).
 void UI_InGameMenuEvent(menuItem_t *item, int event);
+void UI_InGameMenu_Cache();
+void UI_SuitPanel_Choose(int itemId);       // label ids 321..328; holds the choice for 10 s
+int UI_SuitPanel_Topic();                   // the topic shown, 10..17, or 0 before the first
+const char *UI_SuitPanel_Line(int line);    // the panel's wrapped description, lines 0..7
+
+// Save and load menus (ui_saveload.cpp). fromMenu 1: opened from another menu; 0: from the
+// console, which also shows the pointer.
+void UI_SaveMenu(int fromMenu);
+void UI_LoadMenu(int fromMenu);
+void UI_SaveMenu_Cache();
+void UI_LoadMenu_Cache();
 
 // Quit menu (ui_quit.cpp): built by UI_QuitMenu, pushed by its caller.
 menu_t *UI_QuitMenu();
@@ -33,12 +45,9 @@ void UI_SplashScreens_Cache();
 // Menus the front end opens that live in modules of their own; each has a stand-in in
 // ui_frontend_standins.cpp until its module defines it.
 void UI_InitialSetupMenu();
-void UI_LoadMenu();       // opened from a menu
-void UI_SaveMenu();       // opened from a menu
 void UI_SettingsMenu();
 void UI_BiographiesMenu();
 void UI_SpaceMapMenu();
 void UI_TourMenu();
 void UI_ModsMenu();
 void UI_LeaveDialog();
-void UI_ShowSuitTopic(int id);

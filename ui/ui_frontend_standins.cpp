@@ -9,12 +9,9 @@ UI_STANDIN void UI_InitialSetupMenu() {
     ui.AssignCvar("ui_initialsetup", "1");
     UI_MainMenu();
 }
-UI_STANDIN void UI_LoadMenu() {}
-UI_STANDIN void UI_SaveMenu() {}
 UI_STANDIN void UI_SettingsMenu() {}
 UI_STANDIN void UI_BiographiesMenu() {}
 UI_STANDIN void UI_SpaceMapMenu() {}
 UI_STANDIN void UI_TourMenu() {}
 UI_STANDIN void UI_ModsMenu() {}
 UI_STANDIN void UI_LeaveDialog() {}
-UI_STANDIN void UI_ShowSuitTopic(int) {}

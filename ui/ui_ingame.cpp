@@ -17,7 +17,7 @@ void UI_InGameMenuEvent(menuItem_t *item, int event) {
         return;
     const int id = item->id;
     if (id >= ID_SUIT_FIRST && id <= ID_SUIT_LAST) {
-        UI_ShowSuitTopic(id);
+        UI_SuitPanel_Choose(id);
         return;
     }
     switch (id) {
@@ -26,13 +26,13 @@ void UI_InGameMenuEvent(menuItem_t *item, int event) {
         if (InShipTour() && !uis.lumidromeVariant)
             ui.RunCommandText(2, "save virtual\n");
         else
-            UI_SaveMenu();
+            UI_SaveMenu(1);
         break;
     case ID_LOAD:
         if (InShipTour())
             ui.RunCommandText(2, "load virtual\n");
         else
-            UI_LoadMenu();
+            UI_LoadMenu(1);
         break;
     case ID_LEAVE: UI_LeaveDialog(); break;
     case ID_QUIT: UI_PushMenu(UI_QuitMenu()); break;

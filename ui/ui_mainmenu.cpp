@@ -421,7 +421,7 @@ void UI_MainMenuEvent(menuItem_t *item, int event) {
     }
     switch (id) {
     case ID_NEWGAME: UI_NewGameMenu(); break;
-    case ID_LOAD: UI_LoadMenu(); break;
+    case ID_LOAD: UI_LoadMenu(1); break;
     case ID_SETTINGS_SLOW: StartSettingsTransition(); break;
     case ID_SETTINGS: UI_SettingsMenu(); break;
     case ID_BIOGRAPHIES: UI_BiographiesMenu(); break;

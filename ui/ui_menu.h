@@ -164,6 +164,23 @@ struct menuScrollList_t {
     int width, height, columns, separation;   // cells, rows, columns, gap in cells
 };
 
+// A line of typed text: the insertion point, the first visible character and the visible width.
+enum { FIELD_BUFFER = 256 };
+struct menuField_t {
+    int cursor;
+    int scroll;
+    int widthInChars;
+    char buffer[FIELD_BUFFER];
+    int maxchars;   // 0: only the buffer limits the text
+};
+
+struct menuFieldItem_t {
+    menuItem_t generic;
+    menuField_t field;
+    int labelId;   // menuNormalText id, 0 for none
+    int color, focusColor;
+};
+
 // The framework.
 void Menu_AddItem(menu_t *menu, void *item);
 menuItem_t *Menu_FocusedItem(menu_t *menu);
@@ -180,6 +197,10 @@ void Menu_PointerHover(menu_t *menu);   // the hover rule run after every pointe
 void MenuField_Init(menuItem_t *item);
 void MenuField_Draw(menuItem_t *item);
 int MenuField_Key(menuItem_t *item, int key);
+void TextField_Clear(menuField_t *field);
+void TextField_CharEvent(menuField_t *field, int c);
+void TextField_KeyDown(menuField_t *field, int key);
+void TextField_Paste(menuField_t *field);
 
 // The stack.
 void UI_PushMenu(menu_t *menu);
@@ -222,10 +243,11 @@ void UI_SetConnectingMessage(const char *text);
 enum uiKey_t {
     K_TAB = 9, K_ENTER = 13, K_ESCAPE = 27, K_SPACE = 32,
     K_UPARROW = 132, K_DOWNARROW = 133, K_LEFTARROW = 134, K_RIGHTARROW = 135,
+    K_CTRL = 137, K_SHIFT = 138, K_INS = 139, K_DEL = 140,
     K_PGDN = 141, K_PGUP = 142, K_HOME = 143, K_END = 144,
     K_KP_HOME = 160, K_KP_UPARROW = 161, K_KP_PGUP = 162, K_KP_LEFTARROW = 163,
     K_KP_RIGHTARROW = 165, K_KP_END = 166, K_KP_DOWNARROW = 167, K_KP_PGDN = 168,
-    K_KP_ENTER = 169,
+    K_KP_ENTER = 169, K_KP_INS = 170,
     K_MOUSE1 = 178, K_MOUSE2 = 179, K_MOUSE3 = 180,
     K_JOY1 = 185, K_JOY4 = 188,
     K_AUX1 = 217, K_AUX16 = 232,

@@ -1,10 +1,9 @@
-// Stand-ins for the menus that are not written yet and for the text-entry field: each does
-// nothing, and the menu's own module replaces it at link time with its real definition.
+// Stand-ins for the menus that are not written yet: each does nothing, and the menu's own
+// module replaces it at link time with its real definition.
 #include "ui/ui_menu.h"
 
 #define UI_STANDIN __attribute__((weak))
 
-UI_STANDIN void UI_InGameMenu() {}
 UI_STANDIN void UI_LumidromeMenu(int) {}
 UI_STANDIN void UI_VertrailMenu() {}
 UI_STANDIN void UI_TransporterMenu() {}
@@ -17,11 +16,5 @@ UI_STANDIN void UI_NavigationMenu() {}
 UI_STANDIN void UI_OpsMenu() {}
 UI_STANDIN void UI_LibraryMenu(int) {}
 UI_STANDIN void UI_ClosingCredits(int) {}
-UI_STANDIN void UI_LoadMenuFromConsole() {}
-UI_STANDIN void UI_SaveMenuFromConsole() {}
 UI_STANDIN void UI_TourLoadDialog() {}
 UI_STANDIN void UI_TourSaveDialog(int) {}
-
-UI_STANDIN void MenuField_Init(menuItem_t *) {}
-UI_STANDIN void MenuField_Draw(menuItem_t *) {}
-UI_STANDIN int MenuField_Key(menuItem_t *, int) { return 0; }

@@ -8,7 +8,8 @@
 # bound to "screenshot" would not do in a menu: keys in a menu never fire their bindings).
 # Checks: the main menu shows the sample star chart, the focused "new game" bar and the black
 # fill where the sample art puts them; the log shows the first map loading; the later shot is
-# the 3-D view of the map. Log and screenshots go to BUILD_DIR/artifacts.
+# the 3-D view of the map; Escape there opens the in-game menu with the sample suit, whose save
+# menu writes a save and shows its thumbnail, and Escape twice returns to play. Log and screenshots go to BUILD_DIR/artifacts.
 #   usage: tests/e2e/run-menus.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
@@ -185,6 +186,37 @@ sleep 2
 # The cvars the new-game menu wrote for the game: the player's models, printed to the log.
 shoot e2e_menus_game legsmodel headmodel sex || die "no screenshot of the level"
 
+# Escape in play pauses the game under the in-game menu; its cursor starts on "resume", one down
+# is "save game", whose menu starts on "back" with "save" one below. Saving writes the first free
+# default name and leaves the save menu open; two steps down from "save" (past the comment field,
+# the grey delete button and the hidden arrows and question) reach the first row, and Enter there
+# chooses it, which fetches its thumbnail. Escape twice goes back to play.
+xdotool key --window "$window" Escape
+wait_for_log 10 'SetActiveMenu\(ingame\)' || die "Escape in play did not ask for the in-game menu"
+sleep 1
+shoot e2e_menus_ingame || die "no in-game menu screenshot"
+xdotool key --window "$window" Down
+sleep 0.2
+xdotool key --window "$window" Return
+sleep 1
+xdotool key --window "$window" Down
+sleep 0.2
+xdotool key --window "$window" Return
+wait_for_log 30 'save: wrote .*kvath0' || die "the save menu's save button wrote no save"
+sleep 1
+for _ in 1 2; do
+    xdotool key --window "$window" Down
+    sleep 0.2
+done
+xdotool key --window "$window" Return
+sleep 1
+shoot e2e_menus_saved || die "no save menu screenshot"
+xdotool key --window "$window" Escape
+sleep 0.5
+xdotool key --window "$window" Escape
+sleep 1
+shoot e2e_menus_back || die "no screenshot after the menus closed"
+
 # The program ends from its console, as a player would end it.
 xdotool key --window "$window" grave
 sleep 0.5
@@ -235,6 +267,31 @@ not_uniform "$newgame"
 if not_uniform "$game"; then
     check_colour "the floor at the foot" '[ "$r" -gt $((b + 40)) ]' "$game" 192 422 256 57
     check_colour "no star chart" '! { [ "$b" -gt $((r + 20)) ] && [ "$r" -lt 40 ]; }' "$game" 206 350 15 15
+fi
+
+ingame="$shots/e2e_menus_ingame.tga"
+saved="$shots/e2e_menus_saved.tga"
+back="$shots/e2e_menus_back.tga"
+# In-game menu: the sample suit's torso (the suit is 512 x 256 at 140, 170) is a dark blue-grey,
+# and the focused "resume" bar at (129, 62) is light purple like the main menu's focused bar.
+if not_uniform "$ingame"; then
+    check_colour "the suit" '[ "$b" -gt $((r + 20)) ] && [ "$r" -gt 40 ] && [ "$r" -lt 110 ]' "$ingame" 230 300 20 15
+    check_colour "the focused resume bar" '[ "$b" -gt $((g + 25)) ] && [ "$r" -gt "$g" ] && [ "$r" -gt 130 ]' "$ingame" 232 64 22 14
+fi
+# Save menu after saving: the chosen first row's thumbnail (430..601 by 180..308) holds the
+# captured frame, not the black of a missing one; the first row's description is drawn bright.
+if not_uniform "$saved"; then
+    check_colour "the thumbnail of the new save" '[ $((r + g + b)) -gt 45 ]' "$saved" 450 200 130 90
+    check_colour "the chosen row" '[ "$r" -gt 20 ] && [ "$g" -gt 20 ]' "$saved" 94 202 60 12
+fi
+# Back in play: the floor at the foot again and no suit where the menu had it.
+if not_uniform "$back"; then
+    check_colour "the floor at the foot after the menus" '[ "$r" -gt $((b + 40)) ]' "$back" 192 422 256 57
+    check_colour "no suit" '! { [ "$b" -gt $((r + 20)) ] && [ "$r" -gt 40 ] && [ "$r" -lt 110 ]; }' "$back" 230 300 20 15
+fi
+if ! grep -q 'save: wrote .*kvath0' "$log"; then
+    echo "e2e-menus: the log does not show the menu's save" >&2
+    fail=1
 fi
 
 [ "$fail" -eq 0 ] && echo "e2e-menus: ok"

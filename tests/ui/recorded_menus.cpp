@@ -17,6 +17,7 @@ void UI_LogMenu(const char *id, int mode) { Opened(std::string("Log(") + id + ",
 void UI_LibraryMenu(int astrometrics) { Opened("Library(" + std::to_string(astrometrics) + ")"); }
 void UI_ClosingCredits(int endsGame) { Opened("Credits(" + std::to_string(endsGame) + ")"); }
 void UI_SaveMenuFromConsole() { Opened("Save()"); }
+void UI_LoadMenuFromConsole() { Opened("Load()"); }
 void UI_TourSaveDialog(int mode) { Opened("TourSave(" + std::to_string(mode) + ")"); }
 // The front-end menus are not linked here, so neither are their cache steps.
 void UI_CacheMenus() {}

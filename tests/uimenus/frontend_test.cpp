@@ -257,7 +257,6 @@ TEST_F(FrontEndTest, AHotSpotHoldsItsRowForTenSeconds) {
 
 TEST_F(FrontEndTest, MainMenuButtonsOpenTheirMenus) {
     struct Case { int id; const char *opened; const char *why; } cases[] = {
-        { 120, "Load()", "load" },
         { 123, "Biographies()", "crew biographies" },
         { 122, "SpaceMap()", "space map" },
         { 103, "Tour()", "ship tour" },
@@ -272,6 +271,12 @@ TEST_F(FrontEndTest, MainMenuButtonsOpenTheirMenus) {
         ASSERT_EQ(openedMenus.size(), 1u) << c.why;
         EXPECT_EQ(openedMenus[0], c.opened) << c.why;
     }
+    UI_CloseAllMenus();
+    UI_SetActiveMenu("main", nullptr);
+    Activate(120);
+    ASSERT_NE(uis.activemenu, nullptr);
+    EXPECT_EQ(uis.activemenu->titleId, 8) << "load opens the load menu";
+    EXPECT_EQ(ItemById(103)->flags & MIF_HIDDEN, 0u);
     openedMenus.clear();
     menuItem_t settingsButton{};
     settingsButton.id = 105;   // the in-game menu's settings button

@@ -22,23 +22,32 @@ protected:
 } // namespace
 
 TEST_F(InGameTest, ButtonsByMode) {
-    struct Case { int id; const char *tour; int lumidrome; const char *command, *opened; const char *why; } cases[] = {
-        { 125, "0", 0, "", "Save()", "save opens the save menu" },
-        { 125, "1", 0, "save virtual\n", "", "in the ship tour it saves the virtual save directly" },
-        { 125, "1", 1, "", "Save()", "but not in the lumidrome variant" },
-        { 111, "0", 0, "", "Load()", "load opens the load menu" },
-        { 111, "1", 1, "load virtual\n", "", "the tour loads the virtual save, lumidrome or not" },
-        { 113, "0", 0, "", "Leave()", "the leave dialog" },
-        { 323, "0", 0, "", "Suit(323)", "a suit topic" },
+    // title 6: the save menu, 8: the load menu; 0: nothing opened.
+    struct Case { int id; const char *tour; int lumidrome; const char *command; int title; const char *opened; const char *why; } cases[] = {
+        { 125, "0", 0, "", 6, "", "save opens the save menu" },
+        { 125, "1", 0, "save virtual\n", 0, "", "in the ship tour it saves the virtual save directly" },
+        { 125, "1", 1, "", 6, "", "but not in the lumidrome variant" },
+        { 111, "0", 0, "", 8, "", "load opens the load menu" },
+        { 111, "1", 1, "load virtual\n", 0, "", "the tour loads the virtual save, lumidrome or not" },
+        { 113, "0", 0, "", 0, "Leave()", "the leave dialog" },
     };
     for (const Case &c : cases) {
         openedMenus.clear();
         fake.commands.clear();
+        UI_CloseAllMenus();
+        UI_PushMenu(&inGame);
         fake.cvars["cg_virtualHalvern"] = c.tour;
         uis.lumidromeVariant = c.lumidrome;
         Press(c.id);
         EXPECT_EQ(fake.commands.empty() ? "" : fake.commands[0], std::string(c.command)) << c.why;
         EXPECT_EQ(openedMenus.empty() ? "" : openedMenus[0], std::string(c.opened)) << c.why;
+        if (c.title) {
+            ASSERT_NE(uis.activemenu, nullptr) << c.why;
+            EXPECT_EQ(uis.activemenu->titleId, c.title) << c.why;
+            EXPECT_EQ(uis.menusp, 2) << c.why << ": above the in-game menu";
+        } else {
+            EXPECT_EQ(uis.activemenu, &inGame) << c.why;
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,10 +19,93 @@
 // "Name(arguments)" of every recorded opener called, in order.
 extern std::vector<std::string> openedMenus;
 
+// A save as the host's save services describe it.
+struct FakeSave {
+    std::string description, time, date, map;
+    bool hasShot = true;
+};
+
 class MenusTest : public ::testing::Test {
 protected:
     FakeUIImports fake;
     static inline int connectionState = 0;
+    // The host's saves folder: the names ListFiles gives, and the saves that open.
+    static inline std::vector<std::string> listing;
+    static inline std::map<std::string, FakeSave> saves;
+    static inline std::vector<std::string> thumbnailRequests;
+    static inline std::string saveComment;
+    static inline std::vector<std::pair<int, std::string>> timedCommands;   // when, text
+    static inline int overstrike = 1;
+    static inline std::string clipboard;
+    static inline std::map<int, bool> heldKeys;
+
+    void AddSave(const std::string &name, const std::string &description, const std::string &date,
+                 const std::string &time, const std::string &map = "sample") {
+        listing.push_back(name + ".sav");
+        saves[name] = FakeSave{ description, time, date, map, true };
+    }
+    void InstallSaveServices() {
+        listing.clear();
+        saves.clear();
+        thumbnailRequests.clear();
+        saveComment.clear();
+        timedCommands.clear();
+        overstrike = 1;
+        clipboard.clear();
+        heldKeys.clear();
+        fake.table.ListFiles = [](const char *folder, const char *extension, char *buffer, int size) {
+            int count = 0, used = 0;
+            if (strcmp(folder, "saves") || strcmp(extension, ".sav"))
+                return 0;
+            for (const std::string &name : listing) {
+                if (used + int(name.size()) + 1 > size)
+                    break;
+                memcpy(buffer + used, name.c_str(), name.size() + 1);
+                used += int(name.size()) + 1;
+                count++;
+            }
+            return count;
+        };
+        fake.table.SaveExists = [](const char *name) { return name && saves.count(name) ? 1 : 0; };
+        fake.table.SaveComment = [](const char *name) -> const char * {
+            static char record[128];
+            auto it = name ? saves.find(name) : saves.end();
+            if (it == saves.end())
+                return nullptr;
+            memset(record, 0, sizeof record);
+            strncpy(record, it->second.description.c_str(), 64);
+            strncpy(record + 64, it->second.time.c_str(), 9);
+            strncpy(record + 73, it->second.date.c_str(), 9);
+            strncpy(record + 84, it->second.map.c_str(), 43);
+            return record;
+        };
+        fake.table.LoadSaveShot = [](const char *name, byte *buffer) {
+            thumbnailRequests.push_back(name);
+            auto it = saves.find(name);
+            if (it == saves.end() || !it->second.hasShot)
+                return 0;
+            memset(buffer, int(it->second.description.size()), SAVE_SHOT_BYTES);
+            return 1;
+        };
+        fake.table.SetSaveComment = [](const char *text) { saveComment = text ? text : ""; };
+        fake.table.RunCommandText = [](int when, const char *text) {
+            FakeUIImports::current->commands.push_back(text);
+            timedCommands.push_back({ when, text });
+            // The host's wipe, run at once.
+            if (when == 0 && !strncmp(text, "wipe ", 5)) {
+                std::string name(text + 5);
+                name.pop_back();
+                saves.erase(name);
+                std::erase(listing, name + ".sav");
+            }
+        };
+        fake.table.GetOverstrike = [] { return overstrike; };
+        fake.table.SetOverstrike = [](int value) { overstrike = value; };
+        fake.table.ClipboardText = [](char *buffer, int size) {
+            snprintf(buffer, size_t(size), "%s", clipboard.c_str());
+        };
+        fake.table.KeyIsPressed = [](int key) { return heldKeys[key] ? 1 : 0; };
+    }
 
     void SetUp() override {
         openedMenus.clear();
@@ -43,6 +127,7 @@ protected:
             return nullptr;
         };
         fake.table.DrawRawImage = [](int, int, int, int, int, int, const byte *) {};
+        InstallSaveServices();
     }
     // Normal texts "N<n>", with the given ones replaced.
     void SetNormalTexts(const std::map<int, std::string> &replaced) {

@@ -7,13 +7,10 @@ namespace {
 void Opened(const std::string &what) { openedMenus.push_back(what); }
 } // namespace
 
-void UI_LoadMenu() { Opened("Load()"); }
-void UI_SaveMenu() { Opened("Save()"); }
 void UI_SettingsMenu() { Opened("Settings()"); }
 void UI_BiographiesMenu() { Opened("Biographies()"); }
 void UI_SpaceMapMenu() { Opened("SpaceMap()"); }
 void UI_TourMenu() { Opened("Tour()"); }
 void UI_ModsMenu() { Opened("Mods()"); }
 void UI_LeaveDialog() { Opened("Leave()"); }
-void UI_ShowSuitTopic(int id) { Opened("Suit(" + std::to_string(id) + ")"); }
 void UI_TourSaveDialog(int mode) { Opened("TourSave(" + std::to_string(mode) + ")"); }

@@ -213,6 +213,56 @@ picture_t Art_Bracket() {
     return pic;
 }
 
+// The breakout of the player's suit: a figure in dark blue-grey with lighter seams, on a clear
+// ground, wide enough for the eight parts the in-game menu lays over it.
+picture_t Art_Suit() {
+    picture_t pic(512, 256);
+    const rgba_t body = { 70, 84, 110, 255 }, seam = { 140, 160, 200, 255 };
+    pic.Disc(80, 30, 20, body);                     // helmet
+    pic.FillRect(40, 52, 90, 100, body);            // torso
+    pic.FillRect(10, 56, 26, 80, body);             // arms
+    pic.FillRect(134, 56, 26, 80, body);
+    pic.FillRect(44, 152, 34, 90, body);            // legs
+    pic.FillRect(92, 152, 34, 90, body);
+    pic.FillRect(240, 80, 70, 70, body);            // the pack, shown beside the figure
+    pic.Line(85, 52, 85, 152, 2, seam);
+    pic.Line(40, 100, 130, 100, 2, seam);
+    pic.Line(240, 115, 310, 115, 2, seam);
+    pic.Ring(80, 30, 20, 2, seam);
+    return pic;
+}
+
+// A suit part, tinted by the menu: a white plate with a darker rim.
+picture_t Art_Part(int w, int h) {
+    picture_t pic(w, h);
+    pic.FillRect(0, 0, w, h, { 160, 160, 160, 255 });
+    pic.FillRect(2, 2, w - 4, h - 4, white);
+    return pic;
+}
+
+// A leader from a label to its part: a thin diagonal ending in a dot.
+picture_t Art_Leader(int w, int h) {
+    picture_t pic(w, h);
+    pic.Line(1, 1, float(w) - 3, float(h) - 3, 1.5f, white);
+    pic.Disc(float(w) - 3, float(h) - 3, 2.5f, white);
+    return pic;
+}
+
+// The underline of a save row: a thin line along the foot.
+picture_t Art_Underline() {
+    picture_t pic(128, 16);
+    pic.FillRect(0, 13, 128, 2, white);
+    return pic;
+}
+
+picture_t Art_ArrowUp(bool down) {
+    picture_t pic(16, 16);
+    pic.Triangle(2, 13, 14, 13, 8, 3, white);
+    if (down)
+        pic.MirrorY();
+    return pic;
+}
+
 struct menuPicture_t {
     const char *path;
     std::function<picture_t()> draw;
@@ -262,6 +312,32 @@ std::vector<sampleFile_t> SampleArt_MenuPictures() {
         { "menu/special/ascendry.tga", [] { return Art_Emblem({ 255, 255, 200, 255 }, 8); } },
         { "menu/special/ombrix.tga", [] { return Art_Emblem({ 255, 170, 200, 255 }, 9); } },
         { "menu/suit/orbisal.tga", Art_WelcomeEmblem },
+        // The in-game menu's suit and its parts.
+        { "menu/suit/breakout_suit.tga", Art_Suit },
+        { "menu/suit/power_conv.tga", [] { return Art_Part(32, 32); } },
+        { "menu/suit/voxpin.tga", [] { return Art_Part(16, 16); } },
+        { "menu/suit/direct_log_circ.tga", [] { return Art_Part(32, 16); } },
+        { "menu/suit/energy_pack.tga", [] { return Art_Part(32, 16); } },
+        { "menu/suit/multi_wavegen.tga", [] { return Art_Part(64, 16); } },
+        { "menu/suit/pass_acscan.tga", [] { return Art_Part(32, 32); } },
+        { "menu/suit/pouches.tga", [] { return Art_Part(16, 32); } },
+        { "menu/suit/trans_buff.tga", [] { return Art_Part(16, 16); } },
+        { "menu/suit/power_conv_break.tga", [] { return Art_Leader(64, 32); } },
+        { "menu/suit/voxpin_break.tga", [] { return Art_Leader(32, 32); } },
+        { "menu/suit/direc_log_break.tga", [] { return Art_Leader(32, 32); } },
+        { "menu/suit/ener_pack_break.tga", [] { return Art_Leader(64, 32); } },
+        { "menu/suit/multi_ph_break.tga", [] { return Art_Leader(64, 64); } },
+        { "menu/suit/trans_buff_break.tga", [] { return Art_Leader(64, 32); } },
+        // The save and load menus.
+        { "menu/common/lg_topleft.tga", [] { return Art_Elbow(true, false, 16, 8); } },
+        { "menu/common/lg_lowleft.tga", [] { return Art_Elbow(false, false, 16, 8); } },
+        { "menu/common/lg_topright.tga", [] { return Art_Elbow(true, true, 16, 8); } },
+        { "menu/common/lg_lowright.tga", [] { return Art_Elbow(false, true, 16, 8); } },
+        { "menu/common/corner_ur_16_18.tga", [] { return Art_Elbow(true, true, 16, 18); } },
+        { "menu/common/corner_lr_8_16.tga", [] { return Art_Elbow(false, true, 8, 16); } },
+        { "menu/common/underline.tga", Art_Underline },
+        { "menu/common/arrow_up_16.tga", [] { return Art_ArrowUp(false); } },
+        { "menu/common/arrow_dn_16.tga", [] { return Art_ArrowUp(true); } },
     };
     std::vector<sampleFile_t> files;
     for (const menuPicture_t &p : pictures)
