@@ -112,7 +112,7 @@ TEST_F(InGameMenuTest, ButtonsFollowTheGameState) {
 }
 
 TEST_F(InGameMenuTest, TheLumidromeVariantComesFromTheId) {
-    struct Case { const char *id; int variant; } cases[] = { { "HOLO", 1 }, { "holo", 1 }, { "", 0 }, { "HOLODECK", 0 } };
+    struct Case { const char *id; int variant; } cases[] = { { "HOLO", 1 }, { "holo", 1 }, { "", 0 }, { "HOLOS", 0 } };
     for (const Case &c : cases) {
         OpenInGame(c.id);
         EXPECT_EQ(uis.lumidromeVariant, c.variant) << c.id;
