@@ -10,10 +10,14 @@ KV_STANDIN void NAV_ConsoleCommand() {}
 KV_STANDIN void NPC_SquadOrderCommand() {}
 KV_STANDIN void NPC_SquadHailCommand() {}
 KV_STANDIN void NPC_MakeFormationCommand() {}
-KV_STANDIN void Q3_ScriptLogCommand() {}
 KV_STANDIN void G_UseDetpack(int, int) {}
 KV_STANDIN int G_AttachBoltOn(gentity *, const char *) { return MAX_BOLTON_SLOTS; }
 KV_STANDIN void G_DetachBoltOn(gentity *, const char *) {}
+KV_STANDIN void G_ReleaseBoltOnAsEntity(gentity *, const char *) {}
+KV_STANDIN int G_FindBoltOnSlot(gentity *, const char *) { return MAX_BOLTON_SLOTS; }
+KV_STANDIN int G_MissionObjectiveByName(const char *) { return -1; }
+KV_STANDIN int G_SpecialObjectiveByName(const char *) { return -1; }
+KV_STANDIN int G_TacticalByName(const char *) { return -1; }
 
 // The same names, in the same order, as the team lookup of the NPC code.
 KV_STANDIN const char *G_TeamNameByNumber(int team) {

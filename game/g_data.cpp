@@ -70,6 +70,8 @@ const char *const infoItemNames[NUM_INFO_STRINGS] = {
     "II_RUGBY_TROPHY", "II_EVIL_STRONGHOLD", "II_LABYRINTH",
 };
 
+} // namespace
+
 const char *const weaponTagNames[WP_NUM_WEAPONS] = {
     "WP_NONE", "WP_ZELTOR", "WP_COMPRESSION_RIFLE", "WP_ZELK", "WP_KRALVAN_RIFLE", "WP_VELQUOR",
     "WP_GRENADE_LAUNCHER", "WP_QUAXIL_DISRUPTOR", "WP_QUANTUM_BURST", "WP_DREADNOUGHT", "WP_ARDANO_GUN",
@@ -78,6 +80,8 @@ const char *const weaponTagNames[WP_NUM_WEAPONS] = {
     "WP_FORGE_PROJ", "WP_FORGE_PSYCH", "WP_PARASITE", "WP_MELEE", "WP_VELQUOR_ATTACK", "WP_DN_TURRET",
     "WP_TARKESH_BLADE", "WP_IMPERIAL_BLADE", "WP_DESPERADO", "WP_PALADIN",
 };
+
+namespace {
 
 const char *const itemTypeNames[] = { "IT_BAD", "IT_WEAPON", "IT_AMMO", "IT_ARMOR", "IT_HEALTH", "IT_HOLDABLE" };
 

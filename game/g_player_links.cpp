@@ -59,7 +59,6 @@ KV_STANDIN void CG_ChangeWeaponTo(int weapon) {
     if (player->client && (player->client->ps.stats[STAT_WEAPONS] & (1 << weapon)))
         player->client->ps.weapon = weapon;
 }
-KV_STANDIN void Q3_SetVariableOrField(int, int, const char *, const char *) {}
 KV_STANDIN void G_FireWeapon4(gentity *, int, int) {}
 KV_STANDIN void G_FireGrenade(gentity *, int) {}
 KV_STANDIN void G_FireQuantum(gentity *, int) {}

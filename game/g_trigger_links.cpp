@@ -5,8 +5,6 @@
 #include "game/g_player.h"
 #include "shared/q_string.h"
 
-#include <cstdarg>
-#include <cstdio>
 
 #define KV_STANDIN __attribute__((weak))
 
@@ -21,19 +19,3 @@ KV_STANDIN int G_TeamNumberByName(const char *name) {
             return i;
     return 0;
 }
-
-KV_STANDIN bool Sequencer_IsBusy(void *) { return false; }
-
-KV_STANDIN void Q3_LogMessage(int logLevel, const char *fmt, ...) {
-    if (!g_VESPIRDebug || g_VESPIRDebug->integer < logLevel)
-        return;
-    char text[1024];
-    va_list args;
-    va_start(args, fmt);
-    vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    static const char *const prefixes[] = { "%s", "^1ERROR: %s", "^3WARNING: %s", "^2INFO: %s", "^4DEBUG: %s" };
-    G_PrintToConsole(prefixes[logLevel >= 1 && logLevel <= 4 ? logLevel : 0], text);
-}
-
-KV_STANDIN void Q3_StartScript(gentity *, const char *) {}

@@ -1,0 +1,171 @@
+// Stand-in bodies of the interpreter calls the game-side glue makes (q3_interp.h) and of the
+// script variables (script_variables.h), until the interpreter itself joins the library. Each is
+// weak and does the least its callers rely on: sequencers are bare handles that run nothing, a
+// compiled script is accepted when its header is right, and the block walk reads the file layout
+// directly. This one file is what the interpreter's own code replaces.
+#include "script/q3_interp.h"
+#include "script/script_variables.h"
+#include "shared/q_string.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#define KV_STANDIN __attribute__((weak))
+
+namespace {
+
+struct standinSequencer_t {
+    int entity;
+    int taskManager;   // the address of this word is the task manager's handle
+};
+
+bool instanceActive;
+
+int32_t ReadInt(const unsigned char *p) {
+    uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    int32_t out;
+    memcpy(&out, &v, 4);
+    return out;
+}
+
+struct standinVariable_t {
+    int kind;
+    std::string text;
+    float number;
+};
+std::map<std::string, standinVariable_t> &Variables() {
+    static std::map<std::string, standinVariable_t> variables;
+    return variables;
+}
+
+} // namespace
+
+KV_STANDIN bool Q3_InterpCreate(const scriptInterface_t *iface) {
+    instanceActive = iface != nullptr;
+    return instanceActive;
+}
+KV_STANDIN void Q3_InterpRelease() { instanceActive = false; }
+KV_STANDIN bool Q3_InterpActive() { return instanceActive; }
+
+KV_STANDIN bool Q3_InterpCreateSequencer(int entity, Sequencer **sequencer, TaskManager **taskManager) {
+    if (!instanceActive)
+        return false;
+    auto *s = new standinSequencer_t{ entity, 0 };
+    *sequencer = reinterpret_cast<Sequencer *>(s);
+    *taskManager = reinterpret_cast<TaskManager *>(&s->taskManager);
+    return true;
+}
+KV_STANDIN void Q3_InterpDeleteSequencer(Sequencer *sequencer) {
+    delete reinterpret_cast<standinSequencer_t *>(sequencer);
+}
+
+KV_STANDIN int Q3_InterpRunScript(Sequencer *sequencer, const char *buffer, int length, const char *name) {
+    return sequencer && buffer && length >= 8 && memcmp(buffer, "ZQT", 4) == 0 ? 0 : 1;
+}
+KV_STANDIN void Q3_InterpTaskDone(TaskManager *taskManager, int taskId) {}
+KV_STANDIN void Q3_InterpUpdateTasks(TaskManager *taskManager) {}
+KV_STANDIN bool Q3_InterpSequencerBusy(const Sequencer *sequencer) { return false; }
+
+KV_STANDIN bool Q3_InterpWalkBlocks(const char *buffer, int length, const char *name,
+                                    void (*visit)(const scriptBlockView_t &block, void *context), void *context) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(buffer);
+    if (!buffer || length < 8 || memcmp(buffer, "ZQT", 4) != 0)
+        return false;
+    int at = 8;
+    while (length - at >= 9) {
+        scriptBlockView_t view{};
+        std::string texts[2];
+        view.id = ReadInt(bytes + at);
+        view.memberCount = ReadInt(bytes + at + 4);
+        view.kinds[0] = view.kinds[1] = -1;
+        if (view.memberCount < 0)
+            return true;
+        at += 9;
+        for (int m = 0; m < view.memberCount; m++) {
+            if (length - at < 8)
+                return true;
+            const int kind = ReadInt(bytes + at), size = ReadInt(bytes + at + 4);
+            at += 8;
+            if (size < 0 || size > length - at)
+                return true;
+            if (m < 2) {
+                view.kinds[m] = kind;
+                texts[m].assign(buffer + at, size_t(size));
+                texts[m] = texts[m].c_str();   // a text ends at its first NUL
+                if (size >= 4)
+                    memcpy(&view.floats[m], buffer + at, 4);
+            }
+            at += size;
+        }
+        view.texts[0] = texts[0].c_str();
+        view.texts[1] = texts[1].c_str();
+        visit(view, context);
+    }
+    return true;
+}
+
+// ---- script variables: one table by name, each name in one kind
+
+KV_STANDIN void Q3_BindScriptVariables(const scriptInterface_t *iface) {}
+
+KV_STANDIN void Q3_DeclareScriptVariable(int type, const char *name) {
+    if (!name || Variables().count(name) || int(Variables().size()) >= SCRIPT_MAX_VARIABLES)
+        return;
+    const int kind = type == SB_FLOAT    ? SCRIPT_VARIABLE_FLOAT
+                     : type == SB_STRING ? SCRIPT_VARIABLE_STRING
+                     : type == SB_VECTOR ? SCRIPT_VARIABLE_VECTOR
+                                         : SCRIPT_VARIABLE_NONE;
+    if (kind != SCRIPT_VARIABLE_NONE)
+        Variables()[name] = { kind, "", 0.0f };
+}
+KV_STANDIN void Q3_FreeScriptVariable(const char *name) {
+    if (name)
+        Variables().erase(name);
+}
+KV_STANDIN int Q3_VariableDeclared(const char *name) {
+    auto it = name ? Variables().find(name) : Variables().end();
+    return it == Variables().end() ? SCRIPT_VARIABLE_NONE : it->second.kind;
+}
+KV_STANDIN int Q3_ScriptVariableCount() { return int(Variables().size()); }
+
+KV_STANDIN bool Q3_GetFloatVariable(const char *name, float *value) {
+    if (Q3_VariableDeclared(name) != SCRIPT_VARIABLE_FLOAT)
+        return false;
+    *value = Variables()[name].number;
+    return true;
+}
+KV_STANDIN bool Q3_GetStringVariable(const char *name, const char **value) {
+    if (Q3_VariableDeclared(name) != SCRIPT_VARIABLE_STRING)
+        return false;
+    *value = Variables()[name].text.c_str();
+    return true;
+}
+KV_STANDIN bool Q3_GetVectorVariable(const char *name, vec3_t value) {
+    if (Q3_VariableDeclared(name) != SCRIPT_VARIABLE_VECTOR)
+        return false;
+    sscanf(Variables()[name].text.c_str(), "%f %f %f", &value[0], &value[1], &value[2]);
+    return true;
+}
+KV_STANDIN bool Q3_SetFloatVariable(const char *name, float value) {
+    if (Q3_VariableDeclared(name) == SCRIPT_VARIABLE_FLOAT)
+        Variables()[name].number = value;
+    return true;
+}
+KV_STANDIN bool Q3_SetStringVariable(const char *name, const char *value) {
+    if (Q3_VariableDeclared(name) != SCRIPT_VARIABLE_STRING)
+        return false;
+    Variables()[name].text = value ? value : "";
+    return true;
+}
+KV_STANDIN bool Q3_SetVectorVariable(const char *name, const char *value) {
+    if (Q3_VariableDeclared(name) != SCRIPT_VARIABLE_VECTOR)
+        return false;
+    Variables()[name].text = value ? value : "";
+    return true;
+}
+KV_STANDIN void Q3_WriteVariables() {}
+KV_STANDIN bool Q3_ReadVariables() { return true; }
+KV_STANDIN void Q3_ClearVariables() { Variables().clear(); }
