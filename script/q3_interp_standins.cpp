@@ -5,6 +5,7 @@
 // directly. This one file is what the interpreter's own code replaces.
 #include "script/q3_interp.h"
 #include "script/script_variables.h"
+#include "shared/bg_public.h"
 #include "shared/q_string.h"
 
 #include <cstdint>
@@ -17,10 +18,13 @@
 
 namespace {
 
+// One handle pair per entity slot: nothing to allocate, nothing to lose when a level is started
+// again without the last one being shut down.
 struct standinSequencer_t {
-    int entity;
-    int taskManager;   // the address of this word is the task manager's handle
+    int sequencer;
+    int taskManager;
 };
+standinSequencer_t handles[MAX_GENTITIES];
 
 bool instanceActive;
 
@@ -51,16 +55,13 @@ KV_STANDIN void Q3_InterpRelease() { instanceActive = false; }
 KV_STANDIN bool Q3_InterpActive() { return instanceActive; }
 
 KV_STANDIN bool Q3_InterpCreateSequencer(int entity, Sequencer **sequencer, TaskManager **taskManager) {
-    if (!instanceActive)
+    if (!instanceActive || entity < 0 || entity >= MAX_GENTITIES)
         return false;
-    auto *s = new standinSequencer_t{ entity, 0 };
-    *sequencer = reinterpret_cast<Sequencer *>(s);
-    *taskManager = reinterpret_cast<TaskManager *>(&s->taskManager);
+    *sequencer = reinterpret_cast<Sequencer *>(&handles[entity].sequencer);
+    *taskManager = reinterpret_cast<TaskManager *>(&handles[entity].taskManager);
     return true;
 }
-KV_STANDIN void Q3_InterpDeleteSequencer(Sequencer *sequencer) {
-    delete reinterpret_cast<standinSequencer_t *>(sequencer);
-}
+KV_STANDIN void Q3_InterpDeleteSequencer(Sequencer *sequencer) {}
 
 KV_STANDIN int Q3_InterpRunScript(Sequencer *sequencer, const char *buffer, int length, const char *name) {
     return sequencer && buffer && length >= 8 && memcmp(buffer, "ZQT", 4) == 0 ? 0 : 1;

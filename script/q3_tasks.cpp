@@ -129,8 +129,9 @@ void ThinkAgain(gentity *self, int think) {
 
 void Q3_ResetTaskSlot(int *slot) { *slot = -1; }
 
+// The task manager is what completes a task; attaching and binding give an entity both at once.
 bool Q3_IsTaskPending(gentity *ent, int slot) {
-    return ent->sequencer && ent->taskManager && unsigned(slot) < NUM_TASK_IDS && ent->taskIDs[slot] >= 0;
+    return ent->taskManager && unsigned(slot) < NUM_TASK_IDS && ent->taskIDs[slot] >= 0;
 }
 
 void Q3_FinishTask(gentity *ent, int slot) {
