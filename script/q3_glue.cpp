@@ -108,6 +108,8 @@ static float Q3_RandomFloat(float min, float max) { return float(rand() & 0x7fff
 
 // ---- the interface record and the system's life
 
+const scriptInterface_t *Q3_ScriptInterface() { return &scriptInterface; }
+
 void Q3_FillScriptInterface() {
     scriptInterface_t &s = scriptInterface;
     s.LoadScriptFile = Q3_LoadScriptFile;

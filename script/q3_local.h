@@ -111,3 +111,4 @@ void Q3_PrecacheBehaviorScripts(gentity *ent);
 Sequencer *Q3_FindSequencerByName(const char *name);
 int Q3_BindEntityScript(int entity, Sequencer *sequencer, TaskManager *taskManager);
 extern int scriptWatchEntity;
+const scriptInterface_t *Q3_ScriptInterface();   // the record the interpreter calls through
