@@ -30,6 +30,12 @@ protected:
         scriptrec::Clear();
         host.SetCvar("g_VESPIRDebug", "4");
     }
+    // The level ends as in the game, so the cache, the name map and the tags are freed.
+    void TearDown() override {
+        if (ge)
+            ge->ShutdownGame();
+        TriggerTest::TearDown();
+    }
     void StartScripted(const std::string &extra = "") {
         StartLevel(extra);
         player = Begin();
