@@ -313,8 +313,8 @@ void Q3_SetDPitch(int entity, float pitch) {
         return;
     }
     pitch = Wrap180(pitch);
-    const float up = float(NPC_GetScriptField(ent, NPCF_HEAD_PITCH_UP));
-    const float down = float(NPC_GetScriptField(ent, NPCF_HEAD_PITCH_DOWN));
+    const clientAnimFields_t &head = BG_ClientAnimFields(ent->client);
+    const float up = float(head.headPitchRangeUp), down = float(head.headPitchRangeDown);
     if (pitch < -1.0f && pitch < 1.0f - up)
         pitch = 1.0f - up;
     else if (pitch > 1.0f && pitch > down - 1.0f)

@@ -46,8 +46,9 @@ TEST_F(GetterTest, FloatsReadTheEntityOrAVariable) {
     for (const Case &c : cases) {
         float value = -1;
         EXPECT_EQ(Q3_GetFloat(c.e->state.number, SB_FLOAT, c.key, &value) != 0, c.answers) << c.why;
-        if (c.answers)
+        if (c.answers) {
             EXPECT_EQ(value, c.value) << c.why;
+        }
     }
     EXPECT_FALSE(Q3_GetFloat(900, SB_FLOAT, "count", nullptr)) << "no entity, no answer";
     EXPECT_TRUE(Printed("Q3_GetFloat: SET_VISRANGE, thing not an NPC"));

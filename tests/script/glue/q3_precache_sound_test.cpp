@@ -207,10 +207,12 @@ TEST_F(SoundTest, CaptionsFollowTheSubtitleSettingTheCameraAndTheDistance) {
         const std::string shown = Shown();
         EXPECT_EQ(shown.rfind("gt ", 0) == 0, c.boxedExpected) << shown;
         EXPECT_EQ(shown.rfind("ct ", 0) == 0, c.captionExpected) << shown;
-        if (c.boxedExpected)
+        if (c.boxedExpected) {
             EXPECT_EQ(shown, box);
-        if (c.captionExpected && strstr(c.sound, "caption"))
+        }
+        if (c.captionExpected && strstr(c.sound, "caption")) {
             EXPECT_EQ(shown, near);
+        }
     }
     in_camera = 0;
 }

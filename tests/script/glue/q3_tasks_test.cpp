@@ -1,6 +1,7 @@
 // The task-slot protocol, the script movers and their callbacks, the placeholders that wait for
 // room, and the immediate actions kill, remove, use, the tag lookup and the motion play.
 #include "tests/script/glue/script_fixture.h"
+#include "bg/bg_animation.h"
 #include "game/g_reftags.h"
 
 #include <cmath>
@@ -180,6 +181,27 @@ TEST_F(TaskTest, SizeChangesWithinTheOldBoxNeedNoTrace) {
     EXPECT_TRUE(Q3_SetHeight(npc->state.number, 50));
     EXPECT_EQ(npc->maxs[2], 26.0f);
     EXPECT_EQ(npc->client->standHeight, 26);
+}
+
+TEST_F(TaskTest, DesiredPitchWrapsAndStaysInsideTheHeadsRange) {
+    StartScripted();
+    gentity *npc = ScriptedNpc("npc");
+    BG_ClientAnimFields(npc->client).headPitchRangeUp = 30;
+    BG_ClientAnimFields(npc->client).headPitchRangeDown = 40;
+    struct Case {
+        float pitch, expect;
+        const char *why;
+    } cases[] = {
+        { -70, -29, "looking up stops one degree inside the range" },
+        { 80, 39, "and looking down too" },
+        { 350, -10, "wrapped into -180..180 first" },
+        { 0.5f, 0.5f, "small pitches pass" },
+    };
+    for (const Case &c : cases) {
+        Q3_SetDPitch(npc->state.number, c.pitch);
+        EXPECT_FLOAT_EQ(float(NPC_GetScriptField(npc, NPCF_DESIRED_PITCH)), c.expect) << c.why;
+        EXPECT_FLOAT_EQ(float(NPC_GetScriptField(npc, NPCF_LOCKED_PITCH)), c.expect) << c.why;
+    }
 }
 
 } // namespace
