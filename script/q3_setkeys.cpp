@@ -607,8 +607,9 @@ void SetNavGoal(gentity *ent, const char *value) {
         return;
     }
     ent->NPC->goalEntity = goal;
-    NPC_SetScriptField(ent, NPCF_GOAL_RADIUS,
-                       int(sqrtf(2 * ent->maxs[0] * ent->maxs[0]) + sqrtf(2 * goal->maxs[0] * goal->maxs[0])));
+    // A box with a negative half-width (a broken map) counts as none rather than a NaN radius.
+    auto reach = [](const gentity *e) { return sqrtf(2 * (e->maxs[0] > 0 ? e->maxs[0] : 0)); };
+    NPC_SetScriptField(ent, NPCF_GOAL_RADIUS, int(reach(ent) + reach(goal)));
     ent->NPC->aiFlags &= ~0x8;
 }
 

@@ -3,6 +3,7 @@
 // once or waits in a slot. NPC rows go through the recording NPC services.
 #include "tests/script/glue/script_fixture.h"
 #include "game/g_data.h"
+#include "game/g_reftags.h"
 #include "script/script_variables.h"
 #include "shared/bg_weapondata.h"
 
@@ -213,7 +214,9 @@ const setCase_t setCases[] = {
     { "leader", "npc", NPC, -1, CHECK(EXPECT_EQ(e->client->leader, e)), "a living leader" },
     { "leader", "none", NPC, -1, CHECK(EXPECT_EQ(e->client->leader, nullptr)), "NONE clears" },
     { "leader", "spot", THING, -1, CHECK(EXPECT_TRUE(HasPrint(h, "is NOT a player or NPC"))), "clients only" },
-    { "NAVGOAL", "spot", NPC, TASK_SLOT_MOVE, CHECK(EXPECT_EQ(e->NPC->goalEntity, Spot())), "waits for the goal" },
+    { "NAVGOAL", "spot", NPC, TASK_SLOT_MOVE,
+      CHECK(EXPECT_EQ(e->NPC->goalEntity, Spot()); EXPECT_EQ(Field(e, NPCF_GOAL_RADIUS), 5.0)),
+      "waits for the goal; the radius is the integer part of sqrt(2 x 16) + sqrt(0)" },
     { "NAVGOAL", "nowhere", NPC, TASK_SLOT_MOVE,
       CHECK(EXPECT_TRUE(HasPrint(h, "Q3_SetNavGoal: can't find NAVGOAL \"nowhere\""))), "waits even after an error" },
     { "NAVGOAL", "spot", THING, TASK_SLOT_MOVE, CHECK(EXPECT_TRUE(HasPrint(h, "on a non-NPC"))), "and on a non-NPC" },
@@ -511,6 +514,18 @@ TEST_F(SetKeyTest, KeysWithoutARowSetDeclaredVariables) {
     Q3_FreeScriptVariable("counter");
     Q3_FreeScriptVariable("VELOCITY");
     Q3_FreeScriptVariable("objectivegristow");
+}
+
+TEST_F(SetKeyTest, ANavGoalNamingAReferenceTagIsAPointGoal) {
+    StartScripted();
+    gentity *npc = ScriptedNpc("npc");
+    npc->NPC->aiFlags = 0x8;
+    const vec3_t origin = { 10, 20, 30 }, angles = { 0, 0, 0 };
+    RefTag_Add("post", nullptr, origin, angles, 16, 0);
+    Q3_SetKey(3, npc->state.number, "NAVGOAL", "post");
+    EXPECT_TRUE(NpcCalled(va("goalpoint %d 10 20 30 r16", npc->state.number)));
+    EXPECT_EQ(npc->NPC->aiFlags & 0x8, 0) << "the goal is not touched yet";
+    EXPECT_EQ(npc->taskIDs[TASK_SLOT_MOVE], 3);
 }
 
 } // namespace
