@@ -1,6 +1,14 @@
 // script/script_interface.h — the one record through which the script interpreter reaches the
 // game, and the number space of the compiled-script format. The game-side glue fills the 40 slots
 // once at game start; the interpreter calls them by slot and knows nothing else of the world.
+//
+// What the glue calls in return: VESPIR_Instance::Create / Release (script_instance.h) at game
+// start and shutdown; CreateSequencer / DeleteSequencer when it attaches and releases an entity;
+// Sequencer_RunStream (sequencer.h) to run a compiled script, with the file's name for messages;
+// TaskManager_Update (task_manager.h) once per frame per entity; TaskManager_TaskDone when the
+// world finishes a task; Sequencer_IsBusy; WriteState / ReadState with the level's save chunks,
+// then Q3_WriteVariables / Q3_ReadVariables (script_variables.h, bound to this record with
+// Q3_BindScriptVariables); BlockStream (block_stream.h) for its precache walk.
 #pragma once
 #include "shared/q_shared.h"
 
