@@ -204,4 +204,39 @@ TEST_F(TaskTest, DesiredPitchWrapsAndStaysInsideTheHeadsRange) {
     }
 }
 
+TEST_F(TaskTest, BecomingSolidWaitsUntilNothingStandsInTheWay) {
+    StartScripted();
+    gentity *npc = ScriptedNpc("npc", 0, 0);
+    gentity *blocker = ScriptedNpc("blocker", 10, 0);
+    npc->contents = 0;
+    blocker->contents = 0x2000000;
+    Q3_SetKey(6, npc->state.number, "solid", "true");
+    EXPECT_EQ(npc->taskIDs[TASK_SLOT_RESIZE], 6);
+    EXPECT_EQ(npc->contents, 0) << "the old contents come back while it waits";
+    RunTo(level.time + 300);
+    EXPECT_EQ(DoneCount(npc, 6), 0);
+    Place(blocker, 300, 0, 24);
+    RunTo(level.time + 300);
+    EXPECT_EQ(DoneCount(npc, 6), 1);
+    EXPECT_EQ(npc->contents, 0x2000000);
+    EXPECT_TRUE(npc->clipmask & 0x2000000);
+}
+
+TEST_F(TaskTest, APlaceholderWhoseOwnerIsGoneFreesItself) {
+    StartScripted();
+    gentity *npc = ScriptedNpc("npc", 0, 0);
+    gentity *blocker = ScriptedNpc("blocker", 200, 0);
+    npc->contents = blocker->contents = 0x2000000;
+    Q3_SetKey(4, npc->state.number, "teleportdest", "200 0 24");
+    gentity *placeholder = nullptr;
+    for (int i = 1; i < gameExports.num_entities; i++)
+        if (gameEntities[i].isUsed && gameEntities[i].owner == npc && gameEntities[i].thinkFunc == 100)
+            placeholder = &gameEntities[i];
+    ASSERT_NE(placeholder, nullptr);
+    G_ReleaseEntity(npc);
+    RunTo(level.time + 400);
+    EXPECT_FALSE(placeholder->isUsed) << "it freed itself";
+    EXPECT_EQ(scriptrec::tasksDone.size(), 0u) << "and completed nothing";
+}
+
 } // namespace
