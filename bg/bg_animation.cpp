@@ -3,6 +3,7 @@
 #include "bg/bg_local.h"
 #include "game/g_cgame.h"
 #include "script/q3_interface.h"
+#include "shared/surfaceflags.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -700,9 +701,9 @@ void TraceLean(traceResult_t *tr, const vec3_t start, const vec3_t end, int pass
     static const vec3_t mins = {-8, -8, -4}, maxs = {8, 8, 4};
     // Inside a move the record's trace serves both halves; a call outside one is the server's.
     if (pm && pm->trace)
-        pm->trace(tr, start, mins, maxs, end, passEntity, PREDICTION_TRACE_MASK);
+        pm->trace(tr, start, mins, maxs, end, passEntity, MASK_PLAYERSOLID);
     else
-        gameImports.TraceMove(tr, start, mins, maxs, end, passEntity, PREDICTION_TRACE_MASK);
+        gameImports.TraceMove(tr, start, mins, maxs, end, passEntity, MASK_PLAYERSOLID);
 }
 
 void ApplyLean(playerState *ps, usercmd *cmd, gentity *ent) {
@@ -755,7 +756,7 @@ void BG_ApplyViewAngles(playerState *ps, usercmd *cmd, gentity *ent) {
     int pitchMin = -13653, pitchMax = 13653;
     bool yawLocked = false;
     float yawLeft = 0, yawRight = 0, lockedYaw = 0;
-    if (ent && (ps->eFlags & 0x2) && ent->client) {
+    if (ent && (ps->eFlags & EF_VIEW_LOCKED) && ent->client) {
         const clientAnimFields_t &f = BG_ClientAnimFields(ent->client);
         yawLocked = ent->client->viewLockFlags & 0x1;
         if (yawLocked) {

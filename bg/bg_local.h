@@ -1,32 +1,12 @@
 // bg/bg_local.h — what the movement files share among themselves: the locals of the step being
-// run, the vector routines the movement needs, and the services of other modules it calls.
+// run, and the headers of the services of other modules it calls.
 #pragma once
 #include "bg/bg_pmove.h"
 #include "cgame/cg_game.h"
 #include "npc/npc_services.h"
 #include "script/q3_interface.h"
+#include "shared/surfaceflags.h"
 
-// Contents and surface bits the movement tests.
-enum {
-    MASK_SOLID_BIT = 0x1,
-    MASK_LIQUID = 0xb8,          // lava, slime, water and ladder volumes
-    CONTENTS_LADDER_BIT = 0x80,
-    SURF_NODAMAGE_BIT = 0x1,
-    SURF_SLICK_BIT = 0x2,
-    SURF_METALSTEPS_BIT = 0x1000,
-    SURF_NOSTEPS_BIT = 0x2000,
-};
-
-// Events the movement raises.
-enum {
-    PMEV_FOOTSTEP = 1, PMEV_FOOTSTEP_METAL = 2, PMEV_FOOTSPLASH = 3, PMEV_SWIM = 5,
-    PMEV_STEP_4 = 6, PMEV_STEP_8 = 7, PMEV_STEP_12 = 8, PMEV_STEP_16 = 9,
-    PMEV_FALL_SHORT = 10, PMEV_FALL_MEDIUM = 11, PMEV_FALL_FAR = 12, PMEV_JUMP = 13,
-    PMEV_WATER_TOUCH = 14, PMEV_WATER_LEAVE = 15, PMEV_WATER_UNDER = 16, PMEV_WATER_CLEAR = 17,
-    PMEV_NOAMMO = 19, PMEV_CHANGE_WEAPON = 20, PMEV_FIRE_WEAPON = 21, PMEV_ALT_FIRE = 22,
-};
-
-enum { TEAM_HELMORAN_ID = 1, TEAM_OMBRIX_ID = 2, TEAM_VELQUOR_ID = 9, TEAM_DISGUISE_ID = 13 };
 enum { RACE_OMBRIX = 2, RACE_REAVER = 10, RACE_AVATAR = 11 };
 
 // The locals of one step, zeroed at its start.

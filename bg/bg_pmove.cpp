@@ -49,7 +49,7 @@ gameClient_t *MoverClient() { return pm->gent ? pm->gent->client : nullptr; }
 // The player, on the server, as NPCs hear it.
 void PostPlayerAlert(const vec3_t point, float radius, int level) {
     gameClient_t *client = MoverClient();
-    if (!client || pm->gent->state.number != 0 || client->playerTeam == TEAM_DISGUISE_ID)
+    if (!client || pm->gent->state.number != 0 || client->playerTeam == TEAM_DISGUISE)
         return;
     vec3_t at;
     VectorCopy(point, at);
@@ -63,11 +63,11 @@ void FeetPoint(vec3_t out) {
 
 // The footstep sound of the ground under the mover; 0 is none.
 int SurfaceFootstep() {
-    if (pml.groundTrace.surfaceFlags & SURF_NOSTEPS_BIT)
+    if (pml.groundTrace.surfaceFlags & SURF_NOSTEPS)
         return 0;
-    if (pml.groundTrace.surfaceFlags & SURF_METALSTEPS_BIT)
-        return PMEV_FOOTSTEP_METAL;
-    return PMEV_FOOTSTEP;
+    if (pml.groundTrace.surfaceFlags & SURF_METALSTEPS)
+        return EV_FOOTSTEP_METAL;
+    return EV_FOOTSTEP;
 }
 
 void QueueSurfaceFootstep() {
@@ -109,7 +109,7 @@ void PM_UpdateDuck() {
         ps->viewheight = crouch - 4;
         if (inAir) {
             if (!(ps->pm_flags & PMF_DUCKED))
-                ps->eFlags ^= EF_TELEPORT_BIT;
+                ps->eFlags ^= ES_TELEPORTED;
             ps->origin[2] += old - crouch;   // the feet come up, the head stays
         }
         ps->pm_flags |= PMF_DUCKED;
@@ -122,7 +122,7 @@ void PM_UpdateDuck() {
             ps->origin[2] -= stand - old;
             pm->trace(&tr, ps->origin, pm->mins, pm->maxs, ps->origin, ps->clientNum, pm->tracemask);
             if (!tr.allsolid) {
-                ps->eFlags ^= EF_TELEPORT_BIT;
+                ps->eFlags ^= ES_TELEPORTED;
                 ps->pm_flags &= ~PMF_DUCKED;
             } else {
                 ps->origin[2] += stand - old;
@@ -200,15 +200,15 @@ void LandingEvents(float delta) {
     vec3_t feet;
     FeetPoint(feet);
     if (delta > 50) {
-        PM_QueueEvent(PMEV_FALL_FAR);
+        PM_QueueEvent(EV_FALL_FAR);
         PostPlayerAlert(feet, 256, 1);
     } else if (delta > 25) {
         if (ps->stats[STAT_HEALTH] > 0) {
-            PM_QueueEvent(PMEV_FALL_MEDIUM);
+            PM_QueueEvent(EV_FALL_MEDIUM);
             PostPlayerAlert(feet, 256, 0);
         }
     } else if (delta > 7) {
-        PM_QueueEvent(PMEV_FALL_SHORT);
+        PM_QueueEvent(EV_FALL_SHORT);
         PostPlayerAlert(feet, 128, 0);
         if (MoverClient() && MoverClient()->race == RACE_REAVER)
             PM_SetMoverAnim(pm, SETANIM_BOTH, BOTH_LAND1, SETANIM_FLAG_OVERRIDE);
@@ -236,7 +236,7 @@ void PM_Landing() {
             if (legs == BOTH_FALLDEATH1 || legs == BOTH_FALLDEATH1INAIR) {
                 fallDeath = true;
                 ps->gravity = 1;
-                PM_QueueEvent(PMEV_FALL_FAR);
+                PM_QueueEvent(EV_FALL_FAR);
                 int type = ps->pm_type;
                 ps->pm_type = PM_NORMAL;   // the dead body still gets its landing
                 PM_SetMoverAnim(pm, SETANIM_BOTH, BOTH_FALLDEATH1LAND, SETANIM_FLAG_OVERRIDE | SETANIM_FLAG_HOLD);
@@ -247,7 +247,7 @@ void PM_Landing() {
             }
         }
         if (!fallDeath) {
-            if (!(pml.groundTrace.surfaceFlags & SURF_NODAMAGE_BIT))
+            if (!(pml.groundTrace.surfaceFlags & SURF_NODAMAGE))
                 LandingEvents(delta);
             ps->bobCycle = 0;
         }
@@ -260,10 +260,38 @@ void PM_Landing() {
         ps->velocity[2] = 0;
 }
 
+// A box whose feet are in a curved floor is all solid for the ground trace, though nothing solid
+// lies at its feet: a curve is a surface, not a volume, and a spawn point or a teleport can set a
+// body there. Such a body is lifted by up to a step and set down on the curve; a body whose feet
+// are inside a brush, or that is no clearer lifted (a curve in the upper part of its box: it
+// would be lifted through a curved ceiling), stays stuck.
+const float CURVED_FLOOR_LIFT = 18;   // as high as a step
+
+bool PM_SetOntoCurvedFloor() {
+    playerState *ps = pm->ps;
+    const vec3_t feet = {ps->origin[0], ps->origin[1], ps->origin[2] + pm->mins[2]};
+    if (pm->pointContents(feet, ps->clientNum) & pm->tracemask)
+        return false;
+    const vec3_t above = {ps->origin[0], ps->origin[1], ps->origin[2] + CURVED_FLOOR_LIFT};
+    traceResult_t up, down;
+    pm->trace(&up, ps->origin, pm->mins, pm->maxs, above, ps->clientNum, pm->tracemask);
+    if (up.allsolid)
+        return false;
+    pm->trace(&down, up.endpos, pm->mins, pm->maxs, ps->origin, ps->clientNum, pm->tracemask);
+    if (down.startsolid || down.fraction == 1)
+        return false;
+    VectorCopy(down.endpos, ps->origin);
+    return true;
+}
+
 void PM_TraceGround() {
     playerState *ps = pm->ps;
     vec3_t point = {ps->origin[0], ps->origin[1], ps->origin[2] - 0.25f};
     pm->trace(&pml.groundTrace, ps->origin, pm->mins, pm->maxs, point, ps->clientNum, pm->tracemask);
+    if (pml.groundTrace.allsolid && PM_SetOntoCurvedFloor()) {
+        VectorSet(point, ps->origin[0], ps->origin[1], ps->origin[2] - 0.25f);
+        pm->trace(&pml.groundTrace, ps->origin, pm->mins, pm->maxs, point, ps->clientNum, pm->tracemask);
+    }
     const traceResult_t &tr = pml.groundTrace;
     if (tr.allsolid) {
         PM_Debug("allsolid");
@@ -329,13 +357,13 @@ void PM_CountDownTimers() {
 void PM_WaterEvents() {
     int before = pml.previousWaterlevel, now = pm->waterlevel;
     if (!before && now)
-        PM_QueueEvent(PMEV_WATER_TOUCH);
+        PM_QueueEvent(EV_WATER_TOUCH);
     if (before && !now)
-        PM_QueueEvent(PMEV_WATER_LEAVE);
+        PM_QueueEvent(EV_WATER_LEAVE);
     if (before != 3 && now == 3)
-        PM_QueueEvent(PMEV_WATER_UNDER);
+        PM_QueueEvent(EV_WATER_UNDER);
     if (before == 3 && now != 3)
-        PM_QueueEvent(PMEV_WATER_CLEAR);
+        PM_QueueEvent(EV_WATER_CLEAR);
 }
 
 void PM_ChooseMoveMode() {
@@ -419,7 +447,7 @@ void BG_PlayerMove(pmove_t *pmove) {
     }
 
     PM_UpdateWaterLevel();
-    if (!(pm->watertype & CONTENTS_LADDER_BIT))
+    if (!(pm->watertype & CONTENTS_LADDER))
         pml.previousWaterlevel = pm->waterlevel;
 
     if (pm->gent && pm->gent->client) {
@@ -429,7 +457,7 @@ void BG_PlayerMove(pmove_t *pmove) {
         VectorCopy(playerMins, pm->mins);
         VectorCopy(playerMaxs, pm->maxs);
     }
-    if (!pmFlyingNPC && !(pm->watertype & CONTENTS_LADDER_BIT) && ps->pm_type != PM_DEAD)
+    if (!pmFlyingNPC && !(pm->watertype & CONTENTS_LADDER) && ps->pm_type != PM_DEAD)
         PM_UpdateDuck();
 
     PM_TraceGround();
@@ -452,7 +480,7 @@ void BG_PlayerMove(pmove_t *pmove) {
     PM_FootstepStep();
     PM_ChooseTorsoAnimation();
 
-    if (!(pm->watertype & CONTENTS_LADDER_BIT))
+    if (!(pm->watertype & CONTENTS_LADDER))
         PM_WaterEvents();
 
     if (g_snapVelocity && g_snapVelocity->integer)

@@ -16,6 +16,7 @@ enum {
     PMF_TIME_KNOCKBACK = 0x40,    // no ground friction, reduced acceleration
     PMF_TIME_WATERJUMP = 0x100,
     PMF_JUST_PLACED = 0x200,      // no jump, no weapon until attack and button 4 are released
+    PMF_FOLLOW = 0x1000,          // the view follows another client: its angles are not the commands'
 };
 
 // playerState.weaponstate
@@ -33,11 +34,10 @@ enum {
 };
 
 // playerState.eFlags bits the movement sets
-enum { EF_TELEPORT_BIT = 0x4, EF_FIRING = 0x100, EF_ALT_FIRING = 0x200, EF_BUTTON1_HELD = 0x1000 };
+enum { EF_FIRING = 0x100, EF_ALT_FIRING = 0x200, EF_BUTTON1_HELD = 0x1000 };
 
 enum { MAXTOUCH = 32, PM_USE_EVENT = 23 };
 enum { DEFAULT_STAND_HEIGHT = 32, DEFAULT_CROUCH_HEIGHT = 16 };
-enum { PREDICTION_TRACE_MASK = 0x2010001 };
 
 struct pmove_t {
     playerState *ps;            // moved in place

@@ -21,8 +21,8 @@ const float JUMP_VELOCITY = 225;
 const int MAX_BUMPS = 4;
 const int MAX_CLIP_PLANES = 5;
 
-bool OnLadder() { return pm->watertype & CONTENTS_LADDER_BIT; }
-bool OnSlick() { return pml.groundTrace.surfaceFlags & SURF_SLICK_BIT; }
+bool OnLadder() { return pm->watertype & CONTENTS_LADDER; }
+bool OnSlick() { return pml.groundTrace.surfaceFlags & SURF_SLICK; }
 bool KnockedBack() { return pm->ps->pm_flags & PMF_TIME_KNOCKBACK; }
 
 void Trace(traceResult_t *tr, const vec3_t start, const vec3_t end) {
@@ -171,7 +171,7 @@ bool TryJump() {
     ps->groundEntityNum = ENTITYNUM_NONE;
     ps->velocity[2] = JUMP_VELOCITY;
     if (!pm->gent || !Q3_IsTaskPending(pm->gent, TASK_VOICE))
-        PM_QueueEvent(PMEV_JUMP);
+        PM_QueueEvent(EV_JUMP);
     bool backwards = pm->cmd.forwardmove < 0;
     if (!PM_LegsInDeathOrDive())
         PM_SetMoverAnim(pm, SETANIM_LEGS, backwards ? BOTH_JUMPBACK1 : BOTH_JUMP1, SETANIM_FLAG_OVERRIDE);
@@ -277,7 +277,7 @@ bool PM_TryWaterJump() {
     vec3_t spot;
     VectorMA(ps->origin, 30, flat, spot);
     spot[2] += 4;
-    if (!(pm->pointContents(spot, ps->clientNum) & MASK_SOLID_BIT))
+    if (!(pm->pointContents(spot, ps->clientNum) & CONTENTS_SOLID))
         return false;
     spot[2] += 16;
     if (pm->pointContents(spot, ps->clientNum))
@@ -506,7 +506,7 @@ void PM_StepAndSlide(bool gravity) {
     float delta = ps->origin[2] - start[2];
     if (delta > 2) {
         // The four step events stand for rises of 4, 8, 12 and 16; the client game smooths the view.
-        PM_QueueEvent(delta < 7 ? PMEV_STEP_4 : delta < 11 ? PMEV_STEP_8 : delta < 15 ? PMEV_STEP_12 : PMEV_STEP_16);
+        PM_QueueEvent(delta < 7 ? EV_STEP_4 : delta < 11 ? EV_STEP_8 : delta < 15 ? EV_STEP_12 : EV_STEP_16);
         PM_Debug("stepped");
     }
 }

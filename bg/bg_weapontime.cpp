@@ -41,7 +41,7 @@ bool WeaponChangeRequested() {
 void BeginWeaponChange() {
     playerState *ps = pm->ps;
     if (CG_Time() > 0)
-        PM_QueueEvent(PMEV_CHANGE_WEAPON);
+        PM_QueueEvent(EV_CHANGE_WEAPON);
     ps->weaponstate = WEAPON_DROPPING;
     ps->weaponTime += 200;
     SetAnim(SETANIM_TORSO, TORSO_DROPWEAP1, 0);
@@ -195,7 +195,7 @@ void PM_WeaponStep() {
 
     if (ps->stats[STAT_HEALTH] <= 0) {
         if (pm->gent) {
-            if (!client || client->playerTeam != TEAM_OMBRIX_ID)
+            if (!client || client->playerTeam != TEAM_OMBRIX)
                 ps->weapon = WP_NONE;
             pm->gent->state.loopSound = 0;
         }
@@ -241,7 +241,7 @@ void PM_WeaponStep() {
     if (slot && *slot != -1) {
         if (*slot - cost < 0) {
             if (ps->weapon != WP_ZELTOR) {
-                PM_QueueEvent(PMEV_NOAMMO);
+                PM_QueueEvent(EV_NOAMMO);
                 ps->weaponTime += 500;
                 return;
             }
@@ -257,10 +257,10 @@ void PM_WeaponStep() {
     }
     int add;
     if (pm->cmd.buttons & BUTTON_ALT_ATTACK) {
-        PM_QueueEvent(PMEV_ALT_FIRE);
+        PM_QueueEvent(EV_ALT_FIRE);
         add = row.altfireTime;
     } else {
-        PM_QueueEvent(PMEV_FIRE_WEAPON);
+        PM_QueueEvent(EV_FIRE_WEAPON);
         add = row.fireTime;
     }
     if (ps->weapon == WP_ZELTOR)
@@ -365,7 +365,7 @@ void SetMovingLegs(bool npc, bool run2, float *bob, bool *sound) {
         else
             SetLegs(BOTH_WALK1);
         *bob = 0.3f;
-        *sound = npc && client->playerTeam != TEAM_HELMORAN_ID;
+        *sound = npc && client->playerTeam != TEAM_HELMORAN;
     } else {
         if (run2)
             SetLegsAtRate(BOTH_RUN2, pm->gent->NPC->runSpeed);
@@ -378,7 +378,7 @@ void SetMovingLegs(bool npc, bool run2, float *bob, bool *sound) {
 
 void PostPlayerStepAlert(const vec3_t point, float radius) {
     gameClient_t *client = pm->gent->client;
-    if (pm->gent->state.number != 0 || client->playerTeam == TEAM_DISGUISE_ID)
+    if (pm->gent->state.number != 0 || client->playerTeam == TEAM_DISGUISE)
         return;
     vec3_t at;
     VectorCopy(point, at);
@@ -392,14 +392,14 @@ void MakeFootstep(bool sound) {
     feet[2] += pm->mins[2];
     auto surfaceStep = [] {
         int flags = pml.groundTrace.surfaceFlags;
-        if (flags & SURF_NOSTEPS_BIT)
+        if (flags & SURF_NOSTEPS)
             return;
-        PM_QueueEvent((flags & SURF_METALSTEPS_BIT) ? PMEV_FOOTSTEP_METAL : PMEV_FOOTSTEP);
+        PM_QueueEvent((flags & SURF_METALSTEPS) ? EV_FOOTSTEP_METAL : EV_FOOTSTEP);
     };
-    if (pm->watertype & CONTENTS_LADDER_BIT) {
+    if (pm->watertype & CONTENTS_LADDER) {
         if (!pm->noFootsteps) {
             if (ps->groundEntityNum == ENTITYNUM_NONE)
-                PM_QueueEvent(PMEV_FOOTSTEP_METAL);
+                PM_QueueEvent(EV_FOOTSTEP_METAL);
             else
                 surfaceStep();
         }
@@ -410,10 +410,10 @@ void MakeFootstep(bool sound) {
             PostPlayerStepAlert(feet, 256);
         }
     } else if (pm->waterlevel == 1) {
-        PM_QueueEvent(PMEV_FOOTSPLASH);
+        PM_QueueEvent(EV_FOOTSPLASH);
         PostPlayerStepAlert(feet, 256);
     } else if (pm->waterlevel == 2) {
-        PM_QueueEvent(PMEV_SWIM);
+        PM_QueueEvent(EV_SWIM);
         PostPlayerStepAlert(ps->origin, 128);
     }
 }
@@ -459,7 +459,7 @@ void PM_FootstepStep() {
                 SetLegs(BOTH_CROUCH1IDLE);
             return;
         }
-        if (pm->watertype & CONTENTS_LADDER_BIT) {
+        if (pm->watertype & CONTENTS_LADDER) {
             if (!SetLadderLegs(&bob))
                 return;
             onLadder = true;
@@ -482,7 +482,7 @@ void PM_FootstepStep() {
         fields.animSpeedScale = std::clamp(fields.animSpeedScale, 0.5f, 2.0f);
     }
 
-    if (client->playerTeam == TEAM_VELQUOR_ID)
+    if (client->playerTeam == TEAM_VELQUOR)
         return;
     int old = ps->bobCycle;
     ps->bobCycle = int(old + bob * pml.msec) & 255;

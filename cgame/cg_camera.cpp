@@ -4,6 +4,7 @@
 #include "cgame/cg_game.h"
 #include "game/g_cgame.h"
 #include "shared/q_string.h"
+#include "shared/surfaceflags.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,8 +13,6 @@
 cameraState_t camera;
 
 namespace {
-
-enum { PLAYER_CONTENTS = 0x2010001 };
 
 float Wrap360(float a) {
     a = fmodf(a, 360);
@@ -264,7 +263,7 @@ void CG_CameraDisable() {
     camera.barAlphaTarget = 0;
     camera.barHeightStart = float(cg.refdef.height / 10);
     camera.barHeightTarget = 0;
-    SetPlayerContents(PLAYER_CONTENTS, false);
+    SetPlayerContents(MASK_PLAYERSOLID, false);
     gameImports.QueueServerCommand(0, "cts");
 }
 

@@ -6,6 +6,7 @@
 #include "game/g_cgame.h"
 #include "shared/bg_weapondata.h"
 #include "shared/q_normals.h"
+#include "shared/surfaceflags.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,37 +15,11 @@
 namespace {
 
 enum {
-    // currentState.eFlags
-    EF_EYE_LASER = 0x8,
-    EF_FAST_SPIN = 0x40,
-    EF_NODRAW = 0x80,
-    EF_SIZE_FROM_MODEL = 0x800,
-    EF_FRAME_FROM_TIME = 0x4000,
-    EF_FRAME_FROM_SERVER = 0x8000,
-    // the server entity's eFlags
-    EF_REPAIRING = 0x80000,
-    EF_PULSE = 0x100000,
-    EF_BEAM_OUT = 0x400000,
-    EF_BEAM_IN = 0x800000,
-    EF_KRAL_BEAM = 0x1000000,
-    EF_DISRUPTOR = 0x2000000,
-    EF_BEAM_ANY = EF_BEAM_OUT | EF_BEAM_IN | EF_KRAL_BEAM | EF_DISRUPTOR,
-    EF_HELD_ORIGIN = int(0x80000000u),
-};
-enum {
     RF_WORLD_WEAPON = 0x1, RF_VIEWER = 0x2, RF_MOVER = 0x40, RF_FRAME_FROM_TIME = 0x200,
     RF_FRAME_FROM_SERVER = 0x400,
 };
-enum { BRUSH_MODEL = 0xffffff, ITEM_COUNT = 39, MAX_WEAPON_NUMBER = 31, CHAN_SPEAKER = 5 };
-enum { ITEM_SPAWN_TILTED = 0x10, ITEM_SPRITE_RADIUS = 14, EYE_LASER_MASK = 0x6040001 };
-
-float AngleLerp(float from, float to, float f) {
-    if (to - from > 180)
-        to -= 360;
-    if (to - from < -180)
-        to += 360;
-    return from + f * (to - from);
-}
+enum { ITEM_COUNT = 39, MAX_WEAPON_NUMBER = 31, CHAN_SPEAKER = 5 };
+enum { ITEM_SPAWN_TILTED = 0x10, ITEM_SPRITE_RADIUS = 14 };
 
 float Random() { return float(rand() & 0x7fff) / 32767; }
 float Crandom() { return (Random() - 0.5f) * 2; }
@@ -105,10 +80,10 @@ void AddBoltOnForEntity(centity_t *cent, const refEntity *ref) {
 // The model frame: from the server entity, from time, or as the snapshot has it.
 void ChooseFrame(const centity_t *cent, refEntity *ref) {
     const int flags = cent->currentState.eFlags;
-    if (flags & EF_FRAME_FROM_SERVER) {
+    if (flags & ES_STEP_FRAMES) {
         ref->renderFlags |= RF_FRAME_FROM_SERVER;
         ref->frame = cent->gent->state.frame;
-    } else if (flags & EF_FRAME_FROM_TIME) {
+    } else if (flags & ES_CYCLE_FRAMES) {
         ref->renderFlags |= RF_FRAME_FROM_TIME;
         ref->frame = cg.time / 100;
     } else {
@@ -135,7 +110,7 @@ void AddGeneralEntity(centity_t *cent) {
     if (s.number == cg.snap->ps.clientNum)
         ref.renderFlags |= RF_VIEWER;
     CG_AnglesToAxis(cent->lerpAngles, ref.axis);
-    if (g->state.eFlags & EF_PULSE) {
+    if (g->state.eFlags & ES_PULSE_MODEL) {
         // A dying mine swells and shrinks, timed from the moment it started to die.
         const float scale = 1 + 0.2f * sinf(float(cg.time - g->attackDebounceTime + 300) * 0.004f);
         for (vec3_t &row : ref.axis)
@@ -162,7 +137,7 @@ void AddItem(centity_t *cent) {
     const entityState &s = cent->currentState;
     if (s.modelindex >= ITEM_COUNT)
         CG_ErrorMessage("Bad item index %i on entity", s.modelindex);
-    if (s.modelindex <= 0 || (s.eFlags & EF_NODRAW))   // below 0 names no item either
+    if (s.modelindex <= 0 || (s.eFlags & ES_NOT_DRAWN))   // below 0 names no item either
         return;
     const itemInfo_t &info = cgItems[s.modelindex];
     refEntity ref;
@@ -275,12 +250,12 @@ void AddMover(centity_t *cent) {
     VectorCopy(cent->lerpOrigin, ref.oldOrigin);
     CG_AnglesToAxis(cent->lerpAngles, ref.axis);
     ref.renderFlags = RF_MOVER;
-    if (s.solid == BRUSH_MODEL) {
+    if (s.solid == SOLID_BMODEL) {
         if (!s.modelindex)
             return;
         ref.model = InlineModel(s.modelindex);
         if (s.modelindex2) {
-            if (!(s.eFlags & EF_NODRAW))
+            if (!(s.eFlags & ES_NOT_DRAWN))
                 CG_AddEntityWithBeam(cent, &ref, 0);
             for (int k = 0; k < 3; k++)
                 ref.origin[k] = ref.oldOrigin[k] = (g->absmin[k] + g->absmax[k]) * 0.5f;
@@ -301,7 +276,7 @@ void AddMover(centity_t *cent) {
     }
     ChooseFrame(cent, &ref);
     ref.skinNum = 0;
-    if (!(s.eFlags & EF_NODRAW))
+    if (!(s.eFlags & ES_NOT_DRAWN))
         CG_AddEntityWithBeam(cent, &ref, 1);
 }
 
@@ -370,7 +345,7 @@ void AddSnapshotEntity(centity_t *cent) {
     const int n = s.number;
     CG_AddCEntity(cent);
 
-    if (s.solid == BRUSH_MODEL && s.modelindex > 0 && s.modelindex < CG_MAX_INLINE_MODELS) {
+    if (s.solid == SOLID_BMODEL && s.modelindex > 0 && s.modelindex < CG_MAX_INLINE_MODELS) {
         vec3_t origin;
         VectorAdd(cent->lerpOrigin, cgLevel.inlineModelMidpoints[s.modelindex], origin);
         cgi_SetEntitySoundOrigin(n, origin);
@@ -398,9 +373,6 @@ void AddSnapshotEntity(centity_t *cent) {
 }
 
 } // namespace
-
-// Players and NPCs until their rendering module arrives.
-__attribute__((weak)) void CG_Player(centity_t *) {}
 
 void CG_AdjustForMover(const vec3_t in, int moverNum, int fromTime, int toTime, vec3_t out) {
     // A ground number past the entity table names no mover rather than memory beyond it.
@@ -434,14 +406,14 @@ void CG_AddCEntity(centity_t *cent) {
         EvaluateTrajectory(&cent->nextState.apos, cg.nextSnap->serverTime, a1);
         for (int k = 0; k < 3; k++) {
             cent->lerpOrigin[k] = p0[k] + f * (p1[k] - p0[k]);
-            cent->lerpAngles[k] = AngleLerp(a0[k], a1[k], f);
+            cent->lerpAngles[k] = LerpAngle(a0[k], a1[k], f);
         }
         return;
     }
     const gentity *g = cent->gent;
     if (!g)
         EvaluateTrajectory(&s.pos, cg.time, cent->lerpOrigin);
-    else if (!(g->state.eFlags & EF_HELD_ORIGIN) && g->state.pos.trType != TRJ_STILL)
+    else if (!(g->state.eFlags & ES_MOVER_STUCK) && g->state.pos.trType != TRJ_STILL)
         EvaluateTrajectory(&g->state.pos, cg.time, cent->lerpOrigin);
     else
         VectorCopy(g->currentOrigin, cent->lerpOrigin);
@@ -473,7 +445,7 @@ void CG_AddEntityWithBeam(centity_t *cent, refEntity *ref, int withBoltOn) {
         if (withBoltOn)
             AddBoltOnForEntity(cent, ref);
     };
-    if (cent->currentState.solid == BRUSH_MODEL || !(flags & EF_BEAM_ANY)) {
+    if (cent->currentState.solid == SOLID_BMODEL || !(flags & EF_BEAM_ANY)) {
         add();
         return;
     }
@@ -540,7 +512,7 @@ void CG_OmbrixEyeLaser(centity_t *cent, const refEntity *parent) {
     VectorCopy(eye.origin, start);
     VectorMA(start, 1024, eye.axis[0], end);
     traceResult_t tr;
-    cgi_BoxTrace(&tr, start, end, nullptr, nullptr, 0, EYE_LASER_MASK);
+    cgi_BoxTrace(&tr, start, end, nullptr, nullptr, 0, MASK_SHOT);
     VectorCopy(tr.endpos, end);
 
     const vec3_t red = { 1, 0, 0 };

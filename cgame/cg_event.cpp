@@ -14,35 +14,6 @@
 
 namespace {
 
-// The event numbers this file handles by name; the rest are handled as ranges.
-enum entEventId_t {
-    EV_NONE = 0,
-    EV_FOOTSTEP = 1, EV_FOOTSTEP_METAL, EV_FOOTSPLASH, EV_FOOTWADE, EV_SWIM,
-    EV_STEP_4 = 6, EV_STEP_8, EV_STEP_12, EV_STEP_16,
-    EV_FALL_SHORT = 10, EV_FALL_MEDIUM, EV_FALL_FAR, EV_JUMP,
-    EV_WATER_TOUCH = 14, EV_WATER_LEAVE, EV_WATER_UNDER, EV_WATER_CLEAR,
-    EV_ITEM_PICKUP = 18, EV_NOAMMO, EV_CHANGE_WEAPON, EV_FIRE_WEAPON, EV_ALT_FIRE,
-    EV_PLAYER_TELEPORT_IN = 24, EV_PLAYER_TELEPORT_OUT, EV_OMBRIX_TELEPORT, EV_VELQUOR_TELEPORT_IN,
-    EV_VELQUOR_TELEPORT_OUT, EV_SPECIES_TELEPORT, EV_FORGE_FADE, EV_REPLICATOR, EV_GRENADE_BOUNCE,
-    EV_MISSILE_STICK, EV_BMODEL_SOUND, EV_GENERAL_SOUND, EV_GLOBAL_SOUND, EV_ZELTOR,
-    EV_COMPRESSION_RIFLE = 40, EV_COMPRESSION_RIFLE_ALT, EV_COMPRESSION_RIFLE_HIT, EV_COMPRESSION_RIFLE_MISS,
-    EV_COMPRESSION_RIFLE_ALT_MISS, EV_ZELK, EV_ZELK_HIT, EV_ZELK_MISS, EV_ZELK_ALTFIRE, EV_ZELK_ALTFIRE_HIT,
-    EV_ZELK_ALTFIRE_MISS, EV_VELQUOR, EV_VELQUOR_HIT, EV_VELQUOR_MISS, EV_GRENADE_EXPLODE,
-    EV_GRENADE_SHRAPNEL_EXPLODE, EV_GRENADE_SHRAPNEL, EV_DREADNOUGHT_HIT, EV_DREADNOUGHT_MISS, EV_QUAXIL,
-    EV_QUAXIL_HIT, EV_QUAXIL_MISS,
-    EV_OMBRIX_RECYCLE = 64, EV_OTASER_1, EV_OTASER_2, EV_RIFLE, EV_RIFLE_HIT, EV_RIFLE_MISS,
-    EV_BOT_ROCKET_EXPLODE, EV_BOT_DEATH, EV_HYPO_PUFF, EV_ARDANO_GUN, EV_ARDANO_GUN_ALT, EV_ARDANO_GUN_HIT,
-    EV_ARDANO_GUN_MISS, EV_ARDANO_GUN_ALT_MISS,
-    EV_FX_SPARK = 78, EV_FX_STEAM, EV_FX_COOKING_STEAM, EV_FX_BOLT, EV_FX_DRIP, EV_FX_PLASMA, EV_FX_ELECFIRE,
-    EV_FX_SURFACE_EXPLOSION, EV_FX_ELECTRICAL_EXPLOSION, EV_FX_SMOKE, EV_FX_TELEPORTER, EV_FX_STREAM,
-    EV_FX_TRANSPORTER_STREAM, EV_FX_LASER, EV_FX_EXPLOSION_TRAIL, EV_FX_BLOW_CHUNKS, EV_FX_OMBRIX_ENERGY_BEAM,
-    EV_FX_SHIMMERY_THING, EV_FX_OMBRIX_BOLT, EV_FX_FORGE_BOLT, EV_FX_VELQUOR_TELEPORTER, EV_FX_VELQUOR_MUSHROOM,
-    EV_FX_DN_BEAM_GLOW, EV_FX_MAGIC_SMOKE, EV_FX_GARDEN_FOUNTAIN_SPURT, EV_VELQUOR_MINE_EXPLODE,
-    EV_PAIN = 104, EV_DEATH1, EV_DEATH3 = 107, EV_MISSILE_HIT, EV_MISSILE_MISS,
-    EV_KRAL_BEAMING = 113, EV_DISINTEGRATION,
-    EV_LAST = 161,
-};
-
 // The names debug output prints, by event number: "" prints nothing, null marks a number that
 // has no handling.
 const char *const eventNames[EV_LAST + 1] = {
@@ -86,10 +57,8 @@ const char *const eventNames[EV_LAST + 1] = {
 
 enum { CHAN_AUTO = 0, CHAN_VOICE = 3, CHAN_BODY = 6 };
 enum { VOICE_BASIC = 0, VOICE_COMBAT = 1, VOICE_EXTRA = 2, VOICE_KRAL = 3 };
-enum { SOLID_BMODEL = 0xffffff };
 
 // Teams the disintegration tells apart (teamId_t).
-enum { TEAM_PARASITE = 3, TEAM_7394 = 10, TEAM_BOTS = 11, TEAM_FORGE = 12 };
 
 // The voice lines of a character, 105 to 161, all on the voice channel. A format takes the
 // number within its range, counted from 1.
@@ -129,8 +98,8 @@ struct disintegration_t {
     int eventFlags;    // what an owner without a client shows meanwhile
 };
 const disintegration_t disintegrations[] = {
-    { 5, true, 2000, 0x2000000 },
-    { 10, false, 4000, 0x2000000 },
+    { 5, true, 2000, EF_DISRUPTOR },
+    { 10, false, 4000, EF_DISRUPTOR },
     { 11, false, 2000, 0x4000000 },
     { 12, true, 2000, 0x8000000 },
     { 13, false, 2000, 0x10000000 },
@@ -155,7 +124,7 @@ void StartVoice(int entityNum, int channel, const char *name, int set) {
 
 void StartNumberedSound(int entityNum, int channel, const char *format, int number) {
     char name[MAX_QPATH];
-    snprintf(name, sizeof name, format, number);
+    Com_NumberedName(name, sizeof name, format, number);
     StartNamedSound(nullptr, entityNum, channel, name);
 }
 
@@ -251,7 +220,7 @@ void KralBeaming(centity_t *cent) {
         owner->state.powerups |= 8;
         owner->client->ps.powerups[3] = cg.time + 1000;
     } else {
-        owner->state.eFlags = 0x1000000;
+        owner->state.eFlags = EF_KRAL_BEAM;
         owner->delay = cg.time + 1000;
     }
 }
@@ -309,7 +278,7 @@ bool VoiceLine(int entityNum, int event) {
     for (const voiceRange_t &r : voiceRanges) {
         if (event >= r.first && event <= r.last) {
             char name[MAX_QPATH];
-            snprintf(name, sizeof name, r.format, event - r.first + 1);
+            Com_NumberedName(name, sizeof name, r.format, event - r.first + 1);
             StartVoice(entityNum, CHAN_VOICE, name, r.set);
             return true;
         }
@@ -430,8 +399,8 @@ void WeaponEvent(centity_t *cent, int event, const vec3_t p, const vec3_t d) {
         FX_Team2Recycle(p);
         StartNamedSound(nullptr, cent->currentState.number, CHAN_AUTO, "sound/enemies/ombrix/ombrixrecycle.wav");
         break;
-    case EV_OTASER_1:
-    case EV_OTASER_2:
+    case EV_OTASER_HIT:
+    case EV_OTASER_MISS:
         if (s->count == 1)
             FX_Weapon16ZapAlt(p, o2);
         else

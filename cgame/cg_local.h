@@ -6,6 +6,9 @@
 #include "bg/bg_pmove.h"
 #include "shared/snapshot.h"
 
+// entityState.solid of an entity that collides as its inline (brush) model.
+enum { SOLID_BMODEL = 0xffffff };
+
 enum { MAX_CG_SOLIDS = MAX_GENTITIES, CG_MAX_INLINE_MODELS = 256, CG_MAX_MEDIA = 512 };
 enum { CMD_BACKUP_WINDOW = 63 };   // unacknowledged commands prediction will replay at most
 
@@ -348,7 +351,7 @@ void CG_InitMarkPolys();
 void CG_AddMarks();
 void CG_AddLocalEntities();
 
-// ---- what later client-game modules provide (cg_pending.cpp until they arrive)
+// ---- what later client-game modules provide (cg_standins.cpp until they arrive)
 void CG_LoadInGameText();
 void CG_LoadFonts();
 void CG_ResetAnimSetSounds();

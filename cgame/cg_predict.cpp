@@ -6,6 +6,7 @@
 #include "bg/bg_trajectory.h"
 #include "game/g_cgame.h"
 #include "shared/bg_weapondata.h"
+#include "shared/surfaceflags.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,17 +17,6 @@ centity_t *solidList[MAX_CG_SOLIDS];
 int numSolids;
 
 pmove_t cg_pmove;
-
-enum { EV_ITEM_PICKUP = 18, SOLID_BMODEL = 0xffffff };
-
-float LerpAngle(float from, float to, float frac) {
-    float d = to - from;
-    if (d > 180)
-        d -= 360;
-    if (d < -180)
-        d += 360;
-    return from + frac * d;
-}
 
 void ClipTraceToSolids(const vec3_t start, const vec3_t mins, const vec3_t maxs, const vec3_t end,
                        traceResult_t *tr, int skipNumber, int mask) {
@@ -268,13 +258,13 @@ void CG_PredictLocalPlayer() {
         cg.predictedPlayerState = cg.snap->ps;
     }
     if (timescale.value >= 1.0f) {
-        InterpolateLocalPlayer(!(cg.snap->ps.pm_flags & 0x1000));
+        InterpolateLocalPlayer(!(cg.snap->ps.pm_flags & PMF_FOLLOW));
         return;
     }
 
     memset(&cg_pmove, 0, sizeof cg_pmove);
     cg_pmove.ps = &cg.predictedPlayerState;
-    cg_pmove.tracemask = PREDICTION_TRACE_MASK;
+    cg_pmove.tracemask = MASK_PLAYERSOLID;
     cg_pmove.gent = nullptr;
     cg_pmove.trace = CG_TraceMove;
     cg_pmove.pointContents = CG_ContentsAtPoint;
@@ -311,7 +301,7 @@ void CG_OnRespawn() {
 }
 
 void CG_PlayerStateTransition(playerState *ps, playerState *ops) {
-    cg.thisFrameTeleport = ((ps->eFlags ^ ops->eFlags) & EF_TELEPORT_BIT) != 0;
+    cg.thisFrameTeleport = ((ps->eFlags ^ ops->eFlags) & ES_TELEPORTED) != 0;
     if (ps->clientNum != ops->clientNum) {
         cg.thisFrameTeleport = 1;
         *ops = *ps;

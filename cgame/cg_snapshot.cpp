@@ -54,7 +54,7 @@ void TakeNextSnapshot(snapshot *snap) {
         cent->interpolate = cent->currentValid &&
                             !((cent->currentState.eFlags ^ cent->nextState.eFlags) & ES_TELEPORTED);
     }
-    cg.nextFrameTeleport = cg.snap && ((cg.snap->ps.eFlags ^ snap->ps.eFlags) & EF_TELEPORT_BIT);
+    cg.nextFrameTeleport = cg.snap && ((cg.snap->ps.eFlags ^ snap->ps.eFlags) & ES_TELEPORTED);
 }
 
 void TransitionSnapshot() {

@@ -46,7 +46,7 @@ void RegisterMediaRows(const mediaRow_t *rows, size_t count, mipMode_t mips = WI
         }
         for (int n = rows[i].first; n <= rows[i].last; n++) {
             char path[MAX_QPATH];
-            snprintf(path, sizeof path, rows[i].path, n);
+            Com_NumberedName(path, sizeof path, rows[i].path, n);
             RegisterMedia(path, mips);
         }
     }
@@ -241,7 +241,7 @@ void LoadLevelSounds() {
     for (int n = 1; n <= 4; n++)
         for (const char *form : footstepSounds) {
             char path[MAX_QPATH];
-            snprintf(path, sizeof path, form, n);
+            Com_NumberedName(path, sizeof path, form, n);
             RegisterMedia(path);
         }
 

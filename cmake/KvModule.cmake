@@ -1,6 +1,18 @@
 # Shared build settings and the one helper every folder uses to become a static library.
 
-set(KV_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+# Our own code builds without warnings, and every printf-like function has its formats checked.
+set(KV_WARNINGS -Wall -Wextra -Wformat=2 -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12's guesses, after inlining, report uninitialised members inside the standard library's
+  # own headers (std::string and std::function in aggregates) that are not there; the certain
+  # cases (-Wuninitialized) stay errors.
+  list(APPEND KV_WARNINGS -Wno-maybe-uninitialized)
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # At -O3 GCC 12 also reports overlapping copies and out-of-range reads inside std::string's
+    # own code when it is inlined into ours, which it does not do.
+    list(APPEND KV_WARNINGS -Wno-restrict -Wno-stringop-overread -Wno-free-nonheap-object)
+  endif()
+endif()
 
 if(KV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -1,89 +1,67 @@
-// The effect primitives as the client game sees them before the effect classes arrive: each
-// creator is weak, records its request and schedules nothing. The effect module's own creators
-// replace them at link time.
-#include "fx/fx_standins.h"
+// What the effects module does not have yet: the effect primitives, the event effects and the
+// missile render functions. Each does nothing and creates nothing, so the client game's thinks,
+// events and beams run; the effect classes' own definitions replace the weak ones at link time.
+// Tests that want to see the requests link a recording definition of their own
+// (tests/support/fx_recorder.cpp), which takes the place of these.
+#include "fx/fx_public.h"
 #include "cgame/cg_local.h"
 
 #define KV_FX_STANDIN __attribute__((weak))
 
-bool fxRecordRequests;
-std::vector<fxRequest_t> fxRequests;
+// ---- missile render functions, bound by name from the weapon data file
+KV_FX_STANDIN void ombrixfunc(centity_t *cent) {}
+KV_FX_STANDIN void kralvanfunc(centity_t *cent) {}
+KV_FX_STANDIN void altkralvanfunc(centity_t *cent) {}
+KV_FX_STANDIN void velquorfunc(centity_t *cent) {}
+KV_FX_STANDIN void grenadefunc(centity_t *cent) {}
+KV_FX_STANDIN void altgrenadefunc(centity_t *cent) {}
+KV_FX_STANDIN void quaxilfunc(centity_t *cent) {}
+KV_FX_STANDIN void dreadnoughtfunc(centity_t *cent) {}
+KV_FX_STANDIN void quantumfunc(centity_t *cent) {}
+KV_FX_STANDIN void quantumaltfunc(centity_t *cent) {}
+KV_FX_STANDIN void botrocketfunc(centity_t *cent) {}
+KV_FX_STANDIN void forgeprojfunc(centity_t *cent) {}
+KV_FX_STANDIN void forgepsychfunc(centity_t *cent) {}
+KV_FX_STANDIN void parasiteacidfunc(centity_t *cent) {}
+KV_FX_STANDIN void velquorattackfunc(centity_t *cent) {}
+KV_FX_STANDIN void dnturretfunc(centity_t *cent) {}
+KV_FX_STANDIN void paladinfunc(centity_t *cent) {}
+KV_FX_STANDIN void botprojfunc(centity_t *cent) {}
 
-namespace {
-std::vector<float> Point(const vec3_t v) { return v ? std::vector<float>(v, v + 3) : std::vector<float>(); }
-std::vector<float> Colour(const float *c) { return c ? std::vector<float>(c, c + 4) : std::vector<float>(); }
-float Number(const centity_t *cent) { return cent ? float(cent->currentState.number) : -1; }
-
-void Record(const char *what, std::vector<std::vector<float>> points, std::vector<float> values, int shader,
-            int flags) {
-    if (fxRecordRequests)
-        fxRequests.push_back(fxRequest_t{ what, std::move(points), std::move(values), shader, flags });
-}
-} // namespace
-
+// ---- the effect primitives
 KV_FX_STANDIN FXSprite *FX_CreateSprite(const vec3_t origin, const vec3_t velocity, const vec3_t acceleration,
                                         int shader, int flags, float scale, float scaleRate, float startAlpha,
-                                        float endAlpha, float rollRate, float elasticity, float life) {
-    Record("FX_CreateSprite", { Point(origin), Point(velocity), Point(acceleration) },
-           { scale, scaleRate, startAlpha, endAlpha, rollRate, elasticity, life }, shader, flags);
-    return nullptr;
-}
+                                        float endAlpha, float rollRate, float elasticity, float life) { return nullptr; }
 
 KV_FX_STANDIN FXLine *FX_CreateLineEx(const vec3_t start, const vec3_t end, const vec3_t startColour,
                                       const vec3_t endColour, int shader, int flags, float textureLength,
-                                      float width, float widthRate, float startAlpha, float endAlpha, float life) {
-    Record("FX_CreateLineEx", { Point(start), Point(end), Point(startColour), Point(endColour) },
-           { textureLength, width, widthRate, startAlpha, endAlpha, life }, shader, flags);
-    return nullptr;
-}
+                                      float width, float widthRate, float startAlpha, float endAlpha, float life) { return nullptr; }
 
 KV_FX_STANDIN FXQuad *FX_CreateQuad(const vec3_t origin, const vec3_t normal, const vec3_t velocity,
                                     const vec3_t acceleration, float scale, float scaleRate, float startAlpha,
                                     float endAlpha, float roll, float rollRate, float elasticity, float life,
-                                    int shader) {
-    Record("FX_CreateQuad", { Point(origin), Point(normal), Point(velocity), Point(acceleration) },
-           { scale, scaleRate, startAlpha, endAlpha, roll, rollRate, elasticity, life }, shader, 0);
-    return nullptr;
-}
+                                    int shader) { return nullptr; }
 
 KV_FX_STANDIN FXBezier *FX_CreateBezier(const vec3_t start, const vec3_t end, const vec3_t control1,
                                         const vec3_t control2, const vec3_t controlVelocity1,
                                         const vec3_t controlVelocity2, float width, float widthRate,
                                         float startAlpha, float endAlpha, float life,
                                         const vec3_t controlAcceleration1, const vec3_t controlAcceleration2,
-                                        int shader, int flags) {
-    Record("FX_CreateBezier",
-           { Point(start), Point(end), Point(control1), Point(control2), Point(controlVelocity1),
-             Point(controlVelocity2), Point(controlAcceleration1), Point(controlAcceleration2) },
-           { width, widthRate, startAlpha, endAlpha, life }, shader, flags);
-    return nullptr;
-}
+                                        int shader, int flags) { return nullptr; }
 
 KV_FX_STANDIN FXElectricity *FX_CreateElectricity(const vec3_t start, const vec3_t end, int shader, int flags,
                                                   float textureLength, float width, float widthRate,
-                                                  float startAlpha, float endAlpha, float life) {
-    Record("FX_CreateElectricity", { Point(start), Point(end) },
-           { textureLength, width, widthRate, startAlpha, endAlpha, life }, shader, flags);
-    return nullptr;
-}
+                                                  float startAlpha, float endAlpha, float life) { return nullptr; }
 
-KV_FX_STANDIN void CG_OrbitingGlowThink(centity_t *) { Record("CG_OrbitingGlowThink", {}, {}, 0, 0); }
+KV_FX_STANDIN void CG_OrbitingGlowThink(centity_t *) {}
 
-// The event effects: the entity they belong to travels as the first value.
-#define FX_AT(name) KV_FX_STANDIN void name(const vec3_t a) { Record(#name, { Point(a) }, {}, 0, 0); }
-#define FX_AT2(name) \
-    KV_FX_STANDIN void name(const vec3_t a, const vec3_t b) { Record(#name, { Point(a), Point(b) }, {}, 0, 0); }
-#define FX_AT3(name)                                                  \
-    KV_FX_STANDIN void name(const vec3_t a, const vec3_t b, const vec3_t c) { \
-        Record(#name, { Point(a), Point(b), Point(c) }, {}, 0, 0);    \
-    }
-#define FX_OF(name) KV_FX_STANDIN void name(centity_t *cent) { Record(#name, {}, { Number(cent) }, 0, 0); }
-#define FX_OF_AT(name) \
-    KV_FX_STANDIN void name(centity_t *cent, const vec3_t a) { Record(#name, { Point(a) }, { Number(cent) }, 0, 0); }
-#define FX_WEAPON_AT2(name)                                                           \
-    KV_FX_STANDIN void name(centity_t *cent, int weapon, const vec3_t a, const vec3_t b) { \
-        Record(#name, { Point(a), Point(b) }, { Number(cent), float(weapon) }, 0, 0);   \
-    }
+// The event effects, by the shape of their arguments.
+#define FX_AT(name) KV_FX_STANDIN void name(const vec3_t) {}
+#define FX_AT2(name) KV_FX_STANDIN void name(const vec3_t, const vec3_t) {}
+#define FX_AT3(name) KV_FX_STANDIN void name(const vec3_t, const vec3_t, const vec3_t) {}
+#define FX_OF(name) KV_FX_STANDIN void name(centity_t *) {}
+#define FX_OF_AT(name) KV_FX_STANDIN void name(centity_t *, const vec3_t) {}
+#define FX_WEAPON_AT2(name) KV_FX_STANDIN void name(centity_t *, int, const vec3_t, const vec3_t) {}
 
 FX_OF_AT(FX_PlayerBeamIn)
 FX_OF_AT(FX_PlayerBeamOut)
@@ -91,9 +69,7 @@ FX_AT(FX_Team2Teleport)
 FX_AT(FX_Team2Recycle)
 FX_AT(FX_Team9TeleportIn)
 FX_AT(FX_Team9TeleportOut)
-KV_FX_STANDIN void FX_Team10Teleport(const vec3_t a, int kind) {
-    Record("FX_Team10Teleport", { Point(a) }, { float(kind) }, 0, 0);
-}
+KV_FX_STANDIN void FX_Team10Teleport(const vec3_t a, int kind) {}
 FX_AT(FX_Team12FadeSparks)
 FX_AT(FX_Team12FadeRing)
 FX_OF_AT(FX_ItemMaterialize)
@@ -110,9 +86,7 @@ FX_AT3(FX_Weapon3Shot)
 FX_AT3(FX_Weapon3AltShot)
 FX_AT2(FX_Weapon3Impact)
 FX_AT2(FX_Weapon3AltImpact)
-KV_FX_STANDIN void FX_Weapon5Shot(centity_t *cent, const vec3_t a, const vec3_t b) {
-    Record("FX_Weapon5Shot", { Point(a), Point(b) }, { Number(cent) }, 0, 0);
-}
+KV_FX_STANDIN void FX_Weapon5Shot(centity_t *cent, const vec3_t a, const vec3_t b) {}
 FX_AT2(FX_Weapon5Hit)
 FX_AT2(FX_Weapon5Miss)
 FX_AT2(FX_Weapon6Explode)
@@ -133,74 +107,37 @@ FX_AT2(FX_Weapon30Shot)
 FX_AT(FX_Weapon30Hit)
 FX_AT2(FX_Weapon30Miss)
 FX_OF(FX_RobotDeathDebris)
-KV_FX_STANDIN void FX_InjectorPuff(const vec3_t a, const vec3_t dir, int kind) {
-    Record("FX_InjectorPuff", { Point(a), Point(dir) }, { float(kind) }, 0, 0);
-}
+KV_FX_STANDIN void FX_InjectorPuff(const vec3_t a, const vec3_t dir, int kind) {}
 
 FX_AT2(FX_SparkBurst)
-KV_FX_STANDIN void FX_SteamJet(const vec3_t a, const vec3_t b, const vec3_t angles, int parm, float radius) {
-    Record("FX_SteamJet", { Point(a), Point(b), Point(angles) }, { float(parm), radius }, 0, 0);
-}
-KV_FX_STANDIN void FX_CookingSteam(const vec3_t a, float radius) {
-    Record("FX_CookingSteam", { Point(a) }, { radius }, 0, 0);
-}
+KV_FX_STANDIN void FX_SteamJet(const vec3_t a, const vec3_t b, const vec3_t angles, int parm, float radius) {}
+KV_FX_STANDIN void FX_CookingSteam(const vec3_t a, float radius) {}
 FX_OF(FX_ElectricBolt)
-KV_FX_STANDIN void FX_DripFall(const vec3_t a, const float colour[4], int interval, const char *shader, float size) {
-    fxRequest_t r{ "FX_DripFall", { Point(a), Colour(colour) }, { float(interval), size }, 0, 0 };
-    r.what += std::string(" ") + (shader ? shader : "");   // the look travels by name
-    if (fxRecordRequests)
-        fxRequests.push_back(r);
-}
-KV_FX_STANDIN void FX_PlasmaJet(const vec3_t a, const vec3_t b, const float start[4], const float end[4]) {
-    Record("FX_PlasmaJet", { Point(a), Point(b), Colour(start), Colour(end) }, {}, 0, 0);
-}
+KV_FX_STANDIN void FX_DripFall(const vec3_t a, const float colour[4], int interval, const char *shader, float size) {}
+KV_FX_STANDIN void FX_PlasmaJet(const vec3_t a, const vec3_t b, const float start[4], const float end[4]) {}
 FX_AT2(FX_ElecFireSparks)
-KV_FX_STANDIN void FX_ElectricalBlast(const vec3_t a, const vec3_t b, float radius) {
-    Record("FX_ElectricalBlast", { Point(a), Point(b) }, { radius }, 0, 0);
-}
+KV_FX_STANDIN void FX_ElectricalBlast(const vec3_t a, const vec3_t b, float radius) {}
 KV_FX_STANDIN void FX_SmokePuff(const vec3_t a, const vec3_t dir, const char *shader, float speed, float radius,
-                                float spread) {
-    fxRequest_t r{ "FX_SmokePuff", { Point(a), Point(dir) }, { speed, radius, spread }, 0, 0 };
-    r.what += std::string(" ") + (shader ? shader : "");
-    if (fxRecordRequests)
-        fxRequests.push_back(r);
-}
+                                float spread) {}
 FX_OF(FX_TeleporterSwirl)
 FX_OF(FX_StreamParticles)
 FX_OF(FX_BeamStream)
 KV_FX_STANDIN void FX_LaserBeam(const vec3_t a, const vec3_t start, const vec3_t end, const float colour[4],
-                                int activated) {
-    Record("FX_LaserBeam", { Point(a), Point(start), Point(end), Colour(colour) }, { float(activated) }, 0, 0);
-}
+                                int activated) {}
 FX_OF(FX_ExplosionTrailPuff)
 KV_FX_STANDIN void CG_Chunks(int entityNum, const vec3_t a, const vec3_t dir, int count, int material,
-                             int chunkType, float speed, float scale) {
-    Record("CG_Chunks", { Point(a), Point(dir) },
-           { float(entityNum), float(count), float(material), float(chunkType), speed, scale }, 0, 0);
-}
+                             int chunkType, float speed, float scale) {}
 FX_OF(FX_Team2EnergyBeam)
 FX_OF(FX_Team2Bolt)
 FX_OF(FX_Team12Bolt)
-KV_FX_STANDIN void FX_ShimmerThing(const vec3_t a, const vec3_t b, int flag, float radius) {
-    Record("FX_ShimmerThing", { Point(a), Point(b) }, { float(flag), radius }, 0, 0);
-}
-KV_FX_STANDIN void FX_Team9Teleporter(const vec3_t a, int flag, float radius) {
-    Record("FX_Team9Teleporter", { Point(a) }, { float(flag), radius }, 0, 0);
-}
-KV_FX_STANDIN void FX_Team9Mushroom(const vec3_t a, int count) {
-    Record("FX_Team9Mushroom", { Point(a) }, { float(count) }, 0, 0);
-}
-KV_FX_STANDIN void FX_Team11BeamGlow(const vec3_t start, const vec3_t end, float radius) {
-    Record("FX_Team11BeamGlow", { Point(start), Point(end) }, { radius }, 0, 0);
-}
+KV_FX_STANDIN void FX_ShimmerThing(const vec3_t a, const vec3_t b, int flag, float radius) {}
+KV_FX_STANDIN void FX_Team9Teleporter(const vec3_t a, int flag, float radius) {}
+KV_FX_STANDIN void FX_Team9Mushroom(const vec3_t a, int count) {}
+KV_FX_STANDIN void FX_Team11BeamGlow(const vec3_t start, const vec3_t end, float radius) {}
 FX_AT(FX_MagicSmoke)
 FX_AT(FX_FountainSpurt)
 FX_AT(FX_Team9MineExplode)
 
-KV_FX_STANDIN void FX_DeathSparkColumn(const vec3_t a, int duration) {
-    Record("FX_DeathSparkColumn", { Point(a) }, { float(duration) }, 0, 0);
-}
-KV_FX_STANDIN void FX_DeathBodyChunks(int entityNum, const vec3_t a) {
-    Record("FX_DeathBodyChunks", { Point(a) }, { float(entityNum) }, 0, 0);
-}
+KV_FX_STANDIN void FX_DeathSparkColumn(const vec3_t a, int duration) {}
+KV_FX_STANDIN void FX_DeathBodyChunks(int entityNum, const vec3_t a) {}
 FX_AT(FX_DeathBlastRing)

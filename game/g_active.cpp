@@ -2,6 +2,7 @@
 // the shared movement, its events, touches and weapon fire, death and respawn — and the
 // end-of-frame upkeep with world damage and damage feedback.
 #include "game/g_player.h"
+#include "npc/npc_services.h"
 #include "cgame/cg_game.h"
 #include "bg/bg_animation.h"
 #include "bg/bg_pmove.h"
@@ -9,6 +10,7 @@
 #include "script/q3_interface.h"
 #include "shared/bg_weapondata.h"
 #include "shared/q_string.h"
+#include "shared/surfaceflags.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -16,8 +18,6 @@
 
 namespace {
 
-enum { BS_STAND_AND_SHOOT = 5, BS_STAND_GUARD = 6, BS_HUNT_AND_KILL = 8, BS_RUN_AND_SHOOT = 11, BS_FACE = 18,
-       BS_FORMATION = 20, BS_POINT_AND_SHOOT = 28, BS_FACE_ENEMY = 29, BS_SAY = 32, BS_AIM = 33, BS_LOOK = 34 };
 enum { BUTTON_ANY_ATTACK_OR_USE = 0x5 };
 
 bool IsHoloMap() { return Q_stricmpn(level.mapName, "_holo", 5) == 0; }
@@ -97,7 +97,7 @@ void PlayerCameraAndLock(gentity *ent, usercmd *cmd, bool *stop) {
     if (in_camera) {
         client->oldbuttons = client->buttons;
         client->buttons = client->usercmd.buttons;
-        client->ps.eFlags &= ~0x1100;
+        client->ps.eFlags &= ~(EF_FIRING | EF_BUTTON1_HELD);
         const bool pressed = (client->buttons & 4) && !(client->oldbuttons & 4);
         if (!pressed || !skipping) {
             if (pressed) {
@@ -459,7 +459,7 @@ void G_TouchTriggersAlongPath(gentity *ent) {
             gentity *e = list[i];
             // Marks are kept by entity, so no trigger is touched twice in one sweep.
             const int number = int(e - gameEntities);
-            if (number < 0 || number >= MAX_GENTITIES || touched[number] || !(e->contents & 0x40000000) ||
+            if (number < 0 || number >= MAX_GENTITIES || touched[number] || !(e->contents & CONTENTS_TRIGGER) ||
                 (!e->touchFunc && !ent->touchFunc))
                 continue;
             if (!gameImports.EntityTouchesBox(mins, maxs, e))

@@ -1,10 +1,8 @@
-// Bolt-on slots. The definition file arrives with the bolt-on module; emptying slots is needed by
-// every entity that spawns.
+// Bolt-on slots: emptying them is needed by every entity that spawns. The definition file is read
+// by the bolt-on module (g_standins.cpp holds its loader until then).
 #include "game/g_local.h"
 
 int numBoltOnDefs;
-
-void G_LoadBoltOns() { numBoltOnDefs = 0; }
 
 namespace {
 // An emptied slot keeps its beam-in time and flags.

@@ -280,9 +280,9 @@ namespace {
 
 // A number with no function, reserved or out of range, raises the kind's error: a silent
 // return would hide an entity whose behaviour was lost.
-template <typename F> F *Lookup(F *const *table, int size, int number, const char *message) {
+template <typename F> F *Lookup(F *const *table, int size, int number, const char *dispatcher) {
     if (number < 0 || number >= size || !table[number])
-        G_RaiseError(ERR_DROP, message, number);
+        G_RaiseError(ERR_DROP, "%s: case %d not handled!\n", dispatcher, number);
     return table[number];
 }
 
@@ -310,55 +310,55 @@ void GEntity_ThinkFunc(gentity *self) {
     const int n = self->thinkFunc;
     if (n == 0)
         return;
-    Lookup(thinkTable, int(std::size(thinkTable)), n, "GEntity_ThinkFunc: case %d not handled!\n")(self);
+    Lookup(thinkTable, int(std::size(thinkTable)), n, "GEntity_ThinkFunc")(self);
 }
 
 void CEntity_ThinkFunc(gentity *self) {
     const int n = self->clThinkFunc;
     if (n == 0)
         return;
-    Lookup(clthinkTable, int(std::size(clthinkTable)), n, "CEntity_ThinkFunc: case %d not handled!\n")(self);
+    Lookup(clthinkTable, int(std::size(clthinkTable)), n, "CEntity_ThinkFunc")(self);
 }
 
 void GEntity_ReachedFunc(gentity *self) {
     const int n = self->reachedFunc;
     if (n == 0)
         return;
-    Lookup(reachedTable, int(std::size(reachedTable)), n, "GEntity_ReachedFunc: case %d not handled!\n")(self);
+    Lookup(reachedTable, int(std::size(reachedTable)), n, "GEntity_ReachedFunc")(self);
 }
 
 void GEntity_BlockedFunc(gentity *self, gentity *other) {
     const int n = self->blockedFunc;
     if (n == 0)
         return;
-    Lookup(blockedTable, int(std::size(blockedTable)), n, "GEntity_BlockedFunc: case %d not handled!\n")(self, other);
+    Lookup(blockedTable, int(std::size(blockedTable)), n, "GEntity_BlockedFunc")(self, other);
 }
 
 void GEntity_TouchFunc(gentity *self, gentity *other, const traceResult_t *trace) {
     const int n = self->touchFunc;
     if (n == 0)
         return;
-    Lookup(touchTable, int(std::size(touchTable)), n, "GEntity_TouchFunc: case %d not handled!\n")(self, other, trace);
+    Lookup(touchTable, int(std::size(touchTable)), n, "GEntity_TouchFunc")(self, other, trace);
 }
 
 void GEntity_UseFunc(gentity *self, gentity *other, gentity *activator) {
     const int n = self->useFunc;
     if (n == 0)
         return;
-    Lookup(useTable, int(std::size(useTable)), n, "GEntity_UseFunc: case %d not handled!\n")(self, other, activator);
+    Lookup(useTable, int(std::size(useTable)), n, "GEntity_UseFunc")(self, other, activator);
 }
 
 void GEntity_PainFunc(gentity *self, gentity *attacker, int damage) {
     const int n = self->painFunc;
     if (n == 0)
         return;
-    Lookup(painTable, int(std::size(painTable)), n, "GEntity_PainFunc: case %d not handled!\n")(self, attacker, damage);
+    Lookup(painTable, int(std::size(painTable)), n, "GEntity_PainFunc")(self, attacker, damage);
 }
 
 void GEntity_DieFunc(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath) {
     const int n = self->dieFunc;
     if (n == 0)
         return;
-    Lookup(dieTable, int(std::size(dieTable)), n, "GEntity_DieFunc: case %d not handled!\n")(self, inflictor, attacker,
+    Lookup(dieTable, int(std::size(dieTable)), n, "GEntity_DieFunc")(self, inflictor, attacker,
                                                                                            damage, meansOfDeath);
 }

@@ -1,9 +1,10 @@
-// game/g_cgame.h — what the server game offers the client game and the shared movement code
-// inside the same library: the entity array, the level state, the import table, the item list
-// and the few services they call. Everything else of the server game stays in g_local.h.
+// game/g_cgame.h — what the server game offers the client game, the shared movement code and the
+// NPC code inside the same library: the entity array, the level state, the import table, the
+// level's sound sets and the few services they call. Everything else of the server game stays in
+// g_local.h, which none of them include.
 #pragma once
-#include "shared/g_public.h"
 #include "game/g_pathanim.h"   // the recorded paths the cinematic camera plays
+#include "shared/g_public.h"
 #include "shared/snapshot.h"
 
 // ---- the world the server game runs (g_main.cpp)

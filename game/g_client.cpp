@@ -1,11 +1,13 @@
 // The one real client: connect, begin, user info and leave; spawn points and the placement of
 // the player with its starting equipment; respawn; and the player's carry-over between levels.
 #include "game/g_player.h"
+#include "bg/bg_pmove.h"
 #include "bg/bg_trajectory.h"
 #include "game/g_callbacks.h"
 #include "script/q3_interface.h"
 #include "shared/bg_weapondata.h"
 #include "shared/q_string.h"
+#include "shared/surfaceflags.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -130,7 +132,7 @@ bool G_SpotOccupied(gentity *spot, int team) {
     const int count = gameImports.EntitiesTouchingBox(mins, maxs, list, MAX_GENTITIES);
     for (int i = 0; i < count && i < MAX_GENTITIES; i++) {
         const gentity *e = list[i];
-        if (e->client && e->client->ps.stats[STAT_HEALTH] > 0 && (e->contents & 0x2000000) &&
+        if (e->client && e->client->ps.stats[STAT_HEALTH] > 0 && (e->contents & CONTENTS_BODY) &&
             (team == 0 || e->client->playerTeam == team))
             return true;
     }
@@ -198,7 +200,7 @@ gentity *G_SelectSpawnPoint(const vec3_t avoidPoint, vec3_t origin, vec3_t angle
         VectorCopy(spot->state.origin, below);
         below[2] -= 4096;
         traceResult_t tr;
-        gameImports.TraceMove(&tr, spot->state.origin, playerMins, playerMaxs, below, -1, 0x2010001);
+        gameImports.TraceMove(&tr, spot->state.origin, playerMins, playerMaxs, below, -1, MASK_PLAYERSOLID);
         if (tr.fraction < 1 && !tr.startsolid && !tr.allsolid)
             VectorCopy(tr.endpos, origin);
     }
@@ -352,8 +354,8 @@ int G_PlaceClient(gentity *ent, int kind) {
     client->squadname = ent->targetname = ent->script_targetname = G_PoolString("Vessik");
     ent->NPC_type = G_PoolString("vessik");
     client->playerTeam = TEAM_HELMORAN;
-    ent->contents = 0x2000000;
-    ent->clipmask = 0x2010001;
+    ent->contents = CONTENTS_BODY;
+    ent->clipmask = MASK_PLAYERSOLID;
     ent->dieFunc = 3;
     ent->watertype = ent->waterlevel = 0;
     ps.friction = 6;
@@ -372,13 +374,13 @@ int G_PlaceClient(gentity *ent, int kind) {
     ps.stats[STAT_HEALTH] = ps.stats[STAT_ARMOR] = ent->health = ps.stats[STAT_MAX_HEALTH];
     VectorCopy(origin, ps.origin);
     VectorCopy(origin, ent->currentOrigin);
-    ps.pm_flags |= 0x200;
+    ps.pm_flags |= PMF_JUST_PLACED;
 
     G_SetViewAngles(ent, angles);
     G_TelefragBox(ent);
     gameImports.LinkIntoWorld(ent);
 
-    ps.pm_flags |= 0x40;
+    ps.pm_flags |= PMF_TIME_KNOCKBACK;
     ps.pm_time = 100;
     client->respawnTime = level.time;
     ps.weapon = WP_COMPRESSION_RIFLE;

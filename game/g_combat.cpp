@@ -10,6 +10,7 @@
 #include "script/q3_interface.h"
 #include "shared/bg_weapondata.h"
 #include "shared/q_string.h"
+#include "shared/surfaceflags.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -22,7 +23,6 @@ namespace {
 enum { BSET_VICTORY = 7, BSET_PAIN = 9, BSET_FLEE = 10, BSET_DEATH = 11, BSET_FFIRE = 16, BSET_FFDEATH = 17 };
 enum { FL_TREASON_CLEARED = 0x2000, SVF_TURNED = 0x40000, SVF_NO_ALLY_ALERT = 0x80000, NPCF_FF_KILLED = 0x100 };
 enum { MOD_NO_KNOCKBACK = 7 };
-enum { BS_RUN_AND_SHOOT = 11 };
 
 gentity *Player() { return &gameEntities[0]; }
 gentity *World() { return &gameEntities[ENTITYNUM_WORLD]; }
@@ -133,7 +133,7 @@ int ChooseDeathAnim(gentity *self) {
     int anim = BG_PickExistingAnim(self, BOTH_DEATH1, BOTH_DEATH7);
     if (BG_InLyingAnim(self) && BG_AnimExists(self, BOTH_LYINGDEATH1))
         return BOTH_LYINGDEATH1;
-    if (ps.pm_time > 0 && (ps.pm_flags & 0x40) && ps.velocity[2] > 0) {
+    if (ps.pm_time > 0 && (ps.pm_flags & PMF_TIME_KNOCKBACK) && ps.velocity[2] > 0) {
         vec3_t v;
         VectorCopy(ps.velocity, v);
         if (VectorNormalize(v) > 100) {
@@ -199,7 +199,7 @@ void G_ApplyKnockback(gentity *targ, const vec3_t dir, float knockback) {
         if (t < 50)
             t = 50;
         ps.pm_time = t;
-        ps.pm_flags |= 0x40;
+        ps.pm_flags |= PMF_TIME_KNOCKBACK;
     }
 }
 
@@ -512,7 +512,7 @@ void G_PlayerTreasoned(gentity *trigger, gentity *player, int value) {
         e->client->lookTarget = 0;
         if (e->client->race != 18) {
             if (!e->contents)
-                e->contents = 0x2000000;
+                e->contents = CONTENTS_BODY;
             e->NPC->shielded = 0;
             e->flags &= ~(FL_GODMODE | FL_UNDYING);
         }
@@ -645,9 +645,9 @@ void G_PlayerDie(gentity *self, gentity *inflictor, gentity *attacker, int damag
         self->contents = 0;
     } else {
         self->maxs[2] = -8;
-        self->contents = 0x4000000;
+        self->contents = CONTENTS_CORPSE;
     }
-    self->clipmask &= ~0x20000;
+    self->clipmask &= ~CONTENTS_MONSTERCLIP;
     self->currentAngles[0] = self->currentAngles[2] = 0;
     if (attacker)
         LookAtKiller(self, inflictor, attacker);

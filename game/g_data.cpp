@@ -70,19 +70,6 @@ const char *const infoItemNames[NUM_INFO_STRINGS] = {
     "II_RUGBY_TROPHY", "II_EVIL_STRONGHOLD", "II_LABYRINTH",
 };
 
-} // namespace
-
-const char *const weaponTagNames[WP_NUM_WEAPONS] = {
-    "WP_NONE", "WP_ZELTOR", "WP_COMPRESSION_RIFLE", "WP_ZELK", "WP_KRALVAN_RIFLE", "WP_VELQUOR",
-    "WP_GRENADE_LAUNCHER", "WP_QUAXIL_DISRUPTOR", "WP_QUANTUM_BURST", "WP_DREADNOUGHT", "WP_ARDANO_GUN",
-    "WP_VIZULOR", "WP_HALVERN_HYPO", "WP_BLUE_HYPO", "WP_RED_HYPO", "WP_OMBRIX_WEAPON", "WP_OMBRIX_TASER",
-    "WP_OMBRIX_ASSIMILATOR", "WP_OMBRIX_DRILL", "WP_BOT_WELDER", "WP_SKULVANE_GUARD_GUN", "WP_BOT_ROCKET",
-    "WP_FORGE_PROJ", "WP_FORGE_PSYCH", "WP_PARASITE", "WP_MELEE", "WP_VELQUOR_ATTACK", "WP_DN_TURRET",
-    "WP_TARKESH_BLADE", "WP_IMPERIAL_BLADE", "WP_DESPERADO", "WP_PALADIN",
-};
-
-namespace {
-
 const char *const itemTypeNames[] = { "IT_BAD", "IT_WEAPON", "IT_AMMO", "IT_ARMOR", "IT_HEALTH", "IT_HOLDABLE" };
 
 const char *currentFile = "";   // for the location line of warnings
@@ -125,7 +112,7 @@ bool ReadInt(const char **text, int *out) {
 char *ReadText(const char **text, int limit, const char *warning) {
     const char *value = Com_ReadToken(text, qfalse);
     if (int(strlen(value)) >= limit)
-        DataWarning(warning, value);
+        DataWarning("%s '%s'\n", warning, value);
     return G_PoolString(value);
 }
 
@@ -166,7 +153,7 @@ void ItemCount(const char **text) {
 }
 
 void ItemPickupSound(const char **text) {
-    char *value = ReadText(text, 32, "WARNING: Pickup Sound too long in external ITEMS.DAT '%s'\n");
+    char *value = ReadText(text, 32, "WARNING: Pickup Sound too long in external ITEMS.DAT");
     if (value[0])
         Item().pickupSound = value;
 }
@@ -201,18 +188,18 @@ struct dataKey_t {
 const dataKey_t itemKeys[] = {
     { "itemname", ItemName },
     { "classname", [](const char **t) {
-          Item().classname = ReadText(t, 32, "WARNING: weaponclass too long in external ITEMS.DAT '%s'\n"); } },
+          Item().classname = ReadText(t, 32, "WARNING: weaponclass too long in external ITEMS.DAT"); } },
     { "count", ItemCount },
-    { "icon", [](const char **t) { Item().icon = ReadText(t, 32, "WARNING: icon too long in external ITEMS.DAT '%s'\n"); } },
+    { "icon", [](const char **t) { Item().icon = ReadText(t, 32, "WARNING: icon too long in external ITEMS.DAT"); } },
     { "min", [](const char **t) { ReadVector(t, Item().mins); } },
     { "max", [](const char **t) { ReadVector(t, Item().maxs); } },
     { "pickupname", [](const char **t) {
-          Item().pickupName = ReadText(t, 32, "WARNING: weaponclass too long in external ITEMS.DAT '%s'\n"); } },
+          Item().pickupName = ReadText(t, 32, "WARNING: weaponclass too long in external ITEMS.DAT"); } },
     { "pickupsound", ItemPickupSound },
     { "tag", ItemTag },
     { "type", ItemType },
     { "worldmodel", [](const char **t) {
-          Item().worldModel = ReadText(t, 64, "WARNING: world model too long in external ITEMS.DAT '%s'\n"); } },
+          Item().worldModel = ReadText(t, 64, "WARNING: world model too long in external ITEMS.DAT"); } },
     { nullptr, nullptr },
 };
 
@@ -239,7 +226,7 @@ const dataKey_t infoKeys[] = {
     { "infoitem", InfoItem },
     { "infostring", [](const char **t) {
           infoStrings[currentInfo].text =
-              ReadText(t, 64, "^3WARNING: infostring text too long in external infostrings.DAT '%s'\n"); } },
+              ReadText(t, 64, "^3WARNING: infostring text too long in external infostrings.DAT"); } },
     { "textcolor", InfoColour },
     { nullptr, nullptr },
 };
@@ -276,7 +263,7 @@ void ParseBlocks(const char *text, const dataKey_t *keys, const char *badKeyWarn
             if (row->key) {
                 row->parse(&text);
             } else {
-                DataWarning(badKeyWarning, key);
+                DataWarning("%s '%s'\n", badKeyWarning, key);
                 if (text)
                     Com_SkipLine(&text);
             }
@@ -306,7 +293,7 @@ void G_ReadItemsFile() {
     char *buffer = LoadDataFile("ext_data/items", name);
     if (!buffer)
         return;
-    ParseBlocks(buffer, itemKeys, "bad parameter in external weapon data '%s'\n");
+    ParseBlocks(buffer, itemKeys, "bad parameter in external weapon data");
     gameImports.FreeWholeFile(buffer);
 }
 
@@ -315,7 +302,7 @@ void G_ReadInfoStringsFile() {
     char *buffer = LoadDataFile("ext_data/infostrings", name);
     if (!buffer)
         return;
-    ParseBlocks(buffer, infoKeys, "^3WARNING: bad parameter in external weapon data '%s'\n");
+    ParseBlocks(buffer, infoKeys, "^3WARNING: bad parameter in external weapon data");
     gameImports.FreeWholeFile(buffer);
 }
 

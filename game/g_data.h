@@ -15,7 +15,6 @@ extern const char *objectiveTexts[NUM_OBJECTIVE_TEXTS];
 extern const char *extraObjectiveTexts[NUM_EXTRA_OBJECTIVE_TEXTS];   // the first 39 are shown
 extern const char *tacticalTexts[NUM_TACTICAL_TEXTS];
 extern int tacticalFlags[NUM_TACTICAL_TEXTS];
-extern const char *const weaponTagNames[WP_NUM_WEAPONS];   // the weaponNum_t names
 
 // The readers, in the order Init calls them. A file that cannot be read leaves the item and
 // info-string rows as they were and the objective and tactical texts "?".

@@ -3,13 +3,13 @@
 #include "game/g_mover.h"
 #include "game/g_callbacks.h"
 #include "game/g_player.h"
+#include "shared/surfaceflags.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-enum { CONTENTS_TRIGGER = 0x40000000 };
 enum { TOUCH_DOOR_TRIGGER = 4, TOUCH_PLAT_CENTRE = 5, TOUCH_PLAT = 6, TOUCH_BUTTON = 7, THINK_DOOR_TRIGGER = 29 };
 enum {
     DOOR_START_OPEN = 0x1,

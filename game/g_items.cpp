@@ -6,6 +6,7 @@
 #include "npc/npc_services.h"
 #include "shared/bg_weapondata.h"
 #include "shared/q_string.h"
+#include "shared/surfaceflags.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,28 @@ void ReflectItem(gentity *ent, const traceResult_t &tr) {
     ent->state.pos.trTime = level.time;
 }
 
+// An item set down on a curved floor overlaps the curve, and the drop reports that as a start in
+// solid, though a curve is a surface with nothing solid beneath it. When nothing solid holds the
+// item's feet, the drop is made again from half its height above: a curve in the lower half of
+// its box is then below it. An item whose feet are inside a brush, or whose upper half is in a
+// surface (it would be lifted through a curved ceiling), stays stuck.
+void DropFromAbove(const gentity *ent, const vec3_t dest, traceResult_t &tr) {
+    const vec3_t feet = {ent->state.origin[0], ent->state.origin[1], ent->state.origin[2] + ent->mins[2]};
+    if (gameImports.ContentsAt(feet, ent->state.number) & 0x1)
+        return;
+    vec3_t above;
+    VectorCopy(ent->state.origin, above);
+    above[2] += (ent->maxs[2] - ent->mins[2]) * 0.5f;
+    traceResult_t up;
+    gameImports.TraceMove(&up, ent->state.origin, ent->mins, ent->maxs, above, ent->state.number, 0x1);
+    if (up.allsolid)
+        return;
+    traceResult_t down;
+    gameImports.TraceMove(&down, up.endpos, ent->mins, ent->maxs, dest, ent->state.number, 0x1);
+    if (!down.startsolid)
+        tr = down;
+}
+
 } // namespace
 
 void G_SetupItemEntity(gentity *ent, itemEntry_t *item) {
@@ -113,7 +136,9 @@ void FinishSpawningItem(gentity *ent) {
         VectorCopy(ent->state.origin, dest);
         dest[2] -= 4096;
         traceResult_t tr;
-        gameImports.TraceMove(&tr, ent->state.origin, ent->mins, ent->maxs, dest, ent->state.number, 0x1);
+        gameImports.TraceMove(&tr, ent->state.origin, ent->mins, ent->maxs, dest, ent->state.number, CONTENTS_SOLID);
+        if (tr.startsolid)
+            DropFromAbove(ent, dest, tr);
         if (tr.startsolid) {
             G_PrintToConsole("^1FinishSpawningItem: removing %s startsolid at %s\n", ent->classname,
                              G_VecText(ent->state.origin));
@@ -209,7 +234,7 @@ void G_RunItemPhysics(gentity *ent) {
     EvaluateTrajectory(&pos, level.time, origin);
     traceResult_t tr;
     const int pass = ent->owner ? ent->owner->state.number : ENTITYNUM_NONE;
-    gameImports.TraceMove(&tr, ent->currentOrigin, ent->mins, ent->maxs, origin, pass, ent->clipmask ? ent->clipmask : 0x1);
+    gameImports.TraceMove(&tr, ent->currentOrigin, ent->mins, ent->maxs, origin, pass, ent->clipmask ? ent->clipmask : CONTENTS_SOLID);
     VectorCopy(tr.endpos, ent->currentOrigin);
     if (tr.startsolid)
         tr.fraction = 0;

@@ -6,7 +6,6 @@
 #include <cstdarg>
 
 // ---- entry, initialisation and frame (g_main.cpp)
-
 enum { MAX_TEAMS = 16 };
 extern int teamMembersFighting[MAX_TEAMS];
 extern int teamMembersAlive[MAX_TEAMS];
@@ -169,7 +168,7 @@ gentity *G_FindLocationTrigger(gentity *ent);   // the trigger_location holding 
 const char *G_LocationOf(gentity *ent);         // that trigger's location text, or null
 void G_SetupBrushTrigger(gentity *ent);
 void G_TriggerActivate(gentity *self, gentity *activator);
-// What triggers and targets use of the NPC code and the scripts; g_trigger_links.cpp holds
+// What triggers and targets use of the NPC code and the scripts; g_standins.cpp holds
 // weak stand-ins until their owners write them.
 int G_TeamNumberByName(const char *name);   // 1..14, 0 when the name is no team
 void Q3_LogMessage(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -7,6 +7,7 @@
 #include "game/g_player.h"
 #include "npc/npc_services.h"
 #include "shared/q_string.h"
+#include "shared/surfaceflags.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -28,7 +29,7 @@ enum {
     DIE_CARGO_BARREL = 4,
 };
 
-enum { CONTENTS_SOLID = 0x1, CONTENTS_TRIGGER = 0x40000000, SVF_PORTAL = 0x40 };
+enum { SVF_PORTAL = 0x40 };
 
 // Spawnflags.
 enum {
@@ -261,7 +262,7 @@ void SP_object_cargo_barrel1(gentity *ent) {
     ent->fullName = G_PoolString(german ? kind.german : kind.english);
     char model[MAX_QPATH];
     if (&kind == &barrelKinds[2])
-        Com_sprintf(model, sizeof model, kind.model, ((rand() & 0x7fff) * 3) >> 15);
+        Com_NumberedName(model, sizeof model, kind.model, ((rand() & 0x7fff) * 3) >> 15);
     else
         Q_strncpyz(model, kind.model, sizeof model);
     ent->state.modelindex = G_ModelConfigIndex(model);

@@ -14,7 +14,7 @@
 
 namespace {
 
-enum { EV_BMODEL_SOUND = 34, MOD_CRUSH = 27, YAW = 1 };
+enum { MOD_CRUSH = 27, YAW = 1 };
 const char securitySound[] = "sound/voice/computer/misc/secaccreq.wav";
 
 // What a push changed on one entity, so a blocked move can put it back.
@@ -52,9 +52,6 @@ void ReverseTravel(gentity *ent, int newState) {
 }
 
 } // namespace
-
-// Turrets bring their own; until then a moved turret base carries no parts.
-__attribute__((weak)) void G_TurretAttachParts(gentity *) {}
 
 // ---- the per-tick team move
 

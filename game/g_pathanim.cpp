@@ -4,6 +4,7 @@
 #include "game/g_local.h"
 #include "script/q3_interface.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -56,6 +57,9 @@ int G_OpenPathAnimFile(const char *name) {
     void *buffer = nullptr;
     const int length = gameImports.LoadWholeFile(path, &buffer);
     if (length <= 0 || !buffer) {
+        // An empty file still comes in a buffer (its terminator), and playback asks every frame.
+        if (buffer)
+            gameImports.FreeWholeFile(buffer);
         G_PrintToConsole("^1Could not open .TRV file '%s'\n", name);
         return 0;
     }
@@ -69,7 +73,8 @@ int G_OpenPathAnimFile(const char *name) {
     // The frames must all be in the file; a short file is refused rather than read past its end.
     const long available = (length - TRUV_HEADER) / long(sizeof(pathAnimFrame_t));
     if (count >= float(available) + 1.0f) {
-        G_PrintToConsole("^1.TRV file '%s' is shorter than its %i frames\n", name, int(count));
+        // The count is named as the file states it: one past what an int holds has no int value.
+        G_PrintToConsole("^1.TRV file '%s' is shorter than its %.0f frames\n", name, double(floorf(count)));
         gameImports.FreeWholeFile(buffer);
         return 0;
     }

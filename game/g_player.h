@@ -17,18 +17,10 @@ enum {
     DAMAGE_NO_DAMAGE = 0x200,
 };
 enum { MOD_WATER = 24, MOD_SLIME = 25, MOD_LAVA = 26, MOD_TELEFRAG = 28, MOD_FALLING = 29 };
-enum { TEAM_HELMORAN = 1, TEAM_OMBRIX = 2, TEAM_PARASITE = 3, TEAM_GHEDRIN = 7, TEAM_VELQUOR = 9, TEAM_BOTS = 11,
-       TEAM_FORGE = 12, TEAM_DISGUISE = 13 };
 enum { PERS_SCORE = 0, PERS_HITS = 1, PERS_ATTACKER = 6, PERS_DEATHS = 7, PERS_SHOTS_FIRED = 8, PERS_SHOTS_HIT = 9,
        PERS_KILLS = 10, PERS_CREW_DEATHS = 11 };
 enum { STAT_HOLDABLE_ITEM = 1 };
 
-// Entity events these modules raise.
-enum {
-    EV_FALL_MEDIUM = 11, EV_FALL_FAR = 12, EV_ITEM_PICKUP = 18, EV_FIRE_WEAPON = 21, EV_ALT_FIRE = 22,
-    EV_PLAYER_TELEPORT_IN = 24, EV_VELQUOR_TELEPORT_OUT = 28, EV_FORGE_FADE = 30, EV_GENERAL_SOUND = 35,
-    EV_PAIN = 104, EV_DEATH1 = 105, EV_DISINTEGRATION = 114, EV_VICTORY1 = 130, EV_FF_1 = 139,
-};
 
 // ---- items (g_items.cpp)
 enum { MAX_ITEM_REGISTRATIONS = 256, ITEM_CONTENTS = 0x40080000, FL_THROWN_ITEM = 0x1000 };
@@ -101,7 +93,7 @@ int G_CheckShieldAdaptation(gentity *attacker, int index, gentity *target, const
 void G_ShieldSparkDirection(const gentity *attacker, const vec3_t point, vec3_t dir);
 
 // ---- what these modules use of the NPC code, the client game, the effects and the scripts.
-// g_player_links.cpp holds stand-in bodies for those not written yet; they are weak, so the
+// g_standins.cpp holds stand-in bodies for those not written yet; they are weak, so the
 // owning module's own definition takes their place when it arrives.
 void NPC_AssignEnemy(gentity *self, gentity *enemy);
 void NPC_DropEnemy(gentity *self);

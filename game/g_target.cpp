@@ -6,6 +6,7 @@
 #include "npc/npc_services.h"
 #include "script/q3_interface.h"
 #include "shared/q_string.h"
+#include "shared/surfaceflags.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,7 @@ enum {
     USE_INTERFACE = 77,
 };
 
-enum { EV_GLOBAL_SOUND = 36, MOD_TARGET_KILL = 28, MOD_TARGET_LASER = 31 };
+enum { MOD_TARGET_KILL = 28, MOD_TARGET_LASER = 31 };
 
 int scriptNameCounter;   // numbers the script names handed to unnamed activators
 
@@ -51,29 +52,6 @@ void RunUseScript(gentity *self) {
 }
 
 float Rand01() { return float(rand() & 0x7fff) / 32767.0f; }
-
-// A name from the map's "soundGroup" pattern. The pattern comes from map data, so it is never
-// used as a format: only its first "%d" takes the number, everything else is copied as it stands.
-void NumberedName(const char *pattern, int n, char *out, int size) {
-    out[0] = 0;
-    if (!pattern)
-        return;
-    char number[16];
-    Com_sprintf(number, sizeof number, "%d", n);
-    int used = 0;
-    bool placed = false;
-    for (const char *p = pattern; *p && used < size - 1; p++) {
-        if (!placed && p[0] == '%' && p[1] == 'd') {
-            for (const char *d = number; *d && used < size - 1; d++)
-                out[used++] = *d;
-            placed = true;
-            p++;
-            continue;
-        }
-        out[used++] = *p;
-    }
-    out[used] = 0;
-}
 
 // A text from the map that goes into a console command line must not end the command or start
 // another one.
@@ -103,7 +81,7 @@ void SP_target_speaker(gentity *ent) {
     } else if (ent->sounds > 0) {
         for (int n = 1; n <= ent->sounds; n++) {
             char name[MAX_QPATH];
-            NumberedName(ent->paintarget, n, name, sizeof name);
+            Com_NumberedName(name, sizeof name, ent->paintarget, n);
             ent->pushSound = G_SoundConfigIndex(name);
         }
     }
@@ -128,7 +106,7 @@ void G_SpeakerUse(gentity *self, gentity *other, gentity *activator) {
     RunUseScript(self);
     if (self->sounds > 0) {
         char name[MAX_QPATH];
-        NumberedName(self->paintarget, (((rand() & 0x7fff) * self->sounds) >> 15) + 1, name, sizeof name);
+        Com_NumberedName(name, sizeof name, self->paintarget, (((rand() & 0x7fff) * self->sounds) >> 15) + 1);
         self->pushSound = G_SoundConfigIndex(name);
     }
     // A speaker that plays on its activator has nothing to play on without one.
@@ -266,7 +244,7 @@ void G_LaserThink(gentity *self) {
     VectorMA(self->state.origin, 2048, self->movedir, end);
     traceResult_t tr;
     const vec3_t none = { 0, 0, 0 };
-    gameImports.TraceMove(&tr, self->state.origin, none, none, end, self->state.number, 0x6000001);
+    gameImports.TraceMove(&tr, self->state.origin, none, none, end, self->state.number, CONTENTS_SOLID | CONTENTS_BODY | CONTENTS_CORPSE);
     // The world and "no entity" have no records to damage.
     if (tr.entityNum > 0 && tr.entityNum < ENTITYNUM_MAX_NORMAL)
         G_ApplyDamage(&gameEntities[tr.entityNum], self, self->activator, self->movedir, tr.endpos, self->dmg,
@@ -558,8 +536,7 @@ void SP_target_change_parm(gentity *ent) {
 void target_change_parm_use(gentity *self, gentity *other, gentity *activator) {
     if (!activator || !self->parms)
         return;
-    enum { PARM_SIZE = 64 };   // the 1024-byte block holds sixteen texts of 64 bytes
-    for (int i = 0; i < 16; i++) {
+    for (int i = 0; i < NUM_PARMS; i++) {
         const char *text = self->parms + i * PARM_SIZE;
         if (text[0])
             Q3_AssignParm(activator->state.number, i, text);

@@ -2,15 +2,14 @@
 // with a client (the player and the NPCs), which also tells a squad in formation to follow, and
 // one for moving objects, which turns their flight to the destination's facing.
 #include "game/g_local.h"
+#include "npc/npc_services.h"
 #include "bg/bg_trajectory.h"
 #include "game/g_player.h"
 
 namespace {
 
 // The teleport events missing from g_player.h's list; the others come from there.
-enum { EV_PLAYER_TELEPORT_OUT = 25, EV_VELQUOR_TELEPORT_IN = 27 };
 enum { TELEPORT_KIND_VELQUOR = 3 };
-enum { BS_FORMATION = 20, AI_FOLLOWS_THROUGH_TELEPORT = 0x10000 };
 
 void SpawnTeleportEvent(const vec3_t origin, int event, const gentity *ent) {
     gentity *te = G_SpawnEventEntity(origin, event);

@@ -4,13 +4,14 @@
 #include "game/g_callbacks.h"
 #include "game/g_player.h"
 #include "npc/npc_services.h"
+#include "shared/surfaceflags.h"
 
 #include <climits>
 #include <cmath>
 #include <cstring>
 
 namespace {
-enum { USE_STATIC = 60, USE_WALL_TOGGLE = 10, USE_BOBBING_TOGGLE = 79, CONTENTS_SOLID = 1 };
+enum { USE_STATIC = 60, USE_WALL_TOGGLE = 10, USE_BOBBING_TOGGLE = 79 };
 enum { THINK_TRAIN_START = 27, THINK_TRAIN_SETUP = 28, REACHED_TRAIN = 2 };
 enum { WALL_STARTS_GONE = 0x1, WALL_STILL_FRAMES = 0x2 };
 enum { TRAIN_NO_DAMAGE = 0x4, ROTATE_ROLL = 0x4, ROTATE_PITCH = 0x8, BOB_X = 0x1, BOB_Y = 0x2, BOB_STOPPED = 0x4 };
@@ -19,7 +20,6 @@ enum { PITCH = 0, YAW = 1, ROLL = 2 };
 // The species door: count is its state, think 94 times its steps.
 enum { VELQUOR_OPENING = 1, VELQUOR_CLOSING = 2, VELQUOR_GONE = 3, VELQUOR_CLOSED = 4 };
 enum { THINK_VELQUOR_TRIGGER = 93, THINK_VELQUOR = 94, THINK_VELQUOR_LINK = 102, TOUCH_VELQUOR = 15, USE_VELQUOR = 67 };
-enum { CONTENTS_TRIGGER = 0x40000000 };
 const char velquorDoorSound[] = "sound/movers/doors/velquordoor.wav";
 const char velquorRefusedSound[] = "sound/movers/switches/velquorneg.wav";
 const char velquorDissolveModel[] = "models/mapobjects/velquor/door.md3";

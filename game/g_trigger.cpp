@@ -2,11 +2,13 @@
 // they do and what they see into events of the level. The generic triggers share one
 // fire-and-wait cycle; push, teleport and hurt volumes act on what enters them.
 #include "game/g_local.h"
+#include "bg/bg_pmove.h"
 #include "game/g_callbacks.h"
 #include "game/g_player.h"
 #include "npc/npc_services.h"
 #include "script/q3_interface.h"
 #include "shared/q_string.h"
+#include "shared/surfaceflags.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -36,8 +38,7 @@ enum {
     USE_ENTDIST = 30,
 };
 
-enum { CONTENTS_TRIGGER = 0x40000000, BUTTON_USE = 0x20, FIRING_FLAGS = 0x300, BS_FORMATION = 20,
-       AI_FOLLOWS_THROUGH_TELEPORT = 0x10000, PM_DEAD = 3, MOD_TRIGGER_HURT = 32 };
+enum { FIRING_FLAGS = EF_FIRING | EF_ALT_FIRING, MOD_TRIGGER_HURT = 32 };
 
 // Generic trigger spawnflags.
 enum { TRIGGER_PLAYER_ONLY = 1, TRIGGER_FACING = 2, TRIGGER_USE_BUTTON = 4, TRIGGER_FIRING = 8, TRIGGER_NPC_ONLY = 16,

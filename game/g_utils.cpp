@@ -7,6 +7,7 @@
 #include "npc/npc_services.h"
 #include "script/q3_interface.h"
 #include "shared/q_string.h"
+#include "shared/surfaceflags.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -98,12 +99,12 @@ gentity *G_SpawnEventEntity(const vec3_t origin, int event) {
 }
 
 void G_EntitySoundEvent(gentity *e, int soundIndex) {
-    gentity *te = G_SpawnEventEntity(e->currentOrigin, 35);
+    gentity *te = G_SpawnEventEntity(e->currentOrigin, EV_GENERAL_SOUND);
     te->state.eventParm = soundIndex;
 }
 
 void G_BroadcastSoundEvent(gentity *e, int soundIndex) {
-    gentity *te = G_SpawnEventEntity(e->currentOrigin, 36);
+    gentity *te = G_SpawnEventEntity(e->currentOrigin, EV_GLOBAL_SOUND);
     te->state.eventParm = soundIndex;
     te->svFlags |= SVF_BROADCAST;
 }
@@ -348,7 +349,8 @@ void G_PlayerUse(gentity *player) {
     VectorMA(eye, 64, forward, end);
     traceResult_t tr;
     const vec3_t point = { 0, 0, 0 };
-    gameImports.TraceMove(&tr, eye, point, point, end, player->state.number, 0x6080019);
+    gameImports.TraceMove(&tr, eye, point, point, end, player->state.number,
+                        CONTENTS_SOLID | CONTENTS_LAVA | CONTENTS_SLIME | CONTENTS_ITEM | CONTENTS_BODY | CONTENTS_CORPSE);
     // The world and "no entity" have no records to use.
     if (tr.fraction == 1.0f || tr.entityNum < 1 || tr.entityNum >= ENTITYNUM_MAX_NORMAL)
         return;
@@ -356,7 +358,7 @@ void G_PlayerUse(gentity *player) {
     if (G_IsUseKeyUsable(target)) {
         GEntity_UseFunc(target, player, player);
     } else if ((target->svFlags & SVF_SPECIES_DOOR) && target->locked) {
-        G_AddEvent(player, 35, G_SoundConfigIndex("sound/movers/switches/velquorneg.wav"));
+        G_AddEvent(player, EV_GENERAL_SOUND, G_SoundConfigIndex("sound/movers/switches/velquorneg.wav"));
     } else if (target->NPC && target->client && target->client->ps.pm_type <= 2 &&
                target->client->playerTeam == client->playerTeam) {
         NPC_RespondToUser(target, player);

@@ -6,6 +6,7 @@
 #include "game/g_callbacks.h"
 #include "shared/bg_weapondata.h"
 #include "shared/q_string.h"
+#include "shared/surfaceflags.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,19 +15,6 @@
 vec3_t fireForward, fireRight, fireUp, fireMuzzle;
 
 namespace {
-
-enum {
-    EV_ZELK = 45, EV_ZELK_HIT, EV_ZELK_MISS, EV_ZELK_ALTFIRE, EV_ZELK_ALTFIRE_HIT, EV_ZELK_ALTFIRE_MISS,
-    EV_COMPRESSION_RIFLE = 40, EV_COMPRESSION_RIFLE_ALT, EV_COMPRESSION_RIFLE_HIT, EV_COMPRESSION_RIFLE_MISS,
-    EV_COMPRESSION_RIFLE_ALT_MISS,
-    EV_VELQUOR = 51, EV_VELQUOR_HIT, EV_VELQUOR_MISS,
-    EV_QUAXIL = 59, EV_QUAXIL_HIT, EV_QUAXIL_MISS,
-    EV_OTASER_HIT = 65, EV_OTASER_MISS,
-    EV_RIFLE = 67, EV_RIFLE_HIT, EV_RIFLE_MISS,
-    EV_HYPO_PUFF = 72,
-    EV_ARDANO_GUN = 73, EV_ARDANO_GUN_HIT = 75, EV_ARDANO_GUN_MISS = 76,
-};
-enum { SHOT_MASK = 0x6040001, SURF_NOIMPACT = 0x10 };
 
 // Set while the dispatcher runs: only then do the fire vectors belong to the shot being handled.
 bool firing;
@@ -44,7 +32,7 @@ bool TakesDamage(const gentity *e) { return e && e->takedamage; }
 void Trace(traceResult_t &tr, gentity *shooter, const vec3_t start, const vec3_t end, float box = 0) {
     const vec3_t mins = { -box, -box, -box }, maxs = { box, box, box };
     gameImports.TraceMove(&tr, start, box ? mins : nullptr, box ? maxs : nullptr, end, shooter->state.number,
-                          SHOT_MASK);
+                          MASK_SHOT);
 }
 
 // An impact or shot event at the trace end with the fields every weapon event carries.
@@ -528,7 +516,7 @@ void G_TraceMuzzleFromEye(gentity *shooter, vec3_t point, const vec3_t mins, con
     if (inside || !shooter->client)
         return;
     traceResult_t tr;
-    gameImports.TraceMove(&tr, shooter->client->eyePoint, mins, maxs, point, shooter->state.number, 0x40001);
+    gameImports.TraceMove(&tr, shooter->client->eyePoint, mins, maxs, point, shooter->state.number, CONTENTS_SOLID | CONTENTS_SHOTCLIP);
     if (!tr.allsolid && !tr.startsolid && tr.fraction < 1)
         VectorCopy(tr.endpos, point);
 }

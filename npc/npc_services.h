@@ -24,6 +24,12 @@ void G_SetBodyAnim(gentity *ent, int parts, int anim, int flags);
 
 enum { BSET_SPAWN = 0, BSET_USE = 3 };
 
+// npcInfo_t.behaviorState
+enum { BS_STAND_AND_SHOOT = 5, BS_STAND_GUARD = 6, BS_HUNT_AND_KILL = 8, BS_RUN_AND_SHOOT = 11, BS_FACE = 18,
+       BS_FORMATION = 20, BS_POINT_AND_SHOOT = 28, BS_FACE_ENEMY = 29, BS_SAY = 32, BS_AIM = 33, BS_LOOK = 34 };
+// npcInfo_t.aiFlags
+enum { AI_FOLLOWS_THROUGH_TELEPORT = 0x10000 };
+
 // ---- what the script system sets and reads of NPCs (SET keys and getters)
 int NPC_BStateForName(const char *name);   // bState by keyword or "BS_" name, any case; -1 when none
 int NPC_TeamForName(const char *name);     // teamId_t by its "TEAM_" name; -1 when none

@@ -344,13 +344,12 @@ void R_SubmitCommandList() {
             R_WaitRenderThreadIdle();
             R_DestroyImages(retiredInFlight);
         }
-        R_RaiseRenderThreadError();   // what the previous list met, when it has finished already
         // Waits for the previous list first, so at most one is ever in flight.
-        ri.SubmitToRenderThread(tr.cmds);
+        R_HandToRenderThread(tr.cmds);
         retiredInFlight.swap(retiredImages);
         tr.frameIndex ^= 1;
         tr.cmds = tr.frameData[tr.frameIndex].get();
-        R_RaiseRenderThreadError();
+        R_RaiseRenderThreadError();   // what the previous list met
         return;
     }
     if (tr.config.smpActive) {

@@ -327,7 +327,9 @@ void R_WaitRenderThreadIdle();   // returns once no list is pending or executing
 void R_DrainRenderCommands();    // the flush a registration makes of what is queued
 void RB_RenderThreadLoop();      // the thread's body
 bool R_OnRenderThread();
-// A failure inside a list the render thread ran, raised here on the main thread.
+// Hands a finished list to the thread, once the list before it has finished.
+void R_HandToRenderThread(void *list);
+// A failure inside a list the render thread has finished, raised here on the main thread.
 void R_RaiseRenderThreadError();
 // R_Error on the render thread: keeps the failure for the main thread and leaves the list.
 [[noreturn]] void R_RenderThreadFailed(int level, const char *text);

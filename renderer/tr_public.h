@@ -71,8 +71,8 @@ enum renderPrintLevel_t { PRINT_ALL = 0, PRINT_DEVELOPER = 1, PRINT_WARNING = 2,
 
 struct render_import_t {
     // 0..39: the engine's services.
-    void (*Print)(int level, const char *fmt, ...);
-    void (*RaiseError)(int level, const char *fmt, ...);                // never returns
+    void (*Print)(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+    void (*RaiseError)(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));                // never returns
     int (*ScaledTime)(float scale);
     void *(*Hunk_Alloc)(int size);
     void *(*Hunk_AllocateTempMemory)(int size);

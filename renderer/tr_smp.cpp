@@ -12,14 +12,22 @@ namespace {
 
 thread_local bool onRenderThread;
 
-// A failure the render thread met inside a list. Only the render thread writes the level and
-// text, and only while the state is clear; the main thread reads them once it sees the state
-// set. Until the thread is started again it runs no further list: the back end stopped half way
-// through a frame.
+// A failure the render thread met inside a list. Only the render thread writes the level, text
+// and list number, and only while the state is clear; the main thread reads them once it sees
+// the state set. Until the thread is started again it runs no further list: the back end
+// stopped half way through a frame.
 enum { THREAD_HEALTHY, THREAD_FAILED, THREAD_FAILURE_RAISED };
 std::atomic<int> threadState{ THREAD_HEALTHY };
 int threadErrorLevel = ERR_FATAL;
 std::string threadErrorText;
+uint64_t threadErrorList = 0;   // which list failed, counted from 1 since the thread started
+
+// Lists counted from 1 since the thread started: handed over by the main thread, taken by the
+// render thread. The hand-off passes them one at a time in order, so the two counts name the
+// same lists.
+uint64_t listsHanded = 0;     // main thread only
+uint64_t listsTaken = 0;      // render thread only
+uint64_t listsFinished = 0;   // main thread only: lists a wait of the hand-off saw finish
 
 // Thrown by R_Error on the render thread: the engine's error service unwinds the main thread's
 // frame, and an exception that left the thread's body would end the program.
@@ -30,12 +38,15 @@ void R_KeepThreadError(int level, const char *text) {
         return;   // the first failure is the one worth reporting
     threadErrorLevel = level;
     threadErrorText = text;
+    threadErrorList = listsTaken;
     threadState.store(THREAD_FAILED);
 }
 
-// The main thread's side: the failure not yet raised, if any.
+// The main thread's side: the failure not yet raised, if any, of a list known to have finished.
+// A list still in flight may fail or not depending on how the threads were scheduled; its
+// failure waits for the next wait of the hand-off, so it always comes up at the same point.
 bool R_TakeThreadError(int *level, std::string *text) {
-    if (threadState.load() != THREAD_FAILED)
+    if (threadState.load() != THREAD_FAILED || threadErrorList > listsFinished)
         return false;
     *level = threadErrorLevel;
     *text = threadErrorText;
@@ -64,6 +75,7 @@ void RB_RenderThreadLoop() {
         void *list = ri.RenderThreadWait ? ri.RenderThreadWait() : nullptr;
         if (!list)
             break;
+        listsTaken++;
         if (threadState.load() != THREAD_HEALTHY)
             continue;   // handed after a failure: only the main thread's error handling follows
         try {
@@ -94,6 +106,7 @@ void R_RaiseRenderThreadError() {
 void R_StartRenderThread() {
     tr.config.smpActive = 0;
     threadState.store(THREAD_HEALTHY);
+    listsHanded = listsTaken = listsFinished = 0;
     if (R_CvarInt("r_smp") == 0)
         return;
     if (!tr.frameData[1]) {
@@ -114,6 +127,7 @@ void R_StopRenderThread() {
     if (ri.StopRenderThread)
         ri.StopRenderThread();
     tr.config.smpActive = 0;
+    listsFinished = listsHanded;
     // Shutdown goes on whatever the thread met; what it met is still worth a line.
     int level = ERR_FATAL;
     std::string text;
@@ -127,7 +141,15 @@ void R_WaitRenderThreadIdle() {
     if (!tr.config.smpActive || !ri.WaitRenderIdle || onRenderThread)
         return;
     ri.WaitRenderIdle();
+    listsFinished = listsHanded;
     R_RaiseRenderThreadError();
+}
+
+void R_HandToRenderThread(void *list) {
+    // The hand-off waits for the list before first, so that one has finished when it returns.
+    ri.SubmitToRenderThread(list);
+    listsFinished = listsHanded;
+    listsHanded++;
 }
 
 void R_DrainRenderCommands() {

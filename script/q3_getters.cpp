@@ -114,7 +114,7 @@ int Q3_GetFloat(int entity, int type, const char *name, float *value) {
                           Q3_TargetName(ent));
             return false;
         }
-        *value = float(strtod(ent->parms + (id - SET_PARM1) * PARM_LENGTH, nullptr));
+        *value = float(strtod(ent->parms + (id - SET_PARM1) * PARM_SIZE, nullptr));
         return true;
     }
     for (const npcFloatRow_t &row : npcFloatRows) {
@@ -275,7 +275,7 @@ int Q3_GetVector(int entity, int type, const char *name, vec3_t value) {
     if (id >= SET_PARM1 && id <= SET_PARM16) {
         if (!ent->parms)
             return false;
-        sscanf(ent->parms + (id - SET_PARM1) * PARM_LENGTH, "%f %f %f", &value[0], &value[1], &value[2]);
+        sscanf(ent->parms + (id - SET_PARM1) * PARM_SIZE, "%f %f %f", &value[0], &value[1], &value[2]);
         return true;
     }
     switch (id) {
@@ -315,7 +315,7 @@ int Q3_GetString(int entity, int type, const char *name, const char **value) {
             Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetString: invalid ent %s has no parms!\n", Q3_TargetName(ent));
             return false;
         }
-        *value = ent->parms + (id - SET_PARM1) * PARM_LENGTH;
+        *value = ent->parms + (id - SET_PARM1) * PARM_SIZE;
         return true;
     }
     if (id >= SET_SPAWNSCRIPT && id <= SET_FFDEATHSCRIPT) {

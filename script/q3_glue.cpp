@@ -70,6 +70,16 @@ void Q3_LogMessage(int level, const char *fmt, ...) {
     }
 }
 
+void Q3_LogRefusal(int level, const char *message, const gentity *ent) {
+    char text[1024];
+    const char *mark = strstr(message, "%s");
+    if (mark)
+        Com_sprintf(text, sizeof text, "%.*s%s%s", int(mark - message), message, Q3_TargetName(ent), mark + 2);
+    else
+        Q_strncpyz(text, message, sizeof text);
+    Q3_LogMessage(level, "%s", text);
+}
+
 void Q3_ScriptLogCommand() {
     if (gameImports.ArgCount() < 2 || Q_stricmp(gameImports.ArgValue(1), "log") != 0)
         return;

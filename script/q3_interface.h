@@ -4,6 +4,9 @@
 #pragma once
 #include "shared/g_records.h"
 
+// gentity.parms: sixteen texts of 64 bytes in one block.
+enum { PARM_SIZE = 64, NUM_PARMS = 16 };
+
 // The nine slots of gentity.taskIDs; each holds the id of one interpreter task waiting for the
 // world, -1 for none. One id may sit in several slots (whole-body animations).
 enum scriptTaskSlot_t {
@@ -83,7 +86,7 @@ extern int numPrecacheTexts;
 extern speakerInfo_t speakerTable[NUM_SPEAKERS];
 
 void Q3_ReadPrecacheList(const char *name);
-bool Q3_AdaptVoicePath(char *path, bool rewrite);   // false: the file is the other gender's
+bool Q3_AdaptVoicePath(char *path, int size, int rewrite);   // false: the file is the other gender's
 int Q3_ScriptSound(int taskId, int entity, const char *sound, const char *channel);
 
 // ---- texts and flags the client game reads (q3_setkeys.cpp, q3_objectives.cpp)

@@ -1,17 +1,15 @@
-// Stand-in bodies of the interpreter calls the game-side glue makes (q3_interp.h) and of the
-// script variables (script_variables.h), until the interpreter itself joins the library. Each is
+// Stand-in bodies of the interpreter calls the game-side glue makes (q3_interp.h), until the
+// interpreter itself joins the library. Each is
 // weak and does the least its callers rely on: sequencers are bare handles that run nothing, a
 // compiled script is accepted when its header is right, and the block walk reads the file layout
 // directly. This one file is what the interpreter's own code replaces.
 #include "script/q3_interp.h"
-#include "script/script_variables.h"
 #include "shared/bg_public.h"
 #include "shared/q_string.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 
 #define KV_STANDIN __attribute__((weak))
@@ -33,16 +31,6 @@ int32_t ReadInt(const unsigned char *p) {
     int32_t out;
     memcpy(&out, &v, 4);
     return out;
-}
-
-struct standinVariable_t {
-    int kind;
-    std::string text;
-    float number;
-};
-std::map<std::string, standinVariable_t> &Variables() {
-    static std::map<std::string, standinVariable_t> variables;
-    return variables;
 }
 
 } // namespace
@@ -107,66 +95,3 @@ KV_STANDIN bool Q3_InterpWalkBlocks(const char *buffer, int length, const char *
     }
     return true;
 }
-
-// ---- script variables: one table by name, each name in one kind
-
-KV_STANDIN void Q3_BindScriptVariables(const scriptInterface_t *iface) {}
-
-KV_STANDIN void Q3_DeclareScriptVariable(int type, const char *name) {
-    if (!name || Variables().count(name) || int(Variables().size()) >= SCRIPT_MAX_VARIABLES)
-        return;
-    const int kind = type == SB_FLOAT    ? SCRIPT_VARIABLE_FLOAT
-                     : type == SB_STRING ? SCRIPT_VARIABLE_STRING
-                     : type == SB_VECTOR ? SCRIPT_VARIABLE_VECTOR
-                                         : SCRIPT_VARIABLE_NONE;
-    if (kind != SCRIPT_VARIABLE_NONE)
-        Variables()[name] = { kind, "", 0.0f };
-}
-KV_STANDIN void Q3_FreeScriptVariable(const char *name) {
-    if (name)
-        Variables().erase(name);
-}
-KV_STANDIN int Q3_VariableDeclared(const char *name) {
-    auto it = name ? Variables().find(name) : Variables().end();
-    return it == Variables().end() ? SCRIPT_VARIABLE_NONE : it->second.kind;
-}
-KV_STANDIN int Q3_ScriptVariableCount() { return int(Variables().size()); }
-
-KV_STANDIN bool Q3_GetFloatVariable(const char *name, float *value) {
-    if (Q3_VariableDeclared(name) != SCRIPT_VARIABLE_FLOAT)
-        return false;
-    *value = Variables()[name].number;
-    return true;
-}
-KV_STANDIN bool Q3_GetStringVariable(const char *name, const char **value) {
-    if (Q3_VariableDeclared(name) != SCRIPT_VARIABLE_STRING)
-        return false;
-    *value = Variables()[name].text.c_str();
-    return true;
-}
-KV_STANDIN bool Q3_GetVectorVariable(const char *name, vec3_t value) {
-    if (Q3_VariableDeclared(name) != SCRIPT_VARIABLE_VECTOR)
-        return false;
-    sscanf(Variables()[name].text.c_str(), "%f %f %f", &value[0], &value[1], &value[2]);
-    return true;
-}
-KV_STANDIN bool Q3_SetFloatVariable(const char *name, float value) {
-    if (Q3_VariableDeclared(name) == SCRIPT_VARIABLE_FLOAT)
-        Variables()[name].number = value;
-    return true;
-}
-KV_STANDIN bool Q3_SetStringVariable(const char *name, const char *value) {
-    if (Q3_VariableDeclared(name) != SCRIPT_VARIABLE_STRING)
-        return false;
-    Variables()[name].text = value ? value : "";
-    return true;
-}
-KV_STANDIN bool Q3_SetVectorVariable(const char *name, const char *value) {
-    if (Q3_VariableDeclared(name) != SCRIPT_VARIABLE_VECTOR)
-        return false;
-    Variables()[name].text = value ? value : "";
-    return true;
-}
-KV_STANDIN void Q3_WriteVariables() {}
-KV_STANDIN bool Q3_ReadVariables() { return true; }
-KV_STANDIN void Q3_ClearVariables() { Variables().clear(); }

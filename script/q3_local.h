@@ -10,7 +10,7 @@ enum { PITCH = 0, YAW = 1, ROLL = 2 };   // angle indexes
 enum scriptLogLevel_t { Q3_LOG_ERROR = 1, Q3_LOG_WARNING = 2, Q3_LOG_INFO = 3, Q3_LOG_DEBUG = 4 };
 
 constexpr const char *SCRIPT_FOLDER = "real_scripts";
-enum { MAX_SCRIPT_NAME = 1024, PARM_LENGTH = 64, NUM_PARMS = 16 };
+enum { MAX_SCRIPT_NAME = 1024 };
 
 // The SET keys by number. Scripts carry keys as text; these numbers are internal to this module.
 enum scriptSetId_t {
@@ -232,6 +232,9 @@ gentity *Q3_Entity(int entity);
 // The same, warning "<who>: invalid entID <n>" when there is none.
 gentity *Q3_EntityOrWarn(int entity, const char *who);
 const char *Q3_TargetName(const gentity *ent);   // "" for none
+// A refusal naming the entity: the message's one "%s" becomes its targetname. The messages come
+// from tables, so they are never handed on as formats.
+void Q3_LogRefusal(int level, const char *message, const gentity *ent);
 gentity *Q3_FindByTargetName(const char *name);  // the first entity in use of that targetname
 
 bool Q3_IsTrue(const char *value);   // "true", any case

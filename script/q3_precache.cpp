@@ -101,7 +101,7 @@ bool AddSound(const char *name, const char *text, const char *speakerName) {
     record.path = path;
     if (com_buildscript && com_buildscript->integer)
         G_SoundConfigIndex(path);
-    if (Q3_AdaptVoicePath(path, false))
+    if (Q3_AdaptVoicePath(path, int(strlen(path)) + 1, 0))
         G_SoundConfigIndex(path);
 
     bool more = true;

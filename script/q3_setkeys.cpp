@@ -513,9 +513,10 @@ int TrueFalse(const char *value) {
     return -1;
 }
 
-void QueueCommand(const char *fmt, const char *value) {
+// The command word (with its blank) and the value as one console line.
+void QueueCommand(const char *command, const char *value) {
     char text[MAX_SCRIPT_NAME + 32];
-    Com_sprintf(text, sizeof text, fmt, value);
+    Com_sprintf(text, sizeof text, "%s%s\n", command, value);
     gameImports.QueueCommandText(text);
 }
 
@@ -567,13 +568,13 @@ void SetViewTarget(gentity *ent, const char *value) {
 bool NeedClient(gentity *ent, const char *fmt) {
     if (ent->client)
         return true;
-    Q3_LogMessage(Q3_LOG_ERROR, fmt, Q3_TargetName(ent));
+    Q3_LogRefusal(Q3_LOG_ERROR, fmt, ent);
     return false;
 }
 bool NeedNPC(gentity *ent, const char *fmt) {
     if (ent->NPC)
         return true;
-    Q3_LogMessage(Q3_LOG_ERROR, fmt, Q3_TargetName(ent));
+    Q3_LogRefusal(Q3_LOG_ERROR, fmt, ent);
     return false;
 }
 
@@ -732,7 +733,7 @@ void Q3_SetKey(int taskId, int entity, const char *key, const char *value) {
         Q3_LogMessage(Q3_LOG_ERROR, "Precache cmd is OBSOLETE! Remove this now!\n");
         break;
     case SET_VIDEO_PLAY:
-        QueueCommand("inGameCinematic %s\n", value);
+        QueueCommand("inGameCinematic ", value);
         break;
 
     case SET_ENEMY:
@@ -892,11 +893,11 @@ void Q3_SetKey(int taskId, int entity, const char *key, const char *value) {
             if (Q_stricmp(value, "exitlumidrome") == 0 || Q_stricmp(value, "virtual") == 0)
                 gameImports.QueueCommandText("genericmenu lumidrome\n");
         } else {
-            QueueCommand("load %s\n", value);
+            QueueCommand("load ", value);
         }
         break;
     case SET_CON_COMMAND:
-        QueueCommand("%s\n", value);
+        QueueCommand("", value);
         break;
 
     case SET_LOCKYAW:

@@ -20,10 +20,6 @@ namespace {
 
 enum {
     EV_ITEM_PICKUP_EVENT = 18,
-    EV_PLAYER_TELEPORT_OUT = 25,
-    EV_VELQUOR_TELEPORT_IN = 27,
-    EV_SPECIES_TELEPORT = 29,
-    EV_KRAL_BEAMING = 113,
     CONTENTS_BODY = 0x2000000,
     CONTENTS_CORPSE = 0x4000000,
     EF_INVISIBLE = 0x80,
@@ -104,7 +100,7 @@ float Random(float range) { return float(rand() & 0x7fff) * range / 32768.0f; }
 gentity *NPCOrError(int entity, const char *who, const char *refusal) {
     gentity *ent = Q3_EntityOrWarn(entity, who);
     if (ent && !ent->NPC) {
-        Q3_LogMessage(Q3_LOG_ERROR, refusal, Q3_TargetName(ent));
+        Q3_LogRefusal(Q3_LOG_ERROR, refusal, ent);
         return nullptr;
     }
     return ent;
@@ -112,7 +108,7 @@ gentity *NPCOrError(int entity, const char *who, const char *refusal) {
 gentity *ClientOrError(int entity, const char *who, const char *refusal) {
     gentity *ent = Q3_EntityOrWarn(entity, who);
     if (ent && !ent->client) {
-        Q3_LogMessage(Q3_LOG_ERROR, refusal, Q3_TargetName(ent));
+        Q3_LogRefusal(Q3_LOG_ERROR, refusal, ent);
         return nullptr;
     }
     return ent;
@@ -137,7 +133,7 @@ void SetAIFlag(int entity, int bit, int on, const char *who, const char *refusal
     if (!ent)
         return;
     if (!ent->NPC) {
-        Q3_LogMessage(level, refusal, Q3_TargetName(ent));
+        Q3_LogRefusal(level, refusal, ent);
         return;
     }
     SetBit(ent->NPC->aiFlags, bit, on);
@@ -738,19 +734,19 @@ void Q3_SetParm(int entity, int parm, const char *value) {
         return;
     }
     if (!ent->parms) {
-        ent->parms = static_cast<char *>(G_Alloc(PARM_LENGTH * NUM_PARMS));
-        memset(ent->parms, 0, PARM_LENGTH * NUM_PARMS);
+        ent->parms = static_cast<char *>(G_Alloc(PARM_SIZE * NUM_PARMS));
+        memset(ent->parms, 0, PARM_SIZE * NUM_PARMS);
     }
     if (!value)
         value = "";
-    char *slot = ent->parms + parm * PARM_LENGTH;
+    char *slot = ent->parms + parm * PARM_SIZE;
     const float relative = Q3_ParseRelative(value);
     if (relative != 0.0f) {
-        Com_sprintf(slot, PARM_LENGTH, "%f", float(strtod(slot, nullptr)) + relative);
+        Com_sprintf(slot, PARM_SIZE, "%f", float(strtod(slot, nullptr)) + relative);
         return;
     }
-    Q_strncpyz(slot, value, PARM_LENGTH);
-    if (strlen(value) >= PARM_LENGTH)
+    Q_strncpyz(slot, value, PARM_SIZE);
+    if (strlen(value) >= PARM_SIZE)
         Q3_LogMessage(Q3_LOG_WARNING, "SET_PARM: parm%d string too long, truncated to '%s'!\n", parm, slot);
 }
 

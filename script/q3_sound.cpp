@@ -73,8 +73,9 @@ void ShowLineText(gentity *ent, const char *name, int soundIndex, bool global, i
 
 } // namespace
 
-bool Q3_AdaptVoicePath(char *path, bool rewrite) {
-    if (!path || !path[0])
+// The path only ever gets shorter, so it stays inside its buffer whatever its size.
+bool Q3_AdaptVoicePath(char *path, int size, int rewrite) {
+    if (!path || size <= 0 || !path[0])
         return true;
     char *file = const_cast<char *>(COM_SkipPath(path));
     if (!FemalePlayer())
@@ -110,7 +111,7 @@ int Q3_ScriptSound(int taskId, int entity, const char *sound, const char *channe
     char name[MAX_SOUND_NAME];
     Q_strncpyz(name, sound, sizeof name);
     Q_strlwr(name);
-    Q3_AdaptVoicePath(name, true);
+    Q3_AdaptVoicePath(name, sizeof name, 1);
     if (char *dot = strchr(name, '.'))
         *dot = '\0';
     if (!strchr(COM_SkipPath(name), '.'))

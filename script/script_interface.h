@@ -19,8 +19,8 @@ class TaskManager;
 
 struct scriptInterface_t {
     int (*LoadScriptFile)(const char *name, char **buffer);                               // 0: length, 0 when missing
-    void (*ShowCenterText)(const char *format, ...);                                      // 1
-    void (*DebugPrint)(int level, const char *format, ...);                               // 2
+    void (*ShowCenterText)(const char *format, ...) __attribute__((format(printf, 1, 2)));                                      // 1
+    void (*DebugPrint)(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));                               // 2
     Sequencer *(*SequencerByScriptName)(const char *name);                                // 3
     int (*LevelTime)();                                                                   // 4
     int (*TimeScale)();                                                                   // 5

@@ -7,7 +7,7 @@
 // is reported (and the rest of that line dropped), and which missile render functions the
 // render-function keys may name (none: the keys are read and dropped).
 struct weaponFileRules_t {
-    void (*print)(const char *fmt, ...);
+    void (*print)(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
     bool reportMissingNumber;
     const missileFuncRow_t *renderFuncs;
 };

@@ -12,6 +12,7 @@ enum weaponNum_t {
     WP_NUM_WEAPONS
 };
 static_assert(WP_NUM_WEAPONS == 32, "weapon numbers");
+extern const char *const weaponTagNames[WP_NUM_WEAPONS];   // "WP_NONE" .. "WP_PALADIN"
 
 enum ammoType_t { AMMO_NONE, AMMO_HELMORAN, AMMO_ALIEN, AMMO_ZELTOR, AMMO_MAX };
 

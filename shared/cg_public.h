@@ -2,6 +2,7 @@
 // numbers it issues through the host's dispatcher.
 #pragma once
 #include "shared/q_shared.h"
+#include "shared/entry_points.h"
 
 typedef int (*cgSyscall_t)(int call, ...);
 
@@ -50,5 +51,6 @@ struct cvarShadow_t {
 };
 static_assert(sizeof(cvarShadow_t) == 272, "cvar copy");
 
-void dllEntry(int (*syscall)(int, ...));
-int vmMain(int command, int arg0, int arg1, int arg2, int arg3, int arg4, int arg5, int arg6, int arg7);
+void dllEntry(int (*syscall)(int, ...)) __asm__(KV_SYMBOL_DLL_ENTRY);
+int vmMain(int command, int arg0, int arg1, int arg2, int arg3, int arg4, int arg5, int arg6, int arg7)
+    __asm__(KV_SYMBOL_VM_MAIN);

@@ -3,6 +3,7 @@
 #pragma once
 #include "shared/g_records.h"
 #include "shared/q_trace.h"
+#include "shared/entry_points.h"
 
 enum { GAME_API_VERSION = 6, GAME_IMPORT_SLOTS = 42 };
 
@@ -11,9 +12,9 @@ enum savedGameKind_t { eNEW = 0, eFULL = 1, eAUTO = 2 };
 
 // The engine services of the host, slot by slot; the game copies the table by value.
 struct game_import_t {
-    void (*PrintMessage)(const char *fmt, ...);
+    void (*PrintMessage)(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
     void (*AppendCameraText)(const char *text);
-    void (*RaiseError)(int level, const char *fmt, ...);   // never returns
+    void (*RaiseError)(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));   // never returns
     int (*ClockMsec)();
     cvar_t *(*GetCvar)(const char *name, const char *value, int flags);
     void (*AssignCvar)(const char *name, const char *value);
@@ -33,7 +34,7 @@ struct game_import_t {
     int (*ReadSaveChunkOptional)(unsigned chunkId, void *buffer, int length, void **allocated);
     void (*QueueCommandText)(const char *text);
     void (*DisconnectClient)(int clientNum);
-    void (*QueueServerCommand)(int clientNum, const char *fmt, ...);
+    void (*QueueServerCommand)(int clientNum, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
     void (*StoreConfigString)(int index, const char *text);
     void (*FetchConfigString)(int index, char *buffer, int size);
     void (*FetchUserInfo)(int clientNum, char *buffer, int size);
@@ -79,4 +80,4 @@ struct game_exports_t {
     int num_entities;
 };
 
-game_exports_t *GetGameAPI(game_import_t *imports);
+game_exports_t *GetGameAPI(game_import_t *imports) __asm__(KV_SYMBOL_GET_GAME_API);

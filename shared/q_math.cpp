@@ -57,6 +57,15 @@ void VectorToAngles(const vec3_t v, vec3_t angles) {
     VectorSet(angles, -pitch, yaw, 0);
 }
 
+float LerpAngle(float from, float to, float frac) {
+    float d = to - from;
+    if (d > 180)
+        d -= 360;
+    if (d < -180)
+        d += 360;
+    return from + frac * d;
+}
+
 float AngleNormalize180(float angle) {
     angle = float(360.0 / 65536 * (int(angle * (65536 / 360.0)) & 65535));
     return angle > 180 ? angle - 360 : angle;

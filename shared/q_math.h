@@ -22,3 +22,4 @@ void CrossProduct(const vec3_t a, const vec3_t b, vec3_t out);
 float YawOfVector(const vec3_t v);                    // degrees 0..360, 0 for a vertical vector
 void VectorToAngles(const vec3_t v, vec3_t angles);   // pitch (negated), yaw, 0
 float AngleNormalize180(float angle);                 // in 16-bit angle steps, -180 .. 180
+float LerpAngle(float from, float to, float frac);    // the short way round

@@ -293,3 +293,26 @@ qboolean SkipBracedSection(const char **data_p) {
     }
     return qfalse;
 }
+
+void Com_NumberedName(char *out, int size, const char *pattern, int number) {
+    if (size <= 0)
+        return;
+    out[0] = 0;
+    if (!pattern)
+        return;
+    char digits[16];
+    Com_sprintf(digits, sizeof digits, "%d", number);
+    int used = 0;
+    bool placed = false;
+    for (const char *p = pattern; *p && used < size - 1; p++) {
+        if (!placed && p[0] == '%' && (p[1] == 'd' || p[1] == 'i')) {
+            for (const char *d = digits; *d && used < size - 1; d++)
+                out[used++] = *d;
+            placed = true;
+            p++;
+            continue;
+        }
+        out[used++] = *p;
+    }
+    out[used] = 0;
+}

@@ -18,7 +18,7 @@ void Q_strncpyz(char *dest, const char *src, int destsize);
 void Q_strcat(char *dest, int size, const char *src);
 // printf into dest, cut to size - 1 characters; returns the number of characters written.
 int Com_sprintf(char *dest, int size, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
-int Q_vsnprintf(char *dest, int size, const char *fmt, va_list args);   // as Com_sprintf
+int Q_vsnprintf(char *dest, int size, const char *fmt, va_list args) __attribute__((format(printf, 3, 0)));   // as Com_sprintf
 // printf into one of a few rotating per-thread buffers (16384 bytes each): for short-lived
 // texts such as a command line handed straight on.
 char *va(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -34,6 +34,10 @@ char *Q_CleanStr(char *s);
 
 // ---------------------------------------------------------------------------------------------
 // File names. Only the part after the last '/' can hold the extension.
+
+// A name from a pattern holding one number: the first "%d" or "%i" takes the number and the rest
+// is copied as it stands, so a pattern is never used as a format (it may come from a map).
+void Com_NumberedName(char *out, int size, const char *pattern, int number);
 
 const char *COM_SkipPath(const char *path);        // the part after the last '/'
 const char *COM_GetExtension(const char *name);    // the text after the extension's '.', or ""

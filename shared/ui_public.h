@@ -4,6 +4,7 @@
 #pragma once
 #include "shared/q_shared.h"
 #include "shared/tr_types.h"
+#include "shared/entry_points.h"
 
 #include <cstddef>
 
@@ -13,8 +14,8 @@ enum { UI_API_VERSION = 2, UI_IMPORT_SLOTS = 59, UI_EXPORT_SLOTS = 12 };
 enum { SAVE_SHOT_BYTES = 256 * 256 * 4 };
 
 struct ui_imports_t {
-    void (*PrintMessage)(const char *fmt, ...);                                  // 0
-    void (*RaiseError)(int level, const char *fmt, ...);                         // 1, never returns
+    void (*PrintMessage)(const char *fmt, ...) __attribute__((format(printf, 1, 2)));                                  // 0
+    void (*RaiseError)(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));                         // 1, never returns
     void (*AssignCvar)(const char *name, const char *value);                     // 2
     float (*CvarFloatValue)(const char *name);                                   // 3
     void (*CvarStringToBuffer)(const char *name, char *buffer, int size);        // 4
@@ -100,4 +101,4 @@ static_assert(offsetof(ui_exports_t, SetActiveMenu) == 6 * sizeof(void *), "SetA
 static_assert(offsetof(ui_exports_t, UI_DrawConnecting) == 8 * sizeof(void *), "the host calls slots 0 to 8");
 
 // The library's one export, under the symbol version KVUI_1.0.
-ui_exports_t *GetUIAPI();
+ui_exports_t *GetUIAPI() __asm__(KV_SYMBOL_GET_UI_API);

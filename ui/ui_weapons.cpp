@@ -21,7 +21,7 @@ weaponDef_t readRows[WP_NUM_WEAPONS];   // the game's row shape, render function
 ammoDef_t ammoRows[AMMO_MAX];
 
 // The engine's print slot is reached through the import table; the reader wants a function.
-void PrintWarning(const char *fmt, ...) {
+__attribute__((format(printf, 1, 2))) void PrintWarning(const char *fmt, ...) {
     char text[1024];
     va_list args;
     va_start(args, fmt);

@@ -48,7 +48,7 @@ struct uiBgFileImports_t {
     cvar_t *(*RegisterCvar)(const char *name, const char *value, int flags);
     int (*LoadWholeFile)(const char *name, void **buffer);
     void (*FreeWholeFile)(void *buffer);
-    void (*PrintMessage)(const char *fmt, ...);
+    void (*PrintMessage)(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 };
 
 extern uiWeaponDef_t uiWeaponData[WP_NUM_WEAPONS];

@@ -7,6 +7,7 @@
 #include "engine/fs/fs.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -35,9 +36,12 @@ struct mapFile_t {
     bspHeader_t header;
 };
 
-[[noreturn]] void damaged(const mapFile_t &f, int lump, const char *what, long long a = 0, long long b = 0) {
+[[noreturn]] __attribute__((format(printf, 3, 4))) void damaged(const mapFile_t &f, int lump, const char *fmt, ...) {
     char detail[256];
-    snprintf(detail, sizeof(detail), what, a, b);
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(detail, sizeof(detail), fmt, args);
+    va_end(args);
     Com_RaiseError(ERR_DROP, "CM_LoadMap: %s has a damaged %s lump: %s", f.name, lumpNames[lump], detail);
 }
 
@@ -46,11 +50,11 @@ struct mapFile_t {
 template <class T> std::vector<T> readLump(const mapFile_t &f, int lump) {
     const bspLump_s &l = f.header.lumps[lump];
     if (l.fileofs < 0 || l.filelen < 0)
-        damaged(f, lump, "negative offset %lld or length %lld", l.fileofs, l.filelen);
+        damaged(f, lump, "negative offset %d or length %d", l.fileofs, l.filelen);
     if (size_t(l.fileofs) + size_t(l.filelen) > f.length)
-        damaged(f, lump, "it runs past the end of the file (%lld bytes from %lld)", l.filelen, l.fileofs);
+        damaged(f, lump, "it runs past the end of the file (%d bytes from %d)", l.filelen, l.fileofs);
     if (size_t(l.filelen) % sizeof(T) != 0)
-        damaged(f, lump, "length %lld is not a whole number of records", l.filelen);
+        damaged(f, lump, "length %d is not a whole number of records", l.filelen);
     std::vector<T> out(size_t(l.filelen) / sizeof(T));
     if (!out.empty())
         memcpy(out.data(), f.data + l.fileofs, out.size() * sizeof(T));
@@ -60,17 +64,13 @@ template <class T> std::vector<T> readLump(const mapFile_t &f, int lump) {
 // A range [first, first + count) must lie inside an array of `size` entries.
 void checkRange(const mapFile_t &f, int lump, const char *what, int first, int count, size_t size) {
     if (first < 0 || count < 0 || size_t(first) + size_t(count) > size) {
-        char text[128];
-        snprintf(text, sizeof(text), "%s %%lld+%%lld out of range", what);
-        damaged(f, lump, text, first, count);
+        damaged(f, lump, "%s %d+%d out of range", what, first, count);
     }
 }
 
 void checkIndex(const mapFile_t &f, int lump, const char *what, int index, size_t size) {
     if (index < 0 || size_t(index) >= size) {
-        char text[128];
-        snprintf(text, sizeof(text), "%s %%lld out of range (%%lld entries)", what);
-        damaged(f, lump, text, index, (long long)size);
+        damaged(f, lump, "%s %d out of range (%zu entries)", what, index, size);
     }
 }
 
@@ -138,7 +138,7 @@ void loadTree(const mapFile_t &f) {
                 checkIndex(f, LUMP_NODES, "leaf child", -(child + 1), leafs.size());
             } else {
                 if (size_t(child) <= i || size_t(child) >= nodes.size() || referenced[child])
-                    damaged(f, LUMP_NODES, "node %lld has a bad child %lld", (long long)i, child);
+                    damaged(f, LUMP_NODES, "node %d has a bad child %d", int(i), child);
                 referenced[child] = 1;
             }
             cm.nodes[i].children[c] = child;
@@ -155,9 +155,9 @@ void loadTree(const mapFile_t &f) {
     for (size_t i = 0; i < leafs.size(); i++) {
         const bspLeaf_t &in = leafs[i];
         if (in.cluster < -1 || in.cluster >= CM_MAX_CLUSTERS)
-            damaged(f, LUMP_LEAFS, "leaf %lld has cluster %lld", (long long)i, in.cluster);
+            damaged(f, LUMP_LEAFS, "leaf %d has cluster %d", int(i), in.cluster);
         if (in.area < -1 || in.area >= CM_MAX_AREAS)
-            damaged(f, LUMP_LEAFS, "leaf %lld has area %lld", (long long)i, in.area);
+            damaged(f, LUMP_LEAFS, "leaf %d has area %d", int(i), in.area);
         checkRange(f, LUMP_LEAFS, "leaf brush range", in.firstLeafBrush, in.numLeafBrushes, leafBrushes.size());
         cmLeaf_t &out = cm.leaves[i];
         out.cluster = in.cluster;
@@ -184,7 +184,7 @@ void loadPatches(const mapFile_t &f, const std::vector<bspShader_t> &shaders, st
         checkRange(f, LUMP_SURFACES, "vertex range", s.firstVert, s.numVerts, verts.size());
         int w = s.patchWidth, h = s.patchHeight;
         if (w < 3 || h < 3 || w > CM_MAX_PATCH_SIDE || h > CM_MAX_PATCH_SIDE || !(w & 1) || !(h & 1) || w * h > s.numVerts)
-            damaged(f, LUMP_SURFACES, "curved surface of %lld x %lld control points", w, h);
+            damaged(f, LUMP_SURFACES, "curved surface of %d x %d control points", w, h);
         const bspShader_t &shader = shaders[s.shaderNum];
         if (!shader.contentFlags)
             continue;   // nothing can collide with it
@@ -196,7 +196,7 @@ void loadPatches(const mapFile_t &f, const std::vector<bspShader_t> &shaders, st
         patch.surfaceFlags = shader.surfaceFlags;
         CM_BuildPatchFacets(&patch, points.data(), w, h);
         if (cm.facets.size() > CM_MAX_FACETS)
-            damaged(f, LUMP_SURFACES, "curved surfaces make more than %lld collision facets", CM_MAX_FACETS);
+            damaged(f, LUMP_SURFACES, "curved surfaces make more than %d collision facets", CM_MAX_FACETS);
         patchOfSurface[i] = int(cm.patches.size());
         cm.patches.push_back(patch);
     }
@@ -248,15 +248,15 @@ void loadVisibility(const mapFile_t &f) {
         cm.visRowStride = 0;
     } else {
         if (in.size() < 8)
-            damaged(f, LUMP_VISIBILITY, "%lld bytes is too short for its header", (long long)in.size());
+            damaged(f, LUMP_VISIBILITY, "%zu bytes is too short for its header", in.size());
         int32_t rows, rowBytes;
         memcpy(&rows, in.data(), 4);
         memcpy(&rowBytes, in.data() + 4, 4);
         if (rows < 0 || rowBytes < 0 || rows > CM_MAX_CLUSTERS || int64_t(rowBytes) * 8 < rows ||
             int64_t(rows) * rowBytes > int64_t(in.size()) - 8)
-            damaged(f, LUMP_VISIBILITY, "%lld rows of %lld bytes do not fit", rows, rowBytes);
+            damaged(f, LUMP_VISIBILITY, "%d rows of %d bytes do not fit", rows, rowBytes);
         if (cm.numClusters > rows)
-            damaged(f, LUMP_VISIBILITY, "a leaf names cluster %lld of %lld", cm.numClusters - 1, rows);
+            damaged(f, LUMP_VISIBILITY, "a leaf names cluster %d of %d", cm.numClusters - 1, rows);
         cm.numClusters = rows;
         cm.clusterBytes = rowBytes;
         cm.vis.assign(in.begin() + 8, in.begin() + 8 + size_t(rows) * rowBytes);
@@ -272,11 +272,11 @@ void checkOtherLumps(const mapFile_t &f) {
     for (int lump : {LUMP_DRAWINDEXES, LUMP_FOGS, LUMP_LIGHTMAPS, LUMP_LIGHTGRID}) {
         const bspLump_s &l = f.header.lumps[lump];
         if (l.fileofs < 0 || l.filelen < 0)
-            damaged(f, lump, "negative offset %lld or length %lld", l.fileofs, l.filelen);
+            damaged(f, lump, "negative offset %d or length %d", l.fileofs, l.filelen);
         if (size_t(l.fileofs) + size_t(l.filelen) > f.length)
-            damaged(f, lump, "it runs past the end of the file (%lld bytes from %lld)", l.filelen, l.fileofs);
+            damaged(f, lump, "it runs past the end of the file (%d bytes from %d)", l.filelen, l.fileofs);
         if (size_t(l.filelen) % lumpRecordSizes[lump] != 0)
-            damaged(f, lump, "length %lld is not a whole number of records", l.filelen);
+            damaged(f, lump, "length %d is not a whole number of records", l.filelen);
     }
 }
 

@@ -34,19 +34,31 @@ struct cmFacet_t {
     vec3_t mins, maxs;
 };
 
+// A run of consecutive facets of one patch and the box around them, so a trace passes over
+// most of a large curved surface without looking at its facets one by one.
+enum { CM_FACETS_PER_GROUP = 8 };
+struct cmFacetGroup_t {
+    vec3_t mins, maxs;
+    int firstFacet, numFacets;
+};
+
 struct cmPatch_t {
     int contents;
     int surfaceFlags;
     int firstFacet;
     int numFacets;
+    int firstGroup, numGroups;   // into cmWorld_t::facetGroups, covering its facets in order
     vec3_t mins, maxs;
     int checkStamp;
 };
 
+// Sixteen bytes, four to a cache line: a trace's walk over a large tree waits on memory, and the
+// planes the nodes share are few enough to stay in the nearest cache.
 struct cmNode_t {
     const cplane_t *plane;
     int children[2];
 };
+static_assert(sizeof(cmNode_t) == 16, "tree node size");
 
 struct cmLeaf_t {
     int cluster;
@@ -73,6 +85,7 @@ struct cmWorld_t {
     std::vector<int> leafPatches;
     std::vector<cmPatch_t> patches;
     std::vector<cmFacet_t> facets;
+    std::vector<cmFacetGroup_t> facetGroups;
     std::vector<cmModel_t> models;
     int numClusters = 0;
     int clusterBytes = 0;

@@ -152,4 +152,20 @@ void CM_BuildPatchFacets(cmPatch_t *patch, const cmPoint_t *points, int width, i
             }
         }
     patch->numFacets = int(cm.facets.size()) - patch->firstFacet;
+
+    patch->firstGroup = int(cm.facetGroups.size());
+    for (int first = 0; first < patch->numFacets; first += CM_FACETS_PER_GROUP) {
+        cmFacetGroup_t g;
+        g.firstFacet = patch->firstFacet + first;
+        g.numFacets = std::min(int(CM_FACETS_PER_GROUP), patch->numFacets - first);
+        VectorCopy(cm.facets[g.firstFacet].mins, g.mins);
+        VectorCopy(cm.facets[g.firstFacet].maxs, g.maxs);
+        for (int k = 1; k < g.numFacets; k++)
+            for (int i = 0; i < 3; i++) {
+                g.mins[i] = std::min(g.mins[i], cm.facets[g.firstFacet + k].mins[i]);
+                g.maxs[i] = std::max(g.maxs[i], cm.facets[g.firstFacet + k].maxs[i]);
+            }
+        cm.facetGroups.push_back(g);
+    }
+    patch->numGroups = int(cm.facetGroups.size()) - patch->firstGroup;
 }

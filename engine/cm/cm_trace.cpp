@@ -41,10 +41,8 @@ struct clipPlane_t {
 };
 
 // Clips the sweep against a convex solid given as planes. planeAt(i, plane) fills plane i.
-// A facet is a slab as thin as the moving shape; a point crosses it in one instant, so its
-// leaving is taken without the margin that keeps a trace's end clear of what it left.
 template <class PlaneAt>
-void clipConvex(traceWork_t &tw, int numPlanes, int contents, bool thin, PlaneAt planeAt) {
+void clipConvex(traceWork_t &tw, int numPlanes, int contents, PlaneAt planeAt) {
     float enterFrac = -1, leaveFrac = 1;
     clipPlane_t hit{nullptr, 0, 0};
     bool startOut = false, getOut = false;
@@ -72,7 +70,7 @@ void clipConvex(traceWork_t &tw, int numPlanes, int contents, bool thin, PlaneAt
                 hit = p;
             }
         } else {         // leaving
-            float f = (d1 + (thin ? 0 : SURFACE_CLIP_EPSILON)) / (d1 - d2);
+            float f = (d1 + SURFACE_CLIP_EPSILON) / (d1 - d2);
             if (f > 1)
                 f = 1;
             if (f < leaveFrac)
@@ -106,33 +104,134 @@ bool boundsTouch(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs) {
     return true;
 }
 
+// Whether the sweep's centre line passes through the facet box grown by the shape and a margin.
+// What a facet can do to a trace (a hit, even one the clip margin pulls early, or a start
+// inside) happens within its box grown by the shape's reach, so a line that misses the grown box
+// leaves the trace as it is. The margin also covers a facet whose plane is within a degree of an
+// axis, whose slab then stands in for that axis's own and may lean out of the box by a
+// hundredth of the shape's size. Checked after the sweep's own bounds, so it only ever rejects
+// more; for a long slanted trace it rejects far more.
+bool lineTouches(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs) {
+    const float margin = 1 + 0.03f * (tw.extents[0] + tw.extents[1] + tw.extents[2]);
+    float enter = 0, leave = 1;
+    for (int i = 0; i < 3; i++) {
+        float lo = mins[i] - tw.extents[i] - margin, hi = maxs[i] + tw.extents[i] + margin;
+        float s = tw.start[i], d = tw.end[i] - s;
+        if (std::fabs(d) < 1e-6f) {
+            if (s < lo || s > hi)
+                return false;
+            continue;
+        }
+        float t0 = (lo - s) / d, t1 = (hi - s) / d;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
 void clipBrush(traceWork_t &tw, const cmBrush_t &b) {
     if (!(b.contents & tw.mask) || b.numSides <= 0 || !boundsTouch(tw, b.mins, b.maxs))
         return;
-    clipConvex(tw, b.numSides, b.contents, false, [&](int i, clipPlane_t &p) {
+    clipConvex(tw, b.numSides, b.contents, [&](int i, clipPlane_t &p) {
         p.normal = b.sides[i].plane->normal;
         p.dist = b.sides[i].plane->dist;
         p.surfaceFlags = b.sides[i].surfaceFlags;
     });
 }
 
-void clipPatch(traceWork_t &tw, const cmPatch_t &patch) {
-    if (!(patch.contents & tw.mask) || !boundsTouch(tw, patch.mins, patch.maxs))
+// A facet's slabs clipped as clipConvex clips a solid's planes, in the order its planes always
+// had: for each axis the far plane (the axis, at hi) and then the near one (the axis flipped, at
+// -lo). Both planes of an axis share the dot products of the sweep's ends; the flipped plane's
+// values are the exact negations of the axis's own, so the results are those of the planes one
+// by one, for half the work.
+void clipFacet(traceWork_t &tw, const cmFacet_t &f, int contents, int surfaceFlags) {
+    float enterFrac = -1, leaveFrac = 1;
+    int hitAxis = -1;
+    bool hitFlipped = false;
+    bool startOut = false, getOut = false;
+    for (int a = 0; a < f.numAxes; a++) {
+        const float *n = f.axis[a];
+        float r = reach(tw, n);
+        float s = DotProduct(tw.start, n), e = DotProduct(tw.end, n);
+        for (int side = 0; side < 2; side++) {
+            float d1, d2;
+            if (side == 0) {
+                float dist = f.hi[a] + r;
+                d1 = s - dist;
+                d2 = e - dist;
+            } else {
+                float dist = -f.lo[a] + r;
+                d1 = -s - dist;
+                d2 = -e - dist;
+            }
+            if (d2 > 0)
+                getOut = true;
+            if (d1 > 0)
+                startOut = true;
+            if (d1 > 0 && (d2 >= SURFACE_CLIP_EPSILON || d2 >= d1))
+                return;
+            if (d1 <= 0 && d2 <= 0)
+                continue;
+            if (d1 > d2) {   // entering
+                float frac = (d1 - SURFACE_CLIP_EPSILON) / (d1 - d2);
+                if (frac < 0)
+                    frac = 0;
+                if (frac > enterFrac) {
+                    enterFrac = frac;
+                    hitAxis = a;
+                    hitFlipped = side == 1;
+                }
+            } else {         // leaving: a facet is a slab as thin as the moving shape, which
+                             // crosses it in one instant, so no margin keeps the end clear
+                float frac = d1 / (d1 - d2);
+                if (frac > 1)
+                    frac = 1;
+                if (frac < leaveFrac)
+                    leaveFrac = frac;
+            }
+        }
+    }
+    if (!startOut) {
+        tw.trace.startsolid = qtrue;
+        if (!getOut) {
+            tw.trace.allsolid = qtrue;
+            tw.trace.fraction = 0;
+            tw.trace.contents = contents;
+        }
         return;
-    for (int k = 0; k < patch.numFacets && !tw.trace.allsolid; k++) {
-        const cmFacet_t &f = cm.facets[patch.firstFacet + k];
-        if (!boundsTouch(tw, f.mins, f.maxs))
-            continue;
-        // Each axis is a slab: the plane on its far side and the flipped plane on its near side.
-        vec3_t flipped[CM_FACET_AXES];
-        for (int a = 0; a < f.numAxes; a++)
-            VectorScale(f.axis[a], -1.0f, flipped[a]);
-        clipConvex(tw, f.numAxes * 2, patch.contents, true, [&](int i, clipPlane_t &p) {
-            int a = i >> 1;
-            p.normal = (i & 1) ? flipped[a] : f.axis[a];
-            p.dist = (i & 1) ? -f.lo[a] : f.hi[a];
-            p.surfaceFlags = patch.surfaceFlags;
-        });
+    }
+    if (enterFrac < leaveFrac && enterFrac > -1 && enterFrac < tw.trace.fraction && hitAxis >= 0) {
+        tw.trace.fraction = std::max(enterFrac, 0.0f);
+        memset(&tw.trace.plane, 0, sizeof(tw.trace.plane));
+        const float *n = f.axis[hitAxis];
+        if (hitFlipped) {
+            VectorScale(n, -1.0f, tw.trace.plane.normal);
+            tw.trace.plane.dist = -f.lo[hitAxis];
+        } else {
+            VectorCopy(n, tw.trace.plane.normal);
+            tw.trace.plane.dist = f.hi[hitAxis];
+        }
+        CM_SetPlaneSignbits(&tw.trace.plane);
+        tw.trace.surfaceFlags = surfaceFlags;
+        tw.trace.contents = contents;
+    }
+}
+
+void clipPatch(traceWork_t &tw, const cmPatch_t &patch) {
+    if (!(patch.contents & tw.mask) || !boundsTouch(tw, patch.mins, patch.maxs) || !lineTouches(tw, patch.mins, patch.maxs))
+        return;
+    const cmFacetGroup_t *groups = cm.facetGroups.data() + patch.firstGroup;
+    for (int g = 0; g < patch.numGroups && !tw.trace.allsolid; g++) {
+        if (!boundsTouch(tw, groups[g].mins, groups[g].maxs) || !lineTouches(tw, groups[g].mins, groups[g].maxs))
+            continue;   // none of its facets can touch either
+        const cmFacet_t *facets = cm.facets.data() + groups[g].firstFacet;
+        for (int k = 0; k < groups[g].numFacets && !tw.trace.allsolid; k++)
+            if (boundsTouch(tw, facets[k].mins, facets[k].maxs) && lineTouches(tw, facets[k].mins, facets[k].maxs))
+                clipFacet(tw, facets[k], patch.contents, patch.surfaceFlags);
     }
 }
 
@@ -154,79 +253,92 @@ void traceLeaf(traceWork_t &tw, const cmLeaf_t &leaf) {
 }
 
 // Walks the tree near side first, passing each child only the part of the sweep that can
-// touch it; a part that starts beyond a hit already found is not walked.
+// touch it; a part that starts beyond a hit already found is not walked. A node the whole part
+// lies on one side of is stepped through in place; only the far part of a straddled node waits
+// on the stack.
+struct span_t {
+    int node;
+    float f1, f2;
+    vec3_t p1, p2;
+};
+
 void traceWorld(traceWork_t &tw) {
-    struct span_t {
-        int node;
-        float f1, f2;
-        vec3_t p1, p2;
-    };
-    // Kept between traces so a trace allocates nothing once the stack has grown.
+    // Kept between traces so a trace allocates nothing; a part waits for each straddled node on
+    // the way down, so the tree's node count bounds the depth.
     static std::vector<span_t> stack;
-    stack.clear();
-    span_t first{cm.nodes.empty() ? -1 : 0, 0, 1, {}, {}};
-    VectorCopy(tw.start, first.p1);
-    VectorCopy(tw.end, first.p2);
-    stack.push_back(first);
-    while (!stack.empty() && !tw.trace.allsolid) {
-        span_t s = stack.back();
-        stack.pop_back();
-        if (tw.trace.fraction <= s.f1)
-            continue;
-        if (s.node < 0) {
-            traceLeaf(tw, cm.leaves[-(s.node + 1)]);
-            continue;
-        }
-        const cmNode_t &node = cm.nodes[s.node];
-        const cplane_t *plane = node.plane;
-        float t1, t2, offset;
-        if (plane->type < 3) {
-            t1 = s.p1[plane->type] - plane->dist;
-            t2 = s.p2[plane->type] - plane->dist;
-            offset = tw.capsule ? (plane->type == 2 ? tw.radius + tw.halfHeight : tw.radius) : tw.extents[plane->type];
-        } else {
-            t1 = DotProduct(plane->normal, s.p1) - plane->dist;
-            t2 = DotProduct(plane->normal, s.p2) - plane->dist;
-            offset = reach(tw, plane->normal);
-        }
-        if (t1 >= offset + 1 && t2 >= offset + 1) {
-            s.node = node.children[0];
-            stack.push_back(s);
-            continue;
-        }
-        if (t1 < -offset - 1 && t2 < -offset - 1) {
-            s.node = node.children[1];
-            stack.push_back(s);
-            continue;
-        }
-        // Straddling: the near side gets the sweep up to where it is offset past the plane, the
-        // far side from where it comes within offset of it, both with a margin.
-        int near = t1 < t2 ? 1 : 0;
-        float nearFrac = 1, farFrac = 0;
-        if (t1 != t2) {
-            float inv = 1.0f / (t1 - t2);
-            if (near == 0) {   // front to back
-                nearFrac = (t1 + offset + SURFACE_CLIP_EPSILON * 2) * inv;
-                farFrac = (t1 - offset - SURFACE_CLIP_EPSILON * 2) * inv;
-            } else {           // back to front
-                nearFrac = (t1 - offset - SURFACE_CLIP_EPSILON * 2) * inv;
-                farFrac = (t1 + offset + SURFACE_CLIP_EPSILON * 2) * inv;
+    if (stack.size() < cm.nodes.size() + 1)
+        stack.resize(cm.nodes.size() + 1);
+    span_t *const base = stack.data();
+    span_t *top = base;
+
+    // How far the shape reaches along each axis, for the axial planes of the tree.
+    float axial[3];
+    for (int i = 0; i < 3; i++)
+        axial[i] = tw.capsule ? (i == 2 ? tw.radius + tw.halfHeight : tw.radius) : tw.extents[i];
+
+    span_t s{cm.nodes.empty() ? -1 : 0, 0, 1, {}, {}};
+    VectorCopy(tw.start, s.p1);
+    VectorCopy(tw.end, s.p2);
+    const cmNode_t *nodes = cm.nodes.data();
+    for (;;) {
+        while (s.node >= 0) {
+            const cmNode_t &node = nodes[s.node];
+            const cplane_t &plane = *node.plane;
+            float t1, t2, offset;
+            if (plane.type < 3) {
+                t1 = s.p1[plane.type] - plane.dist;
+                t2 = s.p2[plane.type] - plane.dist;
+                offset = axial[plane.type];
+            } else {
+                t1 = DotProduct(plane.normal, s.p1) - plane.dist;
+                t2 = DotProduct(plane.normal, s.p2) - plane.dist;
+                offset = reach(tw, plane.normal);
             }
-            nearFrac = std::clamp(nearFrac, 0.0f, 1.0f);
-            farFrac = std::clamp(farFrac, 0.0f, 1.0f);
-            if (!(nearFrac == nearFrac)) nearFrac = 1;   // a plane of NaNs: walk both sides whole
-            if (!(farFrac == farFrac)) farFrac = 0;
+            if (t1 >= offset + 1 && t2 >= offset + 1) {
+                s.node = node.children[0];
+                continue;
+            }
+            if (t1 < -offset - 1 && t2 < -offset - 1) {
+                s.node = node.children[1];
+                continue;
+            }
+            // Straddling: the near side gets the sweep up to where it is offset past the plane,
+            // the far side from where it comes within offset of it, both with a margin.
+            int near = t1 < t2 ? 1 : 0;
+            float nearFrac = 1, farFrac = 0;
+            if (t1 != t2) {
+                float inv = 1.0f / (t1 - t2);
+                if (near == 0) {   // front to back
+                    nearFrac = (t1 + offset + SURFACE_CLIP_EPSILON * 2) * inv;
+                    farFrac = (t1 - offset - SURFACE_CLIP_EPSILON * 2) * inv;
+                } else {           // back to front
+                    nearFrac = (t1 - offset - SURFACE_CLIP_EPSILON * 2) * inv;
+                    farFrac = (t1 + offset + SURFACE_CLIP_EPSILON * 2) * inv;
+                }
+                nearFrac = std::clamp(nearFrac, 0.0f, 1.0f);
+                farFrac = std::clamp(farFrac, 0.0f, 1.0f);
+                if (!(nearFrac == nearFrac)) nearFrac = 1;   // a plane of NaNs: walk both sides whole
+                if (!(farFrac == farFrac)) farFrac = 0;
+            }
+            span_t &far = *top++;   // walked after the near side
+            far.node = node.children[near ^ 1];
+            far.f1 = s.f1 + (s.f2 - s.f1) * farFrac;
+            far.f2 = s.f2;
+            for (int i = 0; i < 3; i++) {
+                far.p1[i] = s.p1[i] + (s.p2[i] - s.p1[i]) * farFrac;
+                far.p2[i] = s.p2[i];
+            }
+            s.node = node.children[near];
+            s.f2 = s.f1 + (s.f2 - s.f1) * nearFrac;
+            for (int i = 0; i < 3; i++)
+                s.p2[i] = s.p1[i] + (s.p2[i] - s.p1[i]) * nearFrac;
         }
-        span_t nearSpan{node.children[near], s.f1, s.f1 + (s.f2 - s.f1) * nearFrac, {}, {}};
-        span_t farSpan{node.children[near ^ 1], s.f1 + (s.f2 - s.f1) * farFrac, s.f2, {}, {}};
-        VectorCopy(s.p1, nearSpan.p1);
-        for (int i = 0; i < 3; i++) {
-            nearSpan.p2[i] = s.p1[i] + (s.p2[i] - s.p1[i]) * nearFrac;
-            farSpan.p1[i] = s.p1[i] + (s.p2[i] - s.p1[i]) * farFrac;
-        }
-        VectorCopy(s.p2, farSpan.p2);
-        stack.push_back(farSpan);    // popped after the near side
-        stack.push_back(nearSpan);
+        traceLeaf(tw, cm.leaves[-(s.node + 1)]);
+        do {
+            if (top == base || tw.trace.allsolid)
+                return;
+            s = *--top;
+        } while (tw.trace.fraction <= s.f1);
     }
 }
 

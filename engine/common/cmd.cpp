@@ -18,7 +18,14 @@ enum {
     CBUF_MAX_LINE = MAX_STRING_CHARS,  // one command line; longer ones are cut
     CBUF_MAX_COMMANDS_PER_FRAME = 100000,
     CBUF_MAX_NESTING = 64,             // commands that run text at once, inside each other
+    CBUF_MAX_EXEC_DEPTH = 16,          // scripts exec'd from scripts exec'd from ...
 };
+
+// Scripts run from the buffer, not from the stack, so an exec'd script's text is followed by
+// this line: when it comes up, that script has ended. No script can hold it (a DEL first).
+const char kExecEndLine[] = "\x7f" "exec end";
+int execDepth = 0;             // exec'd scripts whose end line has not come up yet
+bool execDepthReported = false;   // a chain of scripts too deep says so once
 
 std::string cbufText;
 int cbufWaitFrames = 0;   // frames the rest of the buffer still waits
@@ -80,6 +87,15 @@ size_t SplitFirstLine(const std::string &text, std::string &line) {
     return i < text.size() ? i + 1 : i;
 }
 
+void RunLine(const std::string &line) {
+    if (line != kExecEndLine) {
+        Cmd_ExecuteString(line.c_str());
+        return;
+    }
+    if (execDepth > 0 && --execDepth == 0)
+        execDepthReported = false;
+}
+
 // Runs the lines of text one after another; when a "wait" runs, the rest goes to the front of
 // the buffer and waits there with it.
 void RunLinesNow(std::string text) {
@@ -87,7 +103,7 @@ void RunLinesNow(std::string text) {
     while (!text.empty()) {
         size_t used = SplitFirstLine(text, line);
         text.erase(0, used);
-        Cmd_ExecuteString(line.c_str());
+        RunLine(line);
         if (cbufWaitHit) {
             if (!text.empty())
                 Cbuf_InsertText(text.c_str());
@@ -104,6 +120,26 @@ void Cmd_Exec_f() {
     char name[MAX_QPATH];
     Q_strncpyz(name, Cmd_Arg(1), sizeof(name));
     COM_DefaultExtension(name, sizeof(name), ".cfg");
+    if (execDepth >= CBUF_MAX_EXEC_DEPTH) {
+        // A script that execs itself would otherwise fill the buffer a copy at a time.
+        if (!execDepthReported)
+            Com_PrintMessage("^1exec: %s not run: scripts exec each other more than %i deep\n", name,
+                             CBUF_MAX_EXEC_DEPTH);
+        execDepthReported = true;
+        return;
+    }
+    // The stated size first: an entry that cannot fit the buffer is never inflated at all.
+    const int stated = FS_ReadWholeFile(name, nullptr);
+    if (stated < 0) {
+        Com_PrintMessage("couldn't exec %s\n", name);
+        return;
+    }
+    const size_t room = CBUF_MAX_TEXT - std::min<size_t>(CBUF_MAX_TEXT, cbufText.size());
+    if (size_t(stated) + sizeof(kExecEndLine) + 2 > room) {
+        Com_PrintMessage("^1exec: %s not run: its %i bytes do not fit in the command buffer (%zu free)\n", name,
+                         stated, room);
+        return;
+    }
     void *buffer = nullptr;
     int length = FS_ReadWholeFile(name, &buffer);
     if (length < 0 || !buffer) {
@@ -114,7 +150,12 @@ void Cmd_Exec_f() {
     std::string text(static_cast<const char *>(buffer), size_t(length));
     FS_FreeFile(buffer);
     text.erase(std::find(text.begin(), text.end(), '\0'), text.end());   // a stray NUL ends the script
+    text += "\n";
+    text += kExecEndLine;
+    const size_t before = cbufText.size();
     Cbuf_InsertText(text.c_str());
+    if (cbufText.size() > before)
+        execDepth++;   // its end line is in the buffer now
 }
 
 void Cmd_Echo_f() { Com_PrintMessage("%s\n", Cmd_Args()); }
@@ -234,7 +275,7 @@ void Cbuf_Execute() {
             // The line leaves the buffer before it runs, so the command may add to the buffer.
             size_t used = SplitFirstLine(cbufText, line);
             cbufText.erase(0, used);
-            Cmd_ExecuteString(line.c_str());
+            RunLine(line);
             if (cbufWaitHit) {
                 cbufWaitHit = false;
                 cbufWaitFrames--;
@@ -259,6 +300,8 @@ void Cbuf_Execute() {
 
 void Cbuf_Clear() {
     cbufText.clear();
+    execDepth = 0;
+    execDepthReported = false;
     cbufWaitFrames = 0;
     cbufWaitHit = false;
 }

@@ -45,11 +45,8 @@ void Com_SetFrameMsec(int msec);   // set by the engine frame
 unsigned Com_Md4BlockSum(const void *data, int length);
 void Com_Md4Digest(const void *data, int length, unsigned char digest[16]);   // RFC 1320
 
-// Engine start and frame (engine/common/com_main.cpp).
-// Command line: "--data-dir DIR" sets fs_basepath and fs_homepath; "+set name value" pieces run
-// before the file system starts; every other "+command" piece goes to the command buffer.
-void Com_Init(int argc, char **argv);
-void Com_Frame();                  // one frame: the frame time, then the command buffer
+// The quit request (engine/common/com_main.cpp). The engine's start and frame are the program's
+// (host/launcher/sp_startup.h).
 qboolean Com_QuitRequested();      // "quit" was run
 void Com_RequestQuit();
 void Com_ClearQuit();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -133,6 +134,39 @@ void FS_FreeFile(void *buffer) {
         Z_Free(buffer);
 }
 
+std::string FS_ReplacementPath(const std::string &osPath) { return osPath + ".tmp"; }
+
+std::string FS_ReplacementTarget(const std::string &osPath) {
+    std::string target = osPath;
+    struct stat st;
+    if (lstat(osPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(osPath.c_str(), resolved))
+            target = resolved;
+    }
+    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return std::string();
+    return target;
+}
+
+bool FS_FinishReplacement(FILE *fp, bool complete, const std::string &osPath, const char *caller) {
+    const std::string temp = FS_ReplacementPath(osPath);
+    // A full disk shows up at a write, the flush or the close; any of them keeps the old file.
+    int error = 0;
+    if (complete && (fflush(fp) != 0 || fsync(fileno(fp)) != 0))
+        error = errno;
+    if (fclose(fp) != 0 && !error)
+        error = errno;
+    if (complete && !error && rename(temp.c_str(), osPath.c_str()) != 0)
+        error = errno;
+    if (complete && !error)
+        return true;
+    unlink(temp.c_str());
+    Com_PrintMessage("^1%s: %s was not written completely (%s); the previous file is kept\n", caller,
+                     osPath.c_str(), complete ? strerror(error) : "a write failed");
+    return false;
+}
+
 int FS_WriteFile(const char *name, const void *buffer, int size) {
     std::string osPath;
     if (!FS_LoosePath(name, "FS_WriteFile", &osPath))
@@ -143,13 +177,15 @@ int FS_WriteFile(const char *name, const void *buffer, int size) {
     }
     if (!FS_CreateParentFolders(osPath, "FS_WriteFile"))
         return -1;
-    FILE *fp = fopen(osPath.c_str(), "wb");
+    const std::string target = FS_ReplacementTarget(osPath);
+    FILE *fp = fopen(target.empty() ? osPath.c_str() : FS_ReplacementPath(target).c_str(), "wb");
     if (!fp) {
         Com_PrintMessage("^1FS_WriteFile: cannot create %s: %s\n", osPath.c_str(), strerror(errno));
         return -1;
     }
     const size_t written = size > 0 ? fwrite(buffer, 1, size_t(size), fp) : 0;
-    // A full disk shows up at the write or at the close; either way the caller must hear of it.
+    if (!target.empty())
+        return FS_FinishReplacement(fp, written == size_t(size), target, "FS_WriteFile") ? size : -1;
     if (fclose(fp) != 0 || written != size_t(size)) {
         Com_PrintMessage("^1FS_WriteFile: %s was not written completely: %s\n", osPath.c_str(), strerror(errno));
         return -1;

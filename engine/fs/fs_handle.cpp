@@ -21,6 +21,8 @@ struct fsHandle_t {
     FILE *file = nullptr;                      // a loose file
     bool writing = false;
     bool sync = false;                         // flush after every write
+    std::string replaces;                      // written anew: the file the replacement goes over
+    bool writeFailed = false;
     std::unique_ptr<fsEntryReader_t> entry;    // a pak entry
 };
 
@@ -44,11 +46,14 @@ fsHandle_t *HandleOf(fileHandle_t f, const char *caller) {
 }
 
 void Release(fsHandle_t &h) {
-    if (h.file && fclose(h.file) != 0 && h.writing)
+    if (h.file && !h.replaces.empty())
+        FS_FinishReplacement(h.file, !h.writeFailed, h.replaces, "FS_CloseHandle");
+    else if (h.file && fclose(h.file) != 0 && h.writing)
         Com_PrintMessage("^1FS_CloseHandle: %s was not written completely: %s\n", h.name.c_str(), strerror(errno));
     h = fsHandle_t{};
 }
 
+// "wb" writes a replacement beside the file; "ab" adds to the file itself.
 fileHandle_t OpenHomeFile(const char *name, const char *mode, const char *caller, bool sync) {
     std::string osPath;
     if (!FS_LoosePath(name, caller, &osPath))
@@ -56,12 +61,14 @@ fileHandle_t OpenHomeFile(const char *name, const char *mode, const char *caller
     const fileHandle_t f = FreeHandle(caller, name);
     if (!f || !FS_CreateParentFolders(osPath, caller))
         return 0;
-    FILE *fp = fopen(osPath.c_str(), mode);
+    const std::string target = mode[0] == 'w' ? FS_ReplacementTarget(osPath) : std::string();
+    FILE *fp = fopen(target.empty() ? osPath.c_str() : FS_ReplacementPath(target).c_str(), mode);
     if (!fp) {
         Com_PrintMessage("^1%s: cannot open %s: %s\n", caller, osPath.c_str(), strerror(errno));
         return 0;
     }
     fsHandle_t &h = handles[f];
+    h.replaces = target;
     h.used = true;
     h.name = name;
     h.file = fp;
@@ -191,10 +198,13 @@ int FS_Write(const void *buffer, int length, fileHandle_t handle) {
         return 0;
     }
     const size_t written = fwrite(buffer, 1, size_t(length), h->file);
-    if (written != size_t(length))
-        Com_PrintMessage("^1FS_Write: %s: %s\n", h->name.c_str(), strerror(errno));
-    if (h->sync)
-        fflush(h->file);
+    if (written != size_t(length)) {
+        if (!h->writeFailed)
+            Com_PrintMessage("^1FS_Write: %s: %s\n", h->name.c_str(), strerror(errno));
+        h->writeFailed = true;
+    }
+    if (h->sync && fflush(h->file) != 0)
+        h->writeFailed = true;
     return int(written);
 }
 

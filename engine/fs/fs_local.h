@@ -4,6 +4,7 @@
 #include "engine/fs/fs.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -90,6 +91,16 @@ bool FS_IsPakOnlyHidden(const char *name);               // names never read fro
 std::string FS_LowerCase(const char *text);
 bool FS_LoosePath(const char *name, const char *caller, std::string *osPath);   // safe name -> home path
 bool FS_CreateParentFolders(const std::string &osPath, const char *caller);
+
+// A file written anew goes to "<name>.tmp" beside it and replaces the old one only once all of
+// it is written and flushed to the disk, so a full disk or a crash never leaves half a file.
+std::string FS_ReplacementPath(const std::string &osPath);
+// The file a write anew replaces: through a symbolic link the file it points at, so the link
+// stays; empty when osPath is a device or a pipe, which cannot be replaced and is written in place.
+std::string FS_ReplacementTarget(const std::string &osPath);
+// Ends the write of the replacement: flushed, closed and renamed over osPath when everything
+// was written (complete), else removed, the old file kept and the failure said. fp is closed.
+bool FS_FinishReplacement(FILE *fp, bool complete, const std::string &osPath, const char *caller);
 
 // Where a name is found on the search path: a loose file or a pak entry.
 struct fsFound_t {

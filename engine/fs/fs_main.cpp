@@ -39,6 +39,32 @@ struct zipCloser_t {
     }
 };
 
+// Why the current entry of the directory cannot be read, or empty when it can: its packing, its
+// stated sizes and where its data lies are checked against the archive before anyone trusts them.
+std::string CheckPakEntry(unzFile zip, const unz_file_info64 &info, uint64_t fileSize) {
+    if ((info.flag & 1) || (info.compression_method != 0 && info.compression_method != Z_DEFLATED))
+        return "it is encrypted or packed in a way we cannot read";
+    const uint64_t packed = info.compressed_size;
+    const uint64_t size = info.uncompressed_size;
+    if (packed > fileSize)
+        return "it runs past the end of the archive";
+    if ((info.compression_method == 0 && packed != size) ||
+        (info.compression_method == Z_DEFLATED && size > packed * kMaxDeflateRatio + 1024))
+        return "its stated sizes cannot be true (" + std::to_string(packed) + " bytes said to hold " +
+               std::to_string(size) + ")";
+    if (size > uint64_t(INT_MAX - 1))
+        return "it is too large to be read";
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK)
+        return "its local header is missing or does not match the directory";
+    const uint64_t dataStart = unzGetCurrentFileZStreamPos64(zip);
+    unzCloseCurrentFile(zip);
+    if (dataStart > fileSize || packed > fileSize - dataStart)
+        return "it runs past the end of the archive";
+    return std::string();
+}
+
 std::unique_ptr<fsPak_t> ScanPak(const std::string &osPath, std::string *why) {
     struct stat st;
     if (stat(osPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -56,63 +82,37 @@ std::unique_ptr<fsPak_t> ScanPak(const std::string &osPath, std::string *why) {
     std::vector<unsigned char> crcWords;
     char name[1024];
     int err = unzGoToFirstFile(zip.zip);
-    while (err == UNZ_OK) {
+    for (; err == UNZ_OK; err = unzGoToNextFile(zip.zip)) {
         unz_file_info64 info;
         if (unzGetCurrentFileInfo64(zip.zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
             err = UNZ_BADZIPFILE;
             break;
         }
         if (info.size_filename == 0 || info.size_filename >= sizeof name) {
-            *why = "an entry has no usable name";
-            return nullptr;
+            Com_PrintMessage("^3FS: skipped an entry of %s: it has no usable name\n", osPath.c_str());
+            continue;
         }
         name[info.size_filename] = '\0';
-        if (name[info.size_filename - 1] == '/') {   // a folder, not a file
-            err = unzGoToNextFile(zip.zip);
+        if (name[info.size_filename - 1] == '/')   // a folder, not a file
             continue;
-        }
-        if ((info.flag & 1) || (info.compression_method != 0 && info.compression_method != Z_DEFLATED)) {
-            Com_PrintMessage("^3FS: %s in %s is encrypted or packed in a way we cannot read; skipped\n", name,
-                             osPath.c_str());
-            err = unzGoToNextFile(zip.zip);
+        // One entry with impossible sizes or offsets costs that entry, not the good ones beside it.
+        const std::string damage = CheckPakEntry(zip.zip, info, fileSize);
+        if (!damage.empty()) {
+            Com_PrintMessage("^3FS: skipped %s in %s: %s\n", name, osPath.c_str(), damage.c_str());
             continue;
-        }
-        const uint64_t packed = info.compressed_size;
-        const uint64_t size = info.uncompressed_size;
-        if ((info.compression_method == 0 && packed != size) ||
-            (info.compression_method == Z_DEFLATED && size > packed * kMaxDeflateRatio + 1024)) {
-            *why = std::string("the sizes stated for ") + name + " cannot be true";
-            return nullptr;
-        }
-        if (size > uint64_t(INT_MAX - 1)) {
-            *why = std::string(name) + " is too large to be read";
-            return nullptr;
-        }
-        int method = 0;
-        int level = 0;
-        if (unzOpenCurrentFile2(zip.zip, &method, &level, 1) != UNZ_OK) {
-            *why = std::string("the local header of ") + name + " does not match the directory";
-            return nullptr;
-        }
-        const uint64_t dataStart = unzGetCurrentFileZStreamPos64(zip.zip);
-        unzCloseCurrentFile(zip.zip);
-        if (dataStart > fileSize || packed > fileSize - dataStart) {
-            *why = std::string(name) + " runs past the end of the archive";
-            return nullptr;
         }
         fsPakEntry_t entry;
         entry.name = name;
         unzGetFilePos64(zip.zip, &entry.position);
         entry.crc = uint32_t(info.crc);
-        entry.compressedSize = packed;
-        entry.size = size;
+        entry.compressedSize = info.compressed_size;
+        entry.size = info.uncompressed_size;
         entry.method = int(info.compression_method);
         // The first entry of a name wins, as the first hit of a search does.
         pak->byName.emplace(FS_LowerCase(name), pak->entries.size());
         pak->entries.push_back(std::move(entry));
         for (int shift = 0; shift < 32; shift += 8)
             crcWords.push_back(static_cast<unsigned char>(info.crc >> shift));
-        err = unzGoToNextFile(zip.zip);
     }
     if (err != UNZ_END_OF_LIST_OF_FILE) {
         *why = "its central directory is damaged";

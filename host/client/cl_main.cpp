@@ -362,7 +362,10 @@ void CL_Startup() {
     Cvar_Get("cl_guid", "", CVAR_USERINFO | CVAR_ROM);
 
     Com_PrintMessage("----- Client Initialization Complete -----\n");
-    SP_RegisterCommands();
+    SP_RegisterCommands();   // with the game's hook for the lines no command knows
+    // After the game's: a line neither the engine nor the game knows is offered to the menus
+    // ("levelselect", "ui_library", ... which the game's scripts queue).
+    Cmd_AddFallback([]() -> qboolean { return CL_OfferUICommand() ? qtrue : qfalse; });
 }
 
 void CL_FillRenderImports(render_import_t *ri) {
@@ -536,8 +539,20 @@ void CL_DropConnection(int showMainMenu) {
     }
 }
 
+void CL_Shutdown() {
+    CL_StopUI();
+    // The sound device's thread mixes from the sound system's memory: it stops here, before the
+    // program's end frees that memory under it.
+    S_Shutdown();
+    cls.soundStarted = 0;
+    if (cls.rendererStarted && re.RE_Shutdown)
+        re.RE_Shutdown(1);
+    cls.rendererStarted = 0;
+}
+
 void CL_InstallClient() {
     comFrameHooks_t &hooks = Com_FrameHooks();
+    hooks.clientShutdown = CL_Shutdown;
     hooks.clientStartup = CL_Startup;
     hooks.startSubsystems = CL_StartSubsystems;
     hooks.processInputEvents = IN_ProcessEvents;

@@ -64,6 +64,8 @@ void CL_WatchServerTimeout();
 void CL_RestartVideo();
 void CL_SetCGameTime();
 void CL_DropConnection(int showMainMenu);
+// The program's end: the menus, the sound (its device stopped) and the renderer with its window.
+void CL_Shutdown();
 
 // Device-loss recovery, visible to the tests.
 enum { CL_DEVICE_LOSS_LIMIT = 3, CL_DEVICE_LOSS_FORGET_FRAMES = 90 };

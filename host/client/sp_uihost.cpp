@@ -188,9 +188,9 @@ int SPUI_LoadFrom(const char *library) {
         SPUI_LogInfo("dlopen libkvui.so failed: %s", dlerror());
         return 0;
     }
-    void *entry = dlsym(uiLibrary, "GetUIAPI");
+    void *entry = dlsym(uiLibrary, KV_SYMBOL_GET_UI_API_PLAIN);
     if (!entry)
-        entry = dlsym(uiLibrary, "_Z8GetUIAPIv");
+        entry = dlsym(uiLibrary, KV_SYMBOL_GET_UI_API);
     if (!entry) {
         SPUI_LogInfo("GetUIAPI symbol not found: %s", dlerror());
         return 0;

@@ -1,6 +1,7 @@
 // Signals and the crash backtrace. Everything the handler reaches writes with write(2) from
 // buffers on its own stack: no stdio, no allocation, no locks.
 #include "host/launcher/sp_crash.h"
+#include "engine/common/common.h"
 
 #include <cerrno>
 #include <cfenv>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 static volatile sig_atomic_t signalsSeen;
+static volatile sig_atomic_t terminationRequests;
 static fatalShutdown_t fatalShutdown;
 static bool terminalConsole;
 
@@ -189,10 +191,28 @@ void Sys_OnFatalSignal(int signal) {
     _exit(signal == SIGTERM || signal == SIGINT ? 1 : 2);
 }
 
-static void InstallHandler(int signal) {
+void Sys_OnTerminationRequest(int signal) {
+    // The first request only asks, as "quit" does: the frame loop ends after the frame it
+    // interrupted and shuts everything down in order. A second one while the first waits (a
+    // frame that never ends) ends the process at once.
+    const bool second = terminationRequests != 0;
+    terminationRequests = 1;
+    crashLine_t line;
+    line.length = 0;
+    line.put("Received signal ");
+    line.number((unsigned)signal, 10, 0, ' ');
+    line.put(second ? " again, exiting at once\n" : ", quitting\n");
+    ssize_t ignored = write(STDERR_FILENO, line.text, line.length);
+    (void)ignored;
+    if (second)
+        _exit(1);
+    Com_RequestQuit();
+}
+
+static void InstallHandler(int signal, void (*handler)(int) = Sys_OnFatalSignal) {
     struct sigaction action;
     memset(&action, 0, sizeof(action));
-    action.sa_handler = Sys_OnFatalSignal;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     // A fault inside the handler must reach it again to be reported as a double fault.
     action.sa_flags = SA_NODEFER;
@@ -200,8 +220,10 @@ static void InstallHandler(int signal) {
 }
 
 void Sys_InstallFatalSignals() {
-    for (int signal : { SIGILL, SIGFPE, SIGSEGV, SIGTERM, SIGINT })
+    for (int signal : { SIGILL, SIGFPE, SIGSEGV })
         InstallHandler(signal);
+    for (int signal : { SIGTERM, SIGINT })
+        InstallHandler(signal, Sys_OnTerminationRequest);
 }
 
 unsigned long long SP_OpenFileLimitFor(unsigned long long soft, unsigned long long hard) {

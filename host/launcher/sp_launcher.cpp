@@ -276,6 +276,22 @@ char *Sys_ParseProtocolUri(const char *uri) {
     return out;
 }
 
+// Puts an argument into the command line as one word: one that is empty or holds a blank, a
+// control character or a ';' is quoted, so it can neither split nor end its command. A quote of
+// its own is dropped, since it could not be carried inside the quotes, and a control character
+// becomes a blank (a line break ends a command even inside quotes).
+static std::string QuoteArgument(const char *arg) {
+    bool needsQuotes = !arg[0];
+    std::string text;
+    for (const char *p = arg; *p; ++p) {
+        if ((unsigned char)*p <= ' ' || *p == ';')
+            needsQuotes = true;
+        if (*p != '"')
+            text += (unsigned char)*p < ' ' ? ' ' : *p;
+    }
+    return needsQuotes ? "\"" + text + "\"" : text;
+}
+
 std::string SP_BuildEngineCommandLine(int argc, char **argv, int fullscreen) {
     std::string line;
     char *uriCommand = nullptr;
@@ -285,10 +301,7 @@ std::string SP_BuildEngineCommandLine(int argc, char **argv, int fullscreen) {
                 uriCommand = Sys_ParseProtocolUri(argv[i + 1]);
             break;
         }
-        if (strchr(argv[i], ' '))
-            line += std::string("\"") + argv[i] + "\" ";
-        else
-            line += std::string(argv[i]) + " ";
+        line += QuoteArgument(argv[i]) + " ";
     }
     if (fullscreen == 0 || fullscreen == 1)
         line += fullscreen ? "+set r_fullscreen 1 " : "+set r_fullscreen 0 ";

@@ -57,7 +57,8 @@ static std::string binaryPath, installDir, homeOverride;
 static std::vector<std::string> startupPieces;
 static bool fullyStarted, safeMode;
 static std::string pidGameFolder;
-static char pidPath[LAUNCHER_PATH_SIZE];   // kept ready for the signal handler
+static comFrameHooks_t frameHooks;
+comFrameHooks_t &Com_FrameHooks() { return frameHooks; }
 
 void Sys_SetBinaryPath(const char *path) { binaryPath = path ? path : ""; }
 const char *Sys_BinaryPath() { return binaryPath.c_str(); }
@@ -293,7 +294,6 @@ void Sys_WritePidFile(const char *gameFolder) {
     } else {
         fprintf(f, "%ld", (long)getpid());
         fclose(f);
-        snprintf(pidPath, sizeof(pidPath), "%s", path);
         pidGameFolder = gameFolder;
     }
     if (!abnormal)
@@ -313,16 +313,26 @@ void Sys_RemovePidFile(const char *gameFolder) {
     char path[LAUNCHER_PATH_SIZE];
     if (PidFilePath(gameFolder, path, sizeof(path)))
         unlink(path);
-    pidPath[0] = '\0';
 }
 
-// Inside the fatal-signal handler: SIGTERM and SIGINT end cleanly, so their pid file goes.
-static void FatalShutdown(int signal) {
-    if (fullyStarted && (signal == SIGTERM || signal == SIGINT) && pidPath[0])
-        unlink(pidPath);
+// One step of the end; an error raised inside it is reported and the end goes on.
+static void RunShutdownStep(void (*step)()) {
+    if (!step)
+        return;
+    try {
+        step();
+    } catch (const comError_t &error) {
+        fprintf(stderr, "Error during shutdown: %s\n", error.what());
+    }
 }
 
 void Com_Shutdown(int status) {
+    static bool subsystemsDown;
+    if (!subsystemsDown) {
+        subsystemsDown = true;
+        RunShutdownStep(frameHooks.gameShutdown);
+        RunShutdownStep(frameHooks.clientShutdown);
+    }
     if (fullyStarted && (status == 0 || status == 1) && !pidGameFolder.empty())
         Sys_RemovePidFile(pidGameFolder.c_str());
     fflush(stdout);
@@ -351,9 +361,6 @@ void Com_SetFrameClock(const frameClock_t &clock) {
     frameClock.sleep = clock.sleep ? clock.sleep : EngineClockSleep;
 }
 
-
-static comFrameHooks_t frameHooks;
-comFrameHooks_t &Com_FrameHooks() { return frameHooks; }
 
 static int eventTime, previousEventTime, frameBias, frameCount;
 
@@ -420,7 +427,6 @@ static void StartEngine(const char *commandLine) {
 
     CreateIdentityCvars();
     Sys_WritePidFile(FS_CurrentGameFolder());
-    Sys_SetFatalShutdown(FatalShutdown);
 
     if (frameHooks.serverStartup)
         frameHooks.serverStartup();

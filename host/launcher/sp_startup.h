@@ -49,8 +49,9 @@ bool SP_ProcessIsRunning(long pid);
 void Sys_WritePidFile(const char *gameFolder);
 void Sys_RemovePidFile(const char *gameFolder);
 
-// The program's end: removes the process-id file after a full start (status 0 or 1), shuts the
-// file system down; Sys_Terminate then exits.
+// The program's end: shuts the game library and the client down in order (once; the sound
+// device's thread must stop before the program's memory goes), removes the process-id file after
+// a full start (status 0 or 1); Sys_Terminate then exits.
 void Com_Shutdown(int status);
 [[noreturn]] void Sys_Terminate(int status);
 
@@ -101,6 +102,10 @@ struct comFrameHooks_t {
     void (*sendDelayedPackets)();
     void (*dropToMenu)(const char *message);   // after an error that drops back to the menu
     void (*traceCounts)(int *traces, int *brushes, int *patches, int *points, bool clear);
+    // The end, in this order: the game library (its shutdown still draws and sounds through the
+    // client), then the client (menus, sound, renderer and window).
+    void (*gameShutdown)();
+    void (*clientShutdown)();
 };
 comFrameHooks_t &Com_FrameHooks();
 

@@ -84,6 +84,10 @@ void Wipe_f() {
     Com_PrintMessage("wiped %s\n", path);
 }
 
+// A console line that is neither a command nor a cvar is the game's while a level runs: its
+// developer commands ("entitylist", "npc", "runscript", ...) have no entry of their own.
+qboolean GameCommandFallback() { return SP_RunGameCommand() ? qtrue : qfalse; }
+
 // The engine's own command of that name gives way to the host's.
 void ReplaceCommand(const char *name, xcommand_t function) {
     Cmd_DeleteCommand(name);
@@ -148,7 +152,11 @@ void SP_RegisterCommands() {
     ReplaceCommand("save", Save_f);
     ReplaceCommand("load", Load_f);
     ReplaceCommand("wipe", Wipe_f);
-    Cvar_Get("sp_dropVX", "1", CVAR_ARCHIVE);
+    Cmd_AddFallback(GameCommandFallback);
+    // 0 would route every level through the stock server's "spmap", which this program does
+    // not have: the level would never come up. The setting is refused ("is read only"); a
+    // configuration that still holds 0 gives way to 1 here.
+    Cvar_Get("sp_dropVX", "1", CVAR_ROM);
     Com_PrintMessage("SP: map/transition/use/save/load commands registered\n");
 }
 

@@ -30,6 +30,7 @@ namespace {
 
 int talkUntil[1024];
 usercmd hostUserCommand;
+int buttonsSinceTick;     // button bits of every frame's command since the last tick
 int weaponChoice;
 int lastFrameTime;        // 0: never; survives level changes
 int thumbnailArmed;
@@ -84,6 +85,7 @@ void SP_ResetFrameState() {
     firstSnapshotTime = 0;
     hostCommandNumber = 1;
     drawAccumulator = 0;
+    buttonsSinceTick = 0;
     memset(talkUntil, 0, sizeof talkUntil);
     memset(sp_voiceLevels, 0, sizeof sp_voiceLevels);
 }
@@ -161,6 +163,7 @@ void SP_DrawFrame(int serverTime, int stereo) {
             SP_SuppressMenuOneFrame();
             SP_LogInfo("RUZI: save-thumbnail capture armed (menu suppressed 1 frame for a clean game shot)\n");
         }
+        buttonsSinceTick = 0;   // a press from before the pause does not fire after it
         DrawAtInterpolatedTime(stereo);
         S_ResetLoopingSounds(qtrue);
         return;
@@ -170,10 +173,21 @@ void SP_DrawFrame(int serverTime, int stereo) {
     SP_CopyClientCommand();
     hostUserCommand.weapon = byte(weaponChoice & 0xff);
 
+    // Most frames run no tick, and each frame's command replaces the last: a click that went
+    // down and up between two ticks would never reach the game. The next tick sees every button
+    // held in the frames since the one before it; further ticks of the same frame see the
+    // buttons as they are now.
+    const int heldNow = hostUserCommand.buttons;
+    buttonsSinceTick |= heldNow;
+    hostUserCommand.buttons = buttonsSinceTick;
+
     game_exports_t *ge = SP_GameExports();
     drawAccumulator += elapsed;
-    while (drawAccumulator >= SP_TICK_MSEC && ge)
+    while (drawAccumulator >= SP_TICK_MSEC && ge) {
         RunTick(ge);
+        buttonsSinceTick = 0;
+        hostUserCommand.buttons = heldNow;
+    }
 
     if (deferredCheckpoint && ge && g_spActive && (!ge->SaveAllowed || ge->SaveAllowed(0))) {
         SP_LogInfo("save: writing DEFERRED autosave now that the cutscene has ended\n");
@@ -200,4 +214,5 @@ void SP_InstallFrameHooks() {
     comFrameHooks_t &hooks = Com_FrameHooks();
     hooks.clientStartup = SP_RegisterCommands;
     hooks.clientFrame = SP_ClientFrame;
+    hooks.gameShutdown = SP_UnloadGame;
 }

@@ -171,7 +171,7 @@ int SP_LoadGame(const char *path) {
         return 0;
     }
     typedef game_exports_t *(*getGameApi_t)(game_import_t *);
-    getGameApi_t getGameApi = reinterpret_cast<getGameApi_t>(dlsym(gameLibrary, "_Z10GetGameAPIP13game_import_t"));
+    getGameApi_t getGameApi = reinterpret_cast<getGameApi_t>(dlsym(gameLibrary, KV_SYMBOL_GET_GAME_API));
     if (!getGameApi) {
         SP_LogInfo("SP_LoadGame: GetGameAPI not found\n");
         return 0;
@@ -183,10 +183,10 @@ int SP_LoadGame(const char *path) {
         return 0;
     }
     typedef void (*dllEntry_t)(int (*)(int, ...));
-    dllEntry_t entry = reinterpret_cast<dllEntry_t>(dlsym(gameLibrary, "_Z8dllEntryPFiizE"));
+    dllEntry_t entry = reinterpret_cast<dllEntry_t>(dlsym(gameLibrary, KV_SYMBOL_DLL_ENTRY));
     if (entry)
         entry(SP_CgameSyscall);
-    vmMainEntry = reinterpret_cast<vmMainFunc_t>(dlsym(gameLibrary, "_Z6vmMainiiiiiiiii"));
+    vmMainEntry = reinterpret_cast<vmMainFunc_t>(dlsym(gameLibrary, KV_SYMBOL_VM_MAIN));
     SP_LogInfo("SP_LoadGame: ge=%p apiversion=%d gentitySize=%d\n", static_cast<void *>(ge), ge->apiversion,
                ge->gentitySize);
     return ge->apiversion == GAME_API_VERSION ? 1 : 0;

@@ -19,7 +19,7 @@ int SP_RunGameCommand();
 game_exports_t *SP_GameExports();
 vmMainFunc_t SP_GameVmMain();
 
-typedef void (*spPrintFunc_t)(const char *fmt, ...);
+typedef void (*spPrintFunc_t)(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 spPrintFunc_t SP_GetPrintFunction();
 [[noreturn]] void SP_RaiseError(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 void SP_LogInfo(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

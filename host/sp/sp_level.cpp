@@ -170,7 +170,12 @@ int SP_StartClient() {
 void SP_WriteEntryAutosave() {
     if (!g_spActive || currentMap[0] == '_')
         return;
-    SP_WriteSaveGame("auto", 1);
+    if (!SP_WriteSaveGame("auto", 1)) {
+        // The save path has said why (a full disk, a folder that cannot be written).
+        SP_LogInfo("SP_WriteEntryAutosave: the level-entry autosave for %s was NOT written\n", currentMap);
+        Com_PrintMessage("^1The level-entry autosave for %s could not be written.\n", currentMap);
+        return;
+    }
     SP_LogInfo("SP_WriteEntryAutosave: wrote eAUTO level-entry autosave for %s\n", currentMap);
 }
 
@@ -337,14 +342,21 @@ void SP_ActivateClient() {
         re.RE_FinishRegistration();
 }
 
-void SP_Ruzi_f() {
-    char map[256];
-    Q_strncpyz(map, Cmd_ArgCount() >= 2 ? Cmd_Arg(1) : DEFAULT_MAP, sizeof map);
-    if (!SP_CheckPlainName("ruzi", map))
-        return;
-    SP_BeginLoadingScreen(map);
-    Com_PrintMessage("spmap: loading SP game module + map '%s'\n", map);
+namespace {
 
+// A level build that raises an error (a missing or damaged map) is a failed start like any
+// other: the host goes back to the menu at once, before the error reaches the engine frame.
+// Otherwise the loading screen would stay up until the watchdog gave up on it.
+template <class Build> void BuildOrReturnToMenu(Build build) {
+    try {
+        build();
+    } catch (const comError_t &) {
+        SP_ReturnToMenu();
+        throw;
+    }
+}
+
+void StartNewGame(const char *map) {
     if (!SP_LoadGame(GAME_LIBRARY)) {
         Com_PrintMessage("spmap: failed to load libkvgame.so\n");
         SP_ReturnToMenu();
@@ -365,12 +377,26 @@ void SP_Ruzi_f() {
     Com_PrintMessage("spmap: SP map '%s' loaded \xE2\x80\x94 switching to SP render mode\n", map);
 }
 
+} // namespace
+
+void SP_Ruzi_f() {
+    char map[256];
+    Q_strncpyz(map, Cmd_ArgCount() >= 2 ? Cmd_Arg(1) : DEFAULT_MAP, sizeof map);
+    if (!SP_CheckPlainName("ruzi", map))
+        return;
+    SP_BeginLoadingScreen(map);
+    Com_PrintMessage("spmap: loading SP game module + map '%s'\n", map);
+    BuildOrReturnToMenu([&] { StartNewGame(map); });
+}
+
 void SP_KvspTrans_f() {
     if (!g_transMap[0] && g_spActive) {
         Com_PrintMessage("RUZI: redundant kvsptrans (transition already completed) -> no-op\n");
         return;
     }
-    if (!SP_FinishTransition()) {
+    int finished = 0;
+    BuildOrReturnToMenu([&] { finished = SP_FinishTransition(); });
+    if (!finished) {
         Com_PrintMessage("RUZI: SP_FinishTransition did not complete -> not activating; returning to menu\n");
         SP_ReturnToMenu();
         return;

@@ -276,7 +276,9 @@ void FillComment(saveComment_t &comment, const char *name, const char *map) {
     struct tm local;
     if (localtime_r(&now, &local)) {
         strftime(comment.time, sizeof comment.time, "%H:%M:%S", &local);
-        strftime(comment.date, sizeof comment.date, "%m/%d/%y", &local);
+        // month/day/two-digit year, the form the save menus read
+        snprintf(comment.date, sizeof comment.date, "%02d/%02d/%02d", (local.tm_mon + 1) % 100u,
+                 local.tm_mday % 100u, local.tm_year % 100u);
     }
     Q_strncpyz(comment.mapName, map, sizeof comment.mapName);
 }
@@ -583,11 +585,23 @@ void SP_CloseSaveFile() {
     saveFileLength = 0;
 }
 
-void SP_WriteSaveGame(const char *name, int isAutosave) {
+// Names the save path keeps for itself: every save is written as "current" first, and a map
+// transition writes "__trans". A save under either name would be lost to the next save or
+// transition. The file system does not tell case apart in names, so neither does this test.
+static const char *const reservedSaveNames[] = { "current", "__trans" };
+
+bool SP_IsReservedSaveName(const char *name) {
+    for (const char *reserved : reservedSaveNames)
+        if (name && !Q_stricmp(name, reserved))
+            return true;
+    return false;
+}
+
+int SP_WriteSaveGame(const char *name, int isAutosave) {
     game_exports_t *ge = SP_GameExports();
     if (!ge || !g_spActive || !name || !name[0]) {
         SP_LogInfo("save: not in a game\n");
-        return;
+        return 0;
     }
     if (!isAutosave && !SP_GameSaveAllowed(0)) {
         if (!strcmp(name, "auto")) {
@@ -597,11 +611,15 @@ void SP_WriteSaveGame(const char *name, int isAutosave) {
             Com_PrintMessage("^1Cannot save during a cutscene.\n");
             SP_LogInfo("save: manual save blocked during cutscene -- matches retail SV_CanSave\n");
         }
-        return;
+        return 0;
     }
     // The name becomes a path: only a plain name gets that far.
     if (!SP_CheckPlainName("save", name))
-        return;
+        return 0;
+    if (SP_IsReservedSaveName(name)) {
+        Com_PrintMessage("^3save: refused the name '%s': the save path keeps it for itself\n", name);
+        return 0;
+    }
     if (!strcmp(name, "auto"))
         deferredCheckpoint = 0;
 
@@ -610,7 +628,7 @@ void SP_WriteSaveGame(const char *name, int isAutosave) {
     if (!SP_OpenSaveFile(tempPath, 1)) {
         SP_LogInfo("save: open failed\n");
         Com_PrintMessage("^1Save failed: %s could not be opened; the previous save is kept.\n", tempPath);
-        return;
+        return 0;
     }
     WriteHostChunks(name, isAutosave, savedTime);
     if (ge->WriteLevel)
@@ -625,15 +643,16 @@ void SP_WriteSaveGame(const char *name, int isAutosave) {
         FS_HomeRemove(tempPath);
         SP_LogInfo("save: write failed for %s -> previous save kept\n", path);
         Com_PrintMessage("^1Save failed: %s could not be written completely; the previous save is kept.\n", path);
-        return;
+        return 0;
     }
     if (!FS_Rename(tempPath, path)) {
         SP_LogInfo("save: could not move %s to %s -> previous save kept\n", tempPath, path);
         Com_PrintMessage("^1Save failed: %s could not be replaced; the previous save is kept.\n", path);
-        return;
+        return 0;
     }
     SP_LogInfo("save: wrote %s (map %s, t=%d, %s)\n", path, SP_CurrentMapName(), savedTime,
                isAutosave ? "eAUTO" : "eFULL");
+    return 1;
 }
 
 void SP_SaveGame(const char *name) { SP_WriteSaveGame(name, 0); }

@@ -41,8 +41,10 @@ int SP_SaveFileIsOpen();
 void SP_SetSaveFileWriting(int writing);
 void SP_CloseSaveFile();                                 // closes it and clears handle and flag
 
-// Whole saves under "saves/<name>.sav"; names are plain names (SP_IsPlainName).
-void SP_WriteSaveGame(const char *name, int isAutosave);
+// Whole saves under "saves/<name>.sav"; names are plain names (SP_IsPlainName) other than the
+// ones the save path keeps for itself. 1 when the save was written under its name.
+int SP_WriteSaveGame(const char *name, int isAutosave);
+bool SP_IsReservedSaveName(const char *name);   // "current" and "__trans", in any case
 void SP_SaveGame(const char *name);
 void SP_LoadGameFile(const char *name);
 

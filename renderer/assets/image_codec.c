@@ -154,31 +154,22 @@ typedef struct {
     unsigned long length;
 } jpegOutput_t;
 
-int Codec_EncodeJPEG(const unsigned char *pixels, int width, int height, int bytesPerPixel,
-                     size_t rowBytes, int quality, unsigned char **file, size_t *fileLength,
-                     char *message, size_t messageSize) {
+/* What one encoding works on, read through a pointer so that nothing the setjmp below must
+ * keep lives in a register across the jump. */
+typedef struct {
+    const unsigned char *pixels;
+    int width, height, bytesPerPixel;
+    size_t rowBytes;
+    int quality;
+} jpegJob_t;
+
+static int EncodeJPEG(const jpegJob_t *job, unsigned char **file, size_t *fileLength, char *message,
+                      size_t messageSize) {
     struct jpeg_compress_struct cinfo;
     jpegErrorHook_t hook;
     jpegOutput_t *output;
     unsigned char *volatile row = NULL;
 
-    *file = NULL;
-    *fileLength = 0;
-    if (!pixels || width <= 0 || height <= 0 || width > 65500 || height > 65500 ||
-        (bytesPerPixel != 3 && bytesPerPixel != 4)) {
-        SetMessage(message, messageSize, "bad picture for JPEG");
-        return 0;
-    }
-    if (rowBytes == 0)
-        rowBytes = (size_t)width * (size_t)bytesPerPixel;
-    if (rowBytes < (size_t)width * (size_t)bytesPerPixel) {
-        SetMessage(message, messageSize, "row length shorter than a row of pixels");
-        return 0;
-    }
-    if (quality < 1)
-        quality = 1;
-    if (quality > 100)
-        quality = 100;
     output = (jpegOutput_t *)calloc(1, sizeof(*output));
     if (!output) {
         SetMessage(message, messageSize, "out of memory");
@@ -199,7 +190,7 @@ int Codec_EncodeJPEG(const unsigned char *pixels, int width, int height, int byt
         return 0;
     }
     jpeg_create_compress(&cinfo);
-    row = (unsigned char *)malloc((size_t)width * 3);
+    row = (unsigned char *)malloc((size_t)job->width * 3);
     if (!row) {
         SetMessage(message, messageSize, "out of memory");
         jpeg_destroy_compress(&cinfo);
@@ -207,19 +198,19 @@ int Codec_EncodeJPEG(const unsigned char *pixels, int width, int height, int byt
         return 0;
     }
     jpeg_mem_dest(&cinfo, &output->data, &output->length);
-    cinfo.image_width = (JDIMENSION)width;
-    cinfo.image_height = (JDIMENSION)height;
+    cinfo.image_width = (JDIMENSION)job->width;
+    cinfo.image_height = (JDIMENSION)job->height;
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_set_quality(&cinfo, job->quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        const unsigned char *src = pixels + (size_t)cinfo.next_scanline * rowBytes;
-        for (int x = 0; x < width; x++) {
-            row[x * 3 + 0] = src[x * bytesPerPixel + 0];
-            row[x * 3 + 1] = src[x * bytesPerPixel + 1];
-            row[x * 3 + 2] = src[x * bytesPerPixel + 2];
+        const unsigned char *src = job->pixels + (size_t)cinfo.next_scanline * job->rowBytes;
+        for (int x = 0; x < job->width; x++) {
+            row[x * 3 + 0] = src[x * job->bytesPerPixel + 0];
+            row[x * 3 + 1] = src[x * job->bytesPerPixel + 1];
+            row[x * 3 + 2] = src[x * job->bytesPerPixel + 2];
         }
         JSAMPROW rows[1] = {row};
         jpeg_write_scanlines(&cinfo, rows, 1);
@@ -231,6 +222,30 @@ int Codec_EncodeJPEG(const unsigned char *pixels, int width, int height, int byt
     *fileLength = output->length;
     free(output);
     return 1;
+}
+
+int Codec_EncodeJPEG(const unsigned char *pixels, int width, int height, int bytesPerPixel,
+                     size_t rowBytes, int quality, unsigned char **file, size_t *fileLength,
+                     char *message, size_t messageSize) {
+    *file = NULL;
+    *fileLength = 0;
+    if (!pixels || width <= 0 || height <= 0 || width > 65500 || height > 65500 ||
+        (bytesPerPixel != 3 && bytesPerPixel != 4)) {
+        SetMessage(message, messageSize, "bad picture for JPEG");
+        return 0;
+    }
+    jpegJob_t job = {pixels, width, height, bytesPerPixel, rowBytes, quality};
+    if (job.rowBytes == 0)
+        job.rowBytes = (size_t)width * (size_t)bytesPerPixel;
+    if (job.rowBytes < (size_t)width * (size_t)bytesPerPixel) {
+        SetMessage(message, messageSize, "row length shorter than a row of pixels");
+        return 0;
+    }
+    if (job.quality < 1)
+        job.quality = 1;
+    if (job.quality > 100)
+        job.quality = 100;
+    return EncodeJPEG(&job, file, fileLength, message, messageSize);
 }
 
 /* ---------------------------------------------------------------------------------------------

@@ -11,7 +11,7 @@ namespace {
 
 std::vector<std::string> printed, serverCommands;
 
-void CapturePrint(const char *fmt, ...) {
+__attribute__((format(printf, 1, 2))) void CapturePrint(const char *fmt, ...) {
     char text[1024];
     va_list ap;
     va_start(ap, fmt);
@@ -20,7 +20,7 @@ void CapturePrint(const char *fmt, ...) {
     printed.push_back(text);
 }
 
-void CaptureServerCommand(int clientNum, const char *fmt, ...) {
+__attribute__((format(printf, 2, 3))) void CaptureServerCommand(int clientNum, const char *fmt, ...) {
     char text[1024];
     va_list ap;
     va_start(ap, fmt);

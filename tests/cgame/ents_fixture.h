@@ -2,7 +2,7 @@
 // snapshot, and a few registered models and sounds to find again in the scene.
 #pragma once
 #include "cgame_fixture.h"
-#include "fx/fx_standins.h"
+#include "tests/support/fx_recorder.h"
 #include "shared/bg_weapondata.h"
 
 #include <cstring>

@@ -2,6 +2,7 @@
 // new player state fires.
 #include "cgame_fixture.h"
 #include "bg/bg_pmove.h"
+#include "shared/surfaceflags.h"
 
 #include <cstring>
 #include <vector>
@@ -137,7 +138,7 @@ TEST_F(CgameTest, PredictionMatchesTheServersMoveBitForBit) {
         playerState server = Standing();
         pmove_t pmove{};
         pmove.ps = &server;
-        pmove.tracemask = PREDICTION_TRACE_MASK;
+        pmove.tracemask = MASK_PLAYERSOLID;
         pmove.trace = ServerTrace;
         pmove.pointContents = NoContents;
         for (int n = c.base + 1; n <= c.current; n++) {

@@ -62,7 +62,7 @@ TEST_F(CgameTest, EntitiesInterpolateUnlessTheyTeleported) {
     b = a;
     b.serverTime = 1050;
     b.entities[1].eFlags = ES_TELEPORTED;
-    b.ps.eFlags = EF_TELEPORT_BIT;
+    b.ps.eFlags = ES_TELEPORTED;
     cg.time = 1000;
     CG_ProcessSnapshots();
     EXPECT_EQ(cg_entities[5].interpolate, 1);

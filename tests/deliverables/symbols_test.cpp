@@ -1,5 +1,7 @@
 // The two libraries export their entry points under their symbol version and nothing else, so
 // neither can ever bind a helper of the other or of the program.
+#include "shared/entry_points.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -45,9 +47,9 @@ TEST(LibraryExports, OnlyTheEntryPointsUnderTheirVersion) {
         std::set<std::string> expected;
     } cases[] = {
         { "libkvgame.so",
-          { "_Z10GetGameAPIP13game_import_t@KVGAME_1.0", "_Z8dllEntryPFiizE@KVGAME_1.0",
-            "_Z6vmMainiiiiiiiii@KVGAME_1.0" } },
-        { "libkvui.so", { "_Z8GetUIAPIv@KVUI_1.0" } },
+          { KV_SYMBOL_GET_GAME_API "@KVGAME_1.0", KV_SYMBOL_DLL_ENTRY "@KVGAME_1.0",
+            KV_SYMBOL_VM_MAIN "@KVGAME_1.0" } },
+        { "libkvui.so", { KV_SYMBOL_GET_UI_API "@KVUI_1.0" } },
     };
     for (const Case &c : cases) {
         std::string path = std::string(KV_BINARY_DIR) + "/bin/" + c.library;

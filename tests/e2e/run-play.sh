@@ -24,25 +24,30 @@ cp -r "$build/sampledata" "$work/data"
 mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
 log="$work/program.log"
 
-# The player starts at -400 0 24 facing +x; the rifle lies at -320 0 16. "wait" counts frames and
-# the game runs on real time, so the walk is at least 0.75 s at the 60 fps cap (far enough to
-# pass over the rifle) and longer on a slow machine, where it ends further east in the room.
-# Picking up the rifle switches to it (cg_autoswitch), which takes 450 ms of game time; the 40
-# frames before "+attack" leave at least that much even when the game runs slower than real time.
-# "developer" lets the game report each shot with the weapons the player holds.
+# The player starts at -400 0 24 facing +x; the rifle lies at -320 0 16. "wait" counts passes of
+# the command buffer, which runs twice a frame, and the game runs on real time (at most 100 ms a
+# frame): N waits are at least N x 8 ms of game time at the 60 fps cap, and more on a slow
+# machine. The walk of 60 waits (at least 480 ms, nine ticks) reaches the rifle on the seventh
+# tick; on a slow machine it ends further east in the room.
+# Picking up the rifle switches to it (cg_autoswitch): 450 ms of game time from the pickup, and a
+# press that ends before the rifle is up fires nothing. So attack is held from the end of the walk
+# for 70 waits (at least 560 ms at the cap): the rifle fires on the first tick it is up, however
+# the frames fall.
+# "developer" lets the game report each shot with the weapons the player holds; "entitylist", a
+# command of the game library, lists the map's entities.
 cat >"$work/data/baseKV/e2e_play.cfg" <<'EOF'
 set developer 1
+entitylist
 viewpos
 screenshot e2e_play_start
 wait 5
 +forward
-wait 45
+wait 60
 -forward
-wait 40
-viewpos
 +attack
-wait 10
+wait 70
 -attack
+viewpos
 wait 10
 screenshot e2e_play
 wait 5
@@ -65,6 +70,26 @@ if [ "$status" -ne 0 ]; then
 fi
 if e2e_log_errors "$log" >&2; then
     echo "e2e-play: the log reports errors" >&2
+    fail=1
+fi
+
+# "entitylist" is none of the engine's commands: the console hands it to the game library, which
+# lists the sample map's entities, "<number>:<type> <classname>", one a line.
+listed=1
+for entity in 'ET_ITEM *weapon_kralvan_rifle' 'ET_ITEM *ammo_crystal_kralvan' 'ET_MOVER *func_door' \
+              'ET_GENERAL *trigger_multiple' 'ET_GENERAL *target_print'; do
+    if ! grep -qE "^ *[0-9]+:$entity\$" "$log"; then
+        echo "e2e-play: \"entitylist\" did not list '$entity'" >&2
+        listed=0
+    fi
+done
+if grep -q 'Unknown command "entitylist"' "$log"; then
+    echo "e2e-play: the console did not hand \"entitylist\" to the game" >&2
+    listed=0
+fi
+if [ "$listed" -eq 1 ]; then
+    echo "e2e-play: entitylist listed the map's entities"
+else
     fail=1
 fi
 

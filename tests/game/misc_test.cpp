@@ -462,7 +462,7 @@ TEST_F(MiscTest, CargoBarrelKindsFollowTheirSpawnflags) {
             bool known = false;
             for (int n = 0; n < 3; n++) {
                 char name[64];
-                snprintf(name, sizeof name, c.model, n);
+                Com_NumberedName(name, sizeof name, c.model, n);
                 known |= model == name;
             }
             EXPECT_TRUE(known) << model << ": one of the three union barrels";

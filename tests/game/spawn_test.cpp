@@ -1,6 +1,7 @@
 // Level start, spawn-string parsing and the spawn table.
 #include "tests/game/game_fixture.h"
 
+#include <cstring>
 #include <string>
 
 TEST_F(GameTest, InitSpawnsTableClassesAndDropsUnknownOnes) {
@@ -71,7 +72,9 @@ TEST_F(GameTest, KeyTableConvertsValues) {
     EXPECT_FLOAT_EQ(e.state.origin[2], 0);
     EXPECT_NE(host.AllPrints().find("VEC3 sscanf() failed"), std::string::npos);
     EXPECT_STREQ(e.message, "a\nb");
-    EXPECT_FLOAT_EQ(*reinterpret_cast<const float *>(&e.count), 2.5f);
+    float count;
+    memcpy(&count, &e.count, sizeof count);   // the field holds a float's bits
+    EXPECT_FLOAT_EQ(count, 2.5f);
     EXPECT_TRUE(e.state.eFlags & ES_SCANNER_INFO);
     EXPECT_FLOAT_EQ(e.startRGBA[1], 0.5f);
     EXPECT_FALSE(gameEntities[2].isUsed) << "spawnflags 512 keeps it out on skill 1";

@@ -17,7 +17,47 @@ std::string TruvFile(float frames, int version = 1, int storedFrames = -1, const
     return data;
 }
 
+// Whole-file loads the game has not handed back yet.
+int wholeFilesHeld;
+int (*hostLoadWholeFile)(const char *, void **);
+void (*hostFreeWholeFile)(void *);
+int CountedLoad(const char *name, void **buffer) {
+    const int length = hostLoadWholeFile(name, buffer);
+    if (buffer && *buffer)
+        wholeFilesHeld++;
+    return length;
+}
+void CountedFree(void *buffer) {
+    if (buffer)
+        wholeFilesHeld--;
+    hostFreeWholeFile(buffer);
+}
+
 } // namespace
+
+TEST_F(SaveTest, PathAnimReaderHandsBackEveryFileItLoads) {
+    Start("");
+    hostLoadWholeFile = gameImports.LoadWholeFile;
+    hostFreeWholeFile = gameImports.FreeWholeFile;
+    gameImports.LoadWholeFile = CountedLoad;
+    gameImports.FreeWholeFile = CountedFree;
+    struct Case { std::string data; bool loads; const char *why; } cases[] = {
+        { "", false, "an empty file, which still comes in a buffer" },
+        { "TRU", false, "shorter than its header" },
+        { TruvFile(3, 1, 2), false, "frames missing at the end" },
+        { TruvFile(2), true, "a good file" },
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const std::string name = "held" + std::to_string(n++);
+        wholeFilesHeld = 0;
+        host.files["real_scripts/" + name + ".trv"] = c.data;
+        EXPECT_EQ(G_OpenPathAnimFile(name.c_str()) != 0, c.loads) << c.why;
+        EXPECT_EQ(wholeFilesHeld, 0) << c.why;
+    }
+    gameImports.LoadWholeFile = hostLoadWholeFile;
+    gameImports.FreeWholeFile = hostFreeWholeFile;
+}
 
 TEST_F(SaveTest, PathAnimReaderRefusesBadFiles) {
     Start("");
@@ -29,6 +69,9 @@ TEST_F(SaveTest, PathAnimReaderRefusesBadFiles) {
         { "TRU", "^1Bad header data in .TRV file 'bad'\n", "shorter than its header" },
         { TruvFile(3, 1, 2), "^1.TRV file 'bad' is shorter than its 3 frames\n", "frames missing at the end" },
         { TruvFile(1e9f, 1, 1), "^1.TRV file 'bad' is shorter than its 1000000000 frames\n", "a count no file holds" },
+        { TruvFile(3e9f, 1, 1), "^1.TRV file 'bad' is shorter than its 3000000000 frames\n",
+          "a count past what an int holds is named as stated, not wrapped" },
+        { TruvFile(2.5f, 1, 1), "^1.TRV file 'bad' is shorter than its 2 frames\n", "a fractional count is named cut" },
     };
     for (const Case &c : cases) {
         host.prints.clear();

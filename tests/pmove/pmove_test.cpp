@@ -215,7 +215,7 @@ TEST_F(PmoveYard, DuckingInTheAirLiftsTheFeetOnce) {
         EXPECT_EQ((ducker.ps.pm_flags & PMF_DUCKED) != 0, s.ducked) << s.why;
         EXPECT_EQ(ducker.pm.maxs[2], s.ducked ? 16 : 32) << s.why;
         EXPECT_EQ(ducker.ps.viewheight, s.ducked ? 12 : 28) << s.why;
-        EXPECT_EQ((ducker.ps.eFlags ^ startFlags) & EF_TELEPORT_BIT, (s.flips & 1) ? EF_TELEPORT_BIT : 0) << s.why;
+        EXPECT_EQ((ducker.ps.eFlags ^ startFlags) & ES_TELEPORTED, (s.flips & 1) ? ES_TELEPORTED : 0) << s.why;
     }
     EXPECT_EQ(ducker.ps.velocity[2], plain.ps.velocity[2]) << "a crouch changes the box, not the fall";
 }

@@ -9,7 +9,7 @@
 FakeGameHost *FakeGameHost::current;
 
 namespace {
-std::string Format(const char *fmt, va_list args) {
+__attribute__((format(printf, 1, 0))) std::string Format(const char *fmt, va_list args) {
     char text[8192];
     vsnprintf(text, sizeof text, fmt, args);
     return text;
@@ -18,13 +18,13 @@ FakeGameHost &Host() { return *FakeGameHost::current; }
 } // namespace
 
 struct fakeGameSlots {
-    static void Print(const char *fmt, ...) {
+    __attribute__((format(printf, 1, 2))) static void Print(const char *fmt, ...) {
         va_list args;
         va_start(args, fmt);
         Host().prints.push_back(Format(fmt, args));
         va_end(args);
     }
-    static void Error(int level, const char *fmt, ...) {
+    __attribute__((format(printf, 2, 3))) static void Error(int level, const char *fmt, ...) {
         va_list args;
         va_start(args, fmt);
         std::string text = Format(fmt, args);
@@ -123,7 +123,7 @@ struct fakeGameSlots {
     }
     static void QueueCommand(const char *text) { Host().commands.push_back(text); }
     static void Disconnect(int) {}
-    static void ServerCommand(int, const char *fmt, ...) {
+    __attribute__((format(printf, 2, 3))) static void ServerCommand(int, const char *fmt, ...) {
         va_list args;
         va_start(args, fmt);
         Host().serverCommands.push_back(Format(fmt, args));

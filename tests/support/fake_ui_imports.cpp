@@ -11,7 +11,7 @@ FakeUIImports *FakeUIImports::current;
 
 namespace {
 
-std::string Format(const char *fmt, va_list args) {
+__attribute__((format(printf, 1, 0))) std::string Format(const char *fmt, va_list args) {
     char text[8192];
     vsnprintf(text, sizeof text, fmt, args);
     return text;
@@ -29,13 +29,13 @@ void CopyOut(char *buffer, int size, const std::string &text) {
 struct FakeUISlots {
     static FakeUIImports &F() { return *FakeUIImports::current; }
 
-    static void PrintMessage(const char *fmt, ...) {
+    __attribute__((format(printf, 1, 2))) static void PrintMessage(const char *fmt, ...) {
         va_list args;
         va_start(args, fmt);
         F().prints.push_back(Format(fmt, args));
         va_end(args);
     }
-    static void RaiseError(int level, const char *fmt, ...) {
+    __attribute__((format(printf, 2, 3))) static void RaiseError(int level, const char *fmt, ...) {
         va_list args;
         va_start(args, fmt);
         std::string text = Format(fmt, args);

@@ -142,5 +142,5 @@ TEST_F(UITest, AFontFileOfExactlyTheLimitIsReadBounded) {
     fake.files["ext_data/fonts.dat"] = file;
     Start();
     EXPECT_EQ(fake.Printed(), "");
-    EXPECT_EQ(fontGlyphs[FONT_BIG]['z'].width, FakeGlyphWidth(2, 'z'));
+    EXPECT_EQ(fontGlyphs[FONT_BIG][int('z')].width, FakeGlyphWidth(2, 'z'));
 }

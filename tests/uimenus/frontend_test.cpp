@@ -311,7 +311,7 @@ TEST_F(FrontEndTest, QuadrantLabelsPutTheCommonWordFirstInTheThirdLanguage) {
     struct Case { const char *language; int first, second; const char *why; } cases[] = {
         { "english", 38, 42, "the name first" },
         { "French", 42, 38, "the third language puts the common word first" },
-        { "KLINGON", 38, 42, "no match counts as the first language" },
+        { "ORVESHI", 38, 42, "no match counts as the first language" },
     };
     for (const Case &c : cases) {
         UI_Init(UI_API_VERSION, &fake.table);

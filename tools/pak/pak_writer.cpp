@@ -153,6 +153,7 @@ bool PakWriter::Build(std::vector<uint8_t> *archive, std::string *error, pakLayo
     where.centralDirectory = out.size();
     for (size_t i = 0; i < entries_.size(); i++) {
         const entry_t &e = entries_[i];
+        where.centralRecords.push_back(out.size());
         Put32(&out, kCentralHeaderSig);
         Put16(&out, kVersion);   // made by
         Put16(&out, kVersion);   // needed

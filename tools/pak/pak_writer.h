@@ -26,6 +26,7 @@ struct pakLayout_t {
     std::vector<size_t> localHeaders;   // one per entry, in order
     std::vector<size_t> entryData;      // where each entry's stored bytes begin
     size_t centralDirectory = 0;
+    std::vector<size_t> centralRecords; // each entry's record in the central directory, in order
     size_t endRecord = 0;
 };
 

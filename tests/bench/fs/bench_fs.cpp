@@ -25,7 +25,7 @@ std::vector<std::string> names;
 // Text-like data from a fixed vocabulary with stray bytes: it deflates to about a third, and
 // inflate has real work to do on every block.
 std::vector<uint8_t> SampleData(size_t size, uint32_t seed) {
-    static const char *const words[] = {"halvern ", "korvath ", "ship ", "deck ", "crew ", "phaser ",
+    static const char *const words[] = {"halvern ", "korvath ", "ship ", "deck ", "crew ", "zeltor ",
                                         "corridor ", "\n", "42 ", "ombrix ", "lumidrome ", "tactical "};
     std::vector<uint8_t> data;
     data.reserve(size + 16);

@@ -1,5 +1,6 @@
-// tests/engine/fs/fs_damage_test.cpp — damaged paks: skipped at start-up with their name, or the
-// damaged entry fails to read with a message; the good pak beside them keeps working.
+// tests/engine/fs/fs_damage_test.cpp — damaged paks: skipped at start-up with their name, an
+// entry with impossible sizes or offsets skipped on its own, or the damaged entry fails to read
+// with a message; the good entries and the good pak beside them keep working.
 #include "tests/engine/fs/fs_fixture.h"
 
 #include <zlib.h>
@@ -13,6 +14,9 @@ enum damage_t {
     BAD_DIRECTORY,        // the central directory's record signature is broken
     STORED_SIZE_LIES,     // a stored entry claims more bytes than it holds
     DIRECTORY_SIZES_LIE,  // the directory claims sizes the local header and the archive deny
+    ABSURD_RATIO,         // a few kilobytes said to inflate to most of 2 GiB
+    HEADER_OUTSIDE,       // the directory puts the local header past the end of the archive
+    HEADER_MISSING,       // the directory points at bytes that are no local header
     STATES_MORE,          // deflated data inflates to less than its stated size
     STATES_LESS,          // deflated data inflates past its stated size (CRC of the stated part)
     CRC_MISMATCH,         // data and CRC disagree
@@ -24,18 +28,29 @@ void Poke32(std::vector<uint8_t> *bytes, size_t at, uint32_t v) {
         (*bytes)[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
+// What becomes of the damaged pak.
+enum outcome_t {
+    PAK_SKIPPED,     // nothing in it can be trusted
+    ENTRY_SKIPPED,   // the entry is left out at start-up, the rest of the pak is loaded
+    READ_FAILS,      // the damage shows only when the entry is read
+};
+
 }   // namespace
 
 TEST_F(FsTest, DamagedPaksAreSkippedOrFailToReadWithAMessage) {
-    struct Case { damage_t damage; bool loaded; const char *message; const char *why; } cases[] = {
-        {TRUNCATED, false, "skipped the damaged pak", "no end record: not an archive"},
-        {BAD_DIRECTORY, false, "skipped the damaged pak", "a directory that cannot be walked"},
-        {STORED_SIZE_LIES, false, "cannot be true", "stored sizes must agree"},
-        {DIRECTORY_SIZES_LIE, false, "skipped the damaged pak", "the directory disagrees with the archive"},
-        {STATES_MORE, true, "inflates to less than its stated size", "found at read time"},
-        {STATES_LESS, true, "inflates past its stated size", "the stream must end at the stated size"},
-        {CRC_MISMATCH, true, "does not match its CRC", "the CRC is checked at the end of the entry"},
-        {CORRUPT_DATA, true, "is damaged", "inflate refuses the data"},
+    struct Case { damage_t damage; outcome_t outcome; const char *message; const char *why; } cases[] = {
+        {TRUNCATED, PAK_SKIPPED, "skipped the damaged pak", "no end record: not an archive"},
+        {BAD_DIRECTORY, PAK_SKIPPED, "skipped the damaged pak", "a directory that cannot be walked"},
+        {STORED_SIZE_LIES, ENTRY_SKIPPED, "its stated sizes cannot be true", "stored sizes must agree"},
+        {DIRECTORY_SIZES_LIE, ENTRY_SKIPPED, "runs past the end of the archive",
+         "the directory disagrees with the archive"},
+        {ABSURD_RATIO, ENTRY_SKIPPED, "its stated sizes cannot be true", "deflate packs no more than about 1:1032"},
+        {HEADER_OUTSIDE, ENTRY_SKIPPED, "local header is missing", "an offset outside the file"},
+        {HEADER_MISSING, ENTRY_SKIPPED, "local header is missing", "an offset to the wrong bytes"},
+        {STATES_MORE, READ_FAILS, "inflates to less than its stated size", "found at read time"},
+        {STATES_LESS, READ_FAILS, "inflates past its stated size", "the stream must end at the stated size"},
+        {CRC_MISMATCH, READ_FAILS, "does not match its CRC", "the CRC is checked at the end of the entry"},
+        {CORRUPT_DATA, READ_FAILS, "is damaged", "inflate refuses the data"},
     };
     const std::vector<uint8_t> data = FsSampleData(kEntrySize, 3);
     for (const Case &c : cases) {
@@ -61,7 +76,10 @@ TEST_F(FsTest, DamagedPaksAreSkippedOrFailToReadWithAMessage) {
             fault.setCrc = true;
             fault.crc = 0x12345678;
         }
+        // Good entries before and after the damaged one: the scan must go on past it.
+        writer.AddFile("before.txt", "pak1 before", 11);
         writer.AddFile("maps/m.bsp", data.data(), data.size(), method, fault);
+        writer.AddFile("after.txt", "pak1 after", 10);
         std::vector<uint8_t> bytes;
         std::string error;
         pakLayout_t layout;
@@ -70,9 +88,12 @@ TEST_F(FsTest, DamagedPaksAreSkippedOrFailToReadWithAMessage) {
         case TRUNCATED: bytes.resize(bytes.size() / 2); break;
         case BAD_DIRECTORY: bytes[layout.centralDirectory] = 'X'; break;
         case DIRECTORY_SIZES_LIE:
-            Poke32(&bytes, layout.centralDirectory + 20, 0x7fff0000);   // compressed size
-            Poke32(&bytes, layout.centralDirectory + 24, 0x7fff0000);   // uncompressed size
+            Poke32(&bytes, layout.centralRecords[1] + 20, 0x7fff0000);   // compressed size
+            Poke32(&bytes, layout.centralRecords[1] + 24, 0x7fff0000);   // uncompressed size
             break;
+        case ABSURD_RATIO: Poke32(&bytes, layout.centralRecords[1] + 24, 0x7ff00000); break;
+        case HEADER_OUTSIDE: Poke32(&bytes, layout.centralRecords[1] + 42, 0x7ff00000); break;
+        case HEADER_MISSING: Poke32(&bytes, layout.centralRecords[1] + 42, uint32_t(layout.entryData[1] + 64)); break;
         case CORRUPT_DATA:
             for (size_t i = 1000; i < 1100; i++)
                 bytes[layout.entryData[0] + i] ^= 0x5a;
@@ -84,12 +105,19 @@ TEST_F(FsTest, DamagedPaksAreSkippedOrFailToReadWithAMessage) {
 
         output().clear();
         Start();
-        EXPECT_EQ(FS_LoadedPakCount(), c.loaded ? 2 : 1);
-        if (!c.loaded) {
+        EXPECT_EQ(FS_LoadedPakCount(), c.outcome == PAK_SKIPPED ? 1 : 2);
+        if (c.outcome != READ_FAILS) {
             EXPECT_NE(output().find(c.message), std::string::npos) << output();
             EXPECT_NE(output().find("pak1.pk3"), std::string::npos) << "the message names the pak: " << output();
             EXPECT_EQ(ReadAll("maps/m.bsp"), "pak0 copy") << "the older pak takes over";
-        } else {
+        }
+        if (c.outcome == ENTRY_SKIPPED) {
+            EXPECT_NE(output().find("skipped maps/m.bsp in "), std::string::npos)
+                << "the message names the entry: " << output();
+            EXPECT_EQ(output().find("skipped the damaged pak"), std::string::npos) << output();
+            EXPECT_EQ(ReadAll("before.txt"), "pak1 before") << "the good entries stay";
+            EXPECT_EQ(ReadAll("after.txt"), "pak1 after") << "the good entries stay";
+        } else if (c.outcome == READ_FAILS) {
             EXPECT_EQ(ReadAll("maps/m.bsp"), "<missing>") << "a damaged entry never reads as good";
             EXPECT_NE(output().find(c.message), std::string::npos) << output();
             EXPECT_NE(output().find("maps/m.bsp in "), std::string::npos) << output();

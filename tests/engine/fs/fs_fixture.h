@@ -18,7 +18,7 @@
 
 // Text-like bytes: compressible, but not a run inflate could skip through.
 inline std::vector<uint8_t> FsSampleData(size_t size, uint32_t seed) {
-    static const char *const words[] = {"halvern ", "korvath ", "ship ", "deck ", "crew ", "phaser ",
+    static const char *const words[] = {"halvern ", "korvath ", "ship ", "deck ", "crew ", "zeltor ",
                                         "corridor ", "\n", "42 ", "ombrix ", "lumidrome ", "tactical "};
     std::vector<uint8_t> data;
     data.reserve(size + 16);

@@ -4,7 +4,31 @@
 
 #include <set>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 namespace {
+// While it lives, no file of this process may grow past the limit: a write beyond it fails as
+// on a full disk, after the bytes before it went out.
+class fileSizeLimit_t {
+public:
+    explicit fileSizeLimit_t(rlim_t bytes) {
+        previousSignal_ = signal(SIGXFSZ, SIG_IGN);   // the write fails instead of ending the process
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~fileSizeLimit_t() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        signal(SIGXFSZ, previousSignal_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = SIG_DFL;
+};
+
 std::set<std::string> TreeOf(const std::string &dir) {
     std::set<std::string> paths;
     for (const auto &e : std::filesystem::recursive_directory_iterator(dir))
@@ -92,4 +116,64 @@ TEST_F(FsTest, NamesThatLeaveTheGameFolderTouchNothing) {
     EXPECT_EQ(ReadAll("saves/good.sav"), "keep");
     EXPECT_TRUE(FS_IsSafeName("saves/auto.sav"));
     EXPECT_TRUE(FS_IsSafeName("levelshots/kv_bridge.tga"));
+}
+
+// A file written anew replaces the old one only when all of it reached the disk; a write that
+// fails part way (a full disk) leaves the old file as it was and says so.
+TEST_F(FsTest, AFileWrittenAnewReplacesTheOldOneOnlyWhenComplete) {
+    Start();
+    const std::string old = "seta old_setting \"1\"\n";
+    std::string settings;
+    for (int i = 0; i < 2000; i++)
+        settings += "seta setting_" + std::to_string(i) + " \"value\"\n";
+    enum how_t { BY_HANDLE, WHOLE_FILE };
+    struct Case { how_t how; bool diskFull; const char *why; } cases[] = {
+        { BY_HANDLE, false, "written through a handle, the new file replaces the old" },
+        { WHOLE_FILE, false, "written whole, the same" },
+        { BY_HANDLE, true, "a handle whose writes fail keeps the old file" },
+        { WHOLE_FILE, true, "a whole-file write that fails keeps the old file" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        WriteHomeFile("kvspconfig.cfg", old);
+        output().clear();
+        {
+            std::unique_ptr<fileSizeLimit_t> full(c.diskFull ? new fileSizeLimit_t(4096) : nullptr);
+            if (c.how == BY_HANDLE) {
+                const fileHandle_t f = FS_FOpenFileWrite("kvspconfig.cfg");
+                ASSERT_NE(f, 0);
+                // Line by line, as the configuration writer does.
+                for (size_t at = 0; at < settings.size();) {
+                    const size_t end = settings.find('\n', at) + 1;
+                    FS_Write(settings.data() + at, int(end - at), f);
+                    at = end;
+                }
+                EXPECT_EQ(ReadAll("kvspconfig.cfg"), old) << "until it is closed the old file stands";
+                FS_CloseHandle(f);
+            } else {
+                const bool written = FS_WriteFile("kvspconfig.cfg", settings.data(), int(settings.size())) ==
+                                     int(settings.size());
+                EXPECT_EQ(written, !c.diskFull) << "the caller hears of the failure";
+            }
+        }
+        EXPECT_EQ(ReadAll("kvspconfig.cfg"), c.diskFull ? old : settings);
+        EXPECT_FALSE(std::filesystem::exists(HomePath("kvspconfig.cfg.tmp"))) << "no half file is left behind";
+        if (c.diskFull) {
+            EXPECT_NE(output().find("kvspconfig.cfg was not written completely"), std::string::npos) << output();
+            EXPECT_NE(output().find("the previous file is kept"), std::string::npos) << output();
+        }
+    }
+
+    // A link is kept and the file it points at replaced; a device is written in place.
+    const std::string elsewhere = root_ + "/elsewhere.cfg";
+    std::ofstream(elsewhere) << old;
+    std::filesystem::remove(HomePath("kvspconfig.cfg"));
+    std::filesystem::create_symlink(elsewhere, HomePath("kvspconfig.cfg"));
+    ASSERT_EQ(FS_WriteFile("kvspconfig.cfg", settings.data(), int(settings.size())), int(settings.size()));
+    EXPECT_TRUE(std::filesystem::is_symlink(HomePath("kvspconfig.cfg")));
+    EXPECT_EQ(ReadAll("kvspconfig.cfg"), settings);
+    std::filesystem::remove(HomePath("kvspconfig.cfg"));
+    std::filesystem::create_symlink("/dev/full", HomePath("kvspconfig.cfg"));
+    EXPECT_EQ(FS_WriteFile("kvspconfig.cfg", settings.data(), int(settings.size())), -1) << "a full disk is said";
+    EXPECT_TRUE(std::filesystem::is_symlink(HomePath("kvspconfig.cfg")));
 }

@@ -1,6 +1,8 @@
 // tests/fuzz/assets/fuzz_assets_seeds.cpp — writes the seed corpora: pictures of each kind and
-// layout into the first folder, a small model into the second.
-// Usage: fuzz_assets_seeds IMAGE_DIR MD3_DIR
+// layout into the first folder, a small model into the second, and into the third the shader
+// scripts of the sample data (found below SAMPLE_DIR) and scripts and skins written here, each
+// behind the byte that picks its reader in fuzz_assets_script.
+// Usage: fuzz_assets_seeds IMAGE_DIR MD3_DIR SCRIPT_DIR SAMPLE_DIR
 #include "renderer/assets/image.h"
 
 #include <jpeglib.h>
@@ -9,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -176,14 +181,106 @@ bytes_t Md3() {
     return w.b;
 }
 
+// A script that names every kind of keyword once: the parse reaches each of its branches from
+// the first run on.
+const char everyKeyword[] = R"(textures/seed/wall
+{
+	qer_editorimage textures/seed/wall.tga
+	q3map_lightimage textures/seed/glow.tga
+	surfaceparm metalsteps
+	surfaceparm nomarks
+	cull twosided
+	sort 6
+	nopicmip
+	nomipmaps
+	polygonOffset
+	deformVertexes wave 64 sin 0 2 0 0.5
+	deformVertexes bulge 3 4 1
+	deformVertexes move 0 0 3 triangle 0 1 0 0.2
+	{
+		map $lightmap
+		rgbGen identity
+	}
+	{
+		animMap 4 textures/seed/a.tga textures/seed/b.tga textures/seed/c.tga
+		blendFunc GL_DST_COLOR GL_ONE_MINUS_SRC_ALPHA
+		rgbGen wave square 0.5 0.5 0 1
+		alphaGen const 0.4
+		tcGen environment
+		tcMod scroll 0.1 -0.2
+		tcMod rotate 30
+		tcMod turb 0 0.1 0 0.5
+		tcMod stretch sawtooth 1 0.2 0 1
+		tcMod transform 1 0 0 1 0.5 0.5
+		depthWrite
+		depthFunc equal
+		alphaFunc GE128
+	}
+}
+textures/seed/sky
+{
+	surfaceparm sky
+	surfaceparm noimpact
+	skyParms env/seed 512 -
+	{
+		clampMap textures/seed/clouds.jpg
+		blendFunc add
+		rgbGen const ( 0.5 0.25 1 )
+		tcMod scale 2 2
+	}
+}
+textures/seed/fog
+{
+	surfaceparm fog
+	surfaceparm trans
+	fogParms ( 0.2 0.3 0.4 ) 256
+	deformVertexes autosprite2
+}
+textures/seed/broken
+{
+	{
+		map textures/seed/x.tga
+		blendFunc filter
+	unknownKeyword 1 2 3
+}
+)";
+
+const char skin[] = "body,models/seed/body\n"
+                    "head,models/seed/head.tga\n"
+                    "tag_weapon,\n"
+                    "\n"
+                    "  legs , models/seed/legs  \r\n"
+                    "broken line without a comma\n";
+
+std::string Selected(char selector, const std::string &text) { return std::string(1, selector) + text; }
+
+bool WriteText(const std::string &path, const std::string &text) {
+    return Write(path, bytes_t(text.begin(), text.end()));
+}
+
+// The sample data's own shader scripts.
+bool WriteSampleScripts(const std::string &sample, const std::string &dir) {
+    bool ok = true;
+    int n = 0;
+    std::error_code error;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(sample, error)) {
+        if (entry.path().extension() != ".shader")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ok = WriteText(dir + "/sample" + std::to_string(n++) + ".shader", Selected(0, text)) && ok;
+    }
+    return ok && !error && n > 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s IMAGE_DIR MD3_DIR\n", argv[0]);
+    if (argc != 5) {
+        fprintf(stderr, "usage: %s IMAGE_DIR MD3_DIR SCRIPT_DIR SAMPLE_DIR\n", argv[0]);
         return 2;
     }
-    const std::string images = argv[1], models = argv[2];
+    const std::string images = argv[1], models = argv[2], scripts = argv[3], sample = argv[4];
     const std::vector<byte> pic = Picture(5, 3);
     const struct { const char *name; bytes_t data; } seeds[] = {
         {"rle32.tga", Tga(10, 32)},
@@ -201,6 +298,9 @@ int main(int argc, char **argv) {
     for (const auto &seed : seeds)
         ok = !seed.data.empty() && Write(images + "/" + seed.name, seed.data) && ok;
     ok = Write(models + "/seed.md3", Md3()) && ok;
+    ok = WriteText(scripts + "/every.shader", Selected(0, everyKeyword)) && ok;
+    ok = WriteText(scripts + "/seed.skin", Selected(1, skin)) && ok;
+    ok = WriteSampleScripts(sample, scripts) && ok;
     if (!ok)
         fprintf(stderr, "fuzz_assets_seeds: could not write every seed\n");
     return ok ? 0 : 1;

@@ -2,6 +2,7 @@
 // few traces and queries of every kind over it.
 #include "engine/cm/cm.h"
 #include "engine/common/common.h"
+#include "tests/fuzz/support/fuzz_root.h"
 
 #include <cstdint>
 
@@ -43,6 +44,11 @@ void Probe() {
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    Fuzz_SilenceConsole();   // a damaged map is a warning line or two
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1u << 24))

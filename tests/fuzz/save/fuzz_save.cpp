@@ -10,10 +10,10 @@
 #include "host/sp/sp_savefile.h"
 #include "shared/save_layout.h"
 #include "shared/ui_public.h"
+#include "tests/fuzz/support/fuzz_root.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,19 +48,7 @@ void Settle() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    char pattern[] = "/tmp/kvfuzzsave-XXXXXX";
-    if (!mkdtemp(pattern))
-        abort();
-    const std::string root = pattern;
-    std::filesystem::create_directories(root + "/base/baseKV");
-    std::filesystem::create_directories(root + "/home/baseKV/saves");
-    Com_SetPrintSink([](const char *) {});
-    Cbuf_Init();
-    Cmd_Init();
-    Cvar_Init();
-    Cvar_Assign("fs_basepath", (root + "/base").c_str());
-    Cvar_Assign("fs_homepath", (root + "/home").c_str());
-    FS_InitFilesystem();
+    Fuzz_StartFileSystem("save");
     Cvar_Assign("sp_dropVX", "1");
     return 0;
 }

@@ -70,7 +70,7 @@ inline std::string AllPrinted() {
     return all;
 }
 
-inline void ImportPrint(int level, const char *fmt, ...) {
+__attribute__((format(printf, 2, 3))) inline void ImportPrint(int level, const char *fmt, ...) {
     char text[8192];
     va_list args;
     va_start(args, fmt);
@@ -82,7 +82,7 @@ inline void ImportPrint(int level, const char *fmt, ...) {
     Host().printed.push_back({ level, text });
 }
 
-inline void ImportError(int level, const char *fmt, ...) {
+__attribute__((format(printf, 2, 3))) inline void ImportError(int level, const char *fmt, ...) {
     char text[4096];
     va_list args;
     va_start(args, fmt);

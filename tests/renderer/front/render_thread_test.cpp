@@ -26,6 +26,9 @@ struct handoff_t {
     std::thread thread;
     void (*body)() = nullptr;
     bool refuseSpawn = false;
+    // The main thread loses the processor right after a hand-over and gets it back only once
+    // the thread has run the list: what a busy machine does now and then.
+    bool mainStallsAfterSubmit = false;
     int spawns = 0, stops = 0;
     std::vector<void *> submitted, executed;   // in the order they crossed
     std::thread::id renderId;
@@ -78,6 +81,8 @@ void FakeSubmit(void *list) {
     h.pending = list;
     h.submitted.push_back(list);
     h.work.notify_one();
+    if (h.mainStallsAfterSubmit)
+        h.idle.wait(hold, [&] { return !h.pending; });
 }
 
 void FakeStop() {
@@ -155,6 +160,7 @@ protected:
             return;
         handoff_t &h = Handoff();
         h.refuseSpawn = false;
+        h.mainStallsAfterSubmit = false;
         h.spawns = h.stops = 0;
         h.submitted.clear();
         h.executed.clear();
@@ -421,28 +427,34 @@ TEST_F(RenderThread, SyncPointsWaitForTheListInExecution) {
     EXPECT_EQ(PresentsOn(main_), 1u) << "only the thumbnail frame ran here";
 }
 
+// However the two threads are scheduled, the failure of a list comes up at the hand-over after
+// it, never at its own: the frame that handed it cannot know yet whether it failed.
 TEST_F(RenderThread, ABackEndFailureOnTheThreadIsRaisedOnTheMainThread) {
-    StartWith("1");
-    Frame();
-    FakeWaitIdle();
-    Probe().failSubmit = true;
-    Frame();   // handed over; its submission fails on the thread
-    try {
+    for (bool mainStalls : { false, true }) {
+        SCOPED_TRACE(mainStalls ? "the list ran before its hand-over returned" : "the list still runs");
+        StartWith("1");
+        Handoff().mainStallsAfterSubmit = mainStalls;
         Frame();
-        ADD_FAILURE() << "the next hand-over raises the failure";
-    } catch (const std::runtime_error &e) {
-        const std::string what = e.what();
-        EXPECT_EQ(what.rfind(std::to_string(ERR_FATAL) + ":", 0), 0u) << what;
-        EXPECT_NE(what.find("vkQueueSubmit"), std::string::npos) << what;
+        FakeWaitIdle();
+        Probe().failSubmit = true;
+        EXPECT_NO_THROW(Frame()) << "handed over; its submission fails on the thread";
+        try {
+            Frame();
+            ADD_FAILURE() << "the next hand-over raises the failure";
+        } catch (const std::runtime_error &e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind(std::to_string(ERR_FATAL) + ":", 0), 0u) << what;
+            EXPECT_NE(what.find("vkQueueSubmit"), std::string::npos) << what;
+        }
+        const size_t drawn = PresentsOn(Handoff().renderId);
+        Probe().failSubmit = false;
+        Frame();   // the engine ends the program now; until then the thread draws nothing more
+        FakeWaitIdle();
+        EXPECT_EQ(PresentsOn(Handoff().renderId), drawn);
+        re->RE_Shutdown(1);
+        started_ = false;
+        EXPECT_FALSE(Handoff().thread.joinable());
     }
-    const size_t drawn = PresentsOn(Handoff().renderId);
-    Probe().failSubmit = false;
-    Frame();   // the engine ends the program now; until then the thread draws nothing more
-    FakeWaitIdle();
-    EXPECT_EQ(PresentsOn(Handoff().renderId), drawn);
-    re->RE_Shutdown(1);
-    started_ = false;
-    EXPECT_FALSE(Handoff().thread.joinable());
 }
 
 }   // namespace

@@ -109,10 +109,10 @@ TEST(VoicePath, GenderRules) {
         host.SetCvar("sex", c.sex);
         char path[64];
         Q_strncpyz(path, c.path, sizeof path);
-        EXPECT_EQ(Q3_AdaptVoicePath(path, c.rewrite), c.result) << c.why;
+        EXPECT_EQ(Q3_AdaptVoicePath(path, sizeof path, c.rewrite), c.result) << c.why;
         EXPECT_STREQ(path, c.after) << c.why;
     }
-    EXPECT_TRUE(Q3_AdaptVoicePath(nullptr, true));
+    EXPECT_TRUE(Q3_AdaptVoicePath(nullptr, 0, 1));
     g_sex = saved;
 }
 

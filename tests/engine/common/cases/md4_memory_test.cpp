@@ -100,6 +100,4 @@ TEST_F(EngineTest, HunkZoneAndClock) {
     int before = Sys_ElapsedMsec();
     EXPECT_GE(before, 0);
     EXPECT_GE(Sys_ElapsedMsec(), before);
-    Com_Frame();
-    EXPECT_GE(Com_CurrentMsec(), before) << "the frame takes its time from the clock";
 }

@@ -387,4 +387,19 @@ TEST_F(WithMenus, TheFirstMenuFrameResynchronisesTheCursorOnce) {
     EXPECT_NE(fake.Calls().find("RE_FinishFrame"), std::string::npos);
 }
 
+// A console line no command, cvar or game knows is offered to the menus, which take their own
+// commands; what they decline stays unknown.
+TEST_F(WithMenus, UnknownLinesAreOfferedToTheMenus) {
+    clMenuLink().runCommand = [] {
+        menuCalls.push_back(std::string("command ") + Cmd_Arg(0));
+        return std::string(Cmd_Arg(0)) == "ui_library" ? 1 : 0;
+    };
+    const printSink_t console = Com_SetPrintSink([](const char *text) { menuCalls.push_back(text); });
+    Cmd_ExecuteString("ui_library");
+    Cmd_ExecuteString("no_such_thing");
+    Com_SetPrintSink(console);
+    EXPECT_EQ(menuCalls, (std::vector<std::string>{ "command ui_library", "command no_such_thing",
+                                                    "Unknown command \"no_such_thing\"\n" }));
+}
+
 } // namespace

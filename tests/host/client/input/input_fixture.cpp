@@ -1,6 +1,7 @@
 // The recorders behind the input tests' neighbours.
 #include "input_fixture.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace inputtest {
@@ -12,9 +13,12 @@ world_t &World() {
 
 namespace {
 
-void Log(const char *fmt, int a = 0, int b = 0) {
+__attribute__((format(printf, 1, 2))) void Log(const char *fmt, ...) {
     char text[128];
-    snprintf(text, sizeof text, fmt, a, b);
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
     World().log.push_back(text);
 }
 

@@ -1,6 +1,7 @@
 // The fatal-signal handler in child processes: the backtrace lines, their count, the exit
-// status, the double fault; and the open-file limit.
+// status, the double fault; termination requests, which are no crash; and the open-file limit.
 #include "host/launcher/sp_crash.h"
+#include "engine/common/common.h"
 #include "tests/host/launcher/host_test_util.h"
 
 #include <csignal>
@@ -39,8 +40,7 @@ TEST(CrashBacktrace, FatalSignalsPrintFramesAndExit) {
         const char *why;
     } cases[] = {
         { SIGSEGV, 60, 2, "a deep stack prints exactly 40 frames" },
-        { SIGINT, 0, 1, "Ctrl+C prints a backtrace too and exits 1" },
-        { SIGTERM, 0, 1, "SIGTERM exits 1" },
+        { SIGFPE, 0, 2, "a floating-point fault" },
         { SIGABRT, 0, 2, "installed by the platform set-up" },
     };
     const std::regex frame(R"(\[kvsp E/crash\]   #\d\d  (.+ \+ 0x[0-9a-f]+  \[.+\]|0x[0-9a-f]+  \[.+ \+ 0x[0-9a-f]+\]|0x[0-9a-f]+  \?))");
@@ -81,6 +81,45 @@ TEST(CrashBacktrace, FatalSignalsPrintFramesAndExit) {
                 ownFrame |= l.find("host_crash_tests + 0x") != std::string::npos;
             EXPECT_TRUE(ownFrame) << ReadFile(out);
         }
+    }
+}
+
+// SIGTERM and Ctrl+C are no crash: they ask the engine to quit, as "quit" does, and the program
+// ends through its orderly shutdown with status 0. A second request ends it at once.
+TEST(TerminationRequest, QuitsThroughTheEngineWithoutABacktrace) {
+    TempDir tmp;
+    for (int signal : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(signal);
+        std::string out = tmp / "out";
+        int status = RunInChild(
+            [&] {
+                Sys_PlatformSetup();
+                Sys_InstallFatalSignals();
+                Sys_SetFatalShutdown(ShutdownMarker);
+                Com_ClearQuit();
+                raise(signal);
+                // The handler returned; the frame loop would now see the request.
+                return Com_QuitRequested() ? 0 : 5;
+            },
+            out);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(out);
+        std::string text = ReadFile(out);
+        EXPECT_EQ(text, "Received signal " + std::to_string(signal) + ", quitting\n");
+
+        status = RunInChild(
+            [&] {
+                Sys_InstallFatalSignals();
+                raise(signal);
+                raise(signal);   // the first was never acted on
+                return 0;
+            },
+            out);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(ReadFile(out).find("Received signal " + std::to_string(signal) + " again, exiting at once\n"),
+                  std::string::npos);
+        EXPECT_EQ(ReadFile(out).find("SIGNAL"), std::string::npos) << "no backtrace";
     }
 }
 

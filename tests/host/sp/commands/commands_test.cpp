@@ -175,4 +175,49 @@ TEST_F(HostCommands, KvsptransWithNothingPendingAndNoLevelGoesToTheMenu) {
     EXPECT_TRUE(Printed("RUZI: returned to SP main menu"));
 }
 
+// A console line no command or cvar of the engine knows is the game's while a level runs: the
+// game's developer commands ("entitylist", "npc", ...) are reached that way.
+TEST_F(HostCommands, UnknownLinesGoToTheGameOnlyWhileALevelRuns) {
+    struct Case {
+        bool level;
+        const char *line, *printed, *absent;
+        const char *why;
+    } cases[] = {
+        { false, "rec_answer a b\n", "Unknown command \"rec_answer\"", "rec: ServerConsoleCommand", "no level: unknown" },
+        { true, "rec_answer a b\n", "rec: ServerConsoleCommand a b\n", "Unknown command", "the game answers it" },
+        { true, "REC_ANSWER c d\n", "Unknown command \"REC_ANSWER\"", "rec: ServerConsoleCommand",
+          "the game compares its own words" },
+        { true, "nothing_at_all\n", "Unknown command \"nothing_at_all\"", "rec: ServerConsoleCommand",
+          "a line the game declines is still unknown" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.level)
+            StartLevel("lvla");
+        else
+            SP_ReturnToMenu();
+        ClearOutput();
+        RunText(c.line);
+        EXPECT_TRUE(Printed(c.printed)) << Output();
+        EXPECT_FALSE(Printed(c.absent)) << Output();
+    }
+}
+
+// sp_dropVX 0 would send every level through the stock server's "spmap", which does not exist
+// here: the player cannot choose it, whichever way the setting is asked for.
+TEST_F(HostCommands, TheStockLevelRouteCannotBeChosen) {
+    for (const char *line : { "sp_dropVX 0\n", "set sp_dropVX 0\n", "seta sp_dropVX 0\n" }) {
+        SCOPED_TRACE(line);
+        ClearOutput();
+        RunText(line);
+        EXPECT_EQ(Cvar_IntValue("sp_dropVX"), 1);
+        EXPECT_TRUE(Printed("sp_dropVX is read only.")) << Output();
+    }
+    ClearOutput();
+    RunText("map lvla\n");
+    EXPECT_FALSE(Printed("spmap lvla")) << "no command that does not exist is queued";
+    EXPECT_FALSE(Printed("Unknown command"));
+    EXPECT_TRUE(g_spActive);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "tests/host/sp/level/level_fixture.h"
 
 #include <cstdio>
+#include <vector>
 
 using namespace levelfix;
 
@@ -22,6 +23,21 @@ int LastDrawTime() {
         sscanf(line.c_str(), "vmMain 3 %d", &t);
     return t;
 }
+
+// The button bits of each tick's command, in order, as the game received them.
+std::vector<int> TickButtons() {
+    std::vector<int> bits;
+    for (const std::string &line : Recorded()) {
+        int time = 0, buttons = 0;
+        if (sscanf(line.c_str(), "ClientMove %d buttons %d", &time, &buttons) == 2)
+            bits.push_back(buttons);
+    }
+    return bits;
+}
+
+// The engine client's newest command, which the test sets before each frame.
+usercmd clientCommand;
+const usercmd *ClientCommand() { return &clientCommand; }
 
 class HostFrame : public LevelTest {};
 
@@ -115,6 +131,53 @@ TEST_F(HostFrame, PausedFramesRunNoTickAndArmTheThumbnailOnce) {
     Key_SetInputFocus(0);
     EXPECT_EQ(g_levelTime, time + 50);
     EXPECT_EQ(thumbnails, 2);
+}
+
+// At 16 ms a frame ticks fall on frames 4 and 7 ("00010010" above), so most frames' commands are
+// never the one a tick runs: what the buttons did in them must still reach the next tick.
+TEST_F(HostFrame, ButtonsHeldBetweenTicksReachTheNextTick) {
+    struct Frame_ { int msec, buttons; };
+    struct Case { std::vector<Frame_> frames; std::vector<int> ticks; const char *why; } cases[] = {
+        { { { 16, 1 }, { 16, 0 }, { 16, 0 }, { 16, 0 } }, { 1 },
+          "a click of one frame between ticks fires at the next tick" },
+        { { { 16, 0 }, { 16, 1 }, { 16, 0 }, { 16, 0 }, { 16, 0 }, { 16, 0 }, { 16, 0 } }, { 1, 0 },
+          "it reaches one tick only: the tick after sees the button up" },
+        { { { 16, 0 }, { 16, 0 }, { 16, 0 }, { 16, 0 }, { 16, 1 }, { 16, 0 }, { 16, 0 } }, { 0, 1 },
+          "a click right after a tick waits for the next one" },
+        { { { 16, 1 }, { 16, 1 }, { 16, 1 }, { 16, 1 }, { 16, 1 }, { 16, 1 }, { 16, 0 } }, { 1, 1 },
+          "released in the frame of a tick after six frames held: held for both ticks they span" },
+        { { { 16, 0x20 }, { 16, 0x1 }, { 16, 0 }, { 16, 0x80 } }, { 0xa1 },
+          "each button pressed since the last tick counts" },
+        { { { 16, 1 }, { 100, 0 } }, { 1, 0 },
+          "a long frame's two ticks: the click goes to the first, the second sees it released" },
+        { { { 16, 1 }, { 100, 1 }, { 16, 0 }, { 16, 0 }, { 16, 1 } }, { 1, 1, 1 },
+          "a held button stays held for every tick of a frame" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        StartLevel();   // the accumulator stands at 0
+        SP_EngineClient().newestUserCommand = ClientCommand;
+        for (const Frame_ &f : c.frames) {
+            clientCommand.buttons = f.buttons;
+            Frame(f.msec);
+        }
+        EXPECT_EQ(TickButtons(), c.ticks);
+        clientCommand = usercmd{};
+    }
+}
+
+TEST_F(HostFrame, AClickBeforeAPauseDoesNotFireAfterIt) {
+    StartLevel();
+    SP_EngineClient().newestUserCommand = ClientCommand;
+    clientCommand.buttons = 1;
+    Frame(16);
+    clientCommand.buttons = 0;
+    Cvar_Assign("cl_paused", "1");
+    Frame(16);
+    Cvar_Assign("cl_paused", "0");
+    Frame(50);
+    EXPECT_EQ(TickButtons(), std::vector<int>{ 0 });
+    clientCommand = usercmd{};
 }
 
 TEST_F(HostFrame, VoiceLevelsFollowTheTalkTime) {

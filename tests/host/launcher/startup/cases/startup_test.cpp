@@ -2,6 +2,7 @@
 // write, the retail pak test, the process-id file, the frame order and its wait on a fake clock.
 // Each start runs in a child process: the engine's state is the process's.
 #include "host/launcher/sp_startup.h"
+#include "host/launcher/sp_launcher.h"
 #include "engine/common/cmd.h"
 #include "engine/common/common.h"
 #include "engine/common/cvar.h"
@@ -148,6 +149,37 @@ TEST(Startup, StartupCommandsAndTheIntroMovie) {
     StartResult quit = StartInChild(root, "+set x y +quit", 5, {});
     EXPECT_EQ(quit.status, 0);
     EXPECT_TRUE(Has(quit.out, "report quit=1 frames=0\n")) << "the frame that runs quit goes no further" << quit.out;
+}
+
+// The program's own command line, as main builds it from the arguments the launcher left: every
+// argument stays one word, "set" lines are in force before the file system starts (start-up-only
+// cvars included), the other commands wait for the first frame.
+TEST(Startup, TheProgramsCommandLineKeepsItsWordsAndSetsComeFirst) {
+    TempDir tmp;
+    std::string root = tmp / "root", home = tmp / "home";
+    MakeRoot(root);
+    std::vector<std::string> args = { "halvernsp", "+set", "fs_homepath", home, "+set", "cmdline_words", "two words",
+                                      "+echo", "hello", "a;set\tinjected\t1", "+quit" };
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string line = SP_BuildEngineCommandLine(int(args.size()), argv.data(), -1);
+    std::vector<std::string> report = { "fs_homepath", "cmdline_words", "injected" };
+
+    StartResult started = StartInChild(root, line, 0, report);
+    EXPECT_EQ(started.status, 0) << started.out;
+    EXPECT_TRUE(Has(started.out, "report fs_homepath=" + home + "\n")) << "the command line may set start-up-only cvars";
+    EXPECT_TRUE(Has(started.out, "report cmdline_words=two words\n")) << "an argument with a blank stays one";
+    EXPECT_FALSE(Has(started.out, "hello")) << "the other commands wait for the first frame";
+    EXPECT_TRUE(Has(started.out, "report quit=0 "));
+
+    StartResult framed = StartInChild(root, line, 3, report);
+    EXPECT_TRUE(Has(framed.out, "hello a;set injected 1\n")) << framed.out;
+    EXPECT_TRUE(Has(framed.out, "report injected=(absent)\n")) << "a ';' in an argument ends no command";
+    EXPECT_TRUE(Has(framed.out, "report quit=1 frames=0\n"));
+    EXPECT_TRUE(Exists(home + "/baseKV/kvspconfig.cfg")) << "the home path was in force when the file system started";
+    EXPECT_FALSE(Exists(root + "/baseKV/kvspconfig.cfg"));
 }
 
 TEST(Startup, MissingRetailPakIsFatal) {

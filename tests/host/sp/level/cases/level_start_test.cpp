@@ -110,6 +110,8 @@ TEST_F(LevelStart, FailedStartsReturnToTheMenu) {
         const char *why;
     } cases[] = {
         { "ruzi\n", "0", "0", "couldn't load maps/ombrix1.bsp", false, "no argument starts ombrix1" },
+        { "map nosuch\n", "0", "0", "couldn't load maps/nosuch.bsp", false, "a missing map through \"map\"" },
+        { "ruzi nosuch\n", "0", "0", "couldn't load maps/nosuch.bsp", false, "and through \"ruzi\"" },
         { "map lvla\n", "0", "5", "spmap: failed to load libkvgame.so\n", false, "another API version never runs" },
         { "map lvla\n", "1", "0", "spmap: StartClient failed\n", true, "a denied connect ends a new game" },
     };
@@ -121,9 +123,9 @@ TEST_F(LevelStart, FailedStartsReturnToTheMenu) {
         try {
             RunText(c.command);
         } catch (const comError_t &error) {
-            // The missing map is a drop error; the engine frame would take it back to the menu.
+            // A missing map is a drop error, which goes on to the engine frame; the host has
+            // already left the loading screen for the menu by then.
             Output() += error.what();
-            SP_ReturnToMenu();
         }
         EXPECT_TRUE(Printed(c.message)) << Output();
         EXPECT_FALSE(g_spActive);

@@ -85,6 +85,16 @@ TEST_F(Transition, FailuresGoBackToTheMenu) {
     EXPECT_FALSE(Printed("rec: Init"));
     EXPECT_FALSE(g_spActive);
     EXPECT_STREQ(g_transMap, "") << "the return to the menu drops the pending reload";
+
+    // A transition to a map that is not there: the error goes on to the engine frame, but the
+    // loading screen is down and the menu is up at once, not when the watchdog gives up.
+    Cvar_Assign("rec_apiversion", "0");
+    StartLevel("lvla");
+    EXPECT_THROW(RunText("maptransition nosuch\n"), comError_t);
+    EXPECT_FALSE(SP_IsLoading());
+    EXPECT_FALSE(g_spActive);
+    EXPECT_STREQ(g_transMap, "");
+    EXPECT_TRUE(Printed("RUZI: returned to SP main menu"));
 }
 
 TEST_F(Transition, StockRouteRunsSpmapFirst) {

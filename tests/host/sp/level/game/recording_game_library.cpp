@@ -80,7 +80,7 @@ static void ClientEnter(int clientNum, usercmd *cmd, int kind) {
 
 static void ClientMove(int clientNum, usercmd *cmd) {
     player.ps.commandTime = cmd->serverTime;
-    REC("ClientMove %d\n", cmd->serverTime);
+    REC("ClientMove %d buttons %d\n", cmd->serverTime, cmd->buttons);
 }
 
 static void RunLevelFrame(int levelTime) {
@@ -90,7 +90,13 @@ static void RunLevelFrame(int levelTime) {
     REC("RunLevelFrame %d\n", levelTime);
 }
 
+// "use hurt" takes 27 health; "rec_answer <words>" prints them back; anything else is not the
+// game's.
 static qboolean ServerConsoleCommand() {
+    if (!strcmp(gi.ArgValue(0), "rec_answer")) {
+        REC("ServerConsoleCommand %s %s\n", gi.ArgValue(1), gi.ArgValue(2));
+        return qtrue;
+    }
     if (strcmp(gi.ArgValue(1), "hurt") != 0)
         return qfalse;
     player.ps.stats[STAT_HEALTH] -= 27;

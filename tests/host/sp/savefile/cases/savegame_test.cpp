@@ -177,6 +177,50 @@ TEST_F(SaveGame, AFailedWriteLeavesThePreviousSaveAsItWas) {
     EXPECT_EQ(ReadFile(SaveFile("keep")), before);
 }
 
+// Every save is written as "saves/current.sav" and then moved; a transition writes
+// "saves/__trans.sav". A save under one of those names would be lost to the next save of any
+// slot, so they are refused, in any case, since the file system does not tell case apart.
+TEST_F(SaveGame, TheNamesTheSavePathKeepsForItselfAreRefused) {
+    for (const char *name : { "current", "CURRENT", "Current*", "__trans", "__Trans" }) {
+        SCOPED_TRACE(name);
+        ClearOutput();
+        RunText(std::string("save ") + name + "\n");
+        std::string plain(name);
+        if (plain.back() == '*')
+            plain.pop_back();
+        EXPECT_TRUE(Printed("save: refused the name '" + plain + "': the save path keeps it for itself")) << Output();
+        EXPECT_FALSE(Printed("save: wrote"));
+        EXPECT_FALSE(std::filesystem::exists(SaveFile(plain)));
+    }
+    // A name that only begins like one is a name like any other.
+    EXPECT_FALSE(WriteSave("currently").empty());
+}
+
+// The level-entry autosave that cannot be written says so, instead of claiming it was.
+TEST_F(SaveGame, AFailedEntryAutosaveIsReportedAsFailed) {
+    struct Case {
+        void (*blockSave)();
+        const char *why;
+    } cases[] = {
+        { [] { ASSERT_EQ(symlink("/dev/full", HomeFile("saves/current.sav").c_str()), 0); }, "a full disk" },
+        { [] { std::filesystem::create_directories(HomeFile("saves/current.sav")); }, "a file that cannot be opened" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove_all(HomeFile("saves"));
+        std::filesystem::create_directories(HomeFile("saves"));
+        c.blockSave();
+        ClearOutput();
+        RunText("map lvlb\n");
+        ASSERT_TRUE(g_spActive) << "the level itself stands";
+        EXPECT_FALSE(Printed("SP_WriteEntryAutosave: wrote")) << Output();
+        EXPECT_TRUE(Printed("SP_WriteEntryAutosave: the level-entry autosave for lvlb was NOT written"));
+        EXPECT_TRUE(Printed("^1The level-entry autosave for lvlb could not be written.\n"));
+        EXPECT_FALSE(std::filesystem::exists(SaveFile("auto")));
+        std::filesystem::remove_all(HomeFile("saves"));
+    }
+}
+
 TEST_F(SaveGame, LoadingBringsBackSettingsConfigstringsThumbnailAndTime) {
     re.RE_FetchSaveThumbnail = [](byte *buffer) {
         for (int i = 0; i < 262144; i++)

@@ -1,0 +1,69 @@
+// tests/fuzz/data/fuzz_data_seeds.cpp — writes the seeds of the data-file targets, each behind the
+// byte that picks its reader: the sample data's own files (found in SAMPLE_DIR/pak0/ext_data), the
+// font file the sample-art tool makes, and path-animation files written here.
+// Usage: fuzz_data_seeds GAME_DIR UI_DIR SAMPLE_DIR
+#include "tools/sampleart/sampleart.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+bool Write(const std::string &path, char selector, const std::string &data) {
+    if (data.empty())
+        return false;   // a sample file that could not be found
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = fputc(selector, f) != EOF && fwrite(data.data(), 1, data.size(), f) == data.size();
+    return fclose(f) == 0 && ok;
+}
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void Put(std::string &out, const void *p, size_t n) { out.append(static_cast<const char *>(p), n); }
+
+// "TRUV", version 1, the frame count as a float, then frames of origin and angle steps.
+std::string PathAnimation(int frames, float statedFrames) {
+    std::string out = "TRUV";
+    const int32_t version = 1;
+    Put(out, &version, 4);
+    Put(out, &statedFrames, 4);
+    for (int i = 0; i < frames; i++) {
+        const float frame[6] = {float(i), 2.0f, -1.5f, 0.5f, float(i) * 3.0f, 0.0f};
+        Put(out, frame, sizeof frame);
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 4) {
+        fprintf(stderr, "usage: fuzz_data_seeds GAME_DIR UI_DIR SAMPLE_DIR\n");
+        return 2;
+    }
+    const std::string game = argv[1], menus = argv[2], ext = std::string(argv[3]) + "/pak0/ext_data/";
+    const std::string weapons = ReadFile(ext + "weapons.dat");
+    bool ok = Write(game + "/weapons.dat", 0, weapons);
+    ok = Write(game + "/items.dat", 1, ReadFile(ext + "items.dat")) && ok;
+    ok = Write(game + "/infostrings.dat", 2, ReadFile(ext + "infostrings.dat")) && ok;
+    ok = Write(game + "/objectives.dat", 3, ReadFile(ext + "objectives.dat")) && ok;
+    ok = Write(game + "/tactical.dat", 4, ReadFile(ext + "tactical.dat")) && ok;
+    ok = Write(game + "/walk.trv", 5, PathAnimation(12, 12.0f)) && ok;
+    ok = Write(game + "/fraction.trv", 5, PathAnimation(3, 2.5f)) && ok;
+    ok = Write(menus + "/weapons.dat", 0, weapons) && ok;
+    ok = Write(menus + "/fonts.dat", 1, SampleArt_FontsFile()) && ok;
+    ok = Write(menus + "/sp_buttontext.dat", 2, ReadFile(ext + "sp_buttontext.dat")) && ok;
+    ok = Write(menus + "/sp_normaltext.dat", 3, ReadFile(ext + "sp_normaltext.dat")) && ok;
+    if (!ok)
+        fprintf(stderr, "fuzz_data_seeds: could not write every seed\n");
+    return ok ? 0 : 1;
+}

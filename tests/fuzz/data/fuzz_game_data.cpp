@@ -1,0 +1,101 @@
+// tests/fuzz/data/fuzz_game_data.cpp — the game library's data-file readers, called as a level
+// start calls them, with the input as the file they ask for. The first byte picks the reader:
+//   0 "ext_data/weapons.dat"   1 items.dat   2 infostrings.dat   3 objectives.dat
+//   4 tactical.dat             5 a path-animation file ("real_scripts/<name>.trv")
+// After a read, every text and frame the tables now hold is touched, so a pointer the reader
+// left dangling or unterminated shows.
+#include "game/g_data.h"
+#include "game/g_local.h"
+#include "game/g_pathanim.h"
+#include "shared/bg_weapondata.h"
+#include "tests/fuzz/data/fuzz_data_file.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+volatile size_t sink;   // keeps the reads of the touched texts
+
+void Touch(const char *text) {
+    if (text)
+        sink = sink + strlen(text);
+}
+
+cvar_t *AnyCvar(const char *, const char *, int) {
+    static char zero[] = "0";
+    static cvar_t off = {zero, 0, 0, 0, nullptr, nullptr, nullptr, 0, qfalse, nullptr, nullptr};
+    return &off;
+}
+
+void TouchTables() {
+    for (const itemEntry_t &row : itemList) {
+        Touch(row.classname), Touch(row.pickupSound), Touch(row.worldModel);
+        Touch(row.icon), Touch(row.pickupName);
+    }
+    for (const infoStringEntry_t &row : infoStrings)
+        Touch(row.text);
+    for (const char *text : objectiveTexts)
+        Touch(text);
+    for (const char *text : extraObjectiveTexts)
+        Touch(text);
+    for (const char *text : tacticalTexts)
+        Touch(text);
+}
+
+void PathAnimation() {
+    G_ClearPathAnimFiles();
+    const int id = G_OpenPathAnimFile("fuzz");
+    const pathAnimFile_t *file = G_PathAnimFile(id);
+    if (!file)
+        return;
+    float total = 0;
+    for (int i = 0; i < file->numFrames; i++)
+        total += file->frames[i].originDelta[0] + file->frames[i].angleDelta[2];
+    sink = sink + size_t(total != 0);
+    if (G_OpenPathAnimFile("fuzz") != id)
+        __builtin_trap();   // a file loaded twice
+}
+
+const char *const fileNames[] = {
+    "ext_data/weapons.dat", "ext_data/items.dat", "ext_data/infostrings.dat", "ext_data/objectives.dat",
+    "ext_data/tactical.dat", "real_scripts/fuzz.trv",
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    gameImports.PrintMessage = FuzzData_Print;
+    gameImports.RaiseError = FuzzData_RaiseError;
+    gameImports.GetCvar = AnyCvar;
+    gameImports.OpenFile = FuzzData_OpenFile;
+    gameImports.ReadFromFile = FuzzData_ReadFromFile;
+    gameImports.CloseFile = FuzzData_CloseFile;
+    gameImports.LoadWholeFile = FuzzData_LoadWholeFile;
+    gameImports.FreeWholeFile = FuzzData_FreeWholeFile;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 1 || size > (1u << 20))
+        return 0;
+    const int reader = data[0] % 6;
+    FuzzData_Serve(fileNames[reader], data + 1, size - 1);
+    // Each level start empties the pool the tables' texts live in; so does each input.
+    G_ResetAllocator();
+    memset(itemList, 0, sizeof itemList);
+    memset(infoStrings, 0, sizeof infoStrings);
+    try {
+        switch (reader) {
+        case 0: BG_LoadWeaponsData(); break;
+        case 1: G_ReadItemsFile(); break;
+        case 2: G_ReadInfoStringsFile(); break;
+        case 3: G_ReadObjectivesFile(); break;
+        case 4: G_ReadTacticalFile(); break;
+        default: PathAnimation(); break;
+        }
+        TouchTables();
+    } catch (const fuzzDataError_t &) {
+    }
+    return 0;
+}
