@@ -8,6 +8,8 @@
 bool Q3_InterpCreate(const scriptInterface_t *iface);   // false when no instance could be made
 void Q3_InterpRelease();
 bool Q3_InterpActive();
+class VESPIR_Instance;
+VESPIR_Instance *Q3_InterpInstance();   // null when none is active
 // A new sequencer owned by the entity number, with its task manager; false when none was made.
 bool Q3_InterpCreateSequencer(int entity, Sequencer **sequencer, TaskManager **taskManager);
 void Q3_InterpDeleteSequencer(Sequencer *sequencer);

@@ -1,5 +1,5 @@
-// Recording bodies of the NPC services, the objective names and the task-manager report the
-// script glue calls; they take the place of the weak stand-ins in this test program.
+// Recording bodies of the NPC services and the objective names the script glue calls (they take
+// the place of the weak stand-ins in this test program), and a recorder of its task reports.
 #include "tests/script/glue/script_fixture.h"
 #include "game/g_cmds.h"
 #include "shared/q_string.h"
@@ -44,7 +44,13 @@ int NumberAfter(const char *name, const char *prefix) {
 }
 } // namespace
 
-void Q3_InterpTaskDone(TaskManager *taskManager, int taskId) { scriptrec::tasksDone.push_back({ taskManager, taskId }); }
+// Every report the glue gives a task manager is recorded on its way to the real one: the link
+// wraps Q3_InterpTaskDone (tests/script/CMakeLists.txt), so the interpreter still hears it.
+extern "C" void __real__Z17Q3_InterpTaskDoneP11TaskManageri(TaskManager *taskManager, int taskId);
+extern "C" void __wrap__Z17Q3_InterpTaskDoneP11TaskManageri(TaskManager *taskManager, int taskId) {
+    scriptrec::tasksDone.push_back({ taskManager, taskId });
+    __real__Z17Q3_InterpTaskDoneP11TaskManageri(taskManager, taskId);
+}
 
 int NPC_BStateForName(const char *name) {
     for (int i = 0; i < int(sizeof bStateNames / sizeof bStateNames[0]); i++)

@@ -1,5 +1,5 @@
 // A level on a built map with the player in it and the script messages printed at every level,
-// plus the recorders that stand in for the NPC code and the interpreter's task managers.
+// plus the recorders that stand in for the NPC code and that note the reports to task managers.
 #pragma once
 #include "tests/game/trigger_fixture.h"
 #include "npc/npc_services.h"
