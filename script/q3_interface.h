@@ -37,6 +37,12 @@ void Q3_StartScriptSystem();   // drops the level when the interpreter cannot st
 void Q3_StopScriptSystem();
 void Q3_ScriptLogCommand();    // the "VESPIR" console command
 void Q3_LogMessage(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+// The interpreter's whole state and the declared variables in the level's save chunks
+// (q3_interp.cpp); a read is false when the chunks are missing or damaged.
+void Q3_WriteScriptState();
+bool Q3_ReadScriptState();
+void Q3_WriteScriptVariables();
+bool Q3_ReadScriptVariables();
 
 // ---- entities and their scripts (q3_glue.cpp)
 bool Q3_IsScriptableEntity(gentity *ent);

@@ -2,6 +2,8 @@
 // its task manager per scripted entity, running compiled scripts, the world's task reports and the
 // block walk the precache reads scripts with.
 #include "script/q3_interp.h"
+#include "script/q3_interface.h"
+#include "script/script_variables.h"
 #include "script/block_stream.h"
 #include "script/script_instance.h"
 #include "script/sequencer.h"
@@ -82,3 +84,16 @@ bool Q3_InterpWalkBlocks(const char *buffer, int length, const char *name,
     stream.Free();
     return true;
 }
+
+// ---- the level's save
+
+void Q3_WriteScriptState() {
+    if (instance)
+        instance->WriteState();
+}
+
+bool Q3_ReadScriptState() { return instance && instance->ReadState() == 1; }
+
+void Q3_WriteScriptVariables() { Q3_WriteVariables(); }
+
+bool Q3_ReadScriptVariables() { return Q3_ReadVariables(); }
