@@ -1,4 +1,4 @@
-// Services of the client game and the script system that the movement calls. Their
+// Services of the client game that the movement calls. Their
 // modules define them; until they do, these weak stand-ins are linked in their place and do only
 // what the movement relies on.
 #include "bg/bg_local.h"
@@ -7,5 +7,3 @@ __attribute__((weak)) void CG_ComputeStrafeAngles(float velocity[3], float wishd
                                                   float frametime) {}
 __attribute__((weak)) void CG_PushFrameTimeSample(float frametime) {}
 __attribute__((weak)) cvar_t *cg_drawOverbounceInfo = nullptr;
-
-__attribute__((weak)) void Q3_ResetTaskSlot(int *slot) { *slot = -1; }

@@ -52,16 +52,5 @@ struct cameraState_t {
 };
 extern cameraState_t camera;   // its active flag is in_camera
 
-void cam_enable();
-void CG_CameraDisable();
-void CG_CameraMove(const vec3_t destination, float duration);
-void CG_CameraPan(vec3_t angles, const vec3_t direction, float duration);   // angles come back wrapped
-void CG_CameraZoom(float fov, float duration);
-void CG_CameraRoll(float angle, float duration);
-void CG_CameraFollow(const char *group, float speed, float lerp);
-void CG_CameraTrack(const char *waypointName, float speed, float lerp);
-void CG_CameraDistance(float distance, float lerp);
-void CG_CameraFade(const vec4_t start, const vec4_t target, float duration);
-void CG_CameraPlayPathAnim(const char *name);
-void CG_CameraShake(float intensity, int duration);
+// The operations scripts drive the camera with are in cg_game.h.
 void CG_CameraDrawOverlays();

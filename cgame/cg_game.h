@@ -19,6 +19,21 @@ void cgi_StartSound(const vec3_t origin, int entityNum, int channel, int sfx);  
 void CG_StartSoundByName(const vec3_t origin, int entityNum, int channel, const char *name, int soundSetKind);
 void CG_ChangeWeaponTo(int weapon);
 void CG_ResetScreenOverlays();
+bool CG_IsRemovedSound(const char *name);   // a voice line the speed-run list leaves out
+
+// ---- the cinematic camera as scripts drive it
+void cam_enable();
+void CG_CameraDisable();
+void CG_CameraMove(const vec3_t destination, float duration);
+void CG_CameraPan(vec3_t angles, const vec3_t direction, float duration);   // angles come back wrapped
+void CG_CameraZoom(float fov, float duration);
+void CG_CameraRoll(float angle, float duration);
+void CG_CameraFollow(const char *group, float speed, float lerp);
+void CG_CameraTrack(const char *waypointName, float speed, float lerp);
+void CG_CameraDistance(float distance, float lerp);
+void CG_CameraFade(const vec4_t start, const vec4_t target, float duration);
+void CG_CameraPlayPathAnim(const char *name);
+void CG_CameraShake(float intensity, int duration);
 
 // ---- the client-side thinks the server game's dispatcher names
 void CG_DLightThink(gentity *self);

@@ -42,7 +42,6 @@ KV_PENDING void CG_RangeUp_f() {}
 KV_PENDING void CG_NextWeapon_f() {}
 KV_PENDING void CG_PrevWeapon_f() {}
 KV_PENDING void CG_Weapon_f() {}
-KV_PENDING bool Q3_AdaptVoicePath(char *, int, int) { return false; }
 KV_PENDING bool G_ParseAnimFileSet(const char *, int *animFileIndex) {
     *animFileIndex = 0;
     return true;
@@ -53,4 +52,5 @@ KV_PENDING void CG_Player(centity_t *) {}
 
 // The speed-run list of removed sounds and sounds by name come with the sound module.
 KV_PENDING void CG_LoadRemovedSounds() {}
+KV_PENDING bool CG_IsRemovedSound(const char *) { return false; }
 KV_PENDING void CG_StartSoundByName(const vec3_t, int, int, const char *, int) {}

@@ -19,4 +19,10 @@ void Q3_ScriptLogCommand();         // "VESPIR"
 void G_UseDetpack(int entityNum, int ignored);
 int G_AttachBoltOn(gentity *ent, const char *name);   // the slot, or MAX_BOLTON_SLOTS when none
 void G_DetachBoltOn(gentity *ent, const char *name);
+void G_ReleaseBoltOnAsEntity(gentity *ent, const char *name);   // the bolt-on falls off as an entity of its own
+int G_FindBoltOnSlot(gentity *ent, const char *name);           // the slot holding it, MAX_BOLTON_SLOTS when none
+// Objectives and tactical notes by the names scripts give them; -1 when the name is none of them.
+int G_MissionObjectiveByName(const char *name);
+int G_SpecialObjectiveByName(const char *name);
+int G_TacticalByName(const char *name);
 const char *G_TeamNameByNumber(int team);             // entries 1..14 of the team-name table

@@ -171,9 +171,8 @@ void G_TriggerActivate(gentity *self, gentity *activator);
 // What triggers and targets use of the NPC code and the scripts; g_standins.cpp holds
 // weak stand-ins until their owners write them.
 int G_TeamNumberByName(const char *name);   // 1..14, 0 when the name is no team
-bool Sequencer_IsBusy(void *sequencer);
 void Q3_LogMessage(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void Q3_StartScript(gentity *ent, const char *path);
+bool Q3_StartScript(gentity *ent, const char *path);
 // ---- teleporting and miscellaneous map entities (g_teleport.cpp, g_misc.cpp)
 void G_TeleportClient(gentity *ent, const float origin[3], const float angles[3], int kind);   // kind 3: alien events
 void G_TeleportObject(gentity *ent, const float origin[3], float angles[3], int mode);

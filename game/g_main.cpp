@@ -262,7 +262,7 @@ void G_RunEntityThink(gentity *ent) {
             GEntity_ThinkFunc(ent);
     }
     if (ent->isUsed && !ent->NPC && ent->taskManager && !scriptsHalted)
-        TaskManager_Update(ent->taskManager);
+        Q3_UpdateEntityTasks(ent);
 }
 
 void G_CheckScriptWaits(gentity *ent) {
@@ -462,7 +462,7 @@ void G_RunLevelFrame(int levelTime) {
             G_CheckPlayerLevelExit(ent);
             NAV_TrackPlayerNode();
             if (ent->taskManager && !scriptsHalted)
-                TaskManager_Update(ent->taskManager);
+                Q3_UpdateEntityTasks(ent);
         } else {
             G_RunEntityThink(ent);
             NPC_ClearCurrentNPC();

@@ -409,10 +409,13 @@ void G_WriteLevel(qboolean isAutosave) {
         if (gameEntities[i].isUsed)
             WriteEntity(i);
 
-    // The NPC code's named timers follow the entities, the script interpreter's state precedes
-    // VEOK and its declared variables precede LCKD, once those modules write them.
-    if (!isAutosave)
+    // The NPC code's named timers follow the entities, once that module writes them. An autosave
+    // keeps the scripts of the level it is loaded into, but not their variables.
+    if (!isAutosave) {
+        Q3_WriteScriptState();
         WriteInt(ID_VEOK, SAVE_CHECK_VALUE);
+    }
+    Q3_WriteScriptVariables();
     G_WriteLockChunk();
     WriteInt(ID_DONE, SAVE_CHECK_VALUE);
 }
@@ -470,8 +473,14 @@ void G_ReadLevel(qboolean isAutosave, qboolean hubTransition) {
         for (int i = previous + 1; i < gameExports.num_entities; i++)
             if (gameEntities[i].isUsed)
                 G_ReleaseEntity(&gameEntities[i]);
+        // Every entity's scripts were let go above; the saved sequencers bind to them again.
+        Q3_ClearScriptNames();
+        if (!Q3_ReadScriptState())
+            G_DropError("G_ReadLevel: the saved script state could not be read");
         ReadInt(ID_VEOK, 0);
     }
+    if (!Q3_ReadScriptVariables())
+        G_DropError("G_ReadLevel: the saved script variables could not be read");
     G_ReadLockChunk();
     ReadInt(ID_DONE, 0);
 }

@@ -10,7 +10,6 @@
 #include "shared/q_string.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -294,7 +293,6 @@ KV_STANDIN void CG_ChangeWeaponTo(int weapon) {
     if (player->client && (player->client->ps.stats[STAT_WEAPONS] & (1 << weapon)))
         player->client->ps.weapon = weapon;
 }
-KV_STANDIN void Q3_SetVariableOrField(int, int, const char *, const char *) {}
 KV_STANDIN void G_FireWeapon4(gentity *, int, int) {}
 KV_STANDIN void G_FireGrenade(gentity *, int) {}
 KV_STANDIN void G_FireQuantum(gentity *, int) {}
@@ -320,32 +318,20 @@ KV_STANDIN int G_TeamNumberByName(const char *name) {
     return 0;
 }
 
-KV_STANDIN bool Sequencer_IsBusy(void *) { return false; }
-
-KV_STANDIN void Q3_LogMessage(int logLevel, const char *fmt, ...) {
-    if (!g_VESPIRDebug || g_VESPIRDebug->integer < logLevel)
-        return;
-    char text[1024];
-    va_list args;
-    va_start(args, fmt);
-    vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    static const char *const prefixes[] = { "", "^1ERROR: ", "^3WARNING: ", "^2INFO: ", "^4DEBUG: " };
-    G_PrintToConsole("%s%s", prefixes[logLevel >= 1 && logLevel <= 4 ? logLevel : 0], text);
-}
-
-KV_STANDIN void Q3_StartScript(gentity *, const char *) {}
-
 // what the console commands use of the NPC code, the scripts, the bolt-ons and the detpack
 KV_STANDIN void NPC_ConsoleCommand() {}
 KV_STANDIN void NAV_ConsoleCommand() {}
 KV_STANDIN void NPC_SquadOrderCommand() {}
 KV_STANDIN void NPC_SquadHailCommand() {}
 KV_STANDIN void NPC_MakeFormationCommand() {}
-KV_STANDIN void Q3_ScriptLogCommand() {}
 KV_STANDIN void G_UseDetpack(int, int) {}
 KV_STANDIN int G_AttachBoltOn(gentity *, const char *) { return MAX_BOLTON_SLOTS; }
 KV_STANDIN void G_DetachBoltOn(gentity *, const char *) {}
+KV_STANDIN void G_ReleaseBoltOnAsEntity(gentity *, const char *) {}
+KV_STANDIN int G_FindBoltOnSlot(gentity *, const char *) { return MAX_BOLTON_SLOTS; }
+KV_STANDIN int G_MissionObjectiveByName(const char *) { return -1; }
+KV_STANDIN int G_SpecialObjectiveByName(const char *) { return -1; }
+KV_STANDIN int G_TacticalByName(const char *) { return -1; }
 
 KV_STANDIN const char *G_TeamNameByNumber(int team) {
     return team >= 1 && team < int(std::size(teamNames)) ? teamNames[team] : "";

@@ -6,6 +6,7 @@
 #include "game/g_callbacks.h"
 #include "game/g_player.h"
 #include "npc/npc_services.h"
+#include "script/q3_interface.h"
 #include "shared/q_string.h"
 #include "shared/surfaceflags.h"
 
@@ -91,7 +92,7 @@ void G_TriggerActivate(gentity *self, gentity *activator) {
 }
 
 void G_TriggerFire(gentity *self) {
-    if (!self->sequencer || !Sequencer_IsBusy(self->sequencer))
+    if (!Q3_IsScriptBusy(self))
         RunUseScript(self);
     if (self->soundSet && self->soundSet[0])
         gameImports.StoreConfigString(CS_AMBIENT_SET, self->soundSet);

@@ -29,3 +29,29 @@ enum { BS_STAND_AND_SHOOT = 5, BS_STAND_GUARD = 6, BS_HUNT_AND_KILL = 8, BS_RUN_
        BS_FORMATION = 20, BS_POINT_AND_SHOOT = 28, BS_FACE_ENEMY = 29, BS_SAY = 32, BS_AIM = 33, BS_LOOK = 34 };
 // npcInfo_t.aiFlags
 enum { AI_FOLLOWS_THROUGH_TELEPORT = 0x10000 };
+
+// ---- what the script system sets and reads of NPCs (SET keys and getters)
+int NPC_BStateForName(const char *name);   // bState by keyword or "BS_" name, any case; -1 when none
+int NPC_TeamForName(const char *name);     // teamId_t by its "TEAM_" name; -1 when none
+
+// NPC values scripts set and read by key; the NPC code keeps them where its record has room.
+enum npcScriptField_t {
+    NPCF_VISRANGE, NPCF_EARSHOT, NPCF_VIGILANCE, NPCF_FOLLOW_DIST, NPCF_YAW_SPEED, NPCF_AGGRESSION,
+    NPCF_SHOOT_DIST, NPCF_HFOV, NPCF_VFOV, NPCF_SHOT_SPACING, NPCF_DESIRED_PITCH, NPCF_LOCKED_YAW,
+    NPCF_LOCKED_PITCH, NPCF_IGNORE_PAIN, NPCF_STRAIGHT_TO_GOAL, NPCF_SCRIPT_FLAGS, NPCF_DEFAULT_BSTATE,
+    NPCF_TEMP_BSTATE, NPCF_TEMP_BSTATE_END, NPCF_SHOOT_START, NPCF_ENTITY_SHOOT_START, NPCF_JUMP,
+    NPCF_FORMATION1, NPCF_FORMATION2, NPCF_FORMATION3, NPCF_CAPTURE_TIME, NPCF_ENEMY_CHECK,
+    NPCF_GOAL_RADIUS,
+    NPCF_NUM_FIELDS
+};
+double NPC_GetScriptField(const gentity *ent, npcScriptField_t field);
+void NPC_SetScriptField(gentity *ent, npcScriptField_t field, double value);
+
+void NPC_SetGoalPoint(gentity *npc, const vec3_t point, int radius, int isNavGoal);
+void NPC_SetLookTarget(gentity *ent, int target, int endTime);   // endTime 0: no end
+void NPC_ClearLookTarget(gentity *ent);
+void NPC_CreateFormation(gentity *leader);
+int NAV_NearestNodeForEntity(gentity *ent);   // -1 when no node is in reach
+void NPC_BeginSearch(gentity *npc, int node);
+// The face expression timers of a client (ms; negative holds the expression until minus the value).
+void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux);

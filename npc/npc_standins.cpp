@@ -100,3 +100,18 @@ void NPC_ClearCurrentNPC() {}
 void NPC_RespondToUser(gentity *npc, gentity *user) {}
 void G_RunBehaviorSetScript(gentity *ent, int bset) {}
 void G_SetBodyAnim(gentity *ent, int parts, int anim, int flags) {}
+
+// ---- what the script system sets and reads of NPCs: no name is a state or a team, no field
+// holds a value, no goal or look target is taken. These are weak: the glue's tests record them.
+#define KV_STANDIN __attribute__((weak))
+KV_STANDIN int NPC_BStateForName(const char *name) { return -1; }
+KV_STANDIN int NPC_TeamForName(const char *name) { return -1; }
+KV_STANDIN double NPC_GetScriptField(const gentity *ent, npcScriptField_t field) { return 0.0; }
+KV_STANDIN void NPC_SetScriptField(gentity *ent, npcScriptField_t field, double value) {}
+KV_STANDIN void NPC_SetGoalPoint(gentity *npc, const vec3_t point, int radius, int isNavGoal) {}
+KV_STANDIN void NPC_SetLookTarget(gentity *ent, int target, int endTime) {}
+KV_STANDIN void NPC_ClearLookTarget(gentity *ent) {}
+KV_STANDIN void NPC_CreateFormation(gentity *leader) {}
+KV_STANDIN int NAV_NearestNodeForEntity(gentity *ent) { return -1; }
+KV_STANDIN void NPC_BeginSearch(gentity *npc, int node) {}
+KV_STANDIN void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux) {}

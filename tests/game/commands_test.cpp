@@ -3,6 +3,8 @@
 #include "game/g_cmds.h"
 #include "game/g_player.h"
 #include "tests/game/game_fixture.h"
+#include "script/q3_interface.h"
+#include "tools/script/script_writer.h"
 
 #include <string>
 #include <vector>
@@ -142,6 +144,26 @@ TEST_F(CommandTest, RunScriptRefusesNamesThatLeaveTheScriptFolderOrChangeAComman
     };
     for (const Case &c : cases)
         EXPECT_EQ(Server(c.line) == "^1runscript: refused the script name\n", c.refused) << c.why;
+}
+
+TEST_F(CommandTest, RunScriptRunsTheCompiledScriptOnThePlayerOrTheNamedEntity) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(ScriptText_Compile("SET str \"parm1\" str \"hello\"\n", &bytes, &error)) << error;
+    host.files["real_scripts/greet.ZQT"] = std::string(bytes.begin(), bytes.end());
+    gentity *box = G_FindByField(nullptr, &gentity::targetname, "box");
+    box->script_targetname = G_PoolString("box");
+    Q3_AttachEntityScripts(box);
+    ASSERT_NE(player->sequencer, nullptr) << "the player takes scripts";
+
+    Server({ "runscript", "greet" });
+    Server({ "runscript", "box", "greet" });
+    ge->RunLevelFrame(level.time + 50);
+    for (const gentity *e : { player, box }) {
+        ASSERT_NE(e->parms, nullptr) << e->state.number;
+        EXPECT_STREQ(e->parms, "hello") << "the interpreter ran the script on " << e->state.number;
+    }
+    ge->ShutdownGame();   // the level's end frees the compiled scripts it loaded
 }
 
 TEST_F(CommandTest, BoltOnFrameSetsTheCurrentSlotsRangeAndUsageListsTheSubCommands) {

@@ -117,8 +117,14 @@ TEST_F(DamagedSave, OversizedChunksNeverOverrunTheirBuffers) {
 TEST_F(DamagedSave, EmptyChunksLeaveZeroedRecordsAndMarkTheShortRead) {
     SaveRelayAndNpc();
     chunkStream damaged = stream;
-    damaged[size_t(ChunkFor("GCLI"))].second.clear();
+    const size_t gcli = size_t(ChunkFor("GCLI"));
+    damaged[gcli].second.clear();
+    // A zeroed record has no strings, so the texts saved after it are not asked for: without them
+    // the stream stays in step and the rest of the level (the scripts too) is read as saved.
+    while (gcli + 1 < damaged.size() && damaged[gcli + 1].first == SaveChunkId("STRG"))
+        damaged.erase(damaged.begin() + long(gcli + 1));
     Load(damaged);
+    EXPECT_TRUE(save.log.empty()) << save.log.front();
     EXPECT_TRUE(G_SaveShortRead());
     EXPECT_EQ(level.clients[0].ps.stats[STAT_HEALTH], 0) << "a client chunk that yields nothing zeroes the record";
 }

@@ -7,6 +7,7 @@
 #include "game/g_mover.h"
 #include "engine/cm/cm.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -137,7 +138,13 @@ TEST_F(RoundTrip, ChunkOrderAndNpcClientMarker) {
         << "the player's client first, with its squad name";
     EXPECT_EQ(ids.back(), "DONE");
     EXPECT_EQ(ids[ids.size() - 2], "LCKD");
-    EXPECT_EQ(ids[ids.size() - 3], "VEOK");
+    // The interpreter's state from VESP to IEND, VEOK, then the declared variables by kind.
+    EXPECT_EQ(std::vector<std::string>(ids.end() - 6, ids.end() - 2),
+              (std::vector<std::string>{ "VEOK", "FVAR", "SVAR", "SVAR" }));
+    EXPECT_EQ(ids[ids.size() - 7], "IEND");
+    const auto vesp = std::find(ids.begin(), ids.end(), "VESP");
+    ASSERT_NE(vesp, ids.end());
+    EXPECT_EQ(std::count(vesp, ids.end(), "GENT"), 0) << "the script state follows every entity";
 
     const int gent = GentOf(stream, int(npc - gameEntities));
     ASSERT_GE(gent, 0);
@@ -320,8 +327,9 @@ TEST_F(RoundTrip, AutosaveHoldsThePlayerOnly) {
     const chunkStream stream = Save(true);
     std::vector<std::string> ids = Ids(stream);
     std::erase(ids, "STRG");
-    EXPECT_EQ(ids, (std::vector<std::string>{ "OBJT", "TACT", "LVLC", "NMED", "EDNM", "GENT", "LCKD", "DONE" }))
-        << "no client chunk, only slot 0, no interpreter state";
+    EXPECT_EQ(ids, (std::vector<std::string>{ "OBJT", "TACT", "LVLC", "NMED", "EDNM", "GENT", "FVAR", "SVAR", "SVAR",
+                                              "LCKD", "DONE" }))
+        << "no client chunk, only slot 0, no interpreter state, but the declared variables";
     EXPECT_EQ(Peek(stream, 3, 0), 1);
 
     Load(stream, true);

@@ -3,6 +3,7 @@
 #include "bg/bg_animation.h"
 #include "bg/bg_trajectory.h"
 #include "script/q3_interface.h"
+#include "script/task_manager.h"
 #include "shared/bg_weapondata.h"
 #include "tests/pmove/pmove_fixture.h"
 
@@ -125,7 +126,7 @@ TEST_F(SharedHelpers, PitchStopsAtTheLimitWithoutWindingUp) {
 struct Body {
     std::unique_ptr<gentity> ent = std::make_unique<gentity>();
     std::unique_ptr<gameClient_t> client = std::make_unique<gameClient_t>();
-    int manager = 0;
+    TaskManager manager;   // the interpreter's own: a group of it hears the completed tasks
     Body() {
         memset(ent.get(), 0, sizeof(gentity));
         memset(client.get(), 0, sizeof(gameClient_t));
@@ -173,12 +174,19 @@ TEST_F(SharedHelpers, HoldTimersReleaseScriptTasks) {
     e->taskIDs[TASK_ANIM] = 7;
     e->taskIDs[TASK_LEGS_ANIM] = 8;
     e->taskIDs[TASK_TORSO_ANIM] = 9;
+    TaskGroup *group = b.manager.AddTaskGroup("anims");
+    for (int id : {7, 8, 9})
+        group->AddTask(id);
     BG_SetLegsHoldTime(e, &b.ps().legsAnimTimer, 0);
     EXPECT_EQ(e->taskIDs[TASK_LEGS_ANIM], -1) << "the legs slot is released";
+    EXPECT_FALSE(group->tasks[8]) << "under a whole-body task the part's own task is let go unreported";
     EXPECT_EQ(e->taskIDs[TASK_ANIM], 7) << "the whole-body task waits for the torso";
+    EXPECT_FALSE(group->tasks[7]);
     BG_SetTorsoHoldTime(e, &b.ps().torsoAnimTimer, -5);
     EXPECT_EQ(b.ps().torsoAnimTimer, 0) << "below -1 stores 0";
     EXPECT_EQ(e->taskIDs[TASK_ANIM], -1) << "both parts done: the task finishes";
+    EXPECT_TRUE(group->tasks[7]) << "the whole-body task reported done";
+    EXPECT_EQ(group->numCompleted, 1) << "only the whole-body task is reported";
 }
 
 TEST_F(SharedHelpers, UseButtonRepeatsEveryTwentySteps) {

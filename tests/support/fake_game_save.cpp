@@ -26,10 +26,12 @@ int ReadChunk(unsigned id, void *buffer, int length, void **allocated, bool opti
         currentSave->log.push_back("length " + FakeGameSave::IdText(id));
     if (buffer) {
         const size_t n = length != 0 ? std::min(size_t(length), data.size()) : data.size();
-        memcpy(buffer, data.data(), n);
+        if (n > 0)   // an empty chunk has no data to copy from
+            memcpy(buffer, data.data(), n);
     } else {
         void *block = malloc(std::max<size_t>(data.size(), 1));
-        memcpy(block, data.data(), data.size());
+        if (!data.empty())
+            memcpy(block, data.data(), data.size());
         if (allocated)
             *allocated = block;
         else
