@@ -130,11 +130,6 @@ struct rawStream_t {
     int gain = SND_UNITY;
 };
 
-struct musicTrack_t {
-    std::unique_ptr<sfx_t> intro, loop;   // loop null: the intro repeats
-    const sfx_t *playing = nullptr;
-    int position = 0;
-};
 
 struct sndMixer_t {
     bool mixing = false;   // channels play; a device may or may not pull
@@ -144,7 +139,8 @@ struct sndMixer_t {
     loopMix_t loops[SND_MAX_LOOPS];
     int loopCount = 0;
     rawStream_t raw[SND_MAX_RAW_STREAMS];
-    musicTrack_t music;
+    // Music is streamed: the main thread decodes ahead of the mixer's clock into this ring.
+    rawStream_t music;
     int musicGain = 0;
 };
 extern sndMixer_t s_mixer;
