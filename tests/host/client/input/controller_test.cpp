@@ -273,6 +273,35 @@ TEST_F(Controller, AControllerWithoutMotorsGetsNoPulseAndNoError) {
     EXPECT_EQ(Printed().find("rror"), std::string::npos) << Printed();
 }
 
+TEST_F(Controller, APlainJoystickGivesButtonHatAndAxisEvents) {
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_FLIGHT_STICK;
+    desc.naxes = 3;
+    desc.nbuttons = 24;
+    desc.nhats = 1;
+    device_ = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device_, 0) << SDL_GetError();
+    ASSERT_FALSE(SDL_IsGameController(device_));
+    IN_OpenControllers();
+    ASSERT_TRUE(IN_ControllerView().joystickOpen);
+    EXPECT_FALSE(IN_ControllerView().controllerOpen);
+    joystick_ = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device_));
+
+    SDL_JoystickSetVirtualButton(joystick_, 2, 1);
+    SDL_JoystickSetVirtualButton(joystick_, 23, 1);   // past the 22 buttons read
+    SDL_JoystickSetVirtualHat(joystick_, 0, SDL_HAT_RIGHTUP);
+    SDL_JoystickSetVirtualAxis(joystick_, 1, -32767);
+    IN_ReadControllers();
+    EXPECT_EQ(Queued(), (Events{Key(K_JOY1 + 2, 1), Key(K_AUX1 + 0, 1), Key(K_AUX1 + 1, 1),
+                                {SE_JOYSTICK_AXIS, 1, -32767}}));
+    SDL_JoystickSetVirtualHat(joystick_, 0, SDL_HAT_UP);
+    SDL_JoystickSetVirtualAxis(joystick_, 1, 1000);
+    IN_ReadControllers();
+    EXPECT_EQ(Queued(), (Events{Key(K_AUX1 + 1, 0), {SE_JOYSTICK_AXIS, 1, 0}})) << "the dead zone is centred";
+}
+
 TEST_F(Controller, TheMappingFileOfTheDataRootIsRead) {
     char pattern[] = "/tmp/kvpad-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
