@@ -12,6 +12,8 @@ KV_PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev
   libvulkan-dev mesa-vulkan-drivers vulkan-tools glslang-tools
   libopenal-dev zlib1g-dev libminizip-dev libjpeg-dev libpng-dev libmad0-dev
+  # MP3 fixtures of the sound tests are encoded with lame's library
+  libmp3lame-dev
   # running the program without a screen, and looking at it
   xvfb xauth x11-utils imagemagick xdotool
   # archives for comparison runs and the pak benchmark

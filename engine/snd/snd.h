@@ -20,7 +20,8 @@ enum {
 };
 
 // Start-up opens the audio device and creates the sound cvars (s_volume, s_musicvolume,
-// s_volumeVoice, s_useOpenAL, s_backend, s_khz) and the commands "s_stop" and "stopsound".
+// s_volumeVoice, s_useOpenAL, s_backend, s_khz) and the commands "s_stop", "stopsound" and
+// "music" (intro [loop]).
 // A device that will not open leaves sound off with a message; every call below is then
 // harmless and registration still hands out handles.
 void S_Init();
@@ -53,8 +54,8 @@ void S_MoveEntitySound(int entityNum, const vec3_t origin);
 void S_PlaceListener(int entityNum, const vec3_t origin, const vec3_t axis[3], int inWater);
 
 // Music: the intro plays once, then the loop file repeats; an empty or null loop repeats the
-// intro. A null or empty intro stops the music. Names go through the codec lookup, so
-// "music/x.mp3" plays "music/x.wav" while no MP3 codec is built in.
+// intro. A null or empty intro stops the music. Names go through the codec lookup (WAV, then
+// MP3). The music streams: S_UpdateFrame decodes it about a second ahead of the mixer.
 void S_PlayMusic(const char *intro, const char *loop);
 
 void S_StopAllPlayback();   // every channel, the loops, the music and the raw streams

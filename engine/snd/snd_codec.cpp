@@ -9,12 +9,33 @@
 
 namespace {
 
-const sndCodec_t wavCodec = {"wav", S_LoadWav};
+const sndCodec_t wavCodec = {"wav", S_LoadWav, S_OpenWavStream, S_ReadWavStream, S_CloseWavStream};
+const sndCodec_t mp3Codec = {"mp3", MP3_Load, MP3_OpenStream, MP3_Read, MP3_Close};
 
 std::vector<const sndCodec_t *> &Codecs() {
-    static std::vector<const sndCodec_t *> list{&wavCodec};
+    static std::vector<const sndCodec_t *> list{&wavCodec, &mp3Codec};
     return list;
 }
+
+// One way of reading a file with a codec: a whole load or a stream open. Either gives a
+// result or nothing; the lookup below is the same for both.
+struct request_t {
+    const char *verb;   // "load" or "open", for the warning
+    sndInfo_t *info;
+    std::vector<uint8_t> *pcm;
+    sndStream_t *stream = nullptr;
+
+    bool Try(const sndCodec_t *codec, const char *name) {
+        if (info)
+            return codec->load && codec->load(name, info, pcm);
+        if (!codec->open)
+            return false;
+        stream = codec->open(name);
+        if (stream)
+            stream->codec = codec;
+        return stream != nullptr;
+    }
+};
 
 // The extension of the last path element, without the dot; null when it has none.
 const char *ExtensionOf(const char *name) {
@@ -23,14 +44,14 @@ const char *ExtensionOf(const char *name) {
     return dot ? dot + 1 : nullptr;
 }
 
-bool LookUp(const char *name, sndInfo_t *info, std::vector<uint8_t> *pcm) {
+bool LookUp(const char *name, request_t *request) {
     const char *extension = ExtensionOf(name);
     const sndCodec_t *own = nullptr;
     if (extension) {
         for (const sndCodec_t *codec : Codecs())
             if (Q_stricmp(codec->extension, extension) == 0)
                 own = codec;
-        if (own && own->load(name, info, pcm))
+        if (own && request->Try(own, name))
             return true;
     }
 
@@ -39,26 +60,28 @@ bool LookUp(const char *name, sndInfo_t *info, std::vector<uint8_t> *pcm) {
         if (codec == own)
             continue;
         const std::string other = stem + "." + codec->extension;
-        if (codec->load(other.c_str(), info, pcm)) {
+        if (request->Try(codec, other.c_str())) {
             if (extension)
                 Com_DevPrint("^3WARNING: %s not present, using %s instead\n", name, other.c_str());
             return true;
         }
     }
-    Com_DevPrint("^3WARNING: Failed to %s sound %s!\n", "load", name);
+    Com_DevPrint("^3WARNING: Failed to %s sound %s!\n", request->verb, name);
     return false;
 }
 
 }   // namespace
 
-void S_CodecInit() { Codecs().assign(1, &wavCodec); }
+void S_CodecInit() { Codecs().assign({&wavCodec, &mp3Codec}); }
 
 void S_CodecRegister(const sndCodec_t *codec) {
     if (codec)
         Codecs().push_back(codec);
 }
 
-bool S_CodecLoadSound(const char *name, sndInfo_t *info, std::vector<uint8_t> *pcm) {
+namespace {
+
+bool FindSound(const char *name, request_t *request) {
     if (strncmp(name, "sound/voice", 11) == 0) {
         char language[MAX_STRING_CHARS];
         Cvar_StringValueToBuffer("s_language", language, sizeof(language));
@@ -68,9 +91,30 @@ bool S_CodecLoadSound(const char *name, sndInfo_t *info, std::vector<uint8_t> *p
             char german[54];
             Q_strncpyz(german, name, sizeof(german));
             memcpy(german + 8, "x_d", 3);   // sound/voice... becomes sound/vox_d...
-            if (LookUp(german, info, pcm))
+            if (LookUp(german, request))
                 return true;
         }
     }
-    return LookUp(name, info, pcm);
+    return LookUp(name, request);
+}
+
+}   // namespace
+
+bool S_CodecLoadSound(const char *name, sndInfo_t *info, std::vector<uint8_t> *pcm) {
+    request_t request{"load", info, pcm};
+    return FindSound(name, &request);
+}
+
+sndStream_t *S_CodecOpenStream(const char *name) {
+    request_t request{"open", nullptr, nullptr};
+    return FindSound(name, &request) ? request.stream : nullptr;
+}
+
+int S_CodecReadStream(sndStream_t *stream, int bytes, void *buffer) {
+    return stream && stream->codec ? stream->codec->read(stream, bytes, buffer) : 0;
+}
+
+void S_CodecCloseStream(sndStream_t *stream) {
+    if (stream && stream->codec)
+        stream->codec->close(stream);
 }

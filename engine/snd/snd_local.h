@@ -17,14 +17,27 @@ struct sndInfo_t {
     int samples = 0;    // sample frames
 };
 
-// One decoder, chosen by file extension. "wav" is built in; the MP3 decoder registers itself
-// with S_CodecRegister and is then tried in list order after it. Music loads whole for now;
-// the stream operations (open, read, close) join this record when music streams.
+struct sndCodec_t;
+
+// An open stream (music): the codec reads it in pieces on the main thread.
+struct sndStream_t {
+    const sndCodec_t *codec = nullptr;
+    fileHandle_t file = 0;
+    int length = 0;        // of the file
+    sndInfo_t info;
+    void *state = nullptr; // the codec's own
+};
+
+// One decoder, chosen by file extension. "wav" is built in, "mp3" follows it; other codecs are
+// appended with S_CodecRegister and tried in list order after them.
 struct sndCodec_t {
     const char *extension;   // without the dot, compared without regard to case
     // False when the file is missing or cannot be decoded; a broken file is reported by the
     // codec itself, naming the file.
     bool (*load)(const char *name, sndInfo_t *info, std::vector<uint8_t> *pcm);
+    sndStream_t *(*open)(const char *name);                      // null when missing or broken
+    int (*read)(sndStream_t *stream, int bytes, void *buffer);   // bytes written, 0 at the end or on an error
+    void (*close)(sndStream_t *stream);
 };
 
 void S_CodecInit();                              // back to the built-in list
@@ -32,10 +45,28 @@ void S_CodecRegister(const sndCodec_t *codec);   // appended; the record must ou
 // The lookup every load goes through: the German voice folder first, then the name's own
 // codec, then every other codec with the extension replaced.
 bool S_CodecLoadSound(const char *name, sndInfo_t *info, std::vector<uint8_t> *pcm);
+// The same lookup for a stream; S_CodecCloseStream(null) does nothing.
+sndStream_t *S_CodecOpenStream(const char *name);
+int S_CodecReadStream(sndStream_t *stream, int bytes, void *buffer);
+void S_CodecCloseStream(sndStream_t *stream);
 
 // The RIFF/WAVE reader. S_ParseWav checks a file in memory and points at its sample data.
 bool S_ParseWav(const char *name, const uint8_t *file, int length, sndInfo_t *info, const uint8_t **pcm);
 bool S_LoadWav(const char *name, sndInfo_t *info, std::vector<uint8_t> *pcm);
+sndStream_t *S_OpenWavStream(const char *name);
+int S_ReadWavStream(sndStream_t *stream, int bytes, void *buffer);
+void S_CloseWavStream(sndStream_t *stream);
+
+// The MP3 reader over libmad. Output is 16-bit little-endian PCM, dithered from libmad's
+// fixed point. A damaged file fails to open, or ends early, with a warning naming it.
+bool MP3_Load(const char *name, sndInfo_t *info, std::vector<uint8_t> *pcm);
+sndStream_t *MP3_OpenStream(const char *name);
+int MP3_Read(sndStream_t *stream, int bytes, void *buffer);
+void MP3_Close(sndStream_t *stream);
+// The dither: two successive outputs of the shared MT19937 generator (seeded once with 4357).
+uint32_t MP3_DitherNext();
+// One libmad sample (28 fractional bits) to 16 bits with the dither added.
+int16_t MP3_DitherSample(int32_t sample);
 
 // ---- Sounds ---------------------------------------------------------------------------------
 
@@ -99,11 +130,6 @@ struct rawStream_t {
     int gain = SND_UNITY;
 };
 
-struct musicTrack_t {
-    std::unique_ptr<sfx_t> intro, loop;   // loop null: the intro repeats
-    const sfx_t *playing = nullptr;
-    int position = 0;
-};
 
 struct sndMixer_t {
     bool mixing = false;   // channels play; a device may or may not pull
@@ -113,7 +139,8 @@ struct sndMixer_t {
     loopMix_t loops[SND_MAX_LOOPS];
     int loopCount = 0;
     rawStream_t raw[SND_MAX_RAW_STREAMS];
-    musicTrack_t music;
+    // Music is streamed: the main thread decodes ahead of the mixer's clock into this ring.
+    rawStream_t music;
     int musicGain = 0;
 };
 extern sndMixer_t s_mixer;

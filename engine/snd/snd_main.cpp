@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -39,8 +40,17 @@ struct soundSystem_t {
     queuedLoop_t queue[SND_MAX_LOOPS] = {};
     int queued = 0;
     uint64_t sequence = 0;
+    // The music: the stream being decoded, and the names it goes on with.
+    sndStream_t *musicStream = nullptr;
+    std::string musicIntro, musicLoop;   // the loop empty: the intro repeats
+    bool musicInLoop = false;
 };
 soundSystem_t snd;
+
+// The music is decoded this far ahead of the mixer (in mixer frames); the ring holds more, so a
+// slow frame or two never lets it run dry.
+constexpr int kMusicAheadMsec = 1000;
+static_assert(44100 * kMusicAheadMsec / 1000 < SND_RAW_FRAMES, "the music ring holds what is decoded ahead");
 
 float Unit(float value) { return std::clamp(value, 0.0f, 1.0f); }
 int ToGain(float value) { return int(std::lround(Unit(value) * SND_UNITY)); }
@@ -142,6 +152,103 @@ int RawSample(const byte *data, int width, size_t index) {
     return value;
 }
 
+// Source frames onto the ring's timeline at the mixer's rate. Called under the lock.
+void FeedRing(rawStream_t &raw, int samples, int rate, int width, int channels, const byte *data) {
+    if (raw.end < s_mixer.time)
+        RestartRaw(raw);   // it ran dry: start again from now
+    if (rate != raw.sourceRate) {
+        raw.timelineStart = raw.end;
+        raw.sourceFed = 0;
+        raw.sourceRate = rate;
+    }
+    // The timeline maps source frames onto mixer time from the last restart, so feeds of any
+    // size add up without drift.
+    const int64_t mixRate = s_mixer.rate;
+    const int64_t newEnd = raw.timelineStart + (raw.sourceFed + samples) * mixRate / rate;
+    const int64_t limit = std::min(newEnd, s_mixer.time + SND_RAW_FRAMES);   // more than the ring holds is dropped
+    for (int64_t t = raw.end; t < limit; t++) {
+        const int64_t source = std::clamp<int64_t>((t - raw.timelineStart) * rate / mixRate - raw.sourceFed, 0, samples - 1);
+        const int left = RawSample(data, width, size_t(source) * channels);
+        const int right = channels == 2 ? RawSample(data, width, size_t(source) * channels + 1) : left;
+        int16_t *frame = &raw.ring[size_t(t % SND_RAW_FRAMES) * 2];
+        frame[0] = int16_t(left);
+        frame[1] = int16_t(right);
+    }
+    raw.end = std::max(raw.end, limit);
+    raw.sourceFed += samples;
+}
+
+void CloseMusic() {
+    S_CodecCloseStream(snd.musicStream);
+    snd.musicStream = nullptr;
+    snd.musicIntro.clear();
+    snd.musicLoop.clear();
+    snd.musicInLoop = false;
+}
+
+// The next file of the music once the one playing has ended: the loop, or the intro again.
+bool OpenNextMusic() {
+    S_CodecCloseStream(snd.musicStream);
+    snd.musicStream = nullptr;
+    if (!snd.musicLoop.empty()) {
+        snd.musicStream = S_CodecOpenStream(snd.musicLoop.c_str());
+        if (snd.musicStream) {
+            snd.musicInLoop = true;
+            return true;
+        }
+        Com_PrintMessage("^3WARNING: S_PlayMusic: couldn't open %s, the intro repeats\n", snd.musicLoop.c_str());
+        snd.musicLoop.clear();
+    }
+    snd.musicStream = S_CodecOpenStream(snd.musicIntro.c_str());
+    snd.musicInLoop = false;
+    return snd.musicStream != nullptr;
+}
+
+// Decodes the music up to its lead over the mixer, on the main thread: the codecs are not
+// safe to run on the audio thread, and a file read there would stall the device.
+void FillMusic() {
+    if (!snd.musicStream)
+        return;
+    static uint8_t chunk[16384];
+    const int64_t ahead = int64_t(s_mixer.rate) * kMusicAheadMsec / 1000;
+    bool freshFile = false;   // a file just opened that has given nothing yet
+    for (;;) {
+        SND_Lock();
+        const int64_t lead = s_mixer.music.end - s_mixer.time;
+        SND_Unlock();
+        if (lead >= ahead)
+            return;
+        const sndInfo_t &info = snd.musicStream->info;
+        const int got = S_CodecReadStream(snd.musicStream, int(sizeof chunk), chunk);
+        const int frameBytes = info.channels * info.width;
+        if (got >= frameBytes && frameBytes > 0) {
+            SND_Lock();
+            FeedRing(s_mixer.music, got / frameBytes, info.rate, info.width, info.channels, chunk);
+            SND_Unlock();
+            freshFile = false;
+            continue;
+        }
+        // A file that ends before giving a single sample would loop here for ever.
+        if (freshFile || !OpenNextMusic()) {
+            Com_PrintMessage("^3WARNING: S_PlayMusic: %s gives no samples, the music stops\n",
+                             snd.musicInLoop ? snd.musicLoop.c_str() : snd.musicIntro.c_str());
+            CloseMusic();
+            return;
+        }
+        freshFile = true;
+    }
+}
+
+void MusicCommand() {
+    const int count = Cmd_ArgCount();
+    if (count == 2)
+        S_PlayMusic(Cmd_Arg(1), Cmd_Arg(1));
+    else if (count == 3)
+        S_PlayMusic(Cmd_Arg(1), Cmd_Arg(2));
+    else
+        Com_PrintMessage("music <musicfile> [loopfile]\n");
+}
+
 void StopCommand() { S_StopAllPlayback(); }
 
 void StartSystem(int rate) {
@@ -156,10 +263,12 @@ void StartSystem(int rate) {
     s_mixer.rate = rate;
     for (rawStream_t &raw : s_mixer.raw)
         raw.ring.assign(size_t(SND_RAW_FRAMES) * 2, 0);
+    s_mixer.music.ring.assign(size_t(SND_RAW_FRAMES) * 2, 0);
     // The mixer is ready before any device can pull from it.
     s_mixer.mixing = true;
     Cmd_AddCommand("s_stop", StopCommand);
     Cmd_AddCommand("stopsound", StopCommand);
+    Cmd_AddCommand("music", MusicCommand);
 }
 
 }   // namespace
@@ -198,6 +307,8 @@ void S_Shutdown() {
     SND_CloseDevice();   // no callback runs after this
     Cmd_DeleteCommand("s_stop");
     Cmd_DeleteCommand("stopsound");
+    Cmd_DeleteCommand("music");
+    CloseMusic();
     s_mixer = sndMixer_t{};
     S_SfxShutdown();
     snd = soundSystem_t{};
@@ -253,32 +364,34 @@ void S_PlaceListener(int entityNum, const vec3_t origin, const vec3_t axis[3], i
 void S_PlayMusic(const char *intro, const char *loop) {
     if (!s_mixer.mixing)
         return;
-    musicTrack_t next;
-    if (intro && intro[0]) {
-        next.intro = S_LoadSfx(intro, s_mixer.rate);
-        if (!next.intro)
-            Com_PrintMessage("^3WARNING: S_PlayMusic: couldn't load %s\n", intro);
-        else if (loop && loop[0] && Q_stricmp(loop, intro) != 0 && !(next.loop = S_LoadSfx(loop, s_mixer.rate)))
-            Com_PrintMessage("^3WARNING: S_PlayMusic: couldn't load %s, the intro repeats\n", loop);
-        next.playing = next.intro.get();
-    }
+    CloseMusic();
     SND_Lock();
-    std::swap(s_mixer.music, next);
+    RestartRaw(s_mixer.music);   // what the old track had decoded ahead stops now
     s_mixer.musicGain = ToGain(CvarLevel(snd.musicVolume) * CvarLevel(snd.volume));
     SND_Unlock();
-    // The old track is freed here, outside the lock, so the audio thread never waits on it.
+    if (!intro || !intro[0])
+        return;
+    snd.musicStream = S_CodecOpenStream(intro);
+    if (!snd.musicStream) {
+        Com_PrintMessage("^3WARNING: S_PlayMusic: couldn't open %s\n", intro);
+        return;
+    }
+    snd.musicIntro = intro;
+    if (loop && loop[0] && Q_stricmp(loop, intro) != 0)
+        snd.musicLoop = loop;
+    FillMusic();
 }
 
 void S_StopAllPlayback() {
     snd.queued = 0;
     if (!s_mixer.mixing)
         return;
-    musicTrack_t old;
+    CloseMusic();
     SND_Lock();
     for (channel_t &ch : s_mixer.channels)
         ch = channel_t{};
     s_mixer.loopCount = 0;
-    std::swap(s_mixer.music, old);
+    RestartRaw(s_mixer.music);
     for (rawStream_t &raw : s_mixer.raw)
         RestartRaw(raw);
     SND_Unlock();
@@ -296,28 +409,7 @@ void S_FeedRawSamples(int stream, int samples, int rate, int width, int channels
     }
     SND_Lock();
     rawStream_t &raw = s_mixer.raw[stream];
-    if (raw.end < s_mixer.time)
-        RestartRaw(raw);   // it ran dry: start again from now
-    if (rate != raw.sourceRate) {
-        raw.timelineStart = raw.end;
-        raw.sourceFed = 0;
-        raw.sourceRate = rate;
-    }
-    // The timeline maps source frames onto mixer time from the last restart, so feeds of any
-    // size add up without drift.
-    const int64_t mixRate = s_mixer.rate;
-    const int64_t newEnd = raw.timelineStart + (raw.sourceFed + samples) * mixRate / rate;
-    const int64_t limit = std::min(newEnd, s_mixer.time + SND_RAW_FRAMES);   // more than the ring holds is dropped
-    for (int64_t t = raw.end; t < limit; t++) {
-        const int64_t source = std::clamp<int64_t>((t - raw.timelineStart) * rate / mixRate - raw.sourceFed, 0, samples - 1);
-        const int left = RawSample(data, width, size_t(source) * channels);
-        const int right = channels == 2 ? RawSample(data, width, size_t(source) * channels + 1) : left;
-        int16_t *frame = &raw.ring[size_t(t % SND_RAW_FRAMES) * 2];
-        frame[0] = int16_t(left);
-        frame[1] = int16_t(right);
-    }
-    raw.end = std::max(raw.end, limit);
-    raw.sourceFed += samples;
+    FeedRing(raw, samples, rate, width, channels, data);
     raw.volume = volume;
     raw.gain = ToGain(volume * CvarLevel(snd.volume));
     SND_Unlock();
@@ -352,6 +444,7 @@ int S_MixerRate() { return s_mixer.mixing ? s_mixer.rate : 0; }
 void S_UpdateFrame() {
     if (!s_mixer.mixing)
         return;
+    FillMusic();
     // Loops of one sound are merged into one wave with the placements added, so a room full of
     // the same hum costs one mix.
     loopMix_t merged[SND_MAX_LOOPS];

@@ -62,33 +62,25 @@ void MixLoops(int32_t *acc, int count) {
     }
 }
 
-void MixMusic(int32_t *acc, int count) {
-    musicTrack_t &music = s_mixer.music;
-    for (int done = 0; done < count && music.playing;) {
-        const int n = std::min(count - done, music.playing->frames - music.position);
-        AddFrames(acc + 2 * done, *music.playing, music.position, n, s_mixer.musicGain, s_mixer.musicGain);
-        done += n;
-        music.position += n;
-        if (music.position >= music.playing->frames) {
-            music.playing = music.loop ? music.loop.get() : music.intro.get();
-            music.position = 0;
-        }
+// A raw ring up to its end, at its gain; a stream that ran dry is silent.
+void MixRing(int32_t *acc, int count, const rawStream_t &raw, int gain) {
+    if (raw.ring.empty())
+        return;
+    for (int i = 0; i < count; i++) {
+        const int64_t t = s_mixer.time + i;
+        if (t >= raw.end)
+            break;
+        const int16_t *frame = &raw.ring[size_t(t % SND_RAW_FRAMES) * 2];
+        acc[2 * i] += (frame[0] * gain) >> 8;
+        acc[2 * i + 1] += (frame[1] * gain) >> 8;
     }
 }
 
+void MixMusic(int32_t *acc, int count) { MixRing(acc, count, s_mixer.music, s_mixer.musicGain); }
+
 void MixRaw(int32_t *acc, int count) {
-    for (rawStream_t &raw : s_mixer.raw) {
-        if (raw.ring.empty())
-            continue;
-        for (int i = 0; i < count; i++) {
-            const int64_t t = s_mixer.time + i;
-            if (t >= raw.end)
-                break;
-            const int16_t *frame = &raw.ring[size_t(t % SND_RAW_FRAMES) * 2];
-            acc[2 * i] += (frame[0] * raw.gain) >> 8;
-            acc[2 * i + 1] += (frame[1] * raw.gain) >> 8;
-        }
-    }
+    for (const rawStream_t &raw : s_mixer.raw)
+        MixRing(acc, count, raw, raw.gain);
 }
 
 }   // namespace

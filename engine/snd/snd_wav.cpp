@@ -4,7 +4,9 @@
 #include "engine/fs/fs.h"
 #include "engine/snd/snd_local.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -92,4 +94,43 @@ bool S_LoadWav(const char *name, sndInfo_t *info, std::vector<uint8_t> *pcm) {
         pcm->assign(samples, samples + size_t(info->samples) * size_t(info->channels) * size_t(info->width));
     FS_FreeFile(buffer);
     return ok;
+}
+
+// A WAV stream is the whole file decoded at open; music WAVs are short enough, and the mixer
+// reads it through the same calls as a compressed stream.
+namespace {
+struct wavStream_t {
+    std::vector<uint8_t> pcm;
+    size_t position = 0;
+};
+}   // namespace
+
+sndStream_t *S_OpenWavStream(const char *name) {
+    auto state = std::make_unique<wavStream_t>();
+    sndInfo_t info;
+    if (!S_LoadWav(name, &info, &state->pcm))
+        return nullptr;
+    auto *stream = new sndStream_t;
+    stream->info = info;
+    stream->length = int(state->pcm.size());
+    stream->state = state.release();
+    return stream;
+}
+
+int S_ReadWavStream(sndStream_t *stream, int bytes, void *buffer) {
+    if (!stream || !stream->state || !buffer || bytes <= 0)
+        return 0;
+    auto *s = static_cast<wavStream_t *>(stream->state);
+    const int frameBytes = stream->info.channels * stream->info.width;
+    const size_t n = std::min(size_t(bytes - bytes % frameBytes), s->pcm.size() - s->position);
+    memcpy(buffer, s->pcm.data() + s->position, n);
+    s->position += n;
+    return int(n);
+}
+
+void S_CloseWavStream(sndStream_t *stream) {
+    if (!stream)
+        return;
+    delete static_cast<wavStream_t *>(stream->state);
+    delete stream;
 }

@@ -17,11 +17,7 @@ KV_DEFAULT void Chat_TypeCharacter(int) {}
 
 KV_DEFAULT int CL_SkipInGameMovie() { return 0; }
 
-KV_DEFAULT void IN_OpenControllers() {}
-KV_DEFAULT void IN_ShutdownControllers() {}
-KV_DEFAULT void IN_ReadControllers() {}
-KV_DEFAULT void IN_ControllerHotplug(int, int) {}
-KV_DEFAULT void IN_Rumble(int, float, float) {}
+// The controllers are host/client/sp_controller.cpp.
 
 KV_DEFAULT int CL_DemoPlaying() { return 0; }
 KV_DEFAULT int CL_PacketDue() { return 0; }

@@ -74,7 +74,7 @@ TEST_F(SndRegisterTest, HandlesAreStableAndMissingOrBrokenFilesGiveTheDefault) {
 TEST_F(SndRegisterTest, TheCodecLookupTriesOtherExtensions) {
     struct Case { const char *name; int value; const char *why; } cases[] = {
         { "sound/other",      2000, "a name without extension is found as .wav" },
-        { "music/theme.mp3",  3000, "an .mp3 name plays the .wav while no MP3 decoder is built in" },
+        { "music/theme.mp3",  3000, "an .mp3 name missing as MP3 plays the .wav" },
         { "music/theme.WAV",  3000, "the extension compares without regard to case" },
         { "music/none.mp3",   0,    "nothing under either extension" },
     };

@@ -1,0 +1,84 @@
+// tests/engine/snd/snd_music_test.cpp — music streamed from MP3 and WAV files: decoded ahead of
+// the mixer frame by frame, resampled to the mixer's rate, the loop after the intro with no gap,
+// and the "music" command.
+#include "engine/common/cmd.h"
+#include "engine/common/cvar.h"
+#include "engine/snd/snd_local.h"
+#include "tests/engine/snd/mp3_fixture.h"
+#include "tests/engine/snd/snd_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace mp3test;
+
+namespace {
+
+class SndMusicTest : public SndTest {
+protected:
+    void SetUp() override {
+        SndTest::SetUp();
+        StartWith({{"music/intro.mp3", Encode(44100, 2, Tone(44100, 2, 1000, 44100, 12000))},
+                   {"music/loop.mp3", Encode(22050, 1, Tone(22050, 1, 300, 22050, 12000))},
+                   {"music/short.wav", sndtest::ConstantWav(kRate, 500, 3000)},
+                   {"music/broken.mp3", std::vector<uint8_t>(3000, 0x41)}});
+    }
+
+    // Mixed frames while the engine runs its frames: an update between every pull.
+    static std::vector<int16_t> Play(int frames) {
+        std::vector<int16_t> all;
+        for (int done = 0; done < frames; done += 512) {
+            S_UpdateFrame();
+            const std::vector<int16_t> part = Pull(512);
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    }
+};
+
+TEST_F(SndMusicTest, Mp3MusicStreamsWithoutGapsIntoTheLoop) {
+    S_PlayMusic("music/intro.mp3", "music/loop.mp3");
+    const std::vector<int16_t> out = Play(kRate * 4);
+    // The intro (44.1 kHz stereo) resampled to the mixer's 22050 Hz, then the mono loop.
+    const int16_t *intro = out.data() + 2 * (kRate / 4);
+    EXPECT_NEAR(Frequency(intro, kRate / 2, 2, kRate), 1000, 20);
+    EXPECT_NEAR(Rms(intro, kRate / 2, 2), 12000 / std::sqrt(2.0), 900);
+    const int16_t *loop = out.data() + 2 * (kRate + kRate / 4);
+    EXPECT_NEAR(Frequency(loop, kRate / 2, 2, kRate), 300, 10);
+    const int16_t *again = out.data() + 2 * (2 * kRate + kRate / 4 + 1152);
+    EXPECT_NEAR(Frequency(again, kRate / 2, 2, kRate), 300, 10) << "the loop repeats";
+    // The stream is always decoded ahead of the mixer: the only quiet stretches are the
+    // encoder's padding where one file meets the next (about 50 ms), never a dry ring.
+    int run = 0, longest = 0;
+    for (size_t i = 2 * 2048; i < out.size(); i += 2) {
+        run = std::abs(out[i]) < 100 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LT(longest, kRate / 15);
+}
+
+TEST_F(SndMusicTest, TheMusicCommandStartsAndStopsTracks) {
+    Cmd_ExecuteString("music music/short.wav");
+    std::vector<int16_t> out = Play(2048);
+    EXPECT_NEAR(out[2 * 100], 3000, 10);
+    EXPECT_NEAR(out[2 * 1200], 3000, 10) << "one name repeats itself";
+
+    Cmd_ExecuteString("music");
+    EXPECT_NE(output().find("music <musicfile> [loopfile]"), std::string::npos);
+
+    Cmd_ExecuteString("music music/short.wav music/missing.mp3");
+    out = Play(2048);
+    EXPECT_NEAR(out[2 * 1200], 3000, 10) << "a loop that will not open leaves the intro repeating";
+    EXPECT_NE(output().find("couldn't open music/missing.mp3, the intro repeats"), std::string::npos) << output();
+
+    Cmd_ExecuteString("stopsound");
+    out = Play(1024);
+    EXPECT_EQ(out[2 * 100], 0) << "stopsound ends the music";
+
+    output().clear();
+    S_PlayMusic("music/broken.mp3", nullptr);
+    EXPECT_NE(output().find("couldn't open music/broken.mp3"), std::string::npos) << output();
+    EXPECT_EQ(Play(1024)[200], 0);
+}
+
+}   // namespace
