@@ -295,7 +295,9 @@ TEST_F(FrontWorldLight, ModelsTakeTheLightOfTheGridWhereTheyStand) {
     ExpectPixels(Screenshot("grid_models"), probes, std::size(probes));
 }
 
-TEST_F(FrontWorldLight, FogThickensWithTheDistanceSeenThroughIt) {
+// A white room 512 x 256 x 128 inside with orange fog filling its far half (x 0 to 256), and a
+// light grid lit everywhere.
+std::vector<uint8_t> FogRoom() {
     using namespace mapbuild;
     Description d;
     d.shaders = { { "textures/test/white" }, { "textures/test/fog", 0x40, 0, false, true } };
@@ -313,7 +315,12 @@ TEST_F(FrontWorldLight, FogThickensWithTheDistanceSeenThroughIt) {
         BoxBrush({ 0, -128, 0 }, { 256, 128, 128 }, "textures/test/fog"),
     };
     d.entities.push_back(world);
-    HomeFile("maps/fog.bsp", BuildMap(d));
+    d.lights = { { { -300, -300, -300 }, { 300, 300, 300 }, { 20, 20, 20 }, { 0, 0, 0 }, { 0, 0, 1 } } };
+    return mapbuild::BuildMap(d);
+}
+
+TEST_F(FrontWorldLight, FogThickensWithTheDistanceSeenThroughIt) {
+    HomeFile("maps/fog.bsp", FogRoom());
     HomeFile("textures/test/white.tga", SolidTga(8, 8, 255, 255, 255));
     HomeText("scripts/fog.shader", "textures/test/fog\n{\n  surfaceparm fog\n  fogParms ( 1 0.5 0 ) 200\n}\n");
     Start();
@@ -338,6 +345,68 @@ TEST_F(FrontWorldLight, FogThickensWithTheDistanceSeenThroughIt) {
         EXPECT_GT(blue, 0) << "row " << row << " is not yet opaque";
         previous = blue;
     }
+}
+
+// A lump's records, read and written in place.
+template <class T>
+T *Records(std::vector<uint8_t> &map, int lump, size_t *count = nullptr) {
+    bspHeader_t header;
+    memcpy(&header, map.data(), sizeof(header));
+    if (count)
+        *count = size_t(header.lumps[lump].filelen) / sizeof(T);
+    return reinterpret_cast<T *>(map.data() + header.lumps[lump].fileofs);
+}
+
+TEST_F(FrontWorldLight, DamagedFogsAreRefusedAndAMisfitLightGridIsLeftOut) {
+    HomeText("scripts/fog.shader", "textures/test/fog\n{\n  fogParms ( 1 0.5 0 ) 200\n}\n");
+    Start();
+    const std::vector<uint8_t> good = FogRoom();
+    struct Case {
+        void (*damage)(std::vector<uint8_t> &);
+        const char *message;
+    } cases[] = {
+        { [](std::vector<uint8_t> &m) { Records<bspFog_t>(m, LUMP_FOGS)->brushNum = 999; }, "damaged fog lump" },
+        { [](std::vector<uint8_t> &m) { Records<bspFog_t>(m, LUMP_FOGS)->brushNum = -1; }, "damaged fog lump" },
+        { [](std::vector<uint8_t> &m) { Records<bspFog_t>(m, LUMP_FOGS)->visibleSide = 99; }, "damaged fog lump" },
+        { [](std::vector<uint8_t> &m) {
+              bspFog_t *fog = Records<bspFog_t>(m, LUMP_FOGS);
+              Records<bspBrush_t>(m, LUMP_BRUSHES)[fog->brushNum].numSides = 1 << 20;
+          },
+          "damaged brush lump" },
+        { [](std::vector<uint8_t> &m) { Records<bspSurface_t>(m, LUMP_SURFACES)->fogNum = 1; }, "damaged surface lump" },
+        { [](std::vector<uint8_t> &m) { Records<bspSurface_t>(m, LUMP_SURFACES)->fogNum = -7; }, "damaged surface lump" },
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> bad = good;
+        c.damage(bad);
+        HomeFile("maps/bad.bsp", bad);
+        try {
+            re->RE_LoadWorldMap("maps/bad.bsp");
+            ADD_FAILURE() << c.message << ": loaded";
+        } catch (const std::runtime_error &e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_EQ(e.what()[0], '1') << "a drop error";
+        }
+    }
+
+    const vec3_t point = { 0, 0, 64 };
+    vec3_t ambient;
+    HomeFile("maps/good.bsp", good);
+    re->RE_LoadWorldMap("maps/good.bsp");
+    EXPECT_EQ(re->RE_SampleLightAtPoint(point, ambient, nullptr, nullptr), 1) << "the grid as built fits";
+    EXPECT_FLOAT_EQ(ambient[0], 80);
+
+    // One point too few: the points can no longer be placed, so models get the plain light.
+    std::vector<uint8_t> misfit = good;
+    bspHeader_t header;
+    memcpy(&header, misfit.data(), sizeof(header));
+    header.lumps[LUMP_LIGHTGRID].filelen -= BSP_LIGHTGRID_BYTES;
+    memcpy(misfit.data(), &header, sizeof(header));
+    HomeFile("maps/misfit.bsp", misfit);
+    re->RE_LoadWorldMap("maps/misfit.bsp");
+    EXPECT_EQ(PrintedWith("light grid mismatch"), 1);
+    EXPECT_EQ(re->RE_SampleLightAtPoint(point, ambient, nullptr, nullptr), 0);
+    EXPECT_FLOAT_EQ(ambient[0], 150);
 }
 
 }   // namespace
