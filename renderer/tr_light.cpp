@@ -151,26 +151,75 @@ int R_FogAtPoint(const vec3_t point) {
     return -1;
 }
 
+namespace {
+
+// Fog is worked out at the vertices and blended between them, but its thickness is not linear
+// across a face that reaches into the fog from outside it; long triangles are cut until their
+// edges are short enough for the blend to follow it, within a budget for the whole draw.
+constexpr float FOG_EDGE = 64.0f;
+constexpr int FOG_SPLIT_DEPTH = 5;
+constexpr size_t FOG_VERTEX_BUDGET = 1 << 16;
+
+void R_FogTriangle(const float *a, const float *b, const float *c, int depth, std::vector<float> &out) {
+    const float *corners[3] = { a, b, c };
+    float longest = 0;
+    for (int i = 0; i < 3; i++) {
+        vec3_t edge;
+        VectorSubtract(corners[(i + 1) % 3], corners[i], edge);
+        longest = std::max(longest, R_Length(edge));
+    }
+    if (longest <= FOG_EDGE || depth >= FOG_SPLIT_DEPTH || out.size() / 3 + 12 > FOG_VERTEX_BUDGET) {
+        for (const float *p : corners)
+            out.insert(out.end(), p, p + 3);
+        return;
+    }
+    vec3_t ab, bc, ca;
+    for (int k = 0; k < 3; k++) {
+        ab[k] = (a[k] + b[k]) * 0.5f;
+        bc[k] = (b[k] + c[k]) * 0.5f;
+        ca[k] = (c[k] + a[k]) * 0.5f;
+    }
+    R_FogTriangle(a, ab, ca, depth + 1, out);
+    R_FogTriangle(ab, b, bc, depth + 1, out);
+    R_FogTriangle(ca, bc, c, depth + 1, out);
+    R_FogTriangle(ab, bc, ca, depth + 1, out);
+}
+
+}   // namespace
+
 void R_DrawFog(const shader_t *shader, int fogNum, const drawVert_t *verts, int numVerts, const uint32_t *indexes,
                int numIndexes, const drawContext_t &ctx) {
     if (!tr.world || fogNum < 0 || fogNum >= int(tr.world->fogs.size()) || !shader || shader->sky ||
         shader->stages.empty() || numVerts <= 0 || numIndexes <= 0)
         return;
     const fog_t &fog = tr.world->fogs[size_t(fogNum)];
+    static std::vector<float> points;
+    points.clear();
+    for (int i = 0; i + 2 < numIndexes; i += 3) {
+        if (indexes[i] >= uint32_t(numVerts) || indexes[i + 1] >= uint32_t(numVerts) || indexes[i + 2] >= uint32_t(numVerts))
+            continue;
+        R_FogTriangle(verts[indexes[i]].xyz, verts[indexes[i + 1]].xyz, verts[indexes[i + 2]].xyz, 0, points);
+    }
+    const size_t count = points.size() / 3;
+    if (count == 0)
+        return;
     static std::vector<vkWorldVertex_t> out;
-    out.resize(size_t(numVerts));
+    static std::vector<uint32_t> outIndexes;
+    out.resize(count);
+    outIndexes.resize(count);
     byte rgb[3];
     for (int k = 0; k < 3; k++)
         rgb[k] = byte(std::clamp(fog.color[k], 0.0f, 1.0f) * 255.0f + 0.5f);
-    for (int i = 0; i < numVerts; i++) {
-        vkWorldVertex_t &o = out[size_t(i)];
-        VectorCopy(verts[i].xyz, o.xyz);
+    for (size_t i = 0; i < count; i++) {
+        vkWorldVertex_t &o = out[i];
+        VectorCopy(&points[i * 3], o.xyz);
         o.st[0] = o.st[1] = o.lightmap[0] = o.lightmap[1] = 0;
-        const float thickness = std::clamp(R_FogLength(fog, ctx.viewOrigin, verts[i].xyz) / fog.depthForOpaque, 0.0f, 1.0f);
+        const float thickness = std::clamp(R_FogLength(fog, ctx.viewOrigin, o.xyz) / fog.depthForOpaque, 0.0f, 1.0f);
         o.rgba[0] = rgb[0];
         o.rgba[1] = rgb[1];
         o.rgba[2] = rgb[2];
         o.rgba[3] = byte(thickness * 255.0f + 0.5f);
+        outIndexes[i] = uint32_t(i);
     }
     vkDrawState_t state;
     state.blend = true;
@@ -178,8 +227,11 @@ void R_DrawFog(const shader_t *shader, int fogNum, const drawVert_t *verts, int 
     state.dstBlend = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
     state.depthWrite = false;
     state.cull = shader->stages[0].state.cull;
-    state.polygonOffset = shader->polygonOffset;
+    // The cut triangles lie in the same planes but their depths round differently from the
+    // surface's own; pulled towards the viewer like a decal they still pass the depth test.
+    state.polygonOffset = true;
     if (ctx.mirror && state.cull != VK_CULL_MODE_NONE)
         state.cull ^= VK_CULL_MODE_FRONT_AND_BACK;
-    R_AddDrawCommand(out.data(), numVerts, indexes, numIndexes, tr.whiteImage ? tr.whiteImage->vk : nullptr, state, ctx);
+    R_AddDrawCommand(out.data(), int(count), outIndexes.data(), int(count), tr.whiteImage ? tr.whiteImage->vk : nullptr,
+                     state, ctx);
 }

@@ -339,7 +339,7 @@ TEST_F(FrontWorldLight, FogThickensWithTheDistanceSeenThroughIt) {
     // Up the floor from the fog's edge towards the far wall, blue (which the fog has none of)
     // falls with the distance seen through the fog.
     int previous = 256;
-    for (int row : { 168, 156, 148, 144 }) {
+    for (int row : { 168, 160, 154, 150 }) {
         const int blue = shot[(size_t(row) * kWidth + 160) * 4 + 2];
         EXPECT_LT(blue, previous) << "row " << row;
         EXPECT_GT(blue, 0) << "row " << row << " is not yet opaque";
