@@ -151,6 +151,8 @@ TEST_F(FrontWorldLight, SkyBoxSidesLieInTheirDirectionsWithTheCloudsOverThem) {
     world.keys = { { "classname", "worldspawn" } };
     world.brushes = ClosedRoom("textures/test/sky");
     world.brushes.push_back(BoxBrush({ 100, -20, 44 }, { 140, 20, 84 }, "textures/test/pillar"));
+    // Beyond the +y sky wall: hidden by the sky surface in front of it.
+    world.brushes.push_back(BoxBrush({ -60, 600, 14 }, { 60, 700, 114 }, "textures/test/pillar"));
     d.entities.push_back(world);
     HomeFile("maps/sky.bsp", BuildMap(d));
     // The clouds add 40 over every side but the bottom, which lies below the dome.
@@ -187,7 +189,7 @@ TEST_F(FrontWorldLight, SkyBoxSidesLieInTheirDirectionsWithTheCloudsOverThem) {
         probe_t probe;
     } looks[] = {
         { { -1, 0, 0 }, { 0, -1, 0 }, { 160, 120, 40, 240, 40, "-x: the back" } },
-        { { 0, 1, 0 }, { -1, 0, 0 }, { 160, 120, 40, 40, 240, "+y: the left" } },
+        { { 0, 1, 0 }, { -1, 0, 0 }, { 160, 120, 40, 40, 240, "+y: the left, over the box beyond the sky wall" } },
         { { 0, -1, 0 }, { 1, 0, 0 }, { 160, 120, 240, 240, 40, "-y: the front" } },
         { { 0, 0, 1 }, { 0, 1, 0 }, { 160, 120, 40, 240, 240, "+z: the top" } },
         { { 0, 0, -1 }, { 0, 1, 0 }, { 160, 120, 200, 0, 200, "-z: the bottom, without clouds" } },
