@@ -5,6 +5,7 @@
 #include "renderer/tr_local.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -202,6 +203,81 @@ void R_LoadBrushModels(const mapFile_t &f, world_t &w) {
     }
 }
 
+// The fog volumes: each a brush of the map and the shader whose fogParms give its colour and
+// depth. The brush's planes face out of it as the collision data has them.
+void R_LoadFogs(const mapFile_t &f, world_t &w) {
+    const std::vector<bspFog_t> fogs = R_Lump<bspFog_t>(f, LUMP_FOGS, "fog");
+    if (fogs.empty())
+        return;
+    const std::vector<bspBrush_t> brushes = R_Lump<bspBrush_t>(f, LUMP_BRUSHES, "brush");
+    const std::vector<bspBrushSide_t> sides = R_Lump<bspBrushSide_t>(f, LUMP_BRUSHSIDES, "brush side");
+    for (const bspFog_t &in : fogs) {
+        if (in.brushNum < 0 || size_t(in.brushNum) >= brushes.size())
+            R_BadLump(f, "fog");
+        const bspBrush_t &brush = brushes[size_t(in.brushNum)];
+        if (!R_Within(brush.firstSide, brush.numSides, sides.size()) || brush.numSides < 1)
+            R_BadLump(f, "brush");
+        if (in.visibleSide < -1 || in.visibleSide >= brush.numSides)
+            R_BadLump(f, "fog");
+        fog_t fog;
+        char shaderName[MAX_QPATH];
+        Q_strncpyz(shaderName, in.shader, sizeof(shaderName));
+        fog.shader = shaderName;
+        fog.visibleSide = in.visibleSide;
+        for (int s = 0; s < brush.numSides; s++) {
+            const int32_t plane = sides[size_t(brush.firstSide + s)].planeNum;
+            if (plane < 0 || size_t(plane) >= w.planes.size())
+                R_BadLump(f, "brush side");
+            fog.planes.push_back(w.planes[size_t(plane)]);
+        }
+        if (const shaderMaterial_t *m = ShaderScript_Find(tr.library, shaderName); m && m->hasFog) {
+            VectorCopy(m->fogColor, fog.color);
+            // No depth, or a nonsense one, would divide by zero: such fog is opaque at once.
+            fog.depthForOpaque = std::isfinite(m->fogDepthForOpaque) && m->fogDepthForOpaque >= 1 ? m->fogDepthForOpaque : 1;
+        } else {
+            R_Printf(PRINT_WARNING, "WARNING: fog shader '%s' has no fogParms\n", shaderName);
+            fog.planes.clear();   // nothing lies in a fog that has no colour
+        }
+        w.fogs.push_back(std::move(fog));
+    }
+}
+
+// The value of a key of the first entity, the world's; "" when it has none.
+std::string R_WorldspawnValue(const std::string &entities, const char *key) {
+    const char *s = entities.c_str();
+    if (strcmp(COM_Parse(&s), "{") != 0)
+        return "";
+    while (s) {
+        const std::string name = COM_Parse(&s);
+        if (name.empty() || name == "}")
+            break;
+        const std::string value = COM_Parse(&s);
+        if (!Q_stricmp(name.c_str(), key))
+            return value;
+    }
+    return "";
+}
+
+// The light grid spans the world model's bounds; a lump that does not hold exactly its points
+// is left out (models get the plain light), since its points cannot be placed.
+void R_LoadLightGrid(const mapFile_t &f, world_t &w) {
+    const std::vector<byte> data = R_Lump<byte>(f, LUMP_LIGHTGRID, "light grid");
+    if (data.empty() || w.bmodels.empty())
+        return;
+    R_SetupLightGrid(w.lightGrid, w.bmodels[0].bounds[0], w.bmodels[0].bounds[1],
+                     R_WorldspawnValue(w.entityString, "gridsize").c_str());
+    const int64_t points = int64_t(w.lightGrid.bounds[0]) * w.lightGrid.bounds[1] * w.lightGrid.bounds[2];
+    if (points <= 0 || int64_t(data.size()) != points * BSP_LIGHTGRID_BYTES) {
+        R_Printf(PRINT_WARNING, "WARNING: light grid mismatch in %s\n", f.name);
+        return;
+    }
+    w.lightGrid.data = data;
+    for (size_t p = 0; p < data.size(); p += BSP_LIGHTGRID_BYTES) {
+        R_ColorShiftLightingBytes(&data[p], &w.lightGrid.data[p]);
+        R_ColorShiftLightingBytes(&data[p + 3], &w.lightGrid.data[p + 3]);
+    }
+}
+
 }   // namespace
 
 bool R_TessellatePatch(const drawVert_t *points, int width, int height, int level, std::vector<drawVert_t> &verts,
@@ -294,6 +370,11 @@ void RE_LoadWorldMap(const char *name) {
         R_LoadBrushModels(f, *tr.world);
         const std::vector<char> entities = R_Lump<char>(f, LUMP_ENTITIES, "entity");
         tr.world->entityString.assign(entities.begin(), std::find(entities.begin(), entities.end(), '\0'));
+        R_LoadFogs(f, *tr.world);
+        for (const msurface_t &surf : tr.world->surfaces)
+            if (surf.fogNum < -1 || surf.fogNum >= int(tr.world->fogs.size()))
+                R_BadLump(f, "surface");
+        R_LoadLightGrid(f, *tr.world);
     } catch (...) {
         tr.world.reset();
         throw;

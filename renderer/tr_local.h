@@ -92,6 +92,8 @@ struct shader_t {
     int surfaceFlags = 0, contentFlags = 0;
     std::vector<stage_t> stages;
     std::vector<deformVertexes_t> deforms;
+    image_t *skyBox[6] = {};            // skyParms' far box: rt, bk, lf, ft, up, dn; none for "-"
+    float cloudHeight = 0;              // the height of the dome the sky's stages are drawn on
     int remappedTo = 0;                 // RE_RemapShader: draw this shader instead (0: itself)
     float remapTimeOffset = 0;
 };
@@ -169,7 +171,7 @@ struct drawVert_t {
 struct msurface_t {
     shader_t *shader = nullptr;
     int lightmap = -1;                 // index into world.lightmaps, -1 none
-    int fogNum = 0;
+    int fogNum = -1;                   // into world.fogs, -1 none
     std::vector<drawVert_t> verts;
     std::vector<uint32_t> indexes;
     int viewCount = 0;                 // the view that last added it
@@ -182,6 +184,41 @@ struct mnode_t {
     int firstMark = 0, numMarks = 0;   // into markSurfaces
 };
 
+// The map's light grid: points size apart from origin, bounds[0] x bounds[1] x bounds[2] of them,
+// x fastest; each point holds ambient and directed colour (already brought up by the map's
+// over-bright bits) and the direction the light comes from as two angles. A point whose colours
+// are all zero lies in solid and takes no part in sampling.
+struct lightGrid_t {
+    vec3_t origin{}, size{64, 64, 128};
+    int bounds[3] = {0, 0, 0};
+    std::vector<byte> data;            // BSP_LIGHTGRID_BYTES per point; empty: the map has no grid
+};
+
+// Samples the grid between its eight nearest points, weighted by nearness and leaving out points
+// in solid; a point outside the grid takes the nearest edge. false, with the outputs untouched,
+// when the grid is empty or every point around the sample lies in solid. Colours 0..255, the
+// direction (towards the light) of unit length.
+bool R_SampleLightGrid(const lightGrid_t &grid, const vec3_t point, vec3_t ambient, vec3_t directed,
+                       vec3_t direction);
+// The grid's size and points for world bounds; the grid size from the worldspawn's "gridsize"
+// key when it has three positive numbers.
+void R_SetupLightGrid(lightGrid_t &grid, const vec3_t mins, const vec3_t maxs, const char *gridSizeKey);
+
+// A fog volume: a convex brush (inside where dot(normal, p) <= dist for every plane) of one
+// colour that is opaque after depthForOpaque units of fog.
+struct fog_t {
+    std::string shader;
+    std::vector<bspPlane_t> planes;
+    int visibleSide = -1;              // the brush side the fog is seen through, -1 none
+    vec3_t color{};
+    float depthForOpaque = 1;
+};
+
+// The length of the segment from a to b that lies inside the fog's brush.
+float R_FogLength(const fog_t &fog, const vec3_t a, const vec3_t b);
+// The fog a point lies in, -1 none.
+int R_FogAtPoint(const vec3_t point);
+
 struct world_t {
     std::string name;                  // "maps/x.bsp"
     std::string baseName;              // "x"
@@ -192,6 +229,8 @@ struct world_t {
     std::vector<msurface_t> surfaces;
     std::vector<bmodel_t> bmodels;
     std::vector<image_t *> lightmaps;
+    lightGrid_t lightGrid;
+    std::vector<fog_t> fogs;
     int numClusters = 0, clusterBytes = 0;
     std::vector<byte> vis;             // numClusters * clusterBytes, empty when the map has none
     const byte *externalVis = nullptr; // RE_UseWorldVisData
@@ -242,6 +281,7 @@ void R_RenderScene(const sceneView_t *view);
 struct sceneItem_t {
     shader_t *shader = nullptr;
     int lightmap = -1;
+    int fogNum = -1;                   // into world.fogs, -1 none
     int entity = -1;                   // index into tr.entities, -1 for the world and polygons
     std::vector<drawVert_t> verts;
     std::vector<uint32_t> indexes;
@@ -261,7 +301,16 @@ struct drawContext_t {
     vec3_t viewAxis[3]{};
     vec3_t ambientLight{}, directedLight{}, lightDir{};   // model lighting, 0..255
     bool is2D = false;
+    bool skyPass = false;              // the sky's stages over the dome, behind everything
 };
+
+// The sky of a view (tr_sky.cpp): the far box around the viewer, then the shader's stages on the
+// cloud dome, drawn before the world and leaving no depth.
+void R_DrawSky(shader_t *sky, const drawContext_t &ctx);
+// The fog's blend over geometry already drawn: the fog colour, thicker the longer the line of
+// sight runs inside the fog.
+void R_DrawFog(const shader_t *shader, int fogNum, const drawVert_t *verts, int numVerts, const uint32_t *indexes,
+               int numIndexes, const drawContext_t &ctx);
 
 // The deforms done on the CPU (tr_deform.cpp): autosprite and autosprite2 turn each quad of the
 // vertices (four corners in perimeter order) to the viewer. false, with nothing changed beyond

@@ -102,15 +102,18 @@ static void R_WorldItems(const sceneView_t &view, std::vector<sceneItem_t> &item
             return sa.shader->index < sb.shader->index;
         if (sa.lightmap != sb.lightmap)
             return sa.lightmap < sb.lightmap;
+        if (sa.fogNum != sb.fogNum)
+            return sa.fogNum < sb.fogNum;
         return a < b;
     });
     for (int s : visible) {
         const msurface_t &surf = w.surfaces[size_t(s)];
         if (items.empty() || items.back().entity != -1 || items.back().shader != surf.shader ||
-            items.back().lightmap != surf.lightmap) {
+            items.back().lightmap != surf.lightmap || items.back().fogNum != surf.fogNum) {
             sceneItem_t item;
             item.shader = surf.shader;
             item.lightmap = surf.lightmap;
+            item.fogNum = surf.fogNum;
             items.push_back(std::move(item));
         }
         sceneItem_t &item = items.back();
@@ -138,6 +141,22 @@ static void R_PolyItems(std::vector<sceneItem_t> &items) {
             item.indexes.insert(item.indexes.end(), { 0u, uint32_t(i), uint32_t(i + 1) });
         items.push_back(std::move(item));
     }
+}
+
+// A sky surface leaves the sky drawn behind it and only takes depth, so what lies beyond the
+// map's sky brushes stays hidden.
+static void R_SkySurfaceDepth(const sceneItem_t &item, const drawContext_t &ctx) {
+    static std::vector<vkWorldVertex_t> out;
+    out.resize(item.verts.size());
+    for (size_t i = 0; i < item.verts.size(); i++) {
+        out[i] = vkWorldVertex_t{};
+        VectorCopy(item.verts[i].xyz, out[i].xyz);
+    }
+    vkDrawState_t state;
+    state.blend = true;
+    state.srcBlend = VK_BLEND_FACTOR_ZERO;
+    state.dstBlend = VK_BLEND_FACTOR_ONE;
+    R_AddDrawCommand(out.data(), int(out.size()), item.indexes.data(), int(item.indexes.size()), nullptr, state, ctx);
 }
 
 void R_RenderScene(const sceneView_t *view) {
@@ -180,6 +199,14 @@ void R_RenderScene(const sceneView_t *view) {
     });
 
     tr.cmds->pendingClearDepth = true;
+    // The sky goes first, behind everything; one sky serves the view, the first one seen.
+    for (size_t i : order) {
+        shader_t *shader = R_DrawnShader(items[i].shader);
+        if (shader && shader->sky) {
+            R_DrawSky(shader, ctx);
+            break;
+        }
+    }
     for (size_t i : order) {
         const sceneItem_t &item = items[i];
         drawContext_t itemCtx = ctx;
@@ -188,8 +215,18 @@ void R_RenderScene(const sceneView_t *view) {
             RE_SampleLightAtPoint(itemCtx.entity->e.origin, itemCtx.ambientLight, itemCtx.directedLight,
                                   itemCtx.lightDir);
         }
+        const shader_t *drawn = R_DrawnShader(item.shader);
+        if (drawn && drawn->sky) {
+            R_SkySurfaceDepth(item, itemCtx);
+            continue;
+        }
         R_DrawStages(item.shader, item.lightmap, item.verts.data(), int(item.verts.size()), item.indexes.data(),
                      int(item.indexes.size()), itemCtx);
+        int fogNum = item.fogNum;
+        if (item.entity >= 0 && fogNum < 0 && !(itemCtx.entity->e.renderFlags & RF_NO_FOG))
+            fogNum = R_FogAtPoint(itemCtx.entity->e.origin);
+        R_DrawFog(drawn, fogNum, item.verts.data(), int(item.verts.size()), item.indexes.data(),
+                  int(item.indexes.size()), itemCtx);
     }
     tr.cmds->pendingClearDepth = false;
     RE_ResetScene();

@@ -150,7 +150,7 @@ static vkImage_t *R_StageImage(const stage_t &stage, int lightmap, float time) {
 void R_DrawStages(shader_t *shader, int lightmap, const drawVert_t *verts, int numVerts, const uint32_t *indexes,
                   int numIndexes, const drawContext_t &ctx) {
     shader = R_DrawnShader(shader);
-    if (!shader || shader->sky || numVerts <= 0 || numIndexes <= 0)
+    if (!shader || (shader->sky && !ctx.skyPass) || numVerts <= 0 || numIndexes <= 0)
         return;
     // Sprites are turned on a copy; the caller's vertices serve every view as they are.
     static std::vector<drawVert_t> deformed;
@@ -182,6 +182,10 @@ void R_DrawStages(shader_t *shader, int lightmap, const drawVert_t *verts, int n
         R_StageColors(stage, verts, numVerts, local, out);
         vkDrawState_t state = stage.state;
         if (ctx.is2D) {   // pictures lie on the screen, over whatever the views drew
+            state.depthTest = state.depthWrite = false;
+            state.cull = VK_CULL_MODE_NONE;
+        }
+        if (ctx.skyPass) {   // the dome lies behind everything and hides nothing
             state.depthTest = state.depthWrite = false;
             state.cull = VK_CULL_MODE_NONE;
         }

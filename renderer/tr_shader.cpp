@@ -95,6 +95,22 @@ static bool R_BuildStage(shader_t &sh, const shaderMaterial_t &m, const shaderSt
     return found;
 }
 
+// The far box's six pictures, "<box>_rt" .. "<box>_dn"; a missing side is drawn with the
+// default picture so the hole is plain to see.
+static void R_LoadSkyBox(shader_t &sh, const std::string &box) {
+    static const char *const suffixes[6] = { "rt", "bk", "lf", "ft", "up", "dn" };
+    for (int side = 0; side < 6; side++) {
+        const std::string name = box + "_" + suffixes[side];
+        image_t *image = R_FindImageFile(name.c_str(), IMG_NOSCALE);
+        if (!image) {
+            R_Printf(PRINT_WARNING, "WARNING: could not find the sky picture '%s' in shader '%s'\n", name.c_str(),
+                     sh.name.c_str());
+            image = tr.defaultImage;
+        }
+        sh.skyBox[side] = image;
+    }
+}
+
 static float R_DefaultSort(const shader_t &sh, const shaderMaterial_t &m) {
     if (m.sort != 0)
         return m.sort;
@@ -155,6 +171,11 @@ shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps) {
     }
     // An implicit shader whose picture is missing is the default shader under this name.
     sh->defaultShader = m.implicit && !allFound;
+    if (sh->sky) {
+        sh->cloudHeight = m.cloudHeight > 0 ? m.cloudHeight : 512.0f;
+        if (m.hasSky && !m.skyFarBox.empty() && m.skyFarBox != "-")
+            R_LoadSkyBox(*sh, m.skyFarBox);
+    }
     sh->sort = R_DefaultSort(*sh, m);
     return R_AddShader(std::move(sh), key);
 }

@@ -154,6 +154,7 @@ static void R_BrushItems(int entityNum, const model_t &model, std::vector<sceneI
         sceneItem_t item;
         item.shader = surf.shader;
         item.lightmap = surf.lightmap;
+        item.fogNum = surf.fogNum;
         item.entity = entityNum;
         for (const drawVert_t &v : surf.verts) {
             drawVert_t d = v;

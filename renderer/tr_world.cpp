@@ -76,16 +76,3 @@ std::vector<int> R_VisibleSurfaces(const sceneView_t &view) {
     }
     return visible;
 }
-
-int RE_SampleLightAtPoint(const vec3_t point, vec3_t ambient, vec3_t directed, vec3_t direction) {
-    // This renderer reads no light grid: every point gets the light a model gets without one.
-    if (ambient)
-        VectorSet(ambient, 150, 150, 150);
-    if (directed)
-        VectorSet(directed, 150, 150, 150);
-    if (direction) {
-        VectorSet(direction, 0.45f, 0.3f, 0.9f);
-        R_Normalize(direction);
-    }
-    return 0;
-}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -192,6 +193,7 @@ private:
     int shaderOf(const std::string &name, const char *where);
     bbrush_t makeBrush(const Brush &in, int entity, int number);
     void addFaces(const bbrush_t &b);
+    bool inside(const bbrush_t &b, const dv &p, double epsilon) const;
     void addPatch(const Patch &p, int entity);
     int buildTree(const region_t &region, const std::vector<int> &brushList, const std::vector<int> &surfList, int depth);
     int makeLeaf(const region_t &region, const std::vector<int> &brushList, const std::vector<int> &surfList, bool complete);
@@ -289,9 +291,16 @@ bspDrawVert_t drawVert(const dv &p, const dv &normal) {
     return v;
 }
 
+bool builder_t::inside(const bbrush_t &b, const dv &p, double epsilon) const {
+    for (const bside_t &s : b.sides)
+        if (dot(dplanes[s.planeNum].n, p) - dplanes[s.planeNum].d > epsilon)
+            return false;
+    return true;
+}
+
 void builder_t::addFaces(const bbrush_t &b) {
     for (const bside_t &s : b.sides) {
-        if (s.bevel || s.w.empty() || !desc.shaders[s.shader].draw)
+        if (s.bevel || s.w.empty() || !desc.shaders[s.shader].draw || desc.shaders[b.shader].fog)
             continue;
         bsurface_t surf;
         surf.shader = s.shader;
@@ -633,13 +642,97 @@ std::vector<uint8_t> builder_t::run() {
         shaders[i].surfaceFlags = desc.shaders[i].surfaceFlags;
         shaders[i].contentFlags = desc.shaders[i].contents;
     }
+    // Fog volumes: the world's brushes of a fog shader, seen through their top side when they have
+    // one. A surface is in the fog when its middle lies in the brush or a corner lies inside it.
+    std::vector<bspFog_t> fogs;
+    std::vector<int> fogBrushes;
+    for (int b = 0; b < models[0].numBrushes; b++) {
+        if (!desc.shaders[brushes[b].shader].fog)
+            continue;
+        bspFog_t fog{};
+        const std::string &name = desc.shaders[brushes[b].shader].name;
+        memcpy(fog.shader, name.data(), name.size());
+        fog.brushNum = b;
+        fog.visibleSide = -1;
+        for (size_t i = 0; i < brushes[b].sides.size(); i++)
+            if (dplanes[brushes[b].sides[i].planeNum].n == dv{0, 0, 1})
+                fog.visibleSide = int32_t(i);
+        fogs.push_back(fog);
+        fogBrushes.push_back(b);
+    }
+    auto fogOf = [&](const bsurface_t &s) {
+        if (s.hull.empty())
+            return -1;
+        dv middle{0, 0, 0};
+        for (const dv &p : s.hull)
+            middle = add(middle, scale(p, 1.0 / double(s.hull.size())));
+        for (size_t f = 0; f < fogBrushes.size(); f++) {
+            const bbrush_t &b = brushes[fogBrushes[f]];
+            bool in = inside(b, middle, 0.01);
+            for (const dv &p : s.hull)
+                in = in || inside(b, p, -0.01);
+            if (in)
+                return int(f);
+        }
+        return -1;
+    };
+
+    // The light grid: the engine places its points from the world's bounds and the grid size.
+    std::vector<uint8_t> lightGrid;
+    if (!desc.lights.empty()) {
+        double size[3] = {64, 64, 128};
+        for (const auto &kv : entities[0].keys)
+            if (kv.first == "gridsize") {
+                double g[3];
+                if (sscanf(kv.second.c_str(), "%lf %lf %lf", &g[0], &g[1], &g[2]) != 3 || !(g[0] > 0 && g[1] > 0 && g[2] > 0))
+                    throw BuildError("the worldspawn's gridsize needs three positive numbers");
+                std::copy(g, g + 3, size);
+            }
+        double origin[3];
+        int count[3];
+        for (int k = 0; k < 3; k++) {
+            origin[k] = size[k] * std::ceil(models[0].mins[k] / size[k]);
+            const double top = size[k] * std::floor(models[0].maxs[k] / size[k]);
+            count[k] = int(std::floor((top - origin[k]) / size[k])) + 1;
+            if (count[k] < 1 || count[k] > 4096)
+                throw BuildError("the world's bounds hold no light grid");
+        }
+        if (int64_t(count[0]) * count[1] * count[2] > (1 << 22))
+            throw BuildError("the light grid is too large");
+        for (int z = 0; z < count[2]; z++)
+            for (int y = 0; y < count[1]; y++)
+                for (int x = 0; x < count[0]; x++) {
+                    const dv p{origin[0] + x * size[0], origin[1] + y * size[1], origin[2] + z * size[2]};
+                    uint8_t point[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+                    for (const LightVolume &v : desc.lights) {
+                        bool in = true;
+                        for (int k = 0; k < 3; k++)
+                            in = in && p[k] >= v.mins[k] && p[k] <= v.maxs[k];
+                        if (!in)
+                            continue;
+                        std::copy(v.ambient.begin(), v.ambient.end(), point);
+                        std::copy(v.directed.begin(), v.directed.end(), point + 3);
+                        // The direction as two angles, 256 to the turn: down from +z, then round it.
+                        dv d = toD(v.direction);
+                        const double length = std::sqrt(dot(d, d));
+                        d = length > 0 ? scale(d, 1 / length) : dv{0, 0, 1};
+                        const double turn = 2 * M_PI;
+                        const double down = std::acos(std::clamp(d[2], -1.0, 1.0)), round = std::atan2(d[1], d[0]);
+                        point[6] = uint8_t(int(std::lround(down / turn * 256)) & 255);
+                        point[7] = uint8_t(int(std::lround((round < 0 ? round + turn : round) / turn * 256)) & 255);
+                        break;
+                    }
+                    lightGrid.insert(lightGrid.end(), point, point + 8);
+                }
+    }
+
     std::vector<bspSurface_t> outSurfaces;
     std::vector<bspDrawVert_t> verts;
     std::vector<int32_t> indexes;
     for (const bsurface_t &s : surfaces) {
         bspSurface_t o{};
         o.shaderNum = s.shader;
-        o.fogNum = -1;
+        o.fogNum = fogOf(s);
         o.surfaceType = s.type;
         o.firstVert = int32_t(verts.size());
         o.numVerts = int32_t(s.verts.size());
@@ -672,10 +765,10 @@ std::vector<uint8_t> builder_t::run() {
     appendLump(file, header, LUMP_BRUSHSIDES, outSides.data(), outSides.size());
     appendLump(file, header, LUMP_DRAWVERTS, verts.data(), verts.size());
     appendLump(file, header, LUMP_DRAWINDEXES, indexes.data(), indexes.size());
-    appendLump(file, header, LUMP_FOGS, static_cast<const bspFog_t *>(nullptr), 0);
+    appendLump(file, header, LUMP_FOGS, fogs.data(), fogs.size());
     appendLump(file, header, LUMP_SURFACES, outSurfaces.data(), outSurfaces.size());
     appendLump(file, header, LUMP_LIGHTMAPS, static_cast<const uint8_t *>(nullptr), 0);
-    appendLump(file, header, LUMP_LIGHTGRID, static_cast<const uint8_t *>(nullptr), 0);
+    appendLump(file, header, LUMP_LIGHTGRID, lightGrid.data(), lightGrid.size());
     appendLump(file, header, LUMP_VISIBILITY, vis.data(), vis.size());
     memcpy(file.data(), &header, sizeof(header));
     return file;

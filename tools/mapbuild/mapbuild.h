@@ -18,6 +18,7 @@ struct Shader {
     int contents = 1;       // CONTENTS_SOLID
     int surfaceFlags = 0;
     bool draw = true;       // false: its faces get no render surface (clip, portal, trigger brushes)
+    bool fog = false;       // a world brush made with it is a fog volume; its faces get no surface
 };
 
 // One side of a convex brush: the points p inside satisfy dot(normal, p) <= dist.
@@ -51,11 +52,23 @@ struct Zone {
     vec3 mins, maxs;
 };
 
+// Light for the grid points inside a box: colours 0..255 as the map stores them, and the
+// direction towards the light.
+struct LightVolume {
+    vec3 mins, maxs;
+    std::array<uint8_t, 3> ambient{}, directed{};
+    vec3 direction{0, 0, 1};
+};
+
 struct Description {
     std::vector<Shader> shaders;
     std::vector<Entity> entities;   // the first is the world ("worldspawn")
     std::vector<Zone> zones;        // none: one cluster and one area everywhere
     std::vector<std::pair<int, int>> hidden;   // cluster pairs that cannot see each other
+    // The light grid over the world model's bounds, spaced by the worldspawn's "gridsize" (or
+    // 64 64 128): each point takes the first volume that holds it; a point none holds lies in
+    // solid (all zero). Without volumes the map has no grid.
+    std::vector<LightVolume> lights;
 };
 
 // What a bad description or an impossible map gives.

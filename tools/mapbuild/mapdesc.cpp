@@ -107,12 +107,14 @@ Description parser_t::parse() {
         if (keyword == "shader") {
             Shader s;
             s.name = word("the shader name");
-            while (!atEnd() && (peek("contents") || peek("flags") || peek("nodraw"))) {
+            while (!atEnd() && (peek("contents") || peek("flags") || peek("nodraw") || peek("fog"))) {
                 std::string attribute = word("a shader attribute");
                 if (attribute == "contents")
                     s.contents = integer("the contents");
                 else if (attribute == "flags")
                     s.surfaceFlags = integer("the surface flags");
+                else if (attribute == "fog")
+                    s.fog = true;
                 else
                     s.draw = false;
             }
@@ -128,6 +130,24 @@ Description parser_t::parse() {
             int a = integer("a cluster");
             int b = integer("a cluster");
             d.hidden.emplace_back(a, b);
+        } else if (keyword == "light") {
+            LightVolume v;
+            v.mins = point("the light's mins");
+            v.maxs = point("the light's maxs");
+            auto colour = [&](const char *what) {
+                std::array<uint8_t, 3> c{};
+                for (uint8_t &channel : c) {
+                    const int value = integer(what);
+                    if (value < 0 || value > 255)
+                        fail(std::string(what) + " must be 0 to 255");
+                    channel = uint8_t(value);
+                }
+                return c;
+            };
+            v.ambient = colour("the ambient light");
+            v.directed = colour("the directed light");
+            v.direction = point("the light's direction");
+            d.lights.push_back(v);
         } else if (keyword == "entity") {
             d.entities.push_back(entity());
         } else {

@@ -49,6 +49,7 @@ TEST(MapDescription, FaultsNameTheirLine) {
         {"entity {\n patch a 2 3 {", "line 2: a patch has 3 to 129"},
         {"shader a contents zz", "line 1: expected an integer"},
         {"entity {\n\n", "the description ends"},
+        {"light 0 0 0 1 1 1\n 300 0 0  0 0 0  0 0 1", "line 2: the ambient light must be 0 to 255"},
     };
     for (const Case &c : cases) {
         try {
@@ -67,6 +68,10 @@ TEST(MapBuilder, RefusesImpossibleMaps) {
         {"shader w\nentity { \"classname\" \"worldspawn\" brush { plane 0 0 1 0 w plane 0 0 -1 0 w } }", "is not closed"},
         {"shader w\nentity { \"classname\" \"worldspawn\" brush { plane 0 0 1 0 w plane 0 0 -1 -5 w } }", "encloses no space"},
         {"shader w\nhidden 0 4\nentity { \"classname\" \"worldspawn\" }", "hidden pair"},
+        {"shader w\nlight 0 0 0 1 1 1  1 1 1  1 1 1  0 0 1\n"
+         "entity { \"classname\" \"worldspawn\" \"gridsize\" \"64 0 64\" box 0 0 0 64 64 64 w }", "gridsize"},
+        {"shader w\nlight 0 0 0 1 1 1  1 1 1  1 1 1  0 0 1\n"
+         "entity { \"classname\" \"worldspawn\" box 1 1 1 2 2 2 w }", "hold no light grid"},
     };
     for (const Case &c : cases) {
         try {
@@ -97,6 +102,52 @@ TEST(MapBuilder, WritesRenderSurfacesForDrawnFacesAndPatches) {
     EXPECT_EQ(s[11].numVerts, 9);
     std::string entities(reinterpret_cast<const char *>(map.data() + h.lumps[LUMP_ENTITIES].fileofs));
     EXPECT_NE(entities.find("\"model\" \"*1\""), std::string::npos);
+}
+
+// The engine finds a grid point's light by its place in the world model's bounds, and a fog's
+// extent by its brush: both are written for it to find.
+TEST(MapBuilder, WritesTheLightGridAndTheFogVolumes) {
+    const char *text =
+        "shader wall\n"
+        "shader mist contents 0x40 fog\n"
+        "light -1000 -1000 -1000 1000 1000 1000  10 20 30  40 50 60  -1 0 0\n"
+        "light -1000 -1000 -1000 1000 1000 1000  1 1 1  1 1 1  0 0 1   # never wins: the first light holds all\n"
+        "entity {\n"
+        "  \"classname\" \"worldspawn\" \"gridsize\" \"32 64 64\"\n"
+        "  box -64 -64 -16  64 64 0  wall\n"
+        "  box 0 -64 0  64 64 64  mist\n"
+        "  box -64 -64 112  64 64 128  wall\n"
+        "}\n";
+    const Description d = ParseDescription(text);
+    ASSERT_EQ(d.lights.size(), 2u);
+    EXPECT_TRUE(d.shaders[1].fog);
+    std::vector<uint8_t> map = BuildMap(d);
+    bspHeader_t h;
+    memcpy(&h, map.data(), sizeof(h));
+    // Bounds -64..64 x -64..64 x -16..128: x every 32 from -64 (5), y every 64 (3), z every 64 from 0 (3).
+    ASSERT_EQ(h.lumps[LUMP_LIGHTGRID].filelen, 5 * 3 * 3 * BSP_LIGHTGRID_BYTES);
+    const uint8_t *point = map.data() + h.lumps[LUMP_LIGHTGRID].fileofs;
+    const uint8_t expected[8] = {10, 20, 30, 40, 50, 60, 64, 128};   // -x: a quarter turn down, half round
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(point[i], expected[i]) << "byte " << i;
+
+    ASSERT_EQ(h.lumps[LUMP_FOGS].filelen, int(sizeof(bspFog_t)));
+    bspFog_t fog;
+    memcpy(&fog, map.data() + h.lumps[LUMP_FOGS].fileofs, sizeof(fog));
+    EXPECT_STREQ(fog.shader, "mist");
+    EXPECT_EQ(fog.brushNum, 1);
+    EXPECT_EQ(fog.visibleSide, 5) << "seen through its top, the +z side";
+    const int count = h.lumps[LUMP_SURFACES].filelen / int(sizeof(bspSurface_t));
+    std::vector<bspSurface_t> s(static_cast<size_t>(count));
+    memcpy(s.data(), map.data() + h.lumps[LUMP_SURFACES].fileofs, size_t(count) * sizeof(bspSurface_t));
+    ASSERT_EQ(count, 12) << "the fog brush's faces get no surface";
+    int fogged = 0;
+    for (const bspSurface_t &surface : s)
+        fogged += surface.fogNum == 0;
+    EXPECT_EQ(s[5].fogNum, 0) << "the floor's top meets the fog";
+    EXPECT_EQ(s[4].fogNum, -1) << "its bottom lies away from it";
+    EXPECT_EQ(s[10].fogNum, -1) << "the ceiling's bottom lies above it";
+    EXPECT_EQ(fogged, 1);
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+// The sky: a box of six pictures at infinite distance around the viewer (it moves with the eye,
+// so nothing in it ever comes nearer), and the sky shader's own stages drawn over it on a dome
+// that curves down to the horizon from the cloud height. The map's sky surfaces draw no colour:
+// they only keep what lies beyond them from being drawn over the sky.
+#include "renderer/tr_local.h"
+
+#include <cmath>
+
+namespace {
+
+// Each side seen from inside: the direction it lies in, and the directions its picture's right
+// and top point in, so every picture appears upright and unmirrored to the viewer. The sides
+// upright around the horizon have their tops up; the top's picture has its top towards -x and
+// the bottom's towards +x, so both read as the view pitches to them from facing +x.
+struct skySide_t {
+    float forward[3], right[3], up[3];
+};
+const skySide_t skySides[6] = {
+    { { 1, 0, 0 }, { 0, -1, 0 }, { 0, 0, 1 } },    // rt
+    { { -1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } },    // bk
+    { { 0, 1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },     // lf
+    { { 0, -1, 0 }, { -1, 0, 0 }, { 0, 0, 1 } },   // ft
+    { { 0, 0, 1 }, { 0, -1, 0 }, { -1, 0, 0 } },   // up
+    { { 0, 0, -1 }, { 0, -1, 0 }, { 1, 0, 0 } },   // dn
+};
+constexpr int SKY_SIDE_DOWN = 5;
+constexpr uint32_t SKY_GRID = 8;   // quads along a side
+
+// Far enough to enclose any view's near plane, near enough for its corners to stay before the
+// far plane; without a depth test the distance changes nothing else.
+constexpr float SKY_BOX_DISTANCE = 1024.0f;
+// The radius of the world the cloud dome curves over: the larger, the flatter the clouds.
+constexpr float SKY_EARTH_RADIUS = 4096.0f;
+
+// A side as a grid of (SKY_GRID + 1)^2 vertices around the eye, with its direction in each
+// vertex's normal and the side's picture coordinates in st.
+void R_SkySide(int side, const vec3_t eye, std::vector<drawVert_t> &verts, std::vector<uint32_t> &indexes) {
+    const skySide_t &s = skySides[side];
+    verts.clear();
+    indexes.clear();
+    for (uint32_t j = 0; j <= SKY_GRID; j++)
+        for (uint32_t i = 0; i <= SKY_GRID; i++) {
+            const float a = 2.0f * float(i) / SKY_GRID - 1, b = 1 - 2.0f * float(j) / SKY_GRID;
+            drawVert_t v{};
+            for (int k = 0; k < 3; k++) {
+                v.normal[k] = s.forward[k] + a * s.right[k] + b * s.up[k];
+                v.xyz[k] = eye[k] + SKY_BOX_DISTANCE * v.normal[k];
+            }
+            R_Normalize(v.normal);
+            v.st[0] = float(i) / SKY_GRID;
+            v.st[1] = float(j) / SKY_GRID;
+            v.color[0] = v.color[1] = v.color[2] = v.color[3] = 255;
+            verts.push_back(v);
+        }
+    for (uint32_t j = 0; j < SKY_GRID; j++)
+        for (uint32_t i = 0; i < SKY_GRID; i++) {
+            const uint32_t a = j * (SKY_GRID + 1) + i, b = a + 1, c = a + SKY_GRID + 1, d = c + 1;
+            indexes.insert(indexes.end(), { a, c, b, b, c, d });
+        }
+}
+
+// The picture coordinates of the cloud dome where the line of sight meets it: a sphere around a
+// centre SKY_EARTH_RADIUS below the eye, its top the cloud height above the eye. The eye is
+// inside it, so every direction meets it once.
+void R_CloudCoordinates(const vec3_t dir, float cloudHeight, float st[2]) {
+    const float radius = SKY_EARTH_RADIUS + cloudHeight;
+    const float b = SKY_EARTH_RADIUS * dir[2];
+    const float distance = -b + std::sqrt(b * b + radius * radius - SKY_EARTH_RADIUS * SKY_EARTH_RADIUS);
+    // One picture across the dome from horizon to horizon.
+    const float horizon = std::sqrt(radius * radius - SKY_EARTH_RADIUS * SKY_EARTH_RADIUS);
+    st[0] = 0.5f + dir[0] * distance / (2 * horizon);
+    st[1] = 0.5f - dir[1] * distance / (2 * horizon);
+}
+
+}   // namespace
+
+void R_DrawSky(shader_t *sky, const drawContext_t &ctx) {
+    if (!sky)
+        return;
+    std::vector<drawVert_t> verts;
+    std::vector<uint32_t> indexes;
+    static std::vector<vkWorldVertex_t> out;
+    vkDrawState_t state;
+    state.depthTest = state.depthWrite = false;
+    drawContext_t boxCtx = ctx;
+    boxCtx.entity = nullptr;
+    for (int side = 0; side < 6 && sky->skyBox[0]; side++) {
+        image_t *image = sky->skyBox[side];
+        R_SkySide(side, ctx.viewOrigin, verts, indexes);
+        // Half a texel in from the edges, so a side's border is not filtered with the opposite one.
+        const float insetS = image && image->uploadWidth > 0 ? 0.5f / float(image->uploadWidth) : 0;
+        const float insetT = image && image->uploadHeight > 0 ? 0.5f / float(image->uploadHeight) : 0;
+        out.resize(verts.size());
+        for (size_t i = 0; i < verts.size(); i++) {
+            vkWorldVertex_t &o = out[i];
+            VectorCopy(verts[i].xyz, o.xyz);
+            o.st[0] = insetS + verts[i].st[0] * (1 - 2 * insetS);
+            o.st[1] = insetT + verts[i].st[1] * (1 - 2 * insetT);
+            o.lightmap[0] = o.lightmap[1] = 0;
+            o.rgba[0] = o.rgba[1] = o.rgba[2] = o.rgba[3] = 255;
+        }
+        R_AddDrawCommand(out.data(), int(out.size()), indexes.data(), int(indexes.size()), image ? image->vk : nullptr,
+                         state, boxCtx);
+    }
+    if (sky->stages.empty())
+        return;
+    // The clouds: the five sides above the ground, with the dome's coordinates.
+    std::vector<drawVert_t> dome;
+    std::vector<uint32_t> domeIndexes;
+    for (int side = 0; side < 6; side++) {
+        if (side == SKY_SIDE_DOWN)
+            continue;
+        R_SkySide(side, ctx.viewOrigin, verts, indexes);
+        const uint32_t base = uint32_t(dome.size());
+        for (drawVert_t &v : verts) {
+            R_CloudCoordinates(v.normal, sky->cloudHeight, v.st);
+            dome.push_back(v);
+        }
+        for (uint32_t index : indexes)
+            domeIndexes.push_back(base + index);
+    }
+    drawContext_t cloudCtx = boxCtx;
+    cloudCtx.skyPass = true;
+    R_DrawStages(sky, -1, dome.data(), int(dome.size()), domeIndexes.data(), int(domeIndexes.size()), cloudCtx);
+}

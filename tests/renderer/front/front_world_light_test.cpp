@@ -1,0 +1,415 @@
+// What a map made by others needs beyond its surfaces: the sky (a far box around the viewer and
+// the cloud stages on the dome), models lit from the map's light grid, and fog volumes. The
+// light-grid sampling is checked on its own; the drawing cases need an X display and skip
+// without one.
+#include "front_fixture.h"
+
+#include "engine/cm/bsp_format.h"
+#include "renderer/tr_local.h"
+#include "tools/mapbuild/mapbuild.h"
+
+#include <cmath>
+
+namespace front {
+namespace {
+
+// ---- light-grid sampling
+
+// A grid of bx x by x bz points 64 x 64 x 128 apart from the origin, every point dark.
+lightGrid_t MakeGrid(int bx, int by, int bz) {
+    lightGrid_t g;
+    VectorSet(g.origin, 0, 0, 0);
+    VectorSet(g.size, 64, 64, 128);
+    g.bounds[0] = bx, g.bounds[1] = by, g.bounds[2] = bz;
+    g.data.assign(size_t(bx) * by * bz * BSP_LIGHTGRID_BYTES, 0);
+    return g;
+}
+
+void SetPoint(lightGrid_t &g, int x, int y, int z, byte ambient, byte directed, byte down, byte round) {
+    byte *p = &g.data[((size_t(z) * g.bounds[1] + size_t(y)) * g.bounds[0] + size_t(x)) * BSP_LIGHTGRID_BYTES];
+    p[0] = p[1] = p[2] = ambient;
+    p[3] = p[4] = p[5] = directed;
+    p[6] = down, p[7] = round;
+}
+
+TEST(LightGrid, SamplesBetweenPointsLeavingOutSolidAndClampingOutside) {
+    // Two points lit along x (the second brighter), a third in solid, in a 3 x 1 x 1 row.
+    lightGrid_t g = MakeGrid(3, 1, 1);
+    SetPoint(g, 0, 0, 0, 40, 100, 0, 0);     // light from straight above
+    SetPoint(g, 1, 0, 0, 120, 20, 64, 0);    // from +x: a quarter turn down from +z
+    struct Case {
+        float x, y, z;
+        float ambient, directed;
+        const char *why;
+    } cases[] = {
+        { 0, 0, 0, 40, 100, "on a point: its own light" },
+        { 32, 0, 0, 80, 60, "half way: the mean of the two" },
+        { 16, 0, 0, 60, 80, "a quarter of the way: weighted by nearness" },
+        { 96, 0, 0, 120, 20, "between a lit point and one in solid: the lit one alone" },
+        { -500, 0, 0, 40, 100, "before the grid: its first point" },
+        { 32, 900, -900, 80, 60, "beyond the grid on the other axes: clamped to its edge" },
+    };
+    for (const Case &c : cases) {
+        const vec3_t point = { c.x, c.y, c.z };
+        vec3_t ambient, directed, dir;
+        ASSERT_TRUE(R_SampleLightGrid(g, point, ambient, directed, dir)) << c.why;
+        EXPECT_NEAR(ambient[0], c.ambient, 0.01f) << c.why;
+        EXPECT_NEAR(ambient[2], c.ambient, 0.01f) << c.why;
+        EXPECT_NEAR(directed[1], c.directed, 0.01f) << c.why;
+        EXPECT_NEAR(R_Length(dir), 1.0f, 1e-4f) << c.why;
+    }
+    vec3_t ambient, directed, dir;
+    const vec3_t above = { 0, 0, 0 }, side = { 64, 0, 0 }, half = { 32, 0, 0 };
+    ASSERT_TRUE(R_SampleLightGrid(g, above, ambient, directed, dir));
+    EXPECT_NEAR(dir[2], 1.0f, 1e-4f) << "byte 6 zero: the light is overhead";
+    ASSERT_TRUE(R_SampleLightGrid(g, side, ambient, directed, dir));
+    EXPECT_NEAR(dir[0], 1.0f, 1e-4f) << "a quarter turn down from +z at no turn round it: +x";
+    ASSERT_TRUE(R_SampleLightGrid(g, half, ambient, directed, dir));
+    EXPECT_NEAR(dir[0], dir[2], 1e-4f) << "half way the directions blend";
+}
+
+TEST(LightGrid, AnswersNothingWithoutLight) {
+    lightGrid_t solid = MakeGrid(2, 2, 2);
+    const vec3_t point = { 10, 10, 10 };
+    vec3_t ambient = { 7, 7, 7 }, directed, dir;
+    EXPECT_FALSE(R_SampleLightGrid(solid, point, ambient, directed, dir)) << "every point around lies in solid";
+    EXPECT_FLOAT_EQ(ambient[0], 7) << "and the outputs are left alone";
+    EXPECT_FALSE(R_SampleLightGrid(lightGrid_t{}, point, ambient, directed, dir)) << "an empty grid";
+    lightGrid_t short_ = MakeGrid(2, 2, 2);
+    short_.data.resize(8);
+    EXPECT_FALSE(R_SampleLightGrid(short_, point, ambient, directed, dir)) << "data that does not fill the bounds";
+}
+
+TEST(LightGrid, PointsComeFromTheWorldBoundsAndTheGridSize) {
+    struct Case {
+        vec3_t mins, maxs;
+        const char *key;
+        float origin0, origin2;
+        int bounds[3];
+        const char *why;
+    } cases[] = {
+        { { -272, -144, -16 }, { 272, 144, 144 }, "", -256, 0, { 9, 5, 2 }, "the default 64 64 128" },
+        { { -272, -144, -16 }, { 272, 144, 144 }, "32 32 64", -256, 0, { 17, 9, 3 }, "the worldspawn's gridsize" },
+        { { -272, -144, -16 }, { 272, 144, 144 }, "32 0 64", -256, 0, { 9, 5, 2 }, "a zero size is refused" },
+        { { -272, -144, -16 }, { 272, 144, 144 }, "junk", -256, 0, { 9, 5, 2 }, "so are words" },
+        { { 10, 10, 10 }, { 20, 20, 20 }, "", 64, 128, { 0, 0, 0 }, "bounds that hold no point give no grid" },
+    };
+    for (const Case &c : cases) {
+        lightGrid_t g;
+        R_SetupLightGrid(g, c.mins, c.maxs, c.key);
+        EXPECT_FLOAT_EQ(g.origin[0], c.origin0) << c.why;
+        EXPECT_FLOAT_EQ(g.origin[2], c.origin2) << c.why;
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(g.bounds[i], c.bounds[i]) << c.why << " axis " << i;
+    }
+}
+
+// ---- drawn on built maps
+
+sceneView_t ViewFrom(float x, float y, float z, const vec3_t forward, const vec3_t left) {
+    sceneView_t view{};
+    view.width = kWidth;
+    view.height = kHeight;
+    view.fovX = 90;
+    view.fovY = float(2 * atan(tan(M_PI / 4) * kHeight / kWidth) * 180 / M_PI);
+    VectorSet(view.viewOrigin, x, y, z);
+    VectorCopy(forward, view.viewAxis[0]);
+    VectorCopy(left, view.viewAxis[1]);
+    R_Cross(forward, left, view.viewAxis[2]);
+    view.time = 1000;
+    return view;
+}
+
+const vec3_t kPlusX = { 1, 0, 0 }, kPlusY = { 0, 1, 0 };
+
+// The six walls of a closed room with one shader, 1024 wide, around the origin.
+std::vector<mapbuild::Brush> ClosedRoom(const char *shader) {
+    using mapbuild::BoxBrush;
+    return {
+        BoxBrush({ -528, -528, -528 }, { 528, 528, -512 }, shader), BoxBrush({ -528, -528, 512 }, { 528, 528, 528 }, shader),
+        BoxBrush({ -528, -528, -512 }, { -512, 528, 512 }, shader), BoxBrush({ 512, -528, -512 }, { 528, 528, 512 }, shader),
+        BoxBrush({ -512, -528, -512 }, { 512, -512, 512 }, shader), BoxBrush({ -512, 512, -512 }, { 512, 528, 512 }, shader),
+    };
+}
+
+// An 8 x 8 picture in four quarters: top-left, top-right, bottom-left, bottom-right.
+std::vector<uint8_t> QuarteredTga(const uint8_t quarters[4][3]) {
+    std::vector<byte> rgb(8 * 8 * 3);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++)
+            memcpy(&rgb[size_t(y * 8 + x) * 3], quarters[(y >= 4) * 2 + (x >= 4)], 3);
+    return R_EncodeTGA(rgb.data(), 8, 8, 3, 0);
+}
+
+using FrontWorldLight = FrontWindowTest;
+
+TEST_F(FrontWorldLight, SkyBoxSidesLieInTheirDirectionsWithTheCloudsOverThem) {
+    using namespace mapbuild;
+    Description d;
+    d.shaders = { { "textures/test/sky", 1, SHADER_SURF_SKY }, { "textures/test/pillar" } };
+    Entity world;
+    world.keys = { { "classname", "worldspawn" } };
+    world.brushes = ClosedRoom("textures/test/sky");
+    world.brushes.push_back(BoxBrush({ 100, -20, 44 }, { 140, 20, 84 }, "textures/test/pillar"));
+    // Beyond the +y sky wall: hidden by the sky surface in front of it.
+    world.brushes.push_back(BoxBrush({ -60, 600, 14 }, { 60, 700, 114 }, "textures/test/pillar"));
+    d.entities.push_back(world);
+    HomeFile("maps/sky.bsp", BuildMap(d));
+    // The clouds add 40 over every side but the bottom, which lies below the dome.
+    HomeText("scripts/sky.shader",
+             "textures/test/sky\n{\n  surfaceparm sky\n  skyParms env/test 256 -\n"
+             "  {\n    map env/cloud.tga\n    blendFunc GL_ONE GL_ONE\n    tcMod scroll 0.1 0\n  }\n}\n");
+    HomeFile("env/cloud.tga", SolidTga(8, 8, 40, 40, 40));
+    const uint8_t right[4][3] = { { 200, 0, 0 }, { 200, 100, 0 }, { 100, 0, 0 }, { 100, 100, 0 } };
+    HomeFile("env/test_rt.tga", QuarteredTga(right));
+    HomeFile("env/test_bk.tga", SolidTga(8, 8, 0, 200, 0));
+    HomeFile("env/test_lf.tga", SolidTga(8, 8, 0, 0, 200));
+    HomeFile("env/test_ft.tga", SolidTga(8, 8, 200, 200, 0));
+    HomeFile("env/test_up.tga", SolidTga(8, 8, 0, 200, 200));
+    HomeFile("env/test_dn.tga", SolidTga(8, 8, 200, 0, 200));
+    HomeFile("textures/test/pillar.tga", SolidTga(8, 8, 255, 255, 255));
+    Start();
+    re->RE_LoadWorldMap("maps/sky.bsp");
+    re->RE_FinishRegistration();
+
+    re->RE_BeginFrame(0);
+    sceneView_t view = ViewFrom(0, 0, 64, kPlusX, kPlusY);
+    re->R_RenderScene(&view);
+    const probe_t ahead[] = {
+        { 40, 60, 240, 40, 40, "+x: the right side's top-left, upright and unmirrored" },
+        { 280, 60, 240, 140, 40, "its top-right" },
+        { 40, 180, 140, 40, 40, "its bottom-left" },
+        { 280, 180, 140, 140, 40, "its bottom-right" },
+        { 160, 120, 255, 255, 255, "the world draws over the sky" },
+    };
+    ExpectPixels(Screenshot("sky_ahead"), ahead, std::size(ahead));
+
+    struct Look {
+        vec3_t forward, left;
+        probe_t probe;
+    } looks[] = {
+        { { -1, 0, 0 }, { 0, -1, 0 }, { 160, 120, 40, 240, 40, "-x: the back" } },
+        { { 0, 1, 0 }, { -1, 0, 0 }, { 160, 120, 40, 40, 240, "+y: the left, over the box beyond the sky wall" } },
+        { { 0, -1, 0 }, { 1, 0, 0 }, { 160, 120, 240, 240, 40, "-y: the front" } },
+        { { 0, 0, 1 }, { 0, 1, 0 }, { 160, 120, 40, 240, 240, "+z: the top" } },
+        { { 0, 0, -1 }, { 0, 1, 0 }, { 160, 120, 200, 0, 200, "-z: the bottom, without clouds" } },
+    };
+    for (const Look &look : looks) {
+        re->RE_BeginFrame(0);
+        view = ViewFrom(0, 0, 64, look.forward, look.left);
+        re->R_RenderScene(&view);
+        ExpectPixels(Screenshot("sky_look"), &look.probe, 1);
+    }
+
+    // The box is at infinite distance: moving the eye moves nothing in it.
+    re->RE_BeginFrame(0);
+    view = ViewFrom(-400, 300, -300, kPlusX, kPlusY);
+    re->R_RenderScene(&view);
+    const probe_t moved[] = { { 40, 60, 240, 40, 40, "the same quarter after the eye moved" } };
+    ExpectPixels(Screenshot("sky_moved"), moved, std::size(moved));
+}
+
+// A 32 x 32 square of one frame in the y-z plane; its normals point at -x (half a turn round
+// from +x, a quarter turn down from +z).
+std::vector<uint8_t> SquareModel(const char *shader) {
+    std::vector<uint8_t> f;
+    auto i32 = [&](int32_t v) { f.insert(f.end(), reinterpret_cast<uint8_t *>(&v), reinterpret_cast<uint8_t *>(&v) + 4); };
+    auto f32 = [&](float v) { f.insert(f.end(), reinterpret_cast<uint8_t *>(&v), reinterpret_cast<uint8_t *>(&v) + 4); };
+    auto text = [&](const char *t, size_t n) { std::string s(t); s.resize(n, '\0'); f.insert(f.end(), s.begin(), s.end()); };
+    auto i16 = [&](int16_t v) { f.insert(f.end(), reinterpret_cast<uint8_t *>(&v), reinterpret_cast<uint8_t *>(&v) + 2); };
+    const int32_t ofsFrames = 108, ofsTags = ofsFrames + 56, ofsSurfaces = ofsTags + 112;
+    const int32_t surfHeader = 108, ofsShaders = surfHeader, ofsTris = ofsShaders + 68, ofsSt = ofsTris + 2 * 12,
+                  ofsXyz = ofsSt + 4 * 8, surfEnd = ofsXyz + 4 * 8;
+    text("IDP3", 4), i32(15), text("square", 64), i32(0), i32(1), i32(1), i32(1), i32(0);
+    i32(ofsFrames), i32(ofsTags), i32(ofsSurfaces), i32(ofsSurfaces + surfEnd);
+    for (float v : { 0.f, -16.f, -16.f, 0.f, 16.f, 16.f, 0.f, 0.f, 0.f, 23.f })
+        f32(v);
+    text("frame0", 16);
+    text("tag_top", 64);
+    for (float v : { 0.f, 0.f, 16.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f })
+        f32(v);
+    text("IDP3", 4), text("square", 64), i32(0), i32(1), i32(1), i32(4), i32(2);
+    i32(ofsTris), i32(ofsShaders), i32(ofsSt), i32(ofsXyz), i32(surfEnd);
+    text(shader, 64), i32(0);
+    for (int32_t v : { 0, 1, 3, 3, 1, 2 })
+        i32(v);
+    for (float v : { 0.f, 0.f, 1.f, 0.f, 1.f, 1.f, 0.f, 1.f })
+        f32(v);
+    const int16_t corners[4][2] = { { 16, 16 }, { -16, 16 }, { -16, -16 }, { 16, -16 } };
+    for (const auto &c : corners)
+        i16(0), i16(int16_t(c[0] * 64)), i16(int16_t(c[1] * 64)), i16(int16_t(128 << 8 | 64));
+    return f;
+}
+
+TEST_F(FrontWorldLight, ModelsTakeTheLightOfTheGridWhereTheyStand) {
+    using namespace mapbuild;
+    Description d;
+    d.shaders = { { "textures/test/wall" } };
+    Entity world;
+    world.keys = { { "classname", "worldspawn" } };
+    world.brushes = { BoxBrush({ -272, -144, -16 }, { 272, 144, 0 }, "textures/test/wall"),
+                      BoxBrush({ -272, -144, 128 }, { 272, 144, 144 }, "textures/test/wall") };
+    d.entities.push_back(world);
+    // The corner at +y is dark; the rest is lit from the viewer's side (-x).
+    d.lights = { { { -300, 32, -300 }, { 300, 300, 300 }, { 4, 4, 4 }, { 0, 0, 0 }, { 0, 0, 1 } },
+                 { { -300, -300, -300 }, { 300, 300, 300 }, { 20, 20, 20 }, { 20, 10, 0 }, { -1, 0, 0 } } };
+    HomeFile("maps/grid.bsp", BuildMap(d));
+    HomeFile("textures/test/wall.tga", SolidTga(8, 8, 255, 255, 255));
+    HomeFile("models/test/square.md3", SquareModel("models/test/square"));
+    HomeFile("models/test/square.tga", SolidTga(4, 4, 255, 255, 255));
+    HomeText("scripts/models.shader",
+             "models/test/square\n{\n  cull none\n  {\n    map models/test/square.tga\n    rgbGen lightingDiffuse\n  }\n}\n");
+    Start();
+    re->RE_LoadWorldMap("maps/grid.bsp");
+    const int model = re->RE_RegisterModel("models/test/square.md3");
+    ASSERT_GT(model, 0);
+    re->RE_FinishRegistration();
+
+    vec3_t ambient, directed, dir;
+    const vec3_t lit = { 100, -64, 64 }, dark = { 100, 96, 64 };
+    EXPECT_EQ(re->RE_SampleLightAtPoint(lit, ambient, directed, dir), 1);
+    // Four times the map's colours: its two over-bright bits.
+    EXPECT_NEAR(ambient[0], 80, 0.01f);
+    EXPECT_NEAR(directed[0], 80, 0.01f);
+    EXPECT_NEAR(directed[1], 40, 0.01f);
+    EXPECT_NEAR(dir[0], -1, 0.02f);
+    EXPECT_EQ(re->RE_SampleLightAtPoint(dark, ambient, directed, dir), 1);
+    EXPECT_NEAR(ambient[0], 16, 0.01f);
+
+    renderRefEntity e{};
+    e.reType = RSHAPE_MODEL;
+    e.model = model;
+    VectorSet(e.axis[0], 1, 0, 0);
+    VectorSet(e.axis[1], 0, 1, 0);
+    VectorSet(e.axis[2], 0, 0, 1);
+    sceneView_t view = ViewFrom(-100, 0, 64, kPlusX, kPlusY);
+    view.renderFlags = SCENE_VIEW_NO_WORLD;
+    re->RE_BeginFrame(0);
+    VectorCopy(lit, e.origin);
+    re->RE_AddRefEntityToScene(&e, qfalse);
+    VectorCopy(dark, e.origin);
+    re->RE_AddRefEntityToScene(&e, qfalse);
+    re->R_RenderScene(&view);
+    const probe_t probes[] = {
+        { 211, 120, 160, 120, 80, "in the light: ambient plus the directed light it faces" },
+        { 83, 120, 16, 16, 16, "in the dark corner: its dim ambient alone" },
+    };
+    ExpectPixels(Screenshot("grid_models"), probes, std::size(probes));
+}
+
+// A white room 512 x 256 x 128 inside with orange fog filling its far half (x 0 to 256), and a
+// light grid lit everywhere.
+std::vector<uint8_t> FogRoom() {
+    using namespace mapbuild;
+    Description d;
+    d.shaders = { { "textures/test/white" }, { "textures/test/fog", 0x40, 0, false, true } };
+    Entity world;
+    world.keys = { { "classname", "worldspawn" } };
+    // The floor in two, so the half outside the fog is not in it.
+    world.brushes = {
+        BoxBrush({ -272, -144, -16 }, { 0, 144, 0 }, "textures/test/white"),
+        BoxBrush({ 0, -144, -16 }, { 272, 144, 0 }, "textures/test/white"),
+        BoxBrush({ -272, -144, 128 }, { 272, 144, 144 }, "textures/test/white"),
+        BoxBrush({ -272, -144, 0 }, { -256, 144, 128 }, "textures/test/white"),
+        BoxBrush({ 256, -144, 0 }, { 272, 144, 128 }, "textures/test/white"),
+        BoxBrush({ -272, -144, 0 }, { 272, -128, 128 }, "textures/test/white"),
+        BoxBrush({ -272, 128, 0 }, { 272, 144, 128 }, "textures/test/white"),
+        BoxBrush({ 0, -128, 0 }, { 256, 128, 128 }, "textures/test/fog"),
+    };
+    d.entities.push_back(world);
+    d.lights = { { { -300, -300, -300 }, { 300, 300, 300 }, { 20, 20, 20 }, { 0, 0, 0 }, { 0, 0, 1 } } };
+    return mapbuild::BuildMap(d);
+}
+
+TEST_F(FrontWorldLight, FogThickensWithTheDistanceSeenThroughIt) {
+    HomeFile("maps/fog.bsp", FogRoom());
+    HomeFile("textures/test/white.tga", SolidTga(8, 8, 255, 255, 255));
+    HomeText("scripts/fog.shader", "textures/test/fog\n{\n  surfaceparm fog\n  fogParms ( 1 0.5 0 ) 200\n}\n");
+    Start();
+    re->RE_LoadWorldMap("maps/fog.bsp");
+    re->RE_FinishRegistration();
+    re->RE_BeginFrame(0);
+    const sceneView_t view = ViewFrom(-200, 0, 64, kPlusX, kPlusY);
+    re->R_RenderScene(&view);
+    const std::vector<uint8_t> shot = Screenshot("fog");
+    const probe_t probes[] = {
+        { 160, 230, 255, 255, 255, "the floor before the fog is clear" },
+        { 160, 120, 255, 128, 0, "the far wall, 256 units into fog opaque after 200: the fog's colour" },
+    };
+    ExpectPixels(shot, probes, std::size(probes));
+    ASSERT_EQ(shot.size(), size_t(kWidth) * kHeight * 4);
+    // Up the floor from the fog's edge towards the far wall, blue (which the fog has none of)
+    // falls with the distance seen through the fog.
+    int previous = 256;
+    for (int row : { 168, 160, 154, 150 }) {
+        const int blue = shot[(size_t(row) * kWidth + 160) * 4 + 2];
+        EXPECT_LT(blue, previous) << "row " << row;
+        EXPECT_GT(blue, 0) << "row " << row << " is not yet opaque";
+        previous = blue;
+    }
+}
+
+// A lump's records, read and written in place.
+template <class T>
+T *Records(std::vector<uint8_t> &map, int lump, size_t *count = nullptr) {
+    bspHeader_t header;
+    memcpy(&header, map.data(), sizeof(header));
+    if (count)
+        *count = size_t(header.lumps[lump].filelen) / sizeof(T);
+    return reinterpret_cast<T *>(map.data() + header.lumps[lump].fileofs);
+}
+
+TEST_F(FrontWorldLight, DamagedFogsAreRefusedAndAMisfitLightGridIsLeftOut) {
+    HomeText("scripts/fog.shader", "textures/test/fog\n{\n  fogParms ( 1 0.5 0 ) 200\n}\n");
+    Start();
+    const std::vector<uint8_t> good = FogRoom();
+    struct Case {
+        void (*damage)(std::vector<uint8_t> &);
+        const char *message;
+    } cases[] = {
+        { [](std::vector<uint8_t> &m) { Records<bspFog_t>(m, LUMP_FOGS)->brushNum = 999; }, "damaged fog lump" },
+        { [](std::vector<uint8_t> &m) { Records<bspFog_t>(m, LUMP_FOGS)->brushNum = -1; }, "damaged fog lump" },
+        { [](std::vector<uint8_t> &m) { Records<bspFog_t>(m, LUMP_FOGS)->visibleSide = 99; }, "damaged fog lump" },
+        { [](std::vector<uint8_t> &m) {
+              bspFog_t *fog = Records<bspFog_t>(m, LUMP_FOGS);
+              Records<bspBrush_t>(m, LUMP_BRUSHES)[fog->brushNum].numSides = 1 << 20;
+          },
+          "damaged brush lump" },
+        { [](std::vector<uint8_t> &m) { Records<bspSurface_t>(m, LUMP_SURFACES)->fogNum = 1; }, "damaged surface lump" },
+        { [](std::vector<uint8_t> &m) { Records<bspSurface_t>(m, LUMP_SURFACES)->fogNum = -7; }, "damaged surface lump" },
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> bad = good;
+        c.damage(bad);
+        HomeFile("maps/bad.bsp", bad);
+        try {
+            re->RE_LoadWorldMap("maps/bad.bsp");
+            ADD_FAILURE() << c.message << ": loaded";
+        } catch (const std::runtime_error &e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_EQ(e.what()[0], '1') << "a drop error";
+        }
+    }
+
+    const vec3_t point = { 0, 0, 64 };
+    vec3_t ambient;
+    HomeFile("maps/good.bsp", good);
+    re->RE_LoadWorldMap("maps/good.bsp");
+    EXPECT_EQ(re->RE_SampleLightAtPoint(point, ambient, nullptr, nullptr), 1) << "the grid as built fits";
+    EXPECT_FLOAT_EQ(ambient[0], 80);
+
+    // One point too few: the points can no longer be placed, so models get the plain light.
+    std::vector<uint8_t> misfit = good;
+    bspHeader_t header;
+    memcpy(&header, misfit.data(), sizeof(header));
+    header.lumps[LUMP_LIGHTGRID].filelen -= BSP_LIGHTGRID_BYTES;
+    memcpy(misfit.data(), &header, sizeof(header));
+    HomeFile("maps/misfit.bsp", misfit);
+    re->RE_LoadWorldMap("maps/misfit.bsp");
+    EXPECT_EQ(PrintedWith("light grid mismatch"), 1);
+    EXPECT_EQ(re->RE_SampleLightAtPoint(point, ambient, nullptr, nullptr), 0);
+    EXPECT_FLOAT_EQ(ambient[0], 150);
+}
+
+}   // namespace
+}   // namespace front
