@@ -29,7 +29,7 @@ static void (*const thinkTable[115])(gentity *) = {
     /*  20 */ G_ReleaseEntity,
     /*  21 */ FinishSpawningItem,
     /*  22 */ G_PortalFindCameraThink,
-    /*  23 */ G_PhysicsObjectThink,
+    /*  23 */ G_RunObjectPhysics,
     /*  24 */ G_MoverReturnThink,
     /*  25 */ G_MoverStartThink,
     /*  26 */ G_MoverTeamSyncThink,

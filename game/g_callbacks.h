@@ -152,7 +152,7 @@ void SP_shooter_plasma(gentity *ent);
 void SP_object_cargo_barrel1(gentity *ent);
 
 // physics objects
-void G_PhysicsObjectThink(gentity *self);
+void G_RunObjectPhysics(gentity *self);
 
 // the mover machinery
 void G_MoverReturnThink(gentity *self);

@@ -225,14 +225,6 @@ void G_DreadnoughtCrawlerThink(gentity *self) {}
 void G_BotRocketThink(gentity *self) {}
 void G_BotRocketDie(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath) {}
 
-// physics objects
-void G_PhysicsObjectThink(gentity *self) {}
-
-// missiles and the detpack
-void G_DetpackStick(gentity *self, gentity *other, const traceResult_t *trace) {}
-
-
-void G_RunMissile(gentity *ent) { G_RunEntityThink(ent); }
 
 // ---- services of neighbour modules the server game calls, for those whose owners have not
 // written them yet. Each is weak, so the owner's definition replaces it at link time; each does
@@ -336,14 +328,13 @@ KV_STANDIN void Q3_LogMessage(int logLevel, const char *fmt, ...) {
 
 KV_STANDIN void Q3_StartScript(gentity *, const char *) {}
 
-// what the console commands use of the NPC code, the scripts, the bolt-ons and the detpack
+// what the console commands use of the NPC code, the scripts and the bolt-ons
 KV_STANDIN void NPC_ConsoleCommand() {}
 KV_STANDIN void NAV_ConsoleCommand() {}
 KV_STANDIN void NPC_SquadOrderCommand() {}
 KV_STANDIN void NPC_SquadHailCommand() {}
 KV_STANDIN void NPC_MakeFormationCommand() {}
 KV_STANDIN void Q3_ScriptLogCommand() {}
-KV_STANDIN void G_UseDetpack(int, int) {}
 KV_STANDIN int G_AttachBoltOn(gentity *, const char *) { return MAX_BOLTON_SLOTS; }
 KV_STANDIN void G_DetachBoltOn(gentity *, const char *) {}
 
