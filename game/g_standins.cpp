@@ -217,14 +217,6 @@ void G_TurretToggle(gentity *self, gentity *other, gentity *activator) {}
 void G_TurretHeadDie(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath) {}
 void SP_misc_turret(gentity *ent) {}
 
-// projectile weapons' explosions and thinks
-void G_GrenadeExplode(gentity *self) {}
-void G_ShrapnelExplode(gentity *self) {}
-void G_QuantumSeekerThink(gentity *self) {}
-void G_DreadnoughtCrawlerThink(gentity *self) {}
-void G_BotRocketThink(gentity *self) {}
-void G_BotRocketDie(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath) {}
-
 
 // ---- services of neighbour modules the server game calls, for those whose owners have not
 // written them yet. Each is weak, so the owner's definition replaces it at link time; each does
@@ -287,20 +279,6 @@ KV_STANDIN void CG_ChangeWeaponTo(int weapon) {
         player->client->ps.weapon = weapon;
 }
 KV_STANDIN void Q3_SetVariableOrField(int, int, const char *, const char *) {}
-KV_STANDIN void G_FireWeapon4(gentity *, int, int) {}
-KV_STANDIN void G_FireGrenade(gentity *, int) {}
-KV_STANDIN void G_FireQuantum(gentity *, int) {}
-KV_STANDIN void G_FireVelquorSpread(gentity *) {}
-KV_STANDIN void G_LaunchQuaxilProjectile(gentity *) {}
-KV_STANDIN void G_LaunchDreadnoughtCrawler(gentity *) {}
-KV_STANDIN void G_FireOmbrixWeapon(gentity *) {}
-KV_STANDIN void G_FireBotWelder(gentity *) {}
-KV_STANDIN void G_LaunchBotRocket(gentity *) {}
-KV_STANDIN void G_FireForgeProjectile(gentity *) {}
-KV_STANDIN void G_FirePsychicProjectile(gentity *) {}
-KV_STANDIN void G_FireParasiteAcid(gentity *) {}
-KV_STANDIN void G_FireVelquorAttack(gentity *) {}
-KV_STANDIN void G_FirePaladin(gentity *) {}
 
 // what triggers and targets use of the NPC code and the scripts
 KV_STANDIN int G_TeamNumberByName(const char *name) {
