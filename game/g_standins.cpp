@@ -119,21 +119,6 @@ void SP_fx_velquor_mushrooms(gentity *ent) {}
 void SP_fx_dn_beam_glow(gentity *ent) {}
 void SP_fx_garden_fountain(gentity *ent) {}
 
-// breakables and camera entities
-void func_breakable_think(gentity *self) {}
-void func_breakable_use(gentity *self, gentity *other, gentity *activator) {}
-void misc_model_breakable_use(gentity *self, gentity *other, gentity *activator) {}
-void misc_model_breakable_toggle_use(gentity *self, gentity *other, gentity *activator) {}
-void func_breakable_pain(gentity *self, gentity *attacker, int damage) {}
-void misc_model_breakable_pain(gentity *self, gentity *attacker, int damage) {}
-void func_breakable_die(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath) {}
-void misc_model_breakable_die(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath) {}
-void misc_model_breakable_break_die(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath) {}
-void SP_func_breakable(gentity *ent) {}
-void SP_misc_model_breakable(gentity *ent) {}
-void SP_misc_camera_focus(gentity *ent) {}
-void SP_misc_camera_track(gentity *ent) {}
-
 // supply stations and the replicator
 void G_HealthStationThink(gentity *self) {}
 void G_AmmoStationThink(gentity *self) {}
@@ -273,6 +258,8 @@ KV_STANDIN void Timer_Set(gentity *, const char *, int) {}
 KV_STANDIN void FX_ShieldFlash(const vec3_t, const vec3_t) {}
 KV_STANDIN void FX_ShieldHitSparks(const vec3_t, const vec3_t) {}
 KV_STANDIN void FX_SurfaceBlast(const vec3_t, const vec3_t, int, float, float) {}
+KV_STANDIN void FX_DebrisExplosion(const vec3_t, const vec3_t) {}
+KV_STANDIN void NPC_SpawnContainerCreature(gentity *spawner) { G_ReleaseEntity(spawner); }
 KV_STANDIN void CG_ChangeWeaponTo(int weapon) {
     gentity *player = &gameEntities[0];
     if (player->client && (player->client->ps.stats[STAT_WEAPONS] & (1 << weapon)))
