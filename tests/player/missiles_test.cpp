@@ -136,6 +136,31 @@ TEST_F(MissileTest, ImpactDamageSparesTheHitTargetFromSplash) {
     EXPECT_FALSE(m->isUsed) << "the event carrier is freed after its event";
 }
 
+TEST_F(MissileTest, AdaptedShieldTurnsTheHitIntoAMissButNotTheSplash) {
+    StartLevel("", now = 1000);
+    gentity *player = Begin();
+    const vec3_t aAt = { 300, 300, 24 }, bAt = { 300, 380, 24 };
+    gentity *a = Npc(aAt, TEAM_OMBRIX, 200);
+    gentity *b = Npc(bAt, TEAM_OMBRIX, 200);
+    static npcInfo_t shieldedNpc;
+    shieldedNpc = npcInfo_t{};
+    shieldedNpc.aiFlags = 0x4000;
+    a->NPC = &shieldedNpc;
+    a->client->race = 2;
+    player->client->ps.adaptHits[WP_QUANTUM_BURST] = 10;   // adapted to this weapon already
+    const vec3_t start = { 100, 300, 40 }, velocity = { 1000, 0, 0 };
+    gentity *m = Missile(start, velocity, player);
+    m->state.weapon = WP_QUANTUM_BURST;
+    m->dmg = 10;
+    m->splashDamage = 50;
+    m->splashRadius = 200;
+    EventLog log;
+    RunUntil(1700, m, &log);
+    EXPECT_EQ(a->health, 200) << "the shield took the direct hit";
+    EXPECT_LT(b->health, 200) << "the splash still goes off";
+    EXPECT_EQ(log.events, std::vector<int>{ EV_MISSILE_MISS });
+}
+
 TEST_F(MissileTest, MissileWithoutDamageOnClientStillRaisesHit) {
     StartLevel("", now = 1000);
     const vec3_t aAt = { 300, 300, 24 };
