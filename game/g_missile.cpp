@@ -231,7 +231,9 @@ void G_DetpackStick(gentity *self, gentity *other, const traceResult_t *trace) {
     VectorClear(self->state.apos.trDelta);
     VectorCopy(self->currentOrigin, self->state.origin);
     VectorCopy(self->currentOrigin, self->state.pos.trBase);
-    VectorToAngles(trace->plane.normal, self->state.angles);
+    // A touch that comes with no trace (a pusher's) leaves it facing as it flew.
+    if (trace)
+        VectorToAngles(trace->plane.normal, self->state.angles);
     VectorCopy(self->state.angles, self->currentAngles);
     VectorCopy(self->state.angles, self->state.apos.trBase);
     G_PlayEntitySound(self, 0, "sound/weapons/detpacklatch.wav");
