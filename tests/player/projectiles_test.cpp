@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -226,4 +227,54 @@ TEST_F(ProjectileTest, DestroyedBotRocketShowsItsEventAndGoes) {
     Tick();
     Tick();
     EXPECT_FALSE(r->isUsed);
+}
+
+TEST_F(ProjectileTest, BotRocketHomesOnlyWhileItsTargetFacesIt) {
+    struct Case { float enemyYaw; int enemyHealth; bool steers, keepsOwner; const char *why; } cases[] = {
+        { 180, 100, true, true, "the target looks toward the rocket: it turns toward the target" },
+        { 0, 100, false, true, "the target looks away: it flies straight" },
+        { 180, 0, false, false, "the target is dead: it loses its owner and flies on" },
+    };
+    for (const Case &c : cases) {
+        StartLevel("", now = 1000);
+        Begin();
+        const vec3_t from = { 0, 300, 24 }, at = { 400, 400, 24 };
+        gentity *shooter = Npc(from, TEAM_BOTS);
+        gentity *enemy = Npc(at, TEAM_HELMORAN, c.enemyHealth ? c.enemyHealth : 1);
+        enemy->health = c.enemyHealth;
+        VectorSet(enemy->client->ps.viewangles, 0, c.enemyYaw, 0);
+        shooter->enemy = enemy;
+        Aim(shooter, 0, 0, WP_BOT_ROCKET);
+        G_FireHeldWeapon(shooter, 0);
+        gentity *r = Find("bot_rocket");
+        ASSERT_TRUE(r) << c.why;
+        EXPECT_FLOAT_EQ(r->state.pos.trDelta[0], 250) << c.why;
+        G_BotRocketThink(r);
+        EXPECT_EQ(r->state.pos.trDelta[1] > 0, c.steers) << c.why;
+        EXPECT_EQ(r->owner == shooter, c.keepsOwner) << c.why;
+        EXPECT_EQ(r->thinkTime, level.time + (c.keepsOwner ? 100 : 1000)) << c.why;
+    }
+}
+
+TEST_F(ProjectileTest, VelquorSpreadFiresThreeSizes) {
+    StartLevel("", now = 1000);
+    gentity *player = Begin();
+    Aim(player, 0, 0, WP_VELQUOR);
+    G_FireHeldWeapon(player, 0);
+    int sizes[5] = {};
+    for (int i = 1; i < gameExports.num_entities; i++) {
+        gentity *e = &gameEntities[i];
+        if (!e->isUsed || !e->classname || strcmp(e->classname, "velquor_projectile") != 0)
+            continue;
+        ASSERT_TRUE(e->count == 2 || e->count == 4);
+        sizes[e->count]++;
+        EXPECT_EQ(e->dmg, 12 * e->count);
+        EXPECT_EQ(e->maxs[0], 2 * e->count);
+        const float speed = VectorLength(e->state.pos.trDelta);
+        EXPECT_NEAR(speed, 1000 + 50 * e->count, 2);
+        const float yaw = std::atan2(e->state.pos.trDelta[1], e->state.pos.trDelta[0]) * 180 / float(M_PI);
+        EXPECT_NEAR(std::fabs(yaw), e->count == 4 ? 0 : 5, 0.2) << "the small ones 5 degrees either side";
+    }
+    EXPECT_EQ(sizes[4], 1);
+    EXPECT_EQ(sizes[2], 2);
 }
