@@ -23,13 +23,13 @@ static void (*const thinkTable[115])(gentity *) = {
     /*  14 */ nullptr,
     /*  15 */ fx_psycho_jism_think,
     /*  16 */ fx_psycho_jism_burst_think,
-    /*  17 */ func_breakable_think,
+    /*  17 */ G_BreakableBreak,
     /*  18 */ G_ExplodeInPlace,
     /*  19 */ G_ItemIdleThink,
     /*  20 */ G_ReleaseEntity,
     /*  21 */ FinishSpawningItem,
     /*  22 */ G_PortalFindCameraThink,
-    /*  23 */ G_PhysicsObjectThink,
+    /*  23 */ G_RunObjectPhysics,
     /*  24 */ G_MoverReturnThink,
     /*  25 */ G_MoverStartThink,
     /*  26 */ G_MoverTeamSyncThink,
@@ -174,8 +174,8 @@ static void (*const useTable[80])(gentity *, gentity *, gentity *) = {
     /*   1 */ fx_plasma_use,
     /*   2 */ fx_surface_explosion_use,
     /*   3 */ fx_electrical_explosion_use,
-    /*   4 */ func_breakable_use,
-    /*   5 */ misc_model_breakable_use,
+    /*   4 */ G_BreakableUse,
+    /*   5 */ G_BreakableModelUse,
     /*   6 */ G_ItemUse,
     /*   7 */ G_ShooterUse,
     /*   8 */ G_CargoBarrelUse,
@@ -244,7 +244,7 @@ static void (*const useTable[80])(gentity *, gentity *, gentity *) = {
     /*  71 */ target_autosave_use,
     /*  72 */ fx_dn_beam_glow_use,
     /*  73 */ G_DefenceGridUse,
-    /*  74 */ misc_model_breakable_toggle_use,
+    /*  74 */ G_ContainerShowUse,
     /*  75 */ G_ReplicatorUse,
     /*  76 */ G_ReplicatorTake,
     /*  77 */ G_UseInterface,
@@ -254,8 +254,8 @@ static void (*const useTable[80])(gentity *, gentity *, gentity *) = {
 
 static void (*const painTable[8])(gentity *, gentity *, int) = {
     /*   0 */ nullptr,
-    /*   1 */ func_breakable_pain,
-    /*   2 */ misc_model_breakable_pain,
+    /*   1 */ G_BreakablePain,
+    /*   2 */ G_BreakableModelPain,
     /*   3 */ NPC_Pain,
     /*   4 */ nullptr,
     /*   5 */ G_UsablePain,
@@ -265,8 +265,8 @@ static void (*const painTable[8])(gentity *, gentity *, int) = {
 
 static void (*const dieTable[11])(gentity *, gentity *, gentity *, int, int) = {
     /*   0 */ nullptr,
-    /*   1 */ func_breakable_die,
-    /*   2 */ misc_model_breakable_die,
+    /*   1 */ G_BreakableDie,
+    /*   2 */ G_BreakableModelDie,
     /*   3 */ G_PlayerDie,
     /*   4 */ G_CargoBarrelDie,
     /*   5 */ G_UsableDie,
@@ -274,7 +274,7 @@ static void (*const dieTable[11])(gentity *, gentity *, gentity *, int, int) = {
     /*   7 */ G_CreatureDie,
     /*   8 */ G_TurretHeadDie,
     /*   9 */ G_BotRocketDie,
-    /*  10 */ misc_model_breakable_break_die,
+    /*  10 */ G_CreatureContainerDie,
 };
 namespace {
 

@@ -96,15 +96,15 @@ void SP_fx_dn_beam_glow(gentity *ent);
 void SP_fx_garden_fountain(gentity *ent);
 
 // breakables and camera entities
-void func_breakable_think(gentity *self);
-void func_breakable_use(gentity *self, gentity *other, gentity *activator);
-void misc_model_breakable_use(gentity *self, gentity *other, gentity *activator);
-void misc_model_breakable_toggle_use(gentity *self, gentity *other, gentity *activator);
-void func_breakable_pain(gentity *self, gentity *attacker, int damage);
-void misc_model_breakable_pain(gentity *self, gentity *attacker, int damage);
-void func_breakable_die(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath);
-void misc_model_breakable_die(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath);
-void misc_model_breakable_break_die(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath);
+void G_BreakableBreak(gentity *self);
+void G_BreakableUse(gentity *self, gentity *other, gentity *activator);
+void G_BreakableModelUse(gentity *self, gentity *other, gentity *activator);
+void G_ContainerShowUse(gentity *self, gentity *other, gentity *activator);
+void G_BreakablePain(gentity *self, gentity *attacker, int damage);
+void G_BreakableModelPain(gentity *self, gentity *attacker, int damage);
+void G_BreakableDie(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath);
+void G_BreakableModelDie(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath);
+void G_CreatureContainerDie(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath);
 void SP_func_breakable(gentity *ent);
 void SP_misc_model_breakable(gentity *ent);
 void SP_misc_camera_focus(gentity *ent);
@@ -152,7 +152,7 @@ void SP_shooter_plasma(gentity *ent);
 void SP_object_cargo_barrel1(gentity *ent);
 
 // physics objects
-void G_PhysicsObjectThink(gentity *self);
+void G_RunObjectPhysics(gentity *self);
 
 // the mover machinery
 void G_MoverReturnThink(gentity *self);

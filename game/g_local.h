@@ -155,7 +155,7 @@ void G_PublishRegisteredItems();
 void G_SetupItemEntity(gentity *ent, itemEntry_t *item);
 void G_RunItem(gentity *ent);
 // missiles and movers
-void G_RunMissile(gentity *ent);
+void G_MoveMissile(gentity *ent);   // g_missile.cpp
 void G_MoverFrame(gentity *ent);   // the per-tick run of every ET_MOVER (g_mover.cpp)
 // bolt-ons
 void G_LoadBoltOns();

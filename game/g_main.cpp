@@ -447,7 +447,7 @@ void G_RunLevelFrame(int levelTime) {
 
         switch (ent->state.eType) {
         case ET_MISSILE:
-            G_RunMissile(ent);
+            G_MoveMissile(ent);
             continue;
         case ET_ITEM:
             G_RunItem(ent);

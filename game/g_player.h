@@ -107,6 +107,9 @@ void Timer_Set(gentity *ent, const char *name, int ms);
 void FX_ShieldFlash(const vec3_t point, const vec3_t dir);
 void FX_ShieldHitSparks(const vec3_t point, const vec3_t dir);
 void FX_SurfaceBlast(const vec3_t origin, const vec3_t normal, int flag, float size, float size2);
+void FX_DebrisExplosion(const vec3_t origin, const vec3_t dir);
+// Spawns the creature a broken container held from the spawner entity it is handed.
+void NPC_SpawnContainerCreature(gentity *spawner);
 void Q3_SetVariableOrField(int entityNum, int flag, const char *name, const char *value);
 void G_InitSessionData(gameClient_t *client);
 void G_ReadSessionData(gameClient_t *client);

@@ -118,21 +118,6 @@ void SP_fx_velquor_mushrooms(gentity *ent) {}
 void SP_fx_dn_beam_glow(gentity *ent) {}
 void SP_fx_garden_fountain(gentity *ent) {}
 
-// breakables and camera entities
-void func_breakable_think(gentity *self) {}
-void func_breakable_use(gentity *self, gentity *other, gentity *activator) {}
-void misc_model_breakable_use(gentity *self, gentity *other, gentity *activator) {}
-void misc_model_breakable_toggle_use(gentity *self, gentity *other, gentity *activator) {}
-void func_breakable_pain(gentity *self, gentity *attacker, int damage) {}
-void misc_model_breakable_pain(gentity *self, gentity *attacker, int damage) {}
-void func_breakable_die(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath) {}
-void misc_model_breakable_die(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath) {}
-void misc_model_breakable_break_die(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath) {}
-void SP_func_breakable(gentity *ent) {}
-void SP_misc_model_breakable(gentity *ent) {}
-void SP_misc_camera_focus(gentity *ent) {}
-void SP_misc_camera_track(gentity *ent) {}
-
 // supply stations and the replicator
 void G_HealthStationThink(gentity *self) {}
 void G_AmmoStationThink(gentity *self) {}
@@ -216,22 +201,6 @@ void G_TurretToggle(gentity *self, gentity *other, gentity *activator) {}
 void G_TurretHeadDie(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath) {}
 void SP_misc_turret(gentity *ent) {}
 
-// projectile weapons' explosions and thinks
-void G_GrenadeExplode(gentity *self) {}
-void G_ShrapnelExplode(gentity *self) {}
-void G_QuantumSeekerThink(gentity *self) {}
-void G_DreadnoughtCrawlerThink(gentity *self) {}
-void G_BotRocketThink(gentity *self) {}
-void G_BotRocketDie(gentity *self, gentity *inflictor, gentity *attacker, int damage, int meansOfDeath) {}
-
-// physics objects
-void G_PhysicsObjectThink(gentity *self) {}
-
-// missiles and the detpack
-void G_DetpackStick(gentity *self, gentity *other, const traceResult_t *trace) {}
-
-
-void G_RunMissile(gentity *ent) { G_RunEntityThink(ent); }
 
 // ---- services of neighbour modules the server game calls, for those whose owners have not
 // written them yet. Each is weak, so the owner's definition replaces it at link time; each does
@@ -288,25 +257,13 @@ KV_STANDIN void Timer_Set(gentity *, const char *, int) {}
 KV_STANDIN void FX_ShieldFlash(const vec3_t, const vec3_t) {}
 KV_STANDIN void FX_ShieldHitSparks(const vec3_t, const vec3_t) {}
 KV_STANDIN void FX_SurfaceBlast(const vec3_t, const vec3_t, int, float, float) {}
+KV_STANDIN void FX_DebrisExplosion(const vec3_t, const vec3_t) {}
+KV_STANDIN void NPC_SpawnContainerCreature(gentity *spawner) { G_ReleaseEntity(spawner); }
 KV_STANDIN void CG_ChangeWeaponTo(int weapon) {
     gentity *player = &gameEntities[0];
     if (player->client && (player->client->ps.stats[STAT_WEAPONS] & (1 << weapon)))
         player->client->ps.weapon = weapon;
 }
-KV_STANDIN void G_FireWeapon4(gentity *, int, int) {}
-KV_STANDIN void G_FireGrenade(gentity *, int) {}
-KV_STANDIN void G_FireQuantum(gentity *, int) {}
-KV_STANDIN void G_FireVelquorSpread(gentity *) {}
-KV_STANDIN void G_LaunchQuaxilProjectile(gentity *) {}
-KV_STANDIN void G_LaunchDreadnoughtCrawler(gentity *) {}
-KV_STANDIN void G_FireOmbrixWeapon(gentity *) {}
-KV_STANDIN void G_FireBotWelder(gentity *) {}
-KV_STANDIN void G_LaunchBotRocket(gentity *) {}
-KV_STANDIN void G_FireForgeProjectile(gentity *) {}
-KV_STANDIN void G_FirePsychicProjectile(gentity *) {}
-KV_STANDIN void G_FireParasiteAcid(gentity *) {}
-KV_STANDIN void G_FireVelquorAttack(gentity *) {}
-KV_STANDIN void G_FirePaladin(gentity *) {}
 
 // what triggers and targets use of the NPC code and the scripts
 KV_STANDIN int G_TeamNumberByName(const char *name) {
@@ -318,13 +275,12 @@ KV_STANDIN int G_TeamNumberByName(const char *name) {
     return 0;
 }
 
-// what the console commands use of the NPC code, the scripts, the bolt-ons and the detpack
+// what the console commands use of the NPC code, the scripts and the bolt-ons
 KV_STANDIN void NPC_ConsoleCommand() {}
 KV_STANDIN void NAV_ConsoleCommand() {}
 KV_STANDIN void NPC_SquadOrderCommand() {}
 KV_STANDIN void NPC_SquadHailCommand() {}
 KV_STANDIN void NPC_MakeFormationCommand() {}
-KV_STANDIN void G_UseDetpack(int, int) {}
 KV_STANDIN int G_AttachBoltOn(gentity *, const char *) { return MAX_BOLTON_SLOTS; }
 KV_STANDIN void G_DetachBoltOn(gentity *, const char *) {}
 KV_STANDIN void G_ReleaseBoltOnAsEntity(gentity *, const char *) {}

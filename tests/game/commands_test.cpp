@@ -377,3 +377,18 @@ TEST_F(CommandTest, UnknownClientCommandsAndClientlessEntitiesGetNoReply) {
 }
 
 } // namespace
+
+TEST_F(CommandTest, DetpackLineThrowsAChargeAndFiresIt) {
+    auto charges = [] {
+        int n = 0;
+        for (int i = 1; i < gameExports.num_entities; i++)
+            n += gameEntities[i].isUsed && gameEntities[i].classname && strcmp(gameEntities[i].classname, "charge") == 0;
+        return n;
+    };
+    Server({ "detpack" });
+    EXPECT_EQ(charges(), 1) << "thrown";
+    EXPECT_TRUE(player->client->ps.eFlags & 0x10000) << "the player has charges out";
+    Server({ "detpack" });
+    EXPECT_FALSE(player->client->ps.eFlags & 0x10000) << "the second line fires them";
+    EXPECT_EQ(charges(), 1) << "the charge waits for its fuse";
+}
