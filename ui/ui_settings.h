@@ -26,3 +26,4 @@ void FontPage_Open();
 void VideoMenu_Open();
 void SoundMenu_Open();
 void GameOptions_Open();
+int GameOptions_Crosshair();   // the crosshair the game options page shows, 0..11

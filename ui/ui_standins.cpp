@@ -21,6 +21,3 @@ UI_STANDIN void UI_TourSaveDialog(int) {}
 
 // Settings sections whose pages are not written yet.
 #include "ui/ui_settings.h"
-UI_STANDIN void VideoMenu_Open() {}
-UI_STANDIN void SoundMenu_Open() {}
-UI_STANDIN void GameOptions_Open() {}
