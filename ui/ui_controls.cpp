@@ -19,7 +19,7 @@ struct point_t { int x, y; };
 
 enum {
     K_CONSOLE = 96, K_BACKSPACE = 127, K_KP_DEL = 171, MAX_KEYS = 1024,
-    TAB_COUNT = 6, FRAME_GRAPHICS = 14, MAX_PAGE_ROWS = 10, SPACER = -1,
+    TAB_COUNT = 6, FRAME_GRAPHICS = 14, MAX_PAGE_ROWS = 11, SPACER = -1,
     ID_PROMPT = 400, ID_PREVIEW = 401,
 };
 
@@ -85,7 +85,7 @@ struct bindPage_t {
     const char *numbers[6];
 };
 const bindPage_t bindPages[BINDING_PAGES] = {
-    { 8, { 17, 18, 19, 20, 21, 22, 23, 24, 25, 30 }, 10, 170, 184, 284,
+    { 8, { 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 29 }, 11, 170, 184, 284,
       { "56-129", "33", "9893", "12799", "981235", "5672141" } },
     { 11, { 33, 39, 35, SPACER, 36, 37, 38 }, 7, 170, 225, 842,
       { "7172-0", "676", "331", "45601", "4678-0134", "801244" } },
@@ -94,8 +94,6 @@ const bindPage_t bindPages[BINDING_PAGES] = {
     { 10, { 3, 4, 9, 10, 2, 5, 6, 11, 7, 8 }, 10, 170, 174, 286,
       { "7-2345", "803", "32811", "560-99", "634579", "2815689" } },
 };
-// Page 0 has eleven rows: "weapprev" sits below "weapnext".
-const int weaponPageLastRow = 29;
 
 const point_t numberPositions[6] = { { 74, 66 }, { 74, 84 }, { 74, 188 }, { 74, 395 }, { 607, 174 }, { 607, 406 } };
 
@@ -108,7 +106,7 @@ const controlsTab_t controlsTabs[TAB_COUNT] = {
 // Each controls page keeps its own menu record and tab column for the library's life.
 menu_t controlsMenus[CONTROLS_PAGES];
 menuBitmap_t tabItems[CONTROLS_PAGES][TAB_COUNT];
-menuButton_t rowItems[BINDING_PAGES][MAX_PAGE_ROWS + 1];
+menuButton_t rowItems[BINDING_PAGES][MAX_PAGE_ROWS];
 menuBitmap_t previewItems[BINDING_PAGES];
 menuButton_t promptItems[BINDING_PAGES];
 
@@ -284,7 +282,6 @@ void ResetPageMenu(int page, void (*draw)(menu_t *), int (*key)(int), int footer
 void AddBindItems(int page) {
     const bindPage_t &p = bindPages[page];
     menu_t &m = controlsMenus[page];
-    const int rowCount = page == 0 ? p.rowCount + 1 : p.rowCount;
     menuBitmap_t &preview = previewItems[page];
     preview = menuBitmap_t{};
     preview.generic.type = MIT_BITMAP;
@@ -297,8 +294,8 @@ void AddBindItems(int page) {
     preview.height = 425;
     Menu_AddItem(&m, &preview);
 
-    for (int i = 0; i < rowCount; i++) {
-        const int rowId = i < p.rowCount ? p.rows[i] : weaponPageLastRow;
+    for (int i = 0; i < p.rowCount; i++) {
+        const int rowId = p.rows[i];
         menuButton_t &b = rowItems[page][i];
         b = menuButton_t{};
         b.generic.type = MIT_BUTTON;
@@ -756,8 +753,8 @@ void Controls_DrawBindRow(menuItem_t *item) {
         KeyName(row->keys[0], first);
         if (row->keys[1] != -1) {
             KeyName(row->keys[1], second);
-            const char *or_ = UI_NormalText(810);
-            snprintf(text, sizeof text, "%s %s %s%s", first, or_ ? or_ : "", second, row->keys[2] != -1 ? " ..." : "");
+            const char *joiner = UI_NormalText(810);
+            snprintf(text, sizeof text, "%s %s %s%s", first, joiner ? joiner : "", second, row->keys[2] != -1 ? " ..." : "");
         } else {
             snprintf(text, sizeof text, "%s", first);
         }

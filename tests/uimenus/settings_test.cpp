@@ -291,3 +291,28 @@ TEST_F(SettingsTest, FreeLookGreysTheMouseLookRow) {
             greyed = uis.activemenu->items[i]->flags & MIF_GRAYED;
     EXPECT_FALSE(greyed) << "opening a binding page clears the grey again";
 }
+
+TEST_F(SettingsTest, BindingPagesListTheirRowsInOrder) {
+    struct Case { int tab; std::vector<int> rows; int originY; const char *why; } cases[] = {
+        { 27, { 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 29 }, 184, "weapons: weapprev sits below weapnext" },
+        { 200, { 33, 39, 35, -1, 36, 37, 38 }, 225, "actions, with a spacer keeping the fourth row empty" },
+        { 201, { 27, 28, 1, -1, 12, 13, 14, 15, 16 }, 188, "attack and view" },
+        { 202, { 3, 4, 9, 10, 2, 5, 6, 11, 7, 8 }, 174, "movement" },
+    };
+    UI_ControlsMenu();
+    for (const Case &c : cases) {
+        Activate(c.tab);
+        std::vector<int> rows;
+        int first = -1;
+        for (int i = 0; i < uis.activemenu->nitems; i++) {
+            menuItem_t *item = uis.activemenu->items[i];
+            if (item->ownerdraw != Controls_DrawBindRow)
+                continue;
+            if (first < 0)
+                first = i;
+            EXPECT_EQ(item->y, c.originY + 20 * (i - first)) << c.why;
+            rows.push_back(item->callback ? item->id : -1);
+        }
+        EXPECT_EQ(rows, c.rows) << c.why;
+    }
+}
