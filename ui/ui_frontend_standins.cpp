@@ -9,7 +9,6 @@ UI_STANDIN void UI_InitialSetupMenu() {
     ui.AssignCvar("ui_initialsetup", "1");
     UI_MainMenu();
 }
-UI_STANDIN void UI_SettingsMenu() {}
 UI_STANDIN void UI_BiographiesMenu() {}
 UI_STANDIN void UI_SpaceMapMenu() {}
 UI_STANDIN void UI_TourMenu() {}

@@ -18,3 +18,6 @@ UI_STANDIN void UI_LibraryMenu(int) {}
 UI_STANDIN void UI_ClosingCredits(int) {}
 UI_STANDIN void UI_TourLoadDialog() {}
 UI_STANDIN void UI_TourSaveDialog(int) {}
+
+// Settings sections whose pages are not written yet.
+#include "ui/ui_settings.h"

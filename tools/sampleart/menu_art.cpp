@@ -263,6 +263,70 @@ picture_t Art_ArrowUp(bool down) {
     return pic;
 }
 
+// A crosshair: a ring with four ticks, the twelve variants differing in size and gap.
+picture_t Art_Crosshair(int variant) {
+    picture_t pic(32, 32);
+    const float gap = 3 + float(variant % 4) * 2, length = 6 + float(variant / 4) * 2;
+    if (variant % 2 == 0)
+        pic.Ring(16, 16, 4 + float(variant % 3), 1.5f, white);
+    pic.Line(16, 16 - gap, 16, 16 - gap - length, 2, white);
+    pic.Line(16, 16 + gap, 16, 16 + gap + length, 2, white);
+    pic.Line(16 - gap, 16, 16 - gap - length, 16, 2, white);
+    pic.Line(16 + gap, 16, 16 + gap + length, 16, 2, white);
+    return pic;
+}
+
+// A wave across the picture, for the settings pages' scopes and the game options' graph.
+picture_t Art_Wave(int w, int h, float cycles, bool vertical) {
+    picture_t pic(w, h);
+    const int along = vertical ? h : w, across = vertical ? w : h;
+    for (int i = 0; i < along; i++) {
+        const float v = float(across) / 2 + float(across) * 0.35f * std::sin(float(i) / float(along) * cycles * 2 * pi);
+        if (vertical)
+            pic.Line(v, float(i), v, float(i) + 1, 2, white);
+        else
+            pic.Line(float(i), v, float(i) + 1, v, 2, white);
+    }
+    return pic;
+}
+
+picture_t Art_Grid(int w, int h, int step) {
+    picture_t pic(w, h);
+    for (int x = 0; x < w; x += step)
+        pic.FillRect(x, 0, 1, h, white);
+    for (int y = 0; y < h; y += step)
+        pic.FillRect(0, y, w, 1, white);
+    return pic;
+}
+
+// Grey steps from black to white: the display page's brightness test.
+picture_t Art_GammaTest() {
+    picture_t pic(64, 64);
+    for (int i = 0; i < 8; i++) {
+        const unsigned char v = (unsigned char)(i * 255 / 7);
+        pic.FillRect(i * 8, 0, 8, 64, { v, v, v, 255 });
+    }
+    return pic;
+}
+
+picture_t Art_Mouse(bool top) {
+    picture_t pic(64, 32);
+    pic.FillRect(14, 4, 36, 24, white);
+    pic.FillRect(31, 4, 2, 12, { 0, 0, 0, 0 });
+    if (!top)
+        pic.MirrorY();
+    return pic;
+}
+
+// A round dial of the game options panel.
+picture_t Art_Dial(int w, int h) {
+    picture_t pic(w, h);
+    const float r = float(w < h ? w : h) / 2 - 2;
+    pic.Ring(float(w) / 2, float(h) / 2, r, 3, white);
+    pic.Disc(float(w) / 2, float(h) / 2, r / 3, white);
+    return pic;
+}
+
 struct menuPicture_t {
     const char *path;
     std::function<picture_t()> draw;
@@ -338,9 +402,48 @@ std::vector<sampleFile_t> SampleArt_MenuPictures() {
         { "menu/common/underline.tga", Art_Underline },
         { "menu/common/arrow_up_16.tga", [] { return Art_ArrowUp(false); } },
         { "menu/common/arrow_dn_16.tga", [] { return Art_ArrowUp(true); } },
+        // The settings pages.
+        { "menu/common/swoosh_top.tga", Art_Swoosh },
+        { "menu/common/swoosh_bottom.tga", [] { picture_t p = Art_Swoosh(); p.MirrorY(); return p; } },
+        { "menu/common/swoosh_bottomsmall.tga", [] { picture_t p = Art_Swoosh(); p.MirrorY(); return p; } },
+        { "menu/common/newswoosh.tga", [] { return Art_Elbow(false, false, 24, 12); } },
+        { "menu/common/newswoosh_long.tga", [] { picture_t p = Art_Swoosh(); p.MirrorX(); return p; } },
+        { "menu/common/monbar_2.tga", Art_MonitorBar },
+        { "menu/common/mouse1.tga", [] { return Art_Mouse(true); } },
+        { "menu/common/mouse2.tga", [] { return Art_Mouse(false); } },
+        { "menu/common/full_button2.tga", [] { return Art_RoundedBar(128, 32); } },
+        { "menu/common/con_ssetup.tga", [] { return Art_Solid(64, 8); } },
+        { "menu/common/corner_ur_8_30.tga", [] { return Art_Elbow(true, true, 30, 8); } },
+        { "menu/common/corner_ll_16_16.tga", [] { return Art_Elbow(false, false, 16, 16); } },
+        { "menu/common/corner_ll_8_16.tga", [] { return Art_Elbow(false, false, 16, 8); } },
+        { "menu/special/gamma_test.tga", Art_GammaTest },
+        { "menu/special/grid.tga", [] { return Art_Grid(128, 32, 8); } },
+        { "menu/special/sinwave_1.tga", [] { return Art_Wave(128, 32, 3, false); } },
+        { "menu/special/sinwave_2.tga", [] { return Art_Wave(128, 32, 5, false); } },
+        { "menu/meloxcontrols/sin1.tga", [] { return Art_Wave(64, 128, 2, true); } },
+        { "menu/meloxcontrols/sin2.tga", [] { return Art_Wave(64, 128, 3, true); } },
+        { "menu/meloxcontrols/sin3.tga", [] { return Art_Wave(64, 128, 4, true); } },
+        { "menu/meloxcontrols/singraph.tga", [] { return Art_Grid(64, 256, 16); } },
+        { "menu/meloxcontrols/graphbox.tga", [] { return Art_Elbow(true, false, 16, 4); } },
+        { "menu/meloxcontrols/slant1.tga", [] { return Art_Elbow(true, false, 16, 8); } },
+        { "menu/meloxcontrols/slant2.tga", [] { return Art_Elbow(false, false, 16, 8); } },
+        { "menu/meloxcontrols/bigswooptop.tga", Art_Swoosh },
+        { "menu/meloxcontrols/bigswoopbottom.tga", [] { picture_t p = Art_Swoosh(); p.MirrorY(); return p; } },
+        { "menu/meloxcontrols/lswoop.tga", [] { return Art_Elbow(false, false, 16, 4); } },
+        { "menu/meloxcontrols/lswoop2.tga", [] { return Art_Elbow(false, true, 16, 4); } },
+        { "menu/meloxcontrols/tallswoop.tga", [] { return Art_Elbow(true, false, 16, 4); } },
+        { "menu/meloxcontrols/tallswoop2.tga", [] { return Art_Elbow(true, true, 16, 4); } },
     };
     std::vector<sampleFile_t> files;
     for (const menuPicture_t &p : pictures)
         files.push_back({ p.path, p.draw().EncodeTGA() });
+    // The game options panel's dials, round1 .. round18.
+    for (int i = 1; i <= 18; i++) {
+        const int w = i == 5 || i == 6 || i == 2 ? 128 : i == 4 || i == 12 || i == 13 || i == 1 ? 128 : i == 11 ? 32 : 64;
+        const int h = i == 5 || i == 6 || i == 2 ? 128 : 64;
+        files.push_back({ "menu/meloxcontrols/round" + std::to_string(i) + ".tga", Art_Dial(w, h).EncodeTGA() });
+    }
+    for (int i = 0; i < 12; i++)
+        files.push_back({ std::string("gfx/2d/crosshair") + char('a' + i) + ".tga", Art_Crosshair(i).EncodeTGA() });
     return files;
 }
