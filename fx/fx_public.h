@@ -106,15 +106,15 @@ void FX_PlasmaJet(const vec3_t origin, const vec3_t target, const float startCol
 void FX_ElecFireSparks(const vec3_t origin, const vec3_t angles);
 void FX_SurfaceBlast(const vec3_t origin, const vec3_t normal, int flag, float size, float size2);
 void FX_ElectricalBlast(const vec3_t origin, const vec3_t target, float radius);
-void FX_SmokePuff(const vec3_t origin, const vec3_t dir, const char *shader, float speed, float radius,
-                  float spread);
+void FX_SmokePuff(const vec3_t origin, const vec3_t dir, const char *shader, float flags, float size,
+                  float speed);
 void FX_TeleporterSwirl(centity_t *cent);
 void FX_StreamParticles(centity_t *cent);
 void FX_BeamStream(centity_t *cent);
 void FX_LaserBeam(const vec3_t origin, const vec3_t start, const vec3_t end, const float colour[4], int activated);
 void FX_ExplosionTrailPuff(centity_t *cent);
-void CG_Chunks(int entityNum, const vec3_t origin, const vec3_t dir, int count, int material, int chunkType,
-               float speed, float scale);
+void CG_Chunks(int entityNum, const vec3_t origin, const vec3_t dir, int count, int kind, int modelIndex,
+               float speed, float size);   // kind 0..6 by material; a model index above 0 picks every chunk's model
 void FX_Team2EnergyBeam(centity_t *cent);
 void FX_Team2Bolt(centity_t *cent);
 void FX_Team12Bolt(centity_t *cent);

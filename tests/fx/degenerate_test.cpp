@@ -2,6 +2,7 @@
 // directions and widths, lives of no length, null vectors, numbers that are not numbers and
 // frame times of 0 and of the clamp. Whatever the input, every vertex handed to the scene is a
 // finite number and no frame goes past the scene's limits (the sanitizers watch the rest).
+#include "fx/fx_effects.h"
 #include "tests/fx/fx_fixture.h"
 
 #include <iterator>
@@ -85,6 +86,34 @@ void CreateEveryPrimitive(const Inputs &in) {
     FX_CreateCylinder(nullptr, nullptr, 1, 0, 0, 0, 0, 0, 0, 1, 0, in.life, 1);
 }
 
+// Each effect built from the primitives once, with the same inputs.
+void CreateEveryEffect(const Inputs &in) {
+    FX_SurfaceBlast(in.a, in.c, 1, in.size, in.rate);
+    FX_SurfaceBlast(in.a, nullptr, 0, in.size, in.size);
+    FX_DebrisExplosion(in.a, in.c);
+    FX_DebrisExplosion(in.a, nullptr);
+    CG_MakeExplosion(in.a, in.c, 1, 6, 2, 500, in.size, 0);
+    CG_MakeExplosion(in.a, in.c, 1, 6, 2, 0, in.size, 1);
+    CG_AddTempLight(in.a, in.b, 0, in.size);
+    for (int kind = -1; kind <= 7; kind++)
+        CG_Chunks(1, in.a, in.c, 3, kind, kind, in.rate, in.size);
+    CG_Chunks(1, in.a, nullptr, 3, 2, MAX_MODELS + 5, in.rate, in.size);
+    FX_DeathBodyChunks(1, in.a);
+    FX_DrawDebugBox(in.a, in.b, in.c, in.size);
+    FX_DrawDebugLine(in.a, in.b, in.c, in.size);
+    FX_DistanceShake(in.a, 12, 350);
+    FX_DistanceFade(in.a, in.size, in.rate);
+    FX_SparkBurst(in.a, in.c);
+    FX_SparkBurst(in.a, nullptr);
+    FX_SmokePuff(in.a, in.c, "gfx/misc/smoke", 8, in.size, in.rate);
+    FX_SmokePuff(in.a, nullptr, nullptr, 0, in.size, in.rate);
+    for (int weapon = 0; weapon < WP_NUM_WEAPONS; weapon++) {
+        CG_MissileHitEffect(nullptr, weapon, in.a, in.c);
+        CG_MissileMissEffect(nullptr, weapon, in.a, in.c);
+        FX_MissileBounce(nullptr, weapon, in.a, in.b);
+    }
+}
+
 // A floor under everything: the bouncing primitives hit it.
 void Floor(traceResult_t *tr, const float *start, const float *end, const float *, const float *, int) {
     tr->fraction = 1;
@@ -104,11 +133,13 @@ TEST_F(EffectsTest, DegenerateInputsGiveFiniteVerticesWithinTheSceneLimits) {
             FX_ResetEffects();
             SeedFor(mode);
             CreateEveryPrimitive(in);
+            CreateEveryEffect(in);
             for (size_t f = 0; f < std::size(frameTimes); f++) {
                 const int ms = frameTimes[f];
                 SetCvar(fx_freeze, f + 2 >= std::size(frameTimes));
                 Frame(ms);
                 CreateEveryPrimitive(in);   // while paused these create nothing
+                CreateEveryEffect(in);
                 EXPECT_LE(int(host.polygons.size()), FX_MAX_SCENE_POLYS) << in.what;
                 size_t verts = 0;
                 for (const fakeCgamePolygon &p : host.polygons) {
