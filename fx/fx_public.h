@@ -98,20 +98,20 @@ void FX_RobotDeathDebris(centity_t *cent);
 void FX_InjectorPuff(const vec3_t origin, const vec3_t dir, int kind);
 
 void FX_SparkBurst(const vec3_t origin, const vec3_t angles);
-void FX_SteamJet(const vec3_t origin, const vec3_t target, const vec3_t angles, int parm, float radius);
+void FX_SteamJet(const vec3_t origin, const vec3_t target, const vec3_t angles, int flags, float strength);
 void FX_CookingSteam(const vec3_t origin, float radius);
 void FX_ElectricBolt(centity_t *cent);
 void FX_DripFall(const vec3_t origin, const float colour[4], int interval, const char *shader, float size);
 void FX_PlasmaJet(const vec3_t origin, const vec3_t target, const float startColour[4], const float endColour[4]);
 void FX_ElecFireSparks(const vec3_t origin, const vec3_t angles);
 void FX_SurfaceBlast(const vec3_t origin, const vec3_t normal, int flag, float size, float size2);
-void FX_ElectricalBlast(const vec3_t origin, const vec3_t target, float radius);
+void FX_ElectricalBlast(const vec3_t origin, const vec3_t normal, float size);
 void FX_SmokePuff(const vec3_t origin, const vec3_t dir, const char *shader, float flags, float size,
                   float speed);
 void FX_TeleporterSwirl(centity_t *cent);
 void FX_StreamParticles(centity_t *cent);
 void FX_BeamStream(centity_t *cent);
-void FX_LaserBeam(const vec3_t origin, const vec3_t start, const vec3_t end, const float colour[4], int activated);
+void FX_LaserBeam(const vec3_t start, const vec3_t end, const vec3_t normal, const float colour[4], int impact);
 void FX_ExplosionTrailPuff(centity_t *cent);
 void CG_Chunks(int entityNum, const vec3_t origin, const vec3_t dir, int count, int kind, int modelIndex,
                float speed, float size);   // kind 0..6 by material; a model index above 0 picks every chunk's model

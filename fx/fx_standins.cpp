@@ -80,18 +80,10 @@ FX_AT2(FX_Weapon30Miss)
 FX_OF(FX_RobotDeathDebris)
 KV_FX_STANDIN void FX_InjectorPuff(const vec3_t a, const vec3_t dir, int kind) {}
 
-KV_FX_STANDIN void FX_SteamJet(const vec3_t a, const vec3_t b, const vec3_t angles, int parm, float radius) {}
-KV_FX_STANDIN void FX_CookingSteam(const vec3_t a, float radius) {}
-FX_OF(FX_ElectricBolt)
 KV_FX_STANDIN void FX_DripFall(const vec3_t a, const float colour[4], int interval, const char *shader, float size) {}
-KV_FX_STANDIN void FX_PlasmaJet(const vec3_t a, const vec3_t b, const float start[4], const float end[4]) {}
-FX_AT2(FX_ElecFireSparks)
-KV_FX_STANDIN void FX_ElectricalBlast(const vec3_t a, const vec3_t b, float radius) {}
 FX_OF(FX_TeleporterSwirl)
 FX_OF(FX_StreamParticles)
 FX_OF(FX_BeamStream)
-KV_FX_STANDIN void FX_LaserBeam(const vec3_t a, const vec3_t start, const vec3_t end, const float colour[4],
-                                int activated) {}
 FX_OF(FX_ExplosionTrailPuff)
 FX_OF(FX_Team2EnergyBeam)
 FX_OF(FX_Team2Bolt)

@@ -107,6 +107,32 @@ void CreateEveryEffect(const Inputs &in) {
     FX_SparkBurst(in.a, nullptr);
     FX_SmokePuff(in.a, in.c, "gfx/misc/smoke", 8, in.size, in.rate);
     FX_SmokePuff(in.a, nullptr, nullptr, 0, in.size, in.rate);
+    static const float colour[4] = { 1, 1, 1, 1 };
+    FX_SteamJet(in.a, in.b, in.c, 0x6, in.size);
+    FX_SteamJet(in.a, in.b, in.c, 0x4, in.size);
+    FX_CookingSteam(in.a, in.size);
+    for (int flags : { 0x0, 0x2 | 0x4, 0x4 | 0x8 | 0x30, 0x40 | 0x4 }) {
+        static gentity entity;
+        static centity_t cent;
+        entity = gentity{};
+        entity.spawnflags = flags;
+        entity.radius = in.size;
+        cent = centity_t{};
+        cent.gent = &entity;
+        VectorCopy(in.a, cent.lerpOrigin);
+        VectorCopy(in.b, cent.currentState.origin2);
+        FX_ElectricBolt(&cent);
+        cent.gent = nullptr;
+        FX_ElectricBolt(&cent);
+    }
+    FX_ElectricBolt(nullptr);
+    FX_PlasmaJet(in.a, in.b, colour, colour);
+    FX_ElecFireSparks(in.a, in.c);
+    FX_ElectricalBlast(in.a, in.c, in.size);
+    FX_ElectricalBlast(in.a, nullptr, in.size);
+    FX_LaserBeam(in.a, in.b, in.c, colour, 1);
+    FX_LaserBeam(in.a, in.b, in.c, colour, 0);
+    FX_LaserBeam(in.a, in.b, nullptr, colour, 0);
     for (int weapon = 0; weapon < WP_NUM_WEAPONS; weapon++) {
         CG_MissileHitEffect(nullptr, weapon, in.a, in.c);
         CG_MissileMissEffect(nullptr, weapon, in.a, in.c);

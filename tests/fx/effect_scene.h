@@ -5,6 +5,8 @@
 #include "cgame/cg_camera.h"
 #include "tests/fx/fx_fixture.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -72,4 +74,52 @@ inline void ClearScene(FakeCgameHost &host) {
     CG_InitMarkPolys();
     camera.shakeIntensity = 0;
     host.Forget();
+}
+
+// One row of an effect family's table: the effect with its arguments, the random mode of the
+// first draw, the frame time, and what it must leave behind.
+struct EffectRow {
+    const char *what;
+    std::function<void()> effect;
+    randomMode_t mode;
+    int frameTime;
+    std::map<std::string, std::pair<int, int>> primitives;   // class -> least and most
+    std::vector<const char *> shaders;                       // of the drawing primitives
+    int models, pieces;                                      // model explosions, thrown pieces
+    std::vector<const char *> sounds;
+    bool shakes;
+    const char *print;   // a print that must appear, or null
+};
+
+inline void CheckRow(FakeCgameHost &host, const EffectRow &row, void (*seedFor)(randomMode_t)) {
+    SCOPED_TRACE(row.what);
+    ClearScene(host);
+    cg.frametime = row.frameTime;
+    seedFor(row.mode);
+    row.effect();
+    const effectScene_t scene = ReadScene(host);
+    for (const auto &[name, count] : scene.primitives) {
+        const auto wanted = row.primitives.find(name);
+        ASSERT_NE(wanted, row.primitives.end()) << "an unexpected " << name;
+        EXPECT_GE(count, wanted->second.first) << name;
+        EXPECT_LE(count, wanted->second.second) << name;
+    }
+    for (const auto &[name, range] : row.primitives)
+        EXPECT_TRUE(scene.primitives.count(name) || range.first == 0) << "no " << name;
+    std::set<int> shaders;
+    for (const char *name : row.shaders)
+        shaders.insert(host.HandleOf(name));
+    if (!row.primitives.empty()) {
+        EXPECT_EQ(scene.shaders, shaders);
+    }
+    EXPECT_EQ(scene.models, row.models);
+    EXPECT_EQ(scene.pieces, row.pieces);
+    std::vector<intptr_t> sounds;
+    for (const char *name : row.sounds)
+        sounds.push_back(host.HandleOf(name));
+    EXPECT_EQ(scene.sounds, sounds);
+    EXPECT_EQ(scene.shake > 0, row.shakes);
+    if (row.print) {
+        EXPECT_NE(std::find(scene.prints.begin(), scene.prints.end(), row.print), scene.prints.end());
+    }
 }

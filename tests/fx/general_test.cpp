@@ -10,25 +10,12 @@
 namespace {
 const vec3_t here = { 100, 0, 0 }, up = { 0, 0, 1 };
 
-struct GeneralRow {
-    const char *what;
-    std::function<void()> effect;
-    randomMode_t mode;
-    int frameTime;
-    std::map<std::string, std::pair<int, int>> primitives;   // class -> least and most
-    std::vector<const char *> shaders;
-    int models, pieces;
-    std::vector<const char *> sounds;
-    bool shakes;
-    const char *print;   // a print that must appear, or null
-};
-
 void SurfaceBlast(int smoke) { FX_SurfaceBlast(here, up, smoke, 20, 12); }
 void Chunks(int kind, int count) { CG_Chunks(5, here, up, count, kind, 0, 300, 1); }
 }   // namespace
 
 TEST_F(EffectsTest, GeneralEffectRows) {
-    const std::vector<GeneralRow> rows = {
+    const std::vector<EffectRow> rows = {
         // 16 + random x 16 sparks (32 at the very top of the range), 4 smoke sprites, 4 fireballs
         { "surface blast, low", [] { SurfaceBlast(0); }, RANDOM_LOW, 50, { { "trail", { 16, 16 } }, { "sprite", { 4, 4 } } },
           { "gfx/misc/spark", "gfx/misc/smoke" }, 4, 0, {}, true, nullptr },
@@ -79,38 +66,8 @@ TEST_F(EffectsTest, GeneralEffectRows) {
           {}, 1, 0, {}, false, "CG_MakeExplosion: msec = 0\n" },
     };
     LookFrom(150, 0, 0);   // 50 units from the blasts: within the shake's reach
-    for (const GeneralRow &row : rows) {
-        SCOPED_TRACE(row.what);
-        ClearScene(host);
-        cg.frametime = row.frameTime;
-        SeedFor(row.mode);
-        row.effect();
-        const effectScene_t scene = ReadScene(host);
-        for (const auto &[name, count] : scene.primitives) {
-            const auto wanted = row.primitives.find(name);
-            ASSERT_NE(wanted, row.primitives.end()) << "an unexpected " << name;
-            EXPECT_GE(count, wanted->second.first) << name;
-            EXPECT_LE(count, wanted->second.second) << name;
-        }
-        for (const auto &[name, range] : row.primitives)
-            EXPECT_TRUE(scene.primitives.count(name) || range.first == 0) << "no " << name;
-        std::set<int> shaders;
-        for (const char *name : row.shaders)
-            shaders.insert(host.HandleOf(name));
-        if (!row.primitives.empty()) {
-            EXPECT_EQ(scene.shaders, shaders);
-        }
-        EXPECT_EQ(scene.models, row.models);
-        EXPECT_EQ(scene.pieces, row.pieces);
-        std::vector<intptr_t> sounds;
-        for (const char *name : row.sounds)
-            sounds.push_back(host.HandleOf(name));
-        EXPECT_EQ(scene.sounds, sounds);
-        EXPECT_EQ(scene.shake > 0, row.shakes);
-        if (row.print) {
-            EXPECT_NE(std::find(scene.prints.begin(), scene.prints.end(), row.print), scene.prints.end());
-        }
-    }
+    for (const EffectRow &row : rows)
+        CheckRow(host, row, &EffectsTest::SeedFor);
 }
 
 TEST_F(EffectsTest, DistanceShakeAndFade) {
