@@ -80,11 +80,6 @@ FX_AT2(FX_Weapon30Miss)
 FX_OF(FX_RobotDeathDebris)
 KV_FX_STANDIN void FX_InjectorPuff(const vec3_t a, const vec3_t dir, int kind) {}
 
-KV_FX_STANDIN void FX_DripFall(const vec3_t a, const float colour[4], int interval, const char *shader, float size) {}
-FX_OF(FX_TeleporterSwirl)
-FX_OF(FX_StreamParticles)
-FX_OF(FX_BeamStream)
-FX_OF(FX_ExplosionTrailPuff)
 FX_OF(FX_Team2EnergyBeam)
 FX_OF(FX_Team2Bolt)
 FX_OF(FX_Team12Bolt)

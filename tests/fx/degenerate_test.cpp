@@ -126,6 +126,23 @@ void CreateEveryEffect(const Inputs &in) {
         FX_ElectricBolt(&cent);
     }
     FX_ElectricBolt(nullptr);
+    {
+        static centity_t mover;
+        mover = centity_t{};
+        VectorCopy(in.a, mover.lerpOrigin);
+        VectorCopy(in.b, mover.currentState.origin2);
+        FX_TeleporterSwirl(&mover);
+        FX_StreamParticles(&mover);
+        FX_BeamStream(&mover);
+        FX_ExplosionTrailPuff(&mover);
+        const int fall = in.life == in.life && std::fabs(in.life) < 1e6f ? int(in.life) : 0;
+        FX_DripFall(in.a, colour, cg.time + fall, "gfx/misc/drop", in.size);
+        FX_DripFall(in.a, colour, cg.time, nullptr, in.size);
+    }
+    FX_TeleporterSwirl(nullptr);
+    FX_StreamParticles(nullptr);
+    FX_BeamStream(nullptr);
+    FX_ExplosionTrailPuff(nullptr);
     FX_PlasmaJet(in.a, in.b, colour, colour);
     FX_ElecFireSparks(in.a, in.c);
     FX_ElectricalBlast(in.a, in.c, in.size);
@@ -152,6 +169,7 @@ void Floor(traceResult_t *tr, const float *start, const float *end, const float 
 
 TEST_F(EffectsTest, DegenerateInputsGiveFiniteVerticesWithinTheSceneLimits) {
     host.trace = Floor;
+    gameImports.TraceMove = nullptr;
     // Frame times of the clamp, of a pause and of a millisecond; the last two frames frozen.
     const int frameTimes[] = { 50, 0, 100, 1, 0, 100, 100, 100 };
     for (const Inputs &in : inputs) {

@@ -73,3 +73,89 @@ TEST_F(EffectsTest, MapEffectRows) {
     for (const EffectRow &row : rows)
         CheckRow(host, row, &EffectsTest::SeedFor);
 }
+
+namespace {
+centity_t streamer;
+
+void Streamer() {
+    streamer = centity_t{};
+    VectorCopy(near100, streamer.lerpOrigin);
+    VectorCopy(target, streamer.currentState.origin2);
+}
+
+// A floor 370 units below the drips.
+void FloorBelow(traceResult_t *tr, const float *start, const float *end, const float *, const float *, int) {
+    tr->fraction = 1;
+    VectorCopy(end, tr->endpos);
+    const float floor = start[2] - 370;
+    if (end[2] < floor && start[2] >= floor) {
+        tr->fraction = (start[2] - floor) / (start[2] - end[2]);
+        for (int k = 0; k < 3; k++)
+            tr->endpos[k] = start[k] + tr->fraction * (end[k] - start[k]);
+        VectorSet(tr->plane.normal, 0, 0, 1);
+    }
+}
+}   // namespace
+
+TEST_F(EffectsTest, SteeredMapEffectRows) {
+    gameImports.TraceMove = nullptr;   // no server: the client's trace answers
+    const float water[4] = { 0.4f, 0.7f, 0.8f, 1 };
+    const std::vector<EffectRow> rows = {
+        { "drip with nothing below", [&] { FX_DripFall(near100, water, cg.time + 500, "gfx/misc/drop", 2); },
+          RANDOM_LOW, 50, { { "sprite", { 2, 2 } } }, { "gfx/misc/drop" }, 0, 0, {}, false, nullptr },
+        { "drip past its fall time", [&] { FX_DripFall(near100, water, cg.time, nullptr, 2); }, RANDOM_HIGH, 50,
+          { { "sprite", { 2, 2 } } }, { "gfx/misc/drop" }, 0, 0, {}, false, nullptr },
+        // the colour by the first draw's lowest bit
+        { "teleporter swirl", [] { Streamer(), FX_TeleporterSwirl(&streamer); }, RANDOM_LOW, 50,
+          { { "particle", one } }, { "gfx/misc/purpleparticle" }, 0, 0, {}, false, nullptr },
+        { "teleporter swirl, other colour", [] { Streamer(), FX_TeleporterSwirl(&streamer); }, RANDOM_HIGH, 50,
+          { { "particle", one } }, { "gfx/misc/ltblueparticle" }, 0, 0, {}, false, nullptr },
+        { "rising stream", [] { Streamer(), FX_StreamParticles(&streamer); }, RANDOM_LOW, 50,
+          { { "particle", one } }, {}, 0, 0, {}, false, nullptr },
+        { "beam stream", [] { Streamer(), FX_BeamStream(&streamer); }, RANDOM_HIGH, 50, { { "sprite", { 6, 6 } } },
+          {}, 0, 0, {}, false, nullptr },
+        { "beam stream paused", [] { Streamer(), FX_BeamStream(&streamer); }, RANDOM_HIGH, 0, {}, {}, 0, 0, {},
+          false, nullptr },
+        { "explosion trail", [] { Streamer(), FX_ExplosionTrailPuff(&streamer); }, RANDOM_LOW, 50,
+          { { "particle", one } }, { "gfx/misc/ltblueparticle" }, 0, 0, {}, false, nullptr },
+    };
+    for (const EffectRow &row : rows)
+        CheckRow(host, row, &EffectsTest::SeedFor);
+}
+
+TEST_F(EffectsTest, DripLandsOnTheFloorAndSplashesOnce) {
+    gameImports.TraceMove = nullptr;
+    host.trace = FloorBelow;
+    LookFrom(100, 0, -300);   // near the splash, so it is not faded out
+    const float water[4] = { 0.4f, 0.7f, 0.8f, 1 };
+    const vec3_t drop = { 100, 0, 0 };
+    FX_DripFall(drop, water, cg.time, "gfx/misc/drop", 2);
+    const int splash = host.HandleOf("gfx/misc/drop");
+    int sounds = 0, firstSoundAt = -1;
+    const int start = cg.time;
+    for (int f = 0; f < 60; f++) {
+        Frame(50);
+        for (const fakeCgameCall &c : host.calls)
+            if (c.call == CG_S_PLAY_SOUND) {
+                sounds++;
+                if (firstSoundAt < 0)
+                    firstSoundAt = cg.time - start;
+            }
+    }
+    EXPECT_EQ(sounds, 1);
+    EXPECT_NEAR(firstSoundAt, 1414, 60);   // sqrt(2 x 370 / 370) seconds
+    EXPECT_NE(splash, 0);
+    host.trace = nullptr;
+}
+
+TEST_F(EffectsTest, ExplosionTrailThatHitsNothingDiesQuietly) {
+    gameImports.TraceMove = nullptr;
+    Streamer();
+    FX_ExplosionTrailPuff(&streamer);
+    CG_InitLocalEntities();
+    for (int f = 0; f < 130; f++)
+        Frame(50);
+    EXPECT_EQ(Live(), 0);
+    EXPECT_EQ(CG_ActiveLocalEntityCount(), 0);   // no fireballs
+    EXPECT_EQ(camera.shakeIntensity, 0);
+}
