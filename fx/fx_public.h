@@ -123,6 +123,9 @@ void FX_Team9Teleporter(const vec3_t origin, int flag, float radius);
 void FX_Team9Mushroom(const vec3_t origin, int count);
 void FX_Team11BeamGlow(const vec3_t start, const vec3_t end, float radius);
 void FX_MagicSmoke(const vec3_t origin);
+void FX_OrangeArc(const vec3_t start, const vec3_t end, int scatter);
+void FX_TurretShot(const vec3_t muzzle, const vec3_t end, const vec3_t normal);   // normal or null
+void FX_ShimmerSpawner(const vec3_t origin, const vec3_t target, int flag, int life, float size);
 void FX_FountainSpurt(const vec3_t origin);
 void FX_Team9MineExplode(const vec3_t origin);
 

@@ -80,15 +80,6 @@ FX_AT2(FX_Weapon30Miss)
 FX_OF(FX_RobotDeathDebris)
 KV_FX_STANDIN void FX_InjectorPuff(const vec3_t a, const vec3_t dir, int kind) {}
 
-FX_OF(FX_Team2EnergyBeam)
-FX_OF(FX_Team2Bolt)
-FX_OF(FX_Team12Bolt)
-KV_FX_STANDIN void FX_ShimmerThing(const vec3_t a, const vec3_t b, int flag, float radius) {}
-KV_FX_STANDIN void FX_Team9Teleporter(const vec3_t a, int flag, float radius) {}
-KV_FX_STANDIN void FX_Team9Mushroom(const vec3_t a, int count) {}
-KV_FX_STANDIN void FX_Team11BeamGlow(const vec3_t start, const vec3_t end, float radius) {}
-FX_AT(FX_MagicSmoke)
-FX_AT(FX_FountainSpurt)
 FX_AT(FX_Team9MineExplode)
 
 KV_FX_STANDIN void FX_DeathSparkColumn(const vec3_t a, int duration) {}

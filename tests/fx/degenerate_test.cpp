@@ -139,6 +139,55 @@ void CreateEveryEffect(const Inputs &in) {
         FX_DripFall(in.a, colour, cg.time + fall, "gfx/misc/drop", in.size);
         FX_DripFall(in.a, colour, cg.time, nullptr, in.size);
     }
+    {
+        static gentity self, enemy, chain;
+        static centity_t cent;
+        static char target2[] = "chain";
+        for (int flags : { 0x0, 0x2, 0x4 | 0x8 | 0x30 }) {
+            self = gentity{};
+            enemy = gentity{};
+            chain = gentity{};
+            self.spawnflags = flags;
+            self.radius = in.size;
+            self.speed = in.rate;
+            self.random = in.size;
+            VectorCopy(in.c, self.pos1);
+            VectorCopy(in.b, enemy.currentOrigin);
+            VectorCopy(in.c, chain.currentOrigin);
+            self.enemy = &enemy;
+            cent = centity_t{};
+            cent.gent = &self;
+            VectorCopy(in.a, cent.lerpOrigin);
+            VectorCopy(in.b, cent.currentState.origin2);
+            FX_Team2EnergyBeam(&cent);
+            FX_Team2Bolt(&cent);
+            self.target2 = target2;   // the source is the chained entity, or the drawn position
+            FX_Team2Bolt(&cent);
+            self.chain = &chain;
+            FX_Team2Bolt(&cent);
+            FX_Team12Bolt(&cent);
+            cent.gent = nullptr;
+            FX_Team2EnergyBeam(&cent);
+            FX_Team2Bolt(&cent);
+            FX_Team12Bolt(&cent);
+        }
+    }
+    FX_Team2EnergyBeam(nullptr);
+    FX_Team2Bolt(nullptr);
+    FX_Team12Bolt(nullptr);
+    FX_ShimmerThing(in.a, in.b, 0, in.size);
+    FX_ShimmerThing(in.a, in.b, 1, in.size);
+    FX_ShimmerSpawner(in.a, in.b, 1, 1000, in.size);
+    FX_Team9Teleporter(in.a, 0, in.size);
+    FX_Team9Teleporter(in.a, 1, in.rate);
+    FX_Team9Mushroom(in.a, 4);
+    FX_Team11BeamGlow(in.a, in.c, in.size);
+    FX_MagicSmoke(in.a);
+    FX_FountainSpurt(in.a);
+    FX_OrangeArc(in.a, in.b, 0);
+    FX_OrangeArc(in.a, in.b, 1);
+    FX_TurretShot(in.a, in.b, in.c);
+    FX_TurretShot(in.a, in.b, nullptr);
     FX_TeleporterSwirl(nullptr);
     FX_StreamParticles(nullptr);
     FX_BeamStream(nullptr);
