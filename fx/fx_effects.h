@@ -45,3 +45,11 @@ void FX_Weapon26Hit(const vec3_t origin, const vec3_t dir);
 void FX_Weapon27Impact(const vec3_t origin, const vec3_t dir);
 void FX_Weapon31Miss(const vec3_t origin, const vec3_t dir);
 void FX_Weapon31Hit(const vec3_t origin, const vec3_t dir);
+
+// ---- shared by the weapon effects (fx_weapon_dispatch.cpp)
+float FX_Uniform(float low, float high);   // low + rnd x (high - low)
+void FX_WeaponMark(const char *shader, const vec3_t origin, const vec3_t dir, float radius, float alpha = 1);
+void FX_WeaponSound(const vec3_t origin, const char *path);   // at the point, on the world entity
+void FX_Weapon2MuzzleRing(const vec3_t end, const vec3_t muzzle);
+void FX_Weapon6ShrapnelFragment(const vec3_t origin, const vec3_t point, const vec3_t velocity,
+                                const vec3_t parameters);

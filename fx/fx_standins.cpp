@@ -13,8 +13,6 @@ KV_FX_STANDIN void ombrixfunc(centity_t *cent) {}
 KV_FX_STANDIN void kralvanfunc(centity_t *cent) {}
 KV_FX_STANDIN void altkralvanfunc(centity_t *cent) {}
 KV_FX_STANDIN void velquorfunc(centity_t *cent) {}
-KV_FX_STANDIN void grenadefunc(centity_t *cent) {}
-KV_FX_STANDIN void altgrenadefunc(centity_t *cent) {}
 KV_FX_STANDIN void quaxilfunc(centity_t *cent) {}
 KV_FX_STANDIN void dreadnoughtfunc(centity_t *cent) {}
 KV_FX_STANDIN void quantumfunc(centity_t *cent) {}
@@ -48,11 +46,6 @@ FX_AT(FX_Team12FadeSparks)
 FX_AT(FX_Team12FadeRing)
 FX_OF_AT(FX_ItemMaterialize)
 
-FX_AT2(FX_Weapon2Shot)
-FX_AT2(FX_Weapon2AltShot)
-FX_AT(FX_Weapon2Hit)
-FX_AT2(FX_Weapon2Miss)
-FX_AT2(FX_Weapon2AltMiss)
 FX_AT3(FX_Weapon3Shot)
 FX_AT3(FX_Weapon3AltShot)
 FX_AT2(FX_Weapon3Impact)
@@ -60,9 +53,6 @@ FX_AT2(FX_Weapon3AltImpact)
 KV_FX_STANDIN void FX_Weapon5Shot(centity_t *cent, const vec3_t a, const vec3_t b) {}
 FX_AT2(FX_Weapon5Hit)
 FX_AT2(FX_Weapon5Miss)
-FX_AT2(FX_Weapon6Explode)
-FX_AT2(FX_Weapon6ShrapnelExplode)
-FX_AT3(FX_Weapon6Shrapnel)
 FX_AT3(FX_Weapon7Shot)
 FX_AT2(FX_FlareImpact)
 FX_AT2(FX_Weapon9Miss)
@@ -91,7 +81,6 @@ KV_FX_STANDIN void FX_Weapon4Miss(const vec3_t, const vec3_t, int, int) {}
 KV_FX_STANDIN void FX_Weapon4Hit(const vec3_t, const vec3_t, int, int) {}
 FX_AT2(FX_Weapon4AltExplode)
 KV_FX_STANDIN void FX_Weapon5MissileImpact(const vec3_t, const vec3_t, int) {}
-FX_AT2(FX_Weapon6MissileImpact)
 FX_AT2(FX_Weapon7MissileMiss)
 FX_AT2(FX_Weapon7BounceFlash)
 FX_AT2(FX_Weapon8Explode)

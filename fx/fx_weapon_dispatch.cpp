@@ -105,3 +105,11 @@ void FX_RandomizeMotion(const vec3_t direction, FXPrimitive *primitive, float sp
         primitive->velocity[k] = d[k] * (speed + FX_Crandom() * spread);
     VectorSet(primitive->acceleration, 0, 0, -gravity);
 }
+
+float FX_Uniform(float low, float high) { return low + FX_Random() * (high - low); }
+
+void FX_WeaponMark(const char *shader, const vec3_t origin, const vec3_t dir, float radius, float alpha) {
+    CG_ImpactMark(cgi_LoadShader(shader), origin, SafeDir(dir), FX_Uniform(0, 360), 1, 1, 1, alpha, 0, radius, 0);
+}
+
+void FX_WeaponSound(const vec3_t origin, const char *path) { PlaySound(origin, path); }

@@ -188,6 +188,34 @@ void CreateEveryEffect(const Inputs &in) {
     FX_OrangeArc(in.a, in.b, 1);
     FX_TurretShot(in.a, in.b, in.c);
     FX_TurretShot(in.a, in.b, nullptr);
+    FX_Weapon2Shot(in.a, in.b);
+    FX_Weapon2AltShot(in.a, in.b);
+    FX_Weapon2Hit(in.a);
+    FX_Weapon2Miss(in.a, in.c);
+    FX_Weapon2AltMiss(in.a, in.c);
+    FX_Weapon2Miss(in.a, nullptr);
+    FX_Weapon2AltMiss(in.a, nullptr);
+    {
+        static gentity grenade;
+        static centity_t cent;
+        grenade = gentity{};
+        cent = centity_t{};
+        VectorCopy(in.c, grenade.state.pos.trDelta);
+        VectorCopy(in.b, grenade.pos2);
+        cent.gent = &grenade;
+        VectorCopy(in.a, cent.lerpOrigin);
+        grenadefunc(&cent);
+        altgrenadefunc(&cent);
+        cent.gent = nullptr;
+        altgrenadefunc(&cent);
+    }
+    grenadefunc(nullptr);
+    altgrenadefunc(nullptr);
+    FX_Weapon6Explode(in.a, in.c);
+    FX_Weapon6ShrapnelExplode(in.a, in.c);
+    FX_Weapon6Shrapnel(in.a, in.b, in.c);
+    FX_Weapon6Explode(in.a, nullptr);
+    FX_Weapon6Shrapnel(in.a, in.b, nullptr);
     FX_TeleporterSwirl(nullptr);
     FX_StreamParticles(nullptr);
     FX_BeamStream(nullptr);
