@@ -65,6 +65,9 @@ void FX_MissileBounce(centity_t *cent, int weapon, const vec3_t origin, const ve
 void CG_MissileHitEffect(centity_t *cent, int weapon, const vec3_t origin, const vec3_t dir);
 void CG_MissileMissEffect(centity_t *cent, int weapon, const vec3_t origin, const vec3_t dir);
 
+void FX_Weapon1BeamImpact(const vec3_t start, const vec3_t end, const vec3_t normal, int newMark, int impact,
+                          int weak);
+void FX_Weapon1Beam(const vec3_t start, const vec3_t end, const vec3_t normal, int impact);
 void FX_Weapon2Shot(const vec3_t end, const vec3_t muzzle);
 void FX_Weapon2AltShot(const vec3_t end, const vec3_t muzzle);
 void FX_Weapon2Hit(const vec3_t origin);

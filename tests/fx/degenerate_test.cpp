@@ -216,6 +216,10 @@ void CreateEveryEffect(const Inputs &in) {
     FX_Weapon6Shrapnel(in.a, in.b, in.c);
     FX_Weapon6Explode(in.a, nullptr);
     FX_Weapon6Shrapnel(in.a, in.b, nullptr);
+    for (int flags = 0; flags < 8; flags++)
+        FX_Weapon1BeamImpact(in.a, in.b, in.c, flags & 1, flags & 2, flags & 4);
+    FX_Weapon1Beam(in.a, in.b, in.c, 1);
+    FX_Weapon1Beam(in.a, in.b, nullptr, 0);
     FX_TeleporterSwirl(nullptr);
     FX_StreamParticles(nullptr);
     FX_BeamStream(nullptr);

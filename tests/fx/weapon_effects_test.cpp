@@ -113,3 +113,40 @@ TEST_F(EffectsTest, AlternateGrenadeStreakStartsWhereItWasLastFrame) {
             streak |= VecNear(line->origin, 60, 0, 20, 0) && VecNear(line->end, 60, 0, 0, 0);
     EXPECT_TRUE(streak);
 }
+
+TEST_F(EffectsTest, ZeltorBeamRows) {
+    const vec3_t nearEnd = { 150, 0, 0 }, farEnd = { 450, 0, 0 };
+    const std::vector<EffectRow> rows = {
+        // a spent beam: faint, its end flares only
+        { "primary, no ammo", [] { FX_Weapon1BeamImpact(muzzle, end, up, 1, 1, 1); }, RANDOM_LOW, 50,
+          { { "line", one }, { "quad", { 2, 2 } } },
+          { "gfx/misc/zeltorbolt", "gfx/misc/spark", "gfx/misc/yellowparticle" }, 0, 0, {}, false, nullptr },
+        { "primary on the sky", [] { FX_Weapon1BeamImpact(muzzle, end, up, 0, 0, 0); }, RANDOM_HIGH, 50,
+          { { "line", one }, { "quad", { 2, 2 } }, { "sprite", { 6, 6 } } }, {}, 0, 0, {}, false, nullptr },
+        { "primary on a wall", [] { FX_Weapon1BeamImpact(muzzle, end, up, 1, 1, 0); }, RANDOM_HIGH, 50,
+          { { "line", one }, { "quad", { 3, 3 } }, { "sprite", { 6, 6 } }, { "trail", { 0, 2 } } }, {}, 0, 0, {},
+          false, nullptr },
+        { "alternate, short", [nearEnd] { FX_Weapon1Beam(muzzle, nearEnd, up, 0); }, RANDOM_LOW, 50,
+          { { "line", { 3, 3 } }, { "quad", { 2, 2 } }, { "trail", { 0, 6 } } }, {}, 0, 0, {}, false, nullptr },
+        { "alternate, long", [farEnd] { FX_Weapon1Beam(muzzle, farEnd, up, 1); }, RANDOM_HIGH, 50,
+          { { "line", { 5, 5 } }, { "quad", { 3, 3 } }, { "trail", { 0, 6 } } }, {}, 0, 0, {}, false, nullptr },
+        { "alternate, paused", [farEnd] { FX_Weapon1Beam(muzzle, farEnd, up, 1); }, RANDOM_HIGH, 0, {}, {}, 0, 0, {},
+          false, nullptr },
+    };
+    for (const EffectRow &row : rows)
+        CheckRow(host, row, &EffectsTest::SeedFor);
+}
+
+TEST_F(EffectsTest, ShortAlternateBeamWidensWithItsLength) {
+    const vec3_t at100 = { 150, 0, 0 };
+    SeedFor(RANDOM_HIGH);   // c = 1.5 + 0.5
+    FX_Weapon1Beam(muzzle, at100, up, 0);
+    bool found = false;
+    for (const fxSlot_t &slot : fxEffects)
+        if (FXLine2 *ribbon = slot.primitive ? dynamic_cast<FXLine2 *>(slot.primitive) : nullptr)
+            if (ribbon->scale == 2.0f) {
+                EXPECT_NEAR(ribbon->endWidth, 1.25f * 3.1875f * 2, 1e-4f);
+                found = true;
+            }
+    EXPECT_TRUE(found);
+}
