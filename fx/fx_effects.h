@@ -53,3 +53,4 @@ void FX_WeaponSound(const vec3_t origin, const char *path);   // at the point, o
 void FX_Weapon2MuzzleRing(const vec3_t end, const vec3_t muzzle);
 void FX_Weapon6ShrapnelFragment(const vec3_t origin, const vec3_t point, const vec3_t velocity,
                                 const vec3_t parameters);
+void FX_Weapon5SplitBeam(centity_t *shooter, const vec3_t start, const vec3_t dir);

@@ -12,7 +12,6 @@
 KV_FX_STANDIN void ombrixfunc(centity_t *cent) {}
 KV_FX_STANDIN void kralvanfunc(centity_t *cent) {}
 KV_FX_STANDIN void altkralvanfunc(centity_t *cent) {}
-KV_FX_STANDIN void velquorfunc(centity_t *cent) {}
 KV_FX_STANDIN void quaxilfunc(centity_t *cent) {}
 KV_FX_STANDIN void dreadnoughtfunc(centity_t *cent) {}
 KV_FX_STANDIN void quantumfunc(centity_t *cent) {}
@@ -21,7 +20,6 @@ KV_FX_STANDIN void botrocketfunc(centity_t *cent) {}
 KV_FX_STANDIN void forgeprojfunc(centity_t *cent) {}
 KV_FX_STANDIN void forgepsychfunc(centity_t *cent) {}
 KV_FX_STANDIN void parasiteacidfunc(centity_t *cent) {}
-KV_FX_STANDIN void velquorattackfunc(centity_t *cent) {}
 KV_FX_STANDIN void dnturretfunc(centity_t *cent) {}
 KV_FX_STANDIN void paladinfunc(centity_t *cent) {}
 KV_FX_STANDIN void botprojfunc(centity_t *cent) {}
@@ -50,9 +48,6 @@ FX_AT3(FX_Weapon3Shot)
 FX_AT3(FX_Weapon3AltShot)
 FX_AT2(FX_Weapon3Impact)
 FX_AT2(FX_Weapon3AltImpact)
-KV_FX_STANDIN void FX_Weapon5Shot(centity_t *cent, const vec3_t a, const vec3_t b) {}
-FX_AT2(FX_Weapon5Hit)
-FX_AT2(FX_Weapon5Miss)
 FX_AT3(FX_Weapon7Shot)
 FX_AT2(FX_FlareImpact)
 FX_AT2(FX_Weapon9Miss)
@@ -80,7 +75,6 @@ FX_AT(FX_DeathBlastRing)
 KV_FX_STANDIN void FX_Weapon4Miss(const vec3_t, const vec3_t, int, int) {}
 KV_FX_STANDIN void FX_Weapon4Hit(const vec3_t, const vec3_t, int, int) {}
 FX_AT2(FX_Weapon4AltExplode)
-KV_FX_STANDIN void FX_Weapon5MissileImpact(const vec3_t, const vec3_t, int) {}
 FX_AT2(FX_Weapon7MissileMiss)
 FX_AT2(FX_Weapon7BounceFlash)
 FX_AT2(FX_Weapon8Explode)
@@ -95,8 +89,6 @@ FX_AT2(FX_Weapon23Miss)
 FX_AT2(FX_Weapon23Hit)
 FX_AT2(FX_Weapon24Miss)
 FX_AT2(FX_Weapon24Hit)
-FX_AT2(FX_Weapon26Miss)
-FX_AT2(FX_Weapon26Hit)
 FX_AT2(FX_Weapon27Impact)
 FX_AT2(FX_Weapon31Miss)
 FX_AT2(FX_Weapon31Hit)

@@ -220,6 +220,34 @@ void CreateEveryEffect(const Inputs &in) {
         FX_Weapon1BeamImpact(in.a, in.b, in.c, flags & 1, flags & 2, flags & 4);
     FX_Weapon1Beam(in.a, in.b, in.c, 1);
     FX_Weapon1Beam(in.a, in.b, nullptr, 0);
+    {
+        static gentity ball;
+        static centity_t cent;
+        for (int charge : { 0, 2, 3, 1000000 }) {
+            ball = gentity{};
+            cent = centity_t{};
+            ball.count = charge;
+            VectorCopy(in.c, ball.state.pos.trDelta);
+            VectorCopy(in.b, ball.pos1);
+            cent.gent = &ball;
+            VectorCopy(in.a, cent.lerpOrigin);
+            velquorfunc(&cent);
+            velquorattackfunc(&cent);
+            FX_Weapon5MissileImpact(in.a, in.c, charge);
+            cent.gent = nullptr;
+            velquorfunc(&cent);
+            velquorattackfunc(&cent);
+        }
+        FX_Weapon5Shot(&cent, in.a, in.b);
+    }
+    FX_Weapon5Shot(nullptr, in.a, in.b);
+    FX_Weapon5Hit(in.a, in.c);
+    FX_Weapon5Miss(in.a, in.c);
+    FX_Weapon5SplitBeam(nullptr, in.a, in.c);
+    FX_Weapon26Hit(in.a, in.c);
+    FX_Weapon26Miss(in.a, nullptr);
+    velquorfunc(nullptr);
+    velquorattackfunc(nullptr);
     FX_TeleporterSwirl(nullptr);
     FX_StreamParticles(nullptr);
     FX_BeamStream(nullptr);

@@ -150,3 +150,69 @@ TEST_F(EffectsTest, ShortAlternateBeamWidensWithItsLength) {
             }
     EXPECT_TRUE(found);
 }
+
+namespace {
+gentity ball;
+centity_t ballCent;
+
+centity_t *Ball(int charge) {
+    ball = gentity{};
+    ballCent = centity_t{};
+    ball.count = charge;
+    VectorSet(ball.state.pos.trDelta, 300, 0, 0);
+    ballCent.gent = &ball;
+    VectorCopy(wall, ballCent.lerpOrigin);
+    return &ballCent;
+}
+}   // namespace
+
+TEST_F(EffectsTest, VelquorEffectRows) {
+    const std::vector<EffectRow> rows = {
+        { "ball of charge 2", [] { velquorfunc(Ball(2)); }, RANDOM_LOW, 50, { { "sprite", one } },
+          { "gfx/misc/blueparticle" }, 0, 0, {}, false, nullptr },
+        { "ball of charge 3", [] { velquorfunc(Ball(3)); }, RANDOM_HIGH, 50,
+          { { "sprite", { 9, 9 } }, { "line", { 2, 2 } } },
+          { "gfx/misc/blueparticle", "gfx/misc/purpleparticle", "gfx/misc/ZELK2alt" }, 0, 0, {}, false, nullptr },
+        { "ball without its entity", [] { Ball(3)->gent = nullptr, velquorfunc(&ballCent); }, RANDOM_LOW, 50, {}, {},
+          0, 0, {}, false, nullptr },
+        // nothing hit: each of the four beams gets 24 sprites, its rings and its end glow
+        { "split shot", [] { FX_Weapon5Shot(nullptr, end, muzzle); }, RANDOM_LOW, 50,
+          { { "line", { 5, 5 } }, { "sprite", { 117, 117 } }, { "quad", { 16, 16 } } }, {}, 0, 0, {}, false,
+          nullptr },
+        { "hit", [] { FX_Weapon5Hit(wall, up); }, RANDOM_HIGH, 50, { { "quad", { 3, 3 } } }, {}, 0, 0, {}, false,
+          nullptr },
+        { "miss", [] { FX_Weapon5Miss(wall, up); }, RANDOM_LOW, 50, { { "quad", { 4, 4 } } }, {}, 0, 0, {}, false,
+          nullptr },
+        { "impact of charge 2", [] { CG_MissileMissEffect(Ball(2), WP_VELQUOR, wall, up); }, RANDOM_LOW, 50,
+          { { "quad", one } }, { "gfx/misc/blueparticle" }, 0, 0, {}, false, nullptr },
+        { "impact of charge 3", [] { CG_MissileHitEffect(Ball(3), WP_VELQUOR, wall, up); }, RANDOM_HIGH, 50,
+          { { "quad", one }, { "sprite", { 4, 4 } } }, { "gfx/misc/blueparticle", "gfx/misc/purpleparticle" }, 0, 0,
+          {}, false, nullptr },
+        { "creature attack glow", [] { velquorattackfunc(Ball(0)); }, RANDOM_LOW, 50,
+          { { "sprite", { 2, 2 } }, { "bolt", { 1, 2 } } }, {}, 0, 0, {}, false, nullptr },
+        { "creature hit", [] { CG_MissileHitEffect(nullptr, WP_VELQUOR_ATTACK, wall, up); }, RANDOM_HIGH, 50,
+          { { "sprite", { 6, 6 } } }, { "gfx/misc/blueparticle" }, 0, 0, {}, false, nullptr },
+        { "creature miss", [] { CG_MissileMissEffect(nullptr, WP_VELQUOR_ATTACK, wall, up); }, RANDOM_LOW, 50,
+          { { "quad", one } }, { "gfx/misc/blueparticle" }, 0, 0, {}, false, nullptr },
+        { "split shot, paused", [] { FX_Weapon5Shot(nullptr, end, muzzle); }, RANDOM_LOW, 0, {}, {}, 0, 0, {}, false,
+          nullptr },
+    };
+    for (const EffectRow &row : rows)
+        CheckRow(host, row, &EffectsTest::SeedFor);
+}
+
+TEST_F(EffectsTest, SplitBeamStoppedEarlyKeepsItsFewestSprites) {
+    host.trace = [](traceResult_t *tr, const float *start, const float *end, const float *, const float *, int) {
+        tr->fraction = 0.05f;
+        for (int k = 0; k < 3; k++)
+            tr->endpos[k] = start[k] + 0.05f * (end[k] - start[k]);
+        VectorSet(tr->plane.normal, -1, 0, 0);
+        tr->entityNum = ENTITYNUM_WORLD;
+    };
+    const vec3_t along = { 1, 0, 0 };
+    FX_Weapon5SplitBeam(nullptr, muzzle, along);
+    const effectScene_t scene = ReadScene(host);
+    EXPECT_EQ(scene.primitives.at("sprite"), 12 + 1);
+    EXPECT_EQ(scene.primitives.at("quad"), 4);
+    host.trace = nullptr;
+}
