@@ -65,6 +65,9 @@ void FX_MissileBounce(centity_t *cent, int weapon, const vec3_t origin, const ve
 void CG_MissileHitEffect(centity_t *cent, int weapon, const vec3_t origin, const vec3_t dir);
 void CG_MissileMissEffect(centity_t *cent, int weapon, const vec3_t origin, const vec3_t dir);
 
+void FX_Weapon1BeamImpact(const vec3_t start, const vec3_t end, const vec3_t normal, int newMark, int impact,
+                          int weak);
+void FX_Weapon1Beam(const vec3_t start, const vec3_t end, const vec3_t normal, int impact);
 void FX_Weapon2Shot(const vec3_t end, const vec3_t muzzle);
 void FX_Weapon2AltShot(const vec3_t end, const vec3_t muzzle);
 void FX_Weapon2Hit(const vec3_t origin);
@@ -98,23 +101,23 @@ void FX_RobotDeathDebris(centity_t *cent);
 void FX_InjectorPuff(const vec3_t origin, const vec3_t dir, int kind);
 
 void FX_SparkBurst(const vec3_t origin, const vec3_t angles);
-void FX_SteamJet(const vec3_t origin, const vec3_t target, const vec3_t angles, int parm, float radius);
+void FX_SteamJet(const vec3_t origin, const vec3_t target, const vec3_t angles, int flags, float strength);
 void FX_CookingSteam(const vec3_t origin, float radius);
 void FX_ElectricBolt(centity_t *cent);
 void FX_DripFall(const vec3_t origin, const float colour[4], int interval, const char *shader, float size);
 void FX_PlasmaJet(const vec3_t origin, const vec3_t target, const float startColour[4], const float endColour[4]);
 void FX_ElecFireSparks(const vec3_t origin, const vec3_t angles);
 void FX_SurfaceBlast(const vec3_t origin, const vec3_t normal, int flag, float size, float size2);
-void FX_ElectricalBlast(const vec3_t origin, const vec3_t target, float radius);
-void FX_SmokePuff(const vec3_t origin, const vec3_t dir, const char *shader, float speed, float radius,
-                  float spread);
+void FX_ElectricalBlast(const vec3_t origin, const vec3_t normal, float size);
+void FX_SmokePuff(const vec3_t origin, const vec3_t dir, const char *shader, float flags, float size,
+                  float speed);
 void FX_TeleporterSwirl(centity_t *cent);
 void FX_StreamParticles(centity_t *cent);
 void FX_BeamStream(centity_t *cent);
-void FX_LaserBeam(const vec3_t origin, const vec3_t start, const vec3_t end, const float colour[4], int activated);
+void FX_LaserBeam(const vec3_t start, const vec3_t end, const vec3_t normal, const float colour[4], int impact);
 void FX_ExplosionTrailPuff(centity_t *cent);
-void CG_Chunks(int entityNum, const vec3_t origin, const vec3_t dir, int count, int material, int chunkType,
-               float speed, float scale);
+void CG_Chunks(int entityNum, const vec3_t origin, const vec3_t dir, int count, int kind, int modelIndex,
+               float speed, float size);   // kind 0..6 by material; a model index above 0 picks every chunk's model
 void FX_Team2EnergyBeam(centity_t *cent);
 void FX_Team2Bolt(centity_t *cent);
 void FX_Team12Bolt(centity_t *cent);
@@ -123,6 +126,9 @@ void FX_Team9Teleporter(const vec3_t origin, int flag, float radius);
 void FX_Team9Mushroom(const vec3_t origin, int count);
 void FX_Team11BeamGlow(const vec3_t start, const vec3_t end, float radius);
 void FX_MagicSmoke(const vec3_t origin);
+void FX_OrangeArc(const vec3_t start, const vec3_t end, int scatter);
+void FX_TurretShot(const vec3_t muzzle, const vec3_t end, const vec3_t normal);   // normal or null
+void FX_ShimmerSpawner(const vec3_t origin, const vec3_t target, int flag, int life, float size);
 void FX_FountainSpurt(const vec3_t origin);
 void FX_Team9MineExplode(const vec3_t origin);
 

@@ -12,9 +12,6 @@
 KV_FX_STANDIN void ombrixfunc(centity_t *cent) {}
 KV_FX_STANDIN void kralvanfunc(centity_t *cent) {}
 KV_FX_STANDIN void altkralvanfunc(centity_t *cent) {}
-KV_FX_STANDIN void velquorfunc(centity_t *cent) {}
-KV_FX_STANDIN void grenadefunc(centity_t *cent) {}
-KV_FX_STANDIN void altgrenadefunc(centity_t *cent) {}
 KV_FX_STANDIN void quaxilfunc(centity_t *cent) {}
 KV_FX_STANDIN void dreadnoughtfunc(centity_t *cent) {}
 KV_FX_STANDIN void quantumfunc(centity_t *cent) {}
@@ -23,7 +20,6 @@ KV_FX_STANDIN void botrocketfunc(centity_t *cent) {}
 KV_FX_STANDIN void forgeprojfunc(centity_t *cent) {}
 KV_FX_STANDIN void forgepsychfunc(centity_t *cent) {}
 KV_FX_STANDIN void parasiteacidfunc(centity_t *cent) {}
-KV_FX_STANDIN void velquorattackfunc(centity_t *cent) {}
 KV_FX_STANDIN void dnturretfunc(centity_t *cent) {}
 KV_FX_STANDIN void paladinfunc(centity_t *cent) {}
 KV_FX_STANDIN void botprojfunc(centity_t *cent) {}
@@ -36,7 +32,6 @@ KV_FX_STANDIN void CG_OrbitingGlowThink(centity_t *) {}
 #define FX_AT3(name) KV_FX_STANDIN void name(const vec3_t, const vec3_t, const vec3_t) {}
 #define FX_OF(name) KV_FX_STANDIN void name(centity_t *) {}
 #define FX_OF_AT(name) KV_FX_STANDIN void name(centity_t *, const vec3_t) {}
-#define FX_WEAPON_AT2(name) KV_FX_STANDIN void name(centity_t *, int, const vec3_t, const vec3_t) {}
 
 FX_OF_AT(FX_PlayerBeamIn)
 FX_OF_AT(FX_PlayerBeamOut)
@@ -48,25 +43,11 @@ KV_FX_STANDIN void FX_Team10Teleport(const vec3_t a, int kind) {}
 FX_AT(FX_Team12FadeSparks)
 FX_AT(FX_Team12FadeRing)
 FX_OF_AT(FX_ItemMaterialize)
-FX_WEAPON_AT2(FX_MissileBounce)
-FX_WEAPON_AT2(CG_MissileHitEffect)
-FX_WEAPON_AT2(CG_MissileMissEffect)
 
-FX_AT2(FX_Weapon2Shot)
-FX_AT2(FX_Weapon2AltShot)
-FX_AT(FX_Weapon2Hit)
-FX_AT2(FX_Weapon2Miss)
-FX_AT2(FX_Weapon2AltMiss)
 FX_AT3(FX_Weapon3Shot)
 FX_AT3(FX_Weapon3AltShot)
 FX_AT2(FX_Weapon3Impact)
 FX_AT2(FX_Weapon3AltImpact)
-KV_FX_STANDIN void FX_Weapon5Shot(centity_t *cent, const vec3_t a, const vec3_t b) {}
-FX_AT2(FX_Weapon5Hit)
-FX_AT2(FX_Weapon5Miss)
-FX_AT2(FX_Weapon6Explode)
-FX_AT2(FX_Weapon6ShrapnelExplode)
-FX_AT3(FX_Weapon6Shrapnel)
 FX_AT3(FX_Weapon7Shot)
 FX_AT2(FX_FlareImpact)
 FX_AT2(FX_Weapon9Miss)
@@ -84,35 +65,30 @@ FX_AT2(FX_Weapon30Miss)
 FX_OF(FX_RobotDeathDebris)
 KV_FX_STANDIN void FX_InjectorPuff(const vec3_t a, const vec3_t dir, int kind) {}
 
-FX_AT2(FX_SparkBurst)
-KV_FX_STANDIN void FX_SteamJet(const vec3_t a, const vec3_t b, const vec3_t angles, int parm, float radius) {}
-KV_FX_STANDIN void FX_CookingSteam(const vec3_t a, float radius) {}
-FX_OF(FX_ElectricBolt)
-KV_FX_STANDIN void FX_DripFall(const vec3_t a, const float colour[4], int interval, const char *shader, float size) {}
-KV_FX_STANDIN void FX_PlasmaJet(const vec3_t a, const vec3_t b, const float start[4], const float end[4]) {}
-FX_AT2(FX_ElecFireSparks)
-KV_FX_STANDIN void FX_ElectricalBlast(const vec3_t a, const vec3_t b, float radius) {}
-KV_FX_STANDIN void FX_SmokePuff(const vec3_t a, const vec3_t dir, const char *shader, float speed, float radius,
-                                float spread) {}
-FX_OF(FX_TeleporterSwirl)
-FX_OF(FX_StreamParticles)
-FX_OF(FX_BeamStream)
-KV_FX_STANDIN void FX_LaserBeam(const vec3_t a, const vec3_t start, const vec3_t end, const float colour[4],
-                                int activated) {}
-FX_OF(FX_ExplosionTrailPuff)
-KV_FX_STANDIN void CG_Chunks(int entityNum, const vec3_t a, const vec3_t dir, int count, int material,
-                             int chunkType, float speed, float scale) {}
-FX_OF(FX_Team2EnergyBeam)
-FX_OF(FX_Team2Bolt)
-FX_OF(FX_Team12Bolt)
-KV_FX_STANDIN void FX_ShimmerThing(const vec3_t a, const vec3_t b, int flag, float radius) {}
-KV_FX_STANDIN void FX_Team9Teleporter(const vec3_t a, int flag, float radius) {}
-KV_FX_STANDIN void FX_Team9Mushroom(const vec3_t a, int count) {}
-KV_FX_STANDIN void FX_Team11BeamGlow(const vec3_t start, const vec3_t end, float radius) {}
-FX_AT(FX_MagicSmoke)
-FX_AT(FX_FountainSpurt)
 FX_AT(FX_Team9MineExplode)
 
 KV_FX_STANDIN void FX_DeathSparkColumn(const vec3_t a, int duration) {}
-KV_FX_STANDIN void FX_DeathBodyChunks(int entityNum, const vec3_t a) {}
 FX_AT(FX_DeathBlastRing)
+
+// The per-weapon ends of a missile, until each weapon's effects arrive.
+#include "fx/fx_effects.h"
+KV_FX_STANDIN void FX_Weapon4Miss(const vec3_t, const vec3_t, int, int) {}
+KV_FX_STANDIN void FX_Weapon4Hit(const vec3_t, const vec3_t, int, int) {}
+FX_AT2(FX_Weapon4AltExplode)
+FX_AT2(FX_Weapon7MissileMiss)
+FX_AT2(FX_Weapon7BounceFlash)
+FX_AT2(FX_Weapon8Explode)
+FX_AT2(FX_Weapon8AltExplode)
+KV_FX_STANDIN void FX_Weapon9Impact(const vec3_t, const vec3_t, int) {}
+FX_AT2(FX_Weapon9Hit)
+FX_AT2(FX_Weapon15Miss)
+FX_AT2(FX_Weapon15Hit)
+FX_AT2(FX_Weapon22Miss)
+FX_AT2(FX_Weapon22Hit)
+FX_AT2(FX_Weapon23Miss)
+FX_AT2(FX_Weapon23Hit)
+FX_AT2(FX_Weapon24Miss)
+FX_AT2(FX_Weapon24Hit)
+FX_AT2(FX_Weapon27Impact)
+FX_AT2(FX_Weapon31Miss)
+FX_AT2(FX_Weapon31Hit)

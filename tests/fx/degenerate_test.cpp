@@ -2,6 +2,7 @@
 // directions and widths, lives of no length, null vectors, numbers that are not numbers and
 // frame times of 0 and of the clamp. Whatever the input, every vertex handed to the scene is a
 // finite number and no frame goes past the scene's limits (the sanitizers watch the rest).
+#include "fx/fx_effects.h"
 #include "tests/fx/fx_fixture.h"
 
 #include <iterator>
@@ -85,6 +86,186 @@ void CreateEveryPrimitive(const Inputs &in) {
     FX_CreateCylinder(nullptr, nullptr, 1, 0, 0, 0, 0, 0, 0, 1, 0, in.life, 1);
 }
 
+// Each effect built from the primitives once, with the same inputs.
+void CreateEveryEffect(const Inputs &in) {
+    FX_SurfaceBlast(in.a, in.c, 1, in.size, in.rate);
+    FX_SurfaceBlast(in.a, nullptr, 0, in.size, in.size);
+    FX_DebrisExplosion(in.a, in.c);
+    FX_DebrisExplosion(in.a, nullptr);
+    CG_MakeExplosion(in.a, in.c, 1, 6, 2, 500, in.size, 0);
+    CG_MakeExplosion(in.a, in.c, 1, 6, 2, 0, in.size, 1);
+    CG_AddTempLight(in.a, in.b, 0, in.size);
+    for (int kind = -1; kind <= 7; kind++)
+        CG_Chunks(1, in.a, in.c, 3, kind, kind, in.rate, in.size);
+    CG_Chunks(1, in.a, nullptr, 3, 2, MAX_MODELS + 5, in.rate, in.size);
+    FX_DeathBodyChunks(1, in.a);
+    FX_DrawDebugBox(in.a, in.b, in.c, in.size);
+    FX_DrawDebugLine(in.a, in.b, in.c, in.size);
+    FX_DistanceShake(in.a, 12, 350);
+    FX_DistanceFade(in.a, in.size, in.rate);
+    FX_SparkBurst(in.a, in.c);
+    FX_SparkBurst(in.a, nullptr);
+    FX_SmokePuff(in.a, in.c, "gfx/misc/smoke", 8, in.size, in.rate);
+    FX_SmokePuff(in.a, nullptr, nullptr, 0, in.size, in.rate);
+    static const float colour[4] = { 1, 1, 1, 1 };
+    FX_SteamJet(in.a, in.b, in.c, 0x6, in.size);
+    FX_SteamJet(in.a, in.b, in.c, 0x4, in.size);
+    FX_CookingSteam(in.a, in.size);
+    for (int flags : { 0x0, 0x2 | 0x4, 0x4 | 0x8 | 0x30, 0x40 | 0x4 }) {
+        static gentity entity;
+        static centity_t cent;
+        entity = gentity{};
+        entity.spawnflags = flags;
+        entity.radius = in.size;
+        cent = centity_t{};
+        cent.gent = &entity;
+        VectorCopy(in.a, cent.lerpOrigin);
+        VectorCopy(in.b, cent.currentState.origin2);
+        FX_ElectricBolt(&cent);
+        cent.gent = nullptr;
+        FX_ElectricBolt(&cent);
+    }
+    FX_ElectricBolt(nullptr);
+    {
+        static centity_t mover;
+        mover = centity_t{};
+        VectorCopy(in.a, mover.lerpOrigin);
+        VectorCopy(in.b, mover.currentState.origin2);
+        FX_TeleporterSwirl(&mover);
+        FX_StreamParticles(&mover);
+        FX_BeamStream(&mover);
+        FX_ExplosionTrailPuff(&mover);
+        const int fall = in.life == in.life && std::fabs(in.life) < 1e6f ? int(in.life) : 0;
+        FX_DripFall(in.a, colour, cg.time + fall, "gfx/misc/drop", in.size);
+        FX_DripFall(in.a, colour, cg.time, nullptr, in.size);
+    }
+    {
+        static gentity self, enemy, chain;
+        static centity_t cent;
+        static char target2[] = "chain";
+        for (int flags : { 0x0, 0x2, 0x4 | 0x8 | 0x30 }) {
+            self = gentity{};
+            enemy = gentity{};
+            chain = gentity{};
+            self.spawnflags = flags;
+            self.radius = in.size;
+            self.speed = in.rate;
+            self.random = in.size;
+            VectorCopy(in.c, self.pos1);
+            VectorCopy(in.b, enemy.currentOrigin);
+            VectorCopy(in.c, chain.currentOrigin);
+            self.enemy = &enemy;
+            cent = centity_t{};
+            cent.gent = &self;
+            VectorCopy(in.a, cent.lerpOrigin);
+            VectorCopy(in.b, cent.currentState.origin2);
+            FX_Team2EnergyBeam(&cent);
+            FX_Team2Bolt(&cent);
+            self.target2 = target2;   // the source is the chained entity, or the drawn position
+            FX_Team2Bolt(&cent);
+            self.chain = &chain;
+            FX_Team2Bolt(&cent);
+            FX_Team12Bolt(&cent);
+            cent.gent = nullptr;
+            FX_Team2EnergyBeam(&cent);
+            FX_Team2Bolt(&cent);
+            FX_Team12Bolt(&cent);
+        }
+    }
+    FX_Team2EnergyBeam(nullptr);
+    FX_Team2Bolt(nullptr);
+    FX_Team12Bolt(nullptr);
+    FX_ShimmerThing(in.a, in.b, 0, in.size);
+    FX_ShimmerThing(in.a, in.b, 1, in.size);
+    FX_ShimmerSpawner(in.a, in.b, 1, 1000, in.size);
+    FX_Team9Teleporter(in.a, 0, in.size);
+    FX_Team9Teleporter(in.a, 1, in.rate);
+    FX_Team9Mushroom(in.a, 4);
+    FX_Team11BeamGlow(in.a, in.c, in.size);
+    FX_MagicSmoke(in.a);
+    FX_FountainSpurt(in.a);
+    FX_OrangeArc(in.a, in.b, 0);
+    FX_OrangeArc(in.a, in.b, 1);
+    FX_TurretShot(in.a, in.b, in.c);
+    FX_TurretShot(in.a, in.b, nullptr);
+    FX_Weapon2Shot(in.a, in.b);
+    FX_Weapon2AltShot(in.a, in.b);
+    FX_Weapon2Hit(in.a);
+    FX_Weapon2Miss(in.a, in.c);
+    FX_Weapon2AltMiss(in.a, in.c);
+    FX_Weapon2Miss(in.a, nullptr);
+    FX_Weapon2AltMiss(in.a, nullptr);
+    {
+        static gentity grenade;
+        static centity_t cent;
+        grenade = gentity{};
+        cent = centity_t{};
+        VectorCopy(in.c, grenade.state.pos.trDelta);
+        VectorCopy(in.b, grenade.pos2);
+        cent.gent = &grenade;
+        VectorCopy(in.a, cent.lerpOrigin);
+        grenadefunc(&cent);
+        altgrenadefunc(&cent);
+        cent.gent = nullptr;
+        altgrenadefunc(&cent);
+    }
+    grenadefunc(nullptr);
+    altgrenadefunc(nullptr);
+    FX_Weapon6Explode(in.a, in.c);
+    FX_Weapon6ShrapnelExplode(in.a, in.c);
+    FX_Weapon6Shrapnel(in.a, in.b, in.c);
+    FX_Weapon6Explode(in.a, nullptr);
+    FX_Weapon6Shrapnel(in.a, in.b, nullptr);
+    for (int flags = 0; flags < 8; flags++)
+        FX_Weapon1BeamImpact(in.a, in.b, in.c, flags & 1, flags & 2, flags & 4);
+    FX_Weapon1Beam(in.a, in.b, in.c, 1);
+    FX_Weapon1Beam(in.a, in.b, nullptr, 0);
+    {
+        static gentity ball;
+        static centity_t cent;
+        for (int charge : { 0, 2, 3, 1000000 }) {
+            ball = gentity{};
+            cent = centity_t{};
+            ball.count = charge;
+            VectorCopy(in.c, ball.state.pos.trDelta);
+            VectorCopy(in.b, ball.pos1);
+            cent.gent = &ball;
+            VectorCopy(in.a, cent.lerpOrigin);
+            velquorfunc(&cent);
+            velquorattackfunc(&cent);
+            FX_Weapon5MissileImpact(in.a, in.c, charge);
+            cent.gent = nullptr;
+            velquorfunc(&cent);
+            velquorattackfunc(&cent);
+        }
+        FX_Weapon5Shot(&cent, in.a, in.b);
+    }
+    FX_Weapon5Shot(nullptr, in.a, in.b);
+    FX_Weapon5Hit(in.a, in.c);
+    FX_Weapon5Miss(in.a, in.c);
+    FX_Weapon5SplitBeam(nullptr, in.a, in.c);
+    FX_Weapon26Hit(in.a, in.c);
+    FX_Weapon26Miss(in.a, nullptr);
+    velquorfunc(nullptr);
+    velquorattackfunc(nullptr);
+    FX_TeleporterSwirl(nullptr);
+    FX_StreamParticles(nullptr);
+    FX_BeamStream(nullptr);
+    FX_ExplosionTrailPuff(nullptr);
+    FX_PlasmaJet(in.a, in.b, colour, colour);
+    FX_ElecFireSparks(in.a, in.c);
+    FX_ElectricalBlast(in.a, in.c, in.size);
+    FX_ElectricalBlast(in.a, nullptr, in.size);
+    FX_LaserBeam(in.a, in.b, in.c, colour, 1);
+    FX_LaserBeam(in.a, in.b, in.c, colour, 0);
+    FX_LaserBeam(in.a, in.b, nullptr, colour, 0);
+    for (int weapon = 0; weapon < WP_NUM_WEAPONS; weapon++) {
+        CG_MissileHitEffect(nullptr, weapon, in.a, in.c);
+        CG_MissileMissEffect(nullptr, weapon, in.a, in.c);
+        FX_MissileBounce(nullptr, weapon, in.a, in.b);
+    }
+}
+
 // A floor under everything: the bouncing primitives hit it.
 void Floor(traceResult_t *tr, const float *start, const float *end, const float *, const float *, int) {
     tr->fraction = 1;
@@ -97,6 +278,7 @@ void Floor(traceResult_t *tr, const float *start, const float *end, const float 
 
 TEST_F(EffectsTest, DegenerateInputsGiveFiniteVerticesWithinTheSceneLimits) {
     host.trace = Floor;
+    gameImports.TraceMove = nullptr;
     // Frame times of the clamp, of a pause and of a millisecond; the last two frames frozen.
     const int frameTimes[] = { 50, 0, 100, 1, 0, 100, 100, 100 };
     for (const Inputs &in : inputs) {
@@ -104,11 +286,13 @@ TEST_F(EffectsTest, DegenerateInputsGiveFiniteVerticesWithinTheSceneLimits) {
             FX_ResetEffects();
             SeedFor(mode);
             CreateEveryPrimitive(in);
+            CreateEveryEffect(in);
             for (size_t f = 0; f < std::size(frameTimes); f++) {
                 const int ms = frameTimes[f];
                 SetCvar(fx_freeze, f + 2 >= std::size(frameTimes));
                 Frame(ms);
                 CreateEveryPrimitive(in);   // while paused these create nothing
+                CreateEveryEffect(in);
                 EXPECT_LE(int(host.polygons.size()), FX_MAX_SCENE_POLYS) << in.what;
                 size_t verts = 0;
                 for (const fakeCgamePolygon &p : host.polygons) {

@@ -1,0 +1,56 @@
+// fx/fx_effects.h — the effects built from the primitives: the general explosion and debris
+// blocks every family combines, the shared motion routine, and the per-weapon hit and miss
+// effects the missile dispatchers reach.
+#pragma once
+#include "fx/fx_local.h"
+#include "cgame/cg_local.h"
+
+// ---- general effects (fx_general.cpp)
+localEntity *CG_MakeExplosion(const vec3_t origin, const vec3_t dir, int model, int frames, int shader, int msec,
+                              float scale, int sprite, int flags = 0);   // dir or null
+void CG_AddTempLight(const vec3_t origin, const vec3_t colour, int msec, float intensity);
+void FX_DistanceShake(const vec3_t origin, int intensity, int radius);
+float FX_DistanceFade(const vec3_t point, float nearDistance, float farDistance);
+void FX_DebrisExplosion(const vec3_t origin, const vec3_t normal);
+void FX_DrawDebugBox(const vec3_t mins, const vec3_t maxs, const vec3_t colour, float alpha);
+void FX_DrawDebugLine(const vec3_t start, const vec3_t end, const vec3_t colour, float alpha);
+
+// ---- the motion many effects give their pieces (fx_weapon_dispatch.cpp): direction jittered by
+// up to jitter per axis, speed spread by up to spread per axis, gravity pulling down.
+void FX_RandomizeMotion(const vec3_t direction, FXPrimitive *primitive, float speed, float spread, float jitter,
+                        float gravity);
+
+// ---- the per-weapon ends of a shot or a missile
+void FX_Weapon4Miss(const vec3_t origin, const vec3_t dir, int charge, int variant);
+void FX_Weapon4Hit(const vec3_t origin, const vec3_t dir, int charge, int variant);
+void FX_Weapon4AltExplode(const vec3_t origin, const vec3_t dir);
+void FX_Weapon5MissileImpact(const vec3_t origin, const vec3_t dir, int charge);
+void FX_Weapon6MissileImpact(const vec3_t origin, const vec3_t dir);
+void FX_Weapon7MissileMiss(const vec3_t origin, const vec3_t dir);
+void FX_Weapon7BounceFlash(const vec3_t origin, const vec3_t normal);
+void FX_Weapon8Explode(const vec3_t origin, const vec3_t dir);
+void FX_Weapon8AltExplode(const vec3_t origin, const vec3_t dir);
+void FX_Weapon9Impact(const vec3_t origin, const vec3_t dir, int newMark);
+void FX_Weapon9Hit(const vec3_t origin, const vec3_t dir);
+void FX_Weapon15Miss(const vec3_t origin, const vec3_t dir);
+void FX_Weapon15Hit(const vec3_t origin, const vec3_t dir);
+void FX_Weapon22Miss(const vec3_t origin, const vec3_t dir);
+void FX_Weapon22Hit(const vec3_t origin, const vec3_t dir);
+void FX_Weapon23Miss(const vec3_t origin, const vec3_t dir);
+void FX_Weapon23Hit(const vec3_t origin, const vec3_t dir);
+void FX_Weapon24Miss(const vec3_t origin, const vec3_t dir);
+void FX_Weapon24Hit(const vec3_t origin, const vec3_t dir);
+void FX_Weapon26Miss(const vec3_t origin, const vec3_t dir);
+void FX_Weapon26Hit(const vec3_t origin, const vec3_t dir);
+void FX_Weapon27Impact(const vec3_t origin, const vec3_t dir);
+void FX_Weapon31Miss(const vec3_t origin, const vec3_t dir);
+void FX_Weapon31Hit(const vec3_t origin, const vec3_t dir);
+
+// ---- shared by the weapon effects (fx_weapon_dispatch.cpp)
+float FX_Uniform(float low, float high);   // low + rnd x (high - low)
+void FX_WeaponMark(const char *shader, const vec3_t origin, const vec3_t dir, float radius, float alpha = 1);
+void FX_WeaponSound(const vec3_t origin, const char *path);   // at the point, on the world entity
+void FX_Weapon2MuzzleRing(const vec3_t end, const vec3_t muzzle);
+void FX_Weapon6ShrapnelFragment(const vec3_t origin, const vec3_t point, const vec3_t velocity,
+                                const vec3_t parameters);
+void FX_Weapon5SplitBeam(centity_t *shooter, const vec3_t start, const vec3_t dir);
