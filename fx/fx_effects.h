@@ -11,7 +11,6 @@ localEntity *CG_MakeExplosion(const vec3_t origin, const vec3_t dir, int model, 
 void CG_AddTempLight(const vec3_t origin, const vec3_t colour, int msec, float intensity);
 void FX_DistanceShake(const vec3_t origin, int intensity, int radius);
 float FX_DistanceFade(const vec3_t point, float nearDistance, float farDistance);
-void FX_DebrisExplosion(const vec3_t origin, const vec3_t normal);
 void FX_DrawDebugBox(const vec3_t mins, const vec3_t maxs, const vec3_t colour, float alpha);
 void FX_DrawDebugLine(const vec3_t start, const vec3_t end, const vec3_t colour, float alpha);
 

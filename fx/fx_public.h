@@ -108,6 +108,7 @@ void FX_DripFall(const vec3_t origin, const float colour[4], int interval, const
 void FX_PlasmaJet(const vec3_t origin, const vec3_t target, const float startColour[4], const float endColour[4]);
 void FX_ElecFireSparks(const vec3_t origin, const vec3_t angles);
 void FX_SurfaceBlast(const vec3_t origin, const vec3_t normal, int flag, float size, float size2);
+void FX_DebrisExplosion(const vec3_t origin, const vec3_t normal);   // a breakable breaking
 void FX_ElectricalBlast(const vec3_t origin, const vec3_t normal, float size);
 void FX_SmokePuff(const vec3_t origin, const vec3_t dir, const char *shader, float flags, float size,
                   float speed);

@@ -4,6 +4,7 @@
 #pragma once
 #include "game/g_local.h"
 #include "cgame/cg_game.h"
+#include "fx/fx_public.h"
 
 // ---- damage flags and means of death
 enum {
@@ -106,8 +107,6 @@ bool Timer_Done(gentity *ent, const char *name);
 void Timer_Set(gentity *ent, const char *name, int ms);
 void FX_ShieldFlash(const vec3_t point, const vec3_t dir);
 void FX_ShieldHitSparks(const vec3_t point, const vec3_t dir);
-void FX_SurfaceBlast(const vec3_t origin, const vec3_t normal, int flag, float size, float size2);
-void FX_DebrisExplosion(const vec3_t origin, const vec3_t dir);
 // Spawns the creature a broken container held from the spawner entity it is handed.
 void NPC_SpawnContainerCreature(gentity *spawner);
 void Q3_SetVariableOrField(int entityNum, int flag, const char *name, const char *value);
