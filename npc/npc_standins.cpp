@@ -98,7 +98,6 @@ void NPC_DrawDebug() {}
 void NPC_ClearAlerts() { level.numAlertEvents = 0; }
 void NPC_ClearCurrentNPC() {}
 void NPC_RespondToUser(gentity *npc, gentity *user) {}
-void G_RunBehaviorSetScript(gentity *ent, int bset) {}
 void G_SetBodyAnim(gentity *ent, int parts, int anim, int flags) {}
 
 // ---- what the script system sets and reads of NPCs: no name is a state or a team, no field

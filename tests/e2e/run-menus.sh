@@ -182,7 +182,9 @@ done
 xdotool key --window "$window" Return
 
 wait_for_log 90 "SP map 'ombrix1' loaded" || die "the first map did not load after new game"
-sleep 2
+# The level opens with a scripted shot of about three seconds that allows no save; the menus come
+# after it.
+sleep 5
 # The cvars the new-game menu wrote for the game: the player's models, printed to the log.
 shoot e2e_menus_game legsmodel headmodel sex || die "no screenshot of the level"
 

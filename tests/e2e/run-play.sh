@@ -24,6 +24,9 @@ cp -r "$build/sampledata" "$work/data"
 mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
 log="$work/program.log"
 
+# The level opens with a short scripted shot (about two seconds of game time from the first
+# second on) that holds the player's input and view; the 480 waits before the config (at least
+# four seconds at the cap) let it end first.
 # The player starts at -400 0 24 facing +x; the rifle lies at -320 0 16. "wait" counts passes of
 # the command buffer, which runs twice a frame, and the game runs on real time (at most 100 ms a
 # frame): N waits are at least N x 8 ms of game time at the 60 fps cap, and more on a slow
@@ -58,7 +61,7 @@ VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
 timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
     +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
-    +ruzi kvsample +wait 120 +exec e2e_play.cfg +quit >"$log" 2>&1
+    +ruzi kvsample +wait 480 +exec e2e_play.cfg +quit >"$log" 2>&1
 status=$?
 
 mkdir -p "$build/artifacts"

@@ -33,7 +33,9 @@ shotnames="e2e_front"
 mapsteps=""
 if [ -f "$build/bin/libkvgame.so" ]; then
     shotnames="e2e_front e2e_map"
-    mapsteps="+ruzi kvsample +wait 120 +screenshot e2e_map +wait 10"
+    # The level opens with a scripted shot that opens the door, which closes three seconds after:
+    # 720 waits (at least six seconds at the cap) see the player's own view with the door shut.
+    mapsteps="+ruzi kvsample +wait 720 +screenshot e2e_map +wait 10"
 else
     echo "e2e: no libkvgame.so: the sample map is left out"
 fi

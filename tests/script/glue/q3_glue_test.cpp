@@ -70,6 +70,33 @@ TEST_F(GlueTest, AnEntityWithBehaviourScriptsIsScriptableUnderItsTargetname) {
     EXPECT_EQ(Q3_FindSequencerByName("CRATE"), e->sequencer);
 }
 
+// A behaviour-set slot runs its script on the entity's own sequencer, or, for an NPC, names the
+// behaviour state to take up; an empty slot or one beyond the set runs nothing.
+TEST_F(GlueTest, ABehaviourSetSlotRunsItsScriptOrSetsTheState) {
+    StartScripted();
+    host.files["real_scripts/crate/use.ZQT"] = ScriptWriter().bytes;
+    gentity *crate = G_Spawn();
+    crate->classname = const_cast<char *>("info_notnull");
+    crate->targetname = G_PoolString("crate");
+    crate->behaviorSet[BSET_USE] = G_PoolString("crate/use");
+    ASSERT_TRUE(Q3_IsScriptableEntity(crate));
+    Q3_AttachEntityScripts(crate);
+    G_RunBehaviorSetScript(crate, BSET_SPAWN);
+    G_RunBehaviorSetScript(crate, -1);
+    G_RunBehaviorSetScript(crate, 1000);
+    G_RunBehaviorSetScript(nullptr, BSET_USE);
+    EXPECT_FALSE(Printed("executed by")) << "no script in those slots";
+    G_RunBehaviorSetScript(crate, BSET_USE);
+    EXPECT_TRUE(Printed("Script real_scripts/crate/use executed by info_notnull crate"));
+
+    gentity *guard = ScriptedNpc("guard");
+    guard->behaviorSet[BSET_USE] = G_PoolString("BS_STAND_GUARD");
+    host.prints.clear();
+    G_RunBehaviorSetScript(guard, BSET_USE);
+    EXPECT_EQ(guard->NPC->behaviorState, BS_STAND_GUARD);
+    EXPECT_FALSE(Printed("Could not open file")) << "a state name is no script to load";
+}
+
 TEST_F(GlueTest, CompiledScriptsAreCachedAndAMissingOneIsTriedAgain) {
     StartScripted();
     host.files["real_scripts/one.ZQT"] = ScriptWriter().bytes;
