@@ -35,6 +35,10 @@ void CG_FreeLocalEntity(localEntity *le) {
 }
 
 localEntity *CG_NewLocalEntity() {
+    // The server game's effects (a breakable breaking in the level's first tick) can come before
+    // the client game has set its pool up.
+    if (!activeLocalEntities.next)
+        CG_LocalEntityPoolInit();
     if (!freeLocalEntities)
         CG_FreeLocalEntity(activeLocalEntities.next);
     localEntity *le = freeLocalEntities;
