@@ -100,7 +100,7 @@ void Q3_ScriptLogCommand() {
     scriptWatchEntity = scriptWatchEntity == number ? -1 : number;
 }
 
-static void Q3_ShowCenterText(const char *format, ...) {
+__attribute__((format(printf, 1, 2))) static void Q3_ShowCenterText(const char *format, ...) {
     char text[1024];
     va_list args;
     va_start(args, format);

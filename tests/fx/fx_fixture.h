@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override { FX_KillAllEffects(); }
 
-    static void RecordPrint(const char *fmt, ...) {
+    __attribute__((format(printf, 1, 2))) static void RecordPrint(const char *fmt, ...) {
         char text[1024];
         va_list args;
         va_start(args, fmt);
