@@ -75,7 +75,7 @@ TEST_F(SettingsPagesTest, GameOptionsToggles) {
 TEST_F(SettingsPagesTest, GameOptionsLanguages) {
     SetNormalTexts({ { 375, "ENGLISH" }, { 376, "DEUTSCH" }, { 776, "FRANCAIS" } });
     fake.cvars["g_language"] = "deutsch";
-    fake.cvars["s_language"] = "klingon";
+    fake.cvars["s_language"] = "orveshi";
     Open(104);
     EXPECT_EQ(SpinValue(126), 1) << "matched ignoring case";
     EXPECT_EQ(SpinValue(140), 0) << "no match shows the first entry";

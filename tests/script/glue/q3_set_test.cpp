@@ -455,7 +455,7 @@ TEST_F(SetKeyTest, ThePlayerAtNoHealthDiesAndFailsTheMission) {
         const char *why;
     } cases[] = {
         { "testmap", 1, "an ordinary map fails the mission" },
-        { "_HOLOdeck", 0, "a holodeck map, any case, does not" },
+        { "_HOLOroom", 0, "a holo map, any case, does not" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
