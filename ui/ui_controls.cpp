@@ -406,53 +406,11 @@ void ValueEvent(menuItem_t *item, int event) {
 }
 
 void SetUpSpin(menuSpin_t &s, int id, int x, int y, int label, const int *list) {
-    s = menuSpin_t{};
-    s.generic.type = MIT_SPIN;
-    s.generic.id = id;
-    s.generic.x = x;
-    s.generic.y = y;
-    s.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-    s.generic.callback = ValueEvent;
-    s.listIds = list;
-    s.color = CT_DKPURPLE1;
-    s.focusColor = CT_LTPURPLE1;
-    s.textId = label;
-    s.textX = 5;
-    s.textY = 1;
-    s.textColor = CT_BLACK;
-    s.textFocusColor = CT_WHITE;
+    Settings_SetUpSpin(s, id, x, y, 0, label, 1, list, ValueEvent);
 }
 
 void SetUpSlider(menuSlider_t &s, int id, int x, int y, int labelX, int labelY, int label, float low, float high) {
-    s = menuSlider_t{};
-    s.generic.type = MIT_SLIDER;
-    s.generic.id = id;
-    s.generic.name = "menu/common/monbar_2.tga";
-    s.generic.x = x;
-    s.generic.y = y;
-    s.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-    s.generic.callback = ValueEvent;
-    s.minvalue = low;
-    s.maxvalue = high;
-    s.width = 256;
-    s.height = 18;
-    s.color = CT_DKPURPLE1;
-    s.focusColor = CT_LTPURPLE1;
-    s.thumbName = "menu/common/slider.tga";
-    s.thumbWidth = 16;
-    s.thumbHeight = 32;
-    s.thumbColor = CT_DKBLUE1;
-    s.thumbFocusColor = CT_LTBLUE1;
-    s.picName = "menu/common/square.tga";
-    s.picX = labelX;
-    s.picY = labelY;
-    s.picWidth = 151;
-    s.picHeight = 18;
-    s.labelX = 5;
-    s.labelY = 1;
-    s.labelId = label;
-    s.labelColor = CT_BLACK;
-    s.labelFocusColor = CT_WHITE;
+    Settings_SetUpSlider(s, id, x, y, labelX, labelY, label, low, high, ValueEvent);
 }
 
 void MousePage_Draw(menu_t *menu) {

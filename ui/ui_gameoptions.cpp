@@ -294,22 +294,7 @@ void SetUpPicture(menuBitmap_t &b, int id, const char *picture, int x, int y, in
 }
 
 void SetUpSpin(menuSpin_t &s, int id, int y, int label, const int *list) {
-    s = menuSpin_t{};
-    s.generic.type = MIT_SPIN;
-    s.generic.id = id;
-    s.generic.x = 320;
-    s.generic.y = y;
-    s.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-    s.generic.callback = GameOptions_ButtonEvent;
-    s.width = 80;
-    s.listIds = list;
-    s.color = CT_DKPURPLE1;
-    s.focusColor = CT_LTPURPLE1;
-    s.textId = label;
-    s.textX = 5;
-    s.textY = 1;
-    s.textColor = CT_BLACK;
-    s.textFocusColor = CT_WHITE;
+    Settings_SetUpSpin(s, id, 320, y, 80, label, 1, list, GameOptions_ButtonEvent);
 }
 
 void GameOptions_Cache() {

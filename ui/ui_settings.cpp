@@ -255,3 +255,56 @@ void FontPage_Open() {
     FontPage_Init();
     UI_PushMenu(&fontMenu);
 }
+
+void Settings_SetUpSpin(menuSpin_t &s, int id, int x, int y, int width, int label, int textY, const int *list,
+                        menuEventFunc_t callback) {
+    s = menuSpin_t{};
+    s.generic.type = MIT_SPIN;
+    s.generic.id = id;
+    s.generic.x = x;
+    s.generic.y = y;
+    s.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
+    s.generic.callback = callback;
+    s.width = width;
+    s.listIds = list;
+    s.color = CT_DKPURPLE1;
+    s.focusColor = CT_LTPURPLE1;
+    s.textId = label;
+    s.textX = 5;
+    s.textY = textY;
+    s.textColor = CT_BLACK;
+    s.textFocusColor = CT_WHITE;
+}
+
+void Settings_SetUpSlider(menuSlider_t &s, int id, int x, int y, int picX, int picY, int label, float low, float high,
+                          menuEventFunc_t callback) {
+    s = menuSlider_t{};
+    s.generic.type = MIT_SLIDER;
+    s.generic.id = id;
+    s.generic.name = "menu/common/monbar_2.tga";
+    s.generic.x = x;
+    s.generic.y = y;
+    s.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
+    s.generic.callback = callback;
+    s.minvalue = low;
+    s.maxvalue = high;
+    s.width = 256;
+    s.height = 18;
+    s.color = CT_DKPURPLE1;
+    s.focusColor = CT_LTPURPLE1;
+    s.thumbName = "menu/common/slider.tga";
+    s.thumbWidth = 16;
+    s.thumbHeight = 32;
+    s.thumbColor = CT_DKBLUE1;
+    s.thumbFocusColor = CT_LTBLUE1;
+    s.picName = "menu/common/square.tga";
+    s.picX = picX;
+    s.picY = picY;
+    s.picWidth = 151;
+    s.picHeight = 18;
+    s.labelX = 5;
+    s.labelY = 1;
+    s.labelId = label;
+    s.labelColor = CT_BLACK;
+    s.labelFocusColor = CT_WHITE;
+}

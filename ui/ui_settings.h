@@ -18,6 +18,12 @@ void Settings_SideBarApplyEvent(menuItem_t *item, int event);
 void Settings_OpenPage(menuItem_t *item);   // replaces the page on top of the stack
 void Settings_DrawSideBarCaps();
 
+// The look every settings page gives its spin controls and sliders (labels black, white in focus).
+void Settings_SetUpSpin(menuSpin_t &s, int id, int x, int y, int width, int label, int textY, const int *list,
+                        menuEventFunc_t callback);
+void Settings_SetUpSlider(menuSlider_t &s, int id, int x, int y, int picX, int picY, int label, float low, float high,
+                          menuEventFunc_t callback);
+
 // The pages.
 void UI_ControlsMenu();
 void Controls_OpenPage(int page);   // pages 1..5, replacing the one on top of the stack

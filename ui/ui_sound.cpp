@@ -49,53 +49,11 @@ void ThreeDEvent(menuItem_t *, int event) {
 }
 
 void SetUpSlider(menuSlider_t &s, int id, int y, int label) {
-    s = menuSlider_t{};
-    s.generic.type = MIT_SLIDER;
-    s.generic.id = id;
-    s.generic.name = "menu/common/monbar_2.tga";
-    s.generic.x = 377;
-    s.generic.y = y;
-    s.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-    s.generic.callback = VolumeEvent;
-    s.minvalue = 0;
-    s.maxvalue = 100;
-    s.width = 256;
-    s.height = 18;
-    s.color = CT_DKPURPLE1;
-    s.focusColor = CT_LTPURPLE1;
-    s.thumbName = "menu/common/slider.tga";
-    s.thumbWidth = 16;
-    s.thumbHeight = 32;
-    s.thumbColor = CT_DKBLUE1;
-    s.thumbFocusColor = CT_LTBLUE1;
-    s.picName = "menu/common/square.tga";
-    s.picX = 212;
-    s.picY = y;
-    s.picWidth = 151;
-    s.picHeight = 18;
-    s.labelX = 5;
-    s.labelY = 1;
-    s.labelId = label;
-    s.labelColor = CT_BLACK;
-    s.labelFocusColor = CT_WHITE;
+    Settings_SetUpSlider(s, id, 377, y, 212, y, label, 0, 100, VolumeEvent);
 }
 
 void SetUpSpin(menuSpin_t &s, int id, int x, int label, const int *list, menuEventFunc_t callback) {
-    s = menuSpin_t{};
-    s.generic.type = MIT_SPIN;
-    s.generic.id = id;
-    s.generic.x = x;
-    s.generic.y = 322;
-    s.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-    s.generic.callback = callback;
-    s.listIds = list;
-    s.color = CT_DKPURPLE1;
-    s.focusColor = CT_LTPURPLE1;
-    s.textId = label;
-    s.textX = 5;
-    s.textY = 2;
-    s.textColor = CT_BLACK;
-    s.textFocusColor = CT_WHITE;
+    Settings_SetUpSpin(s, id, x, 322, 0, label, 2, list, callback);
 }
 
 void Tiny(int x, int y, const char *text) { UI_DrawText(x, y, text, TS_TINYFONT | TS_RIGHT, menuColors[CT_BLACK]); }
