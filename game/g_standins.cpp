@@ -283,9 +283,6 @@ KV_STANDIN int G_AttachBoltOn(gentity *, const char *) { return MAX_BOLTON_SLOTS
 KV_STANDIN void G_DetachBoltOn(gentity *, const char *) {}
 KV_STANDIN void G_ReleaseBoltOnAsEntity(gentity *, const char *) {}
 KV_STANDIN int G_FindBoltOnSlot(gentity *, const char *) { return MAX_BOLTON_SLOTS; }
-KV_STANDIN int G_MissionObjectiveByName(const char *) { return -1; }
-KV_STANDIN int G_SpecialObjectiveByName(const char *) { return -1; }
-KV_STANDIN int G_TacticalByName(const char *) { return -1; }
 
 KV_STANDIN const char *G_TeamNameByNumber(int team) {
     return team >= 1 && team < int(std::size(teamNames)) ? teamNames[team] : "";

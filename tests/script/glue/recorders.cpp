@@ -38,10 +38,6 @@ std::string Text(const char *fmt, ...) {
     va_end(args);
     return buffer;
 }
-int NumberAfter(const char *name, const char *prefix) {
-    const size_t n = strlen(prefix);
-    return name && strncmp(name, prefix, n) == 0 && name[n] ? atoi(name + n) : -1;
-}
 } // namespace
 
 // Every report the glue gives a task manager is recorded on its way to the real one: the link
@@ -88,16 +84,3 @@ void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux) {
     scriptrec::npcCalls.push_back(Text("face %d blink %.0f frown %.0f aux %.0f", ent->state.number, blink, frown, aux));
 }
 
-// Objectives named "m<index>" and "s<index>", tactical notes "t<index>"; "both" names mission 5
-// and special 6.
-int G_MissionObjectiveByName(const char *name) {
-    if (name && Q_stricmp(name, "both") == 0)
-        return 5;
-    return NumberAfter(name, "m");
-}
-int G_SpecialObjectiveByName(const char *name) {
-    if (name && Q_stricmp(name, "both") == 0)
-        return 6;
-    return NumberAfter(name, "s");
-}
-int G_TacticalByName(const char *name) { return NumberAfter(name, "t"); }
