@@ -131,7 +131,7 @@ struct clientCommand_t {
 // program does not carry, so they are not registered.
 const clientCommand_t clientCommands[] = {
     { "vid_restart", CL_RestartVideo }, { "snd_restart", CL_SoundRestart_f }, { "disconnect", CL_Disconnect_f },
-    { "flexup", CL_FlexUp_f },          { "flexdown", CL_FlexDown_f },
+    { "flexup", CL_FlexUp_f },          { "flexdown", CL_FlexDown_f },      { "in_restart", IN_Reinit },
 };
 
 // ---- the renderer's imports
