@@ -5,10 +5,6 @@
 
 #define UI_STANDIN __attribute__((weak))
 
-UI_STANDIN void UI_InitialSetupMenu() {
-    ui.AssignCvar("ui_initialsetup", "1");
-    UI_MainMenu();
-}
 UI_STANDIN void UI_BiographiesMenu() {}
 UI_STANDIN void UI_SpaceMapMenu() {}
 UI_STANDIN void UI_TourMenu() {}

@@ -168,6 +168,34 @@ wait_for_log 60 'SetActiveMenu\(main\)' || die "the menus never opened"
 sleep 0.5
 xdotool key --window "$window" space
 sleep 3
+# A first start shows the set-up (gamma and languages) before the main menu. Escape does not
+# skip it; four steps down from the gamma slider reach "done". Without hardware gamma done
+# restarts the video, so the window and the menus (and their welcome splash) come up again.
+shoot e2e_menus_setup || die "no set-up screenshot"
+not_uniform "$shots/e2e_menus_setup.tga"
+xdotool key --window "$window" Escape
+sleep 0.3
+for _ in 1 2 3 4; do
+    xdotool key --window "$window" Down
+    sleep 0.2
+done
+xdotool key --window "$window" Return
+limit=$(($(date +%s) + 60))
+while [ "$(grep -cE 'SetActiveMenu\(main\)' "$log")" -lt 2 ]; do
+    kill -0 "$program_pid" 2>/dev/null || die "the program ended after the set-up"
+    [ "$(date +%s)" -ge "$limit" ] && die "the menus did not come back after the set-up's video restart"
+    sleep 0.2
+done
+for _ in $(seq 1 150); do
+    window=$(xdotool search --name "Tamsel Halvern SP" 2>/dev/null | tail -n 1)
+    [ -n "$window" ] && break
+    sleep 0.2
+done
+[ -n "$window" ] || die "no program window after the video restart"
+xdotool mousemove --window "$window" 1010 755
+sleep 0.5
+xdotool key --window "$window" space
+sleep 3
 shoot e2e_menus_main || die "no main menu screenshot"
 
 # Enter on the main menu's first button opens the new-game menu, whose first button is "back";
@@ -235,6 +263,11 @@ program_pid=""
 
 if e2e_log_errors "$log" >&2; then
     echo "e2e-menus: the log reports errors" >&2
+    fail=1
+fi
+# The set-up is done once: the configuration written at quit remembers it.
+if ! grep -q '^seta ui_initialsetup "1"' "$work/data/baseKV/kvspconfig.cfg" 2>/dev/null; then
+    echo "e2e-menus: kvspconfig.cfg does not record the finished set-up" >&2
     fail=1
 fi
 # The new game chose its map through the host: the collision data of the campaign's first map.

@@ -82,10 +82,57 @@ TEST_F(FrontEndTest, KeysThatEndTheWelcomeSplash) {
 }
 
 TEST_F(FrontEndTest, WithoutTheFirstRunSetUpDoneTheSetUpOpensFirst) {
+    enum { SETUP_ITEMS = 5 };
+    SetNormalTexts({ { 375, "ENGLISH" }, { 376, "DEUTSCH" }, { 776, "FRANCAIS" } });
     fake.cvars["ui_initialsetup"] = "0";
-    OpenMainMenu();
-    // Until the set-up menu exists its stand-in accepts at once.
+    fake.cvars["g_language"] = "deutsch";
+    fake.cvars["s_language"] = "klingon";
+    fake.cvars["k_language"] = "";
+    fake.cvars["r_gamma"] = "1";
+    UI_Init(UI_API_VERSION, &fake.table);
+    fake.cvars["ui_initialsetup"] = "0";
+    OpenMainMenu();   // Escape leaves the splash; the set-up does not let it go further
+    ASSERT_EQ(ActiveItemCount(), SETUP_ITEMS) << "the set-up opens in place of the main menu";
+    EXPECT_EQ(uis.menusp, 0);
+    auto spin = [&](int index) { return reinterpret_cast<menuSpin_t *>(uis.activemenu->items[index]); };
+    auto *gamma = reinterpret_cast<menuSlider_t *>(uis.activemenu->items[0]);
+    EXPECT_FLOAT_EQ(gamma->curvalue, 10);
+    EXPECT_EQ(spin(1)->curvalue, 1) << "the text language found without regard to case";
+    EXPECT_EQ(spin(2)->curvalue, 0) << "a voice language not in the list starts at the first";
+    EXPECT_EQ(spin(3)->curvalue, 0) << "an empty keyboard language starts at the first";
+
+    Key(K_ESCAPE);
+    EXPECT_EQ(ActiveItemCount(), SETUP_ITEMS) << "Escape cannot skip the set-up";
+    EXPECT_EQ(fake.Cvar("ui_initialsetup"), "0");
+
+    gamma->curvalue = 12;
+    gamma->generic.callback(&gamma->generic, MEV_ACTIVATED);
+    EXPECT_EQ(fake.Cvar("r_gamma"), "1.2");
+
+    struct Case { int item, value; const char *cvar, *written; } cases[] = {
+        { 1, 2, "g_language", "FRANCAIS" },
+        { 2, 1, "s_language", "DEUTSCH" },
+        { 3, 4, "k_language", "ITALIANO" },
+    };
+    for (const Case &c : cases) {
+        spin(c.item)->curvalue = c.value;
+        spin(c.item)->generic.callback(&spin(c.item)->generic, MEV_ACTIVATED);
+        EXPECT_EQ(fake.Cvar(c.cvar), c.written) << c.cvar;
+    }
+    // The new text language's files are read at once, so the set-up's own texts change.
+    std::string french = fake.files["ext_data/sp_normaltext.dat"];
+    french.replace(french.find("\"N827\""), 6, "\"REGLAGES\"");
+    fake.files["ext_data/sp_normaltext_FRANCAIS.dat"] = french;
+    EXPECT_STREQ(UI_NormalText(827), "N827");
+    spin(1)->generic.callback(&spin(1)->generic, MEV_ACTIVATED);
+    EXPECT_STREQ(UI_NormalText(827), "REGLAGES");
+
+    // Done: without hardware gamma the new gamma needs a video restart.
+    fake.commands.clear();
+    menuItem_t *done = uis.activemenu->items[4];
+    done->callback(done, MEV_ACTIVATED);
     EXPECT_EQ(fake.Cvar("ui_initialsetup"), "1");
+    EXPECT_TRUE(Queued("vid_restart\n"));
     EXPECT_EQ(ActiveItemCount(), MAIN_MENU_ITEMS);
 }
 
