@@ -8,5 +8,4 @@
 UI_STANDIN void UI_BiographiesMenu() {}
 UI_STANDIN void UI_SpaceMapMenu() {}
 UI_STANDIN void UI_TourMenu() {}
-UI_STANDIN void UI_ModsMenu() {}
 UI_STANDIN void UI_LeaveDialog() {}

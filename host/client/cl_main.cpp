@@ -512,6 +512,9 @@ void CL_RestartVideo() {
         Com_PrintMessage("vid_restart deferred: settings saved, applied on next map load (SP game active)\n");
         return;
     }
+    // A new game folder (the mods menu) is taken before anything stops, so a refused one
+    // leaves the running subsystems as they are.
+    FS_ConditionalRestart();
     StopAllSounds();
     CL_StopUI();
     if (re.RE_Shutdown)

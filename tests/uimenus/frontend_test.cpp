@@ -307,7 +307,6 @@ TEST_F(FrontEndTest, MainMenuButtonsOpenTheirMenus) {
         { 123, "Biographies()", "crew biographies" },
         { 122, "SpaceMap()", "space map" },
         { 103, "Tour()", "ship tour" },
-        { 107, "Mods()", "mods" },
     };
     OpenMainMenu();
     for (const Case &c : cases) {
@@ -318,6 +317,11 @@ TEST_F(FrontEndTest, MainMenuButtonsOpenTheirMenus) {
         ASSERT_EQ(openedMenus.size(), 1u) << c.why;
         EXPECT_EQ(openedMenus[0], c.opened) << c.why;
     }
+    UI_CloseAllMenus();
+    UI_SetActiveMenu("main", nullptr);
+    Activate(107);
+    ASSERT_NE(uis.activemenu, nullptr);
+    EXPECT_EQ(uis.activemenu->titleId, 1036) << "mods opens the mods menu";
     UI_CloseAllMenus();
     UI_SetActiveMenu("main", nullptr);
     Activate(120);
@@ -402,5 +406,49 @@ TEST_F(FrontEndTest, TheStarChartIsDrawnInItsOwnColoursInTheIntroAndAfter) {
         for (int i = 0; i < 4; i++)
             EXPECT_EQ(draws[0].color[i], 1.0f) << "the frame's footer colour must not tint the chart, at "
                                                << t - start << " ms";
+    }
+}
+
+TEST_F(FrontEndTest, TheModsMenuListsTheFoldersAndSwitchesToTheChosenOne) {
+    static std::string modList;
+    // "$modlist" pairs: folder, description. A name too long for its field is not offered (cut,
+    // it would name another folder); a long description is cut.
+    modList.clear();
+    for (const std::string &text : { std::string("kvplus"), std::string("More of the same"),
+                                     std::string("averyveryverylongname"), std::string("Long"),
+                                     std::string("exactly15charsx"), std::string(60, 'd') }) {
+        modList += text;
+        modList.push_back('\0');
+    }
+    fake.table.ListFiles = [](const char *folder, const char *extension, char *buffer, int size) {
+        if (strcmp(folder, "$modlist") || extension[0])
+            return 0;
+        memcpy(buffer, modList.data(), std::min(modList.size(), size_t(size)));
+        return 3;
+    };
+    SetNormalTexts({ { 1038, "The base game" } });
+    UI_Init(UI_API_VERSION, &fake.table);
+    fake.cvars["ui_initialsetup"] = "1";
+    OpenMainMenu();
+    Activate(107);
+    auto *list = reinterpret_cast<menuScrollList_t *>(ItemById(12));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->numitems, 3);
+    EXPECT_STREQ(list->itemnames[0], "The base game");
+    EXPECT_STREQ(list->itemnames[1], "More of the same");
+    EXPECT_EQ(strlen(list->itemnames[2]), 47u) << "descriptions are cut to 47 characters";
+    EXPECT_NE(fake.Printed().find("3 mods parsed\n"), std::string::npos);
+
+    struct Case { int row; const char *folder; } cases[] = { { 2, "exactly15charsx" }, { 0, "" } };
+    for (const Case &c : cases) {
+        UI_CloseAllMenus();
+        UI_SetActiveMenu("main", nullptr);
+        Activate(107);
+        fake.commands.clear();
+        reinterpret_cast<menuScrollList_t *>(ItemById(12))->curvalue = c.row;
+        Activate(11);
+        EXPECT_EQ(fake.Cvar("fs_game"), c.folder);
+        EXPECT_TRUE(Queued("vid_restart;"));
+        EXPECT_TRUE(!uis.activemenu || uis.activemenu->titleId != 1036) << "the menu closes";
     }
 }
