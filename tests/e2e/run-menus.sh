@@ -9,7 +9,9 @@
 # Checks: the main menu shows the sample star chart, the focused "new game" bar and the black
 # fill where the sample art puts them; the log shows the first map loading; the later shot is
 # the 3-D view of the map; Escape there opens the in-game menu with the sample suit, whose save
-# menu writes a save and shows its thumbnail, and Escape twice returns to play. Log and screenshots go to BUILD_DIR/artifacts.
+# menu writes a save and shows its thumbnail, and Escape twice returns to play; the load menu
+# shows that save's thumbnail and loads it; a key bound on the controls page and a texture detail
+# applied on the video page are in the configuration written at quit. Log and screenshots go to BUILD_DIR/artifacts.
 #   usage: tests/e2e/run-menus.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
@@ -197,6 +199,7 @@ sleep 0.5
 xdotool key --window "$window" space
 sleep 3
 shoot e2e_menus_main || die "no main menu screenshot"
+picmip_before=$(sed -n 's/^seta r_picmip "\(.*\)"/\1/p' "$work/data/baseKV/kvspconfig.cfg" 2>/dev/null)
 
 # Enter on the main menu's first button opens the new-game menu, whose first button is "back";
 # seven steps down reach "start the first mission".
@@ -247,6 +250,37 @@ xdotool key --window "$window" Escape
 sleep 1
 shoot e2e_menus_back || die "no screenshot after the menus closed"
 
+# The rest goes by mouse, as a player would click (menu units, the window is 1024 x 768).
+click() {
+    xdotool mousemove --window "$window" $(($1 * 1024 / 640)) $(($2 * 768 / 480))
+    sleep 0.3
+    xdotool click --window "$window" 1
+    sleep 0.7
+}
+# Load: Escape, "load game" opens the load menu; a click on the first row (the save just
+# written) shows its thumbnail, and "load" loads it.
+cp "$log" "$work/before-load.log"
+xdotool key --window "$window" Escape
+sleep 1
+click 169 117
+click 124 208
+shoot e2e_menus_load || die "no load menu screenshot"
+click 180 109
+sleep 4
+# Settings from the in-game menu: the first controls page's first row ("weapon 1") takes the K
+# key; the video page's texture detail changes and is applied.
+xdotool key --window "$window" Escape
+sleep 1
+click 345 70
+click 220 192
+xdotool key --window "$window" k
+sleep 0.5
+click 165 94
+click 200 286
+click 550 260
+sleep 3
+xdotool mousemove --window "$window" 1010 755
+
 # The program ends from its console, as a player would end it.
 xdotool key --window "$window" grave
 sleep 0.5
@@ -263,6 +297,16 @@ program_pid=""
 
 if e2e_log_errors "$log" >&2; then
     echo "e2e-menus: the log reports errors" >&2
+    fail=1
+fi
+# The settings changed in the menus are in the configuration written at quit.
+if ! grep -qiE '^bind k "weapon 1"' "$work/data/baseKV/kvspconfig.cfg"; then
+    echo "e2e-menus: kvspconfig.cfg lacks the key bound in the controls page" >&2
+    fail=1
+fi
+picmip=$(sed -n 's/^seta r_picmip "\(.*\)"/\1/p' "$work/data/baseKV/kvspconfig.cfg")
+if [ -z "$picmip" ] || [ "$picmip" = "$picmip_before" ]; then
+    echo "e2e-menus: kvspconfig.cfg does not hold the new texture detail (r_picmip '$picmip', was '$picmip_before')" >&2
     fail=1
 fi
 # The set-up is done once: the configuration written at quit remembers it.
@@ -323,6 +367,15 @@ fi
 if not_uniform "$back"; then
     check_colour "the floor at the foot after the menus" '[ "$r" -gt $((b + 40)) ]' "$back" 192 422 256 57
     check_colour "no suit" '! { [ "$b" -gt $((r + 20)) ] && [ "$r" -gt 40 ] && [ "$r" -lt 110 ]; }' "$back" 230 300 20 15
+fi
+# The load menu shows the chosen save's thumbnail, and its load button loads it.
+loadshot="$shots/e2e_menus_load.tga"
+if not_uniform "$loadshot"; then
+    check_colour "the thumbnail in the load menu" '[ $((r + g + b)) -gt 45 ]' "$loadshot" 450 200 130 90
+fi
+if ! grep -q 'load: saves/kvath0.sav' "$log"; then
+    echo "e2e-menus: the load menu did not load the save" >&2
+    fail=1
 fi
 if ! grep -q 'save: wrote .*kvath0' "$log"; then
     echo "e2e-menus: the log does not show the menu's save" >&2
