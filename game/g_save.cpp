@@ -3,6 +3,7 @@
 #include "game/g_save.h"
 #include "game/g_local.h"
 #include "game/g_save_layout.h"
+#include "game/g_mover.h"
 #include "cgame/cg_game.h"
 #include "script/q3_interface.h"
 
@@ -328,6 +329,12 @@ void ReadEntity(int index) {
     gameImports.UnlinkFromWorld(slot);
     Q3_ReleaseEntityScripts(slot);
     *slot = scratch;
+    // A sound handle is only good for the library that looked it up: a moving mover asks its
+    // sound set for the loop again.
+    if (slot->state.eType == ET_MOVER && slot->state.loopSound > 0) {
+        const int handle = CG_MoverSetSound(slot->soundSet ? slot->soundSet : "", MOVER_SOUND_LOOP);
+        slot->state.loopSound = handle == -1 ? 0 : handle;
+    }
     if (slot->linked) {
         slot->linked = 0;
         gameImports.LinkIntoWorld(slot);
