@@ -44,13 +44,19 @@ char *Literal(const char *text) { return const_cast<char *>(text); }
 
 float Rand01() { return float(rand() & 0x7fff) / 32767.0f; }
 float Crandom() { return 2.0f * (Rand01() - 0.5f); }
-int Irand(int lo, int hi) { return lo + (((hi - lo + 1) * (rand() & 0x7fff)) >> 15); }
+// Wide enough that a map's large random spread cannot overflow; the same values otherwise.
+int Irand(int lo, int hi) { return lo + int((((long long)hi - lo + 1) * (rand() & 0x7fff)) >> 15); }
+
+// Times come from map keys of any size; they are held to what a level time can carry, so a huge
+// "wait" or "delay" means "not for a long while" rather than an overflow.
+constexpr double LONGEST_MS = 1 << 30;
+int ClampMs(double ms) { return int(std::fmax(-LONGEST_MS, std::fmin(LONGEST_MS, ms))); }
 
 bool HasText(const char *text) { return text && text[0]; }
 
 void Think(gentity *self, int think, int delay) {
     self->thinkFunc = think;
-    self->thinkTime = level.time + delay;
+    self->thinkTime = ClampMs(double(level.time) + delay);
 }
 void ThinkAt(gentity *self, int think, int levelTime) {
     self->thinkFunc = think;
@@ -174,7 +180,7 @@ void RegisterNumbered(const char *base, int count) {
 }
 
 // The bolts' interval: wait seconds, a quarter of it either way.
-int BoltInterval(const gentity *self) { return int(1000 * (self->wait + Crandom() * 0.25f * self->wait)); }
+int BoltInterval(const gentity *self) { return ClampMs(1000.0 * (self->wait + Crandom() * 0.25f * self->wait)); }
 
 void SetupBolt(gentity *ent, const char *randomDefault, const char *radiusDefault, int useFunc, int linkThink) {
     G_SpawnKeyInt("damage", "0", &ent->dmg);
@@ -216,7 +222,7 @@ void spark_link(gentity *self) {
     if (StartsOff(self))
         Stop(self);
     else
-        Think(self, THINK_SPARK, int(Rand01() * float(self->delay)));
+        Think(self, THINK_SPARK, ClampMs(Rand01() * double(self->delay)));
     if (!HasText(self->target))
         return;
     gentity *target = FindTarget(self->target);
@@ -231,7 +237,7 @@ void spark_link(gentity *self) {
 }
 
 void fx_spark_think(gentity *self) {
-    Think(self, THINK_SPARK, self->delay + int(Rand01() * float(self->delay)));
+    Think(self, THINK_SPARK, ClampMs(double(self->delay) + Rand01() * double(self->delay)));
     G_AddEvent(self, EV_FX_SPARK, 0);
 }
 
@@ -337,7 +343,7 @@ void SP_fx_drip(gentity *ent) {
 }
 
 void fx_drip_think(gentity *self) {
-    Think(self, THINK_DRIP, int(1000 * (self->wait + Crandom() * 0.5f * self->random)));
+    Think(self, THINK_DRIP, ClampMs(1000.0 * (self->wait + Crandom() * 0.5f * self->random)));
     G_AddEvent(self, EV_FX_DRIP, 0);
 }
 
@@ -535,8 +541,8 @@ void fx_energy_stream_use(gentity *self, gentity *, gentity *) { ToggleByCount(s
 // ---- fx_psycho_jism: an arc thrower that runs the client's arc effect itself
 
 void SP_fx_psycho_jism(gentity *ent) {
-    ent->wait *= 1000;
-    ent->random *= 1000;
+    ent->wait = float(ClampMs(ent->wait * 1000.0));
+    ent->random = float(ClampMs(ent->random * 1000.0));
     G_SpawnKeyInt("damage", "0", &ent->dmg);
     ent->activator = ent;
     ent->owner = nullptr;
@@ -591,7 +597,7 @@ void fx_psycho_jism_burst_think(gentity *self) {
     }
     const int spread = Irand(-int(self->random), int(self->random));
     if (self->wait >= 100)
-        self->attackDebounceTime = int(float(level.time) + self->wait + float(spread));
+        self->attackDebounceTime = ClampMs(double(float(level.time) + self->wait + float(spread)));
     else if (self->wait >= 0)
         self->attackDebounceTime = level.time + 100 + spread;
     else
@@ -763,7 +769,7 @@ void SP_fx_shimmery_thing(gentity *ent) {
 
 void shimmery_thing_link(gentity *self) {
     if (Link(self, { "shimmery_thing_link", false, THINK_SHIMMER, 200, false }))
-        self->stateTime = self->delay + 200;
+        self->stateTime = ClampMs(double(self->delay) + 200);
 }
 
 void fx_shimmery_thing_think(gentity *self) {

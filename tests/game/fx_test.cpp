@@ -355,3 +355,24 @@ TEST_F(FxTest, ArcThrowerBurstsAndHurts) {
         EXPECT_EQ(fx->useFunc != 0, c.switchable) << c.why;
     }
 }
+
+TEST_F(FxTest, TimesOfAnySizeFromTheMapAreSafe) {
+    struct Case { Keys keys; const char *why; } cases[] = {
+        { { { "classname", "fx_spark" }, { "delay", "2147483647" } }, "the longest delay" },
+        { { { "classname", "fx_spark" }, { "delay", "-2147483647" } }, "and the most negative one" },
+        { { { "classname", "fx_drip" }, { "wait", "1e30" }, { "random", "1e30" } }, "a drip of forever" },
+        { { { "classname", "fx_bolt" }, { "target", "aim" }, { "spawnflags", "2" }, { "wait", "1e30" } },
+          "a bolt of forever" },
+        { { { "classname", "fx_psycho_jism" }, { "target", "aim" }, { "wait", "1e30" }, { "random", "1e30" } },
+          "an arc thrower with a spread wider than an int" },
+        { { { "classname", "fx_psycho_jism" }, { "target", "aim" }, { "wait", "0" }, { "random", "100" } },
+          "a spread of a hundred seconds" },
+        { { { "classname", "fx_shimmery_thing" }, { "target", "aim" }, { "delay", "2147483647" } }, "a long shimmer" },
+    };
+    for (const Case &c : cases) {
+        Spawn(c.keys);
+        Watch(4000);
+        // The sanitizers stop the test at an overflow; a time held in range lets the level go on.
+        EXPECT_TRUE(fx->isUsed) << c.why;
+    }
+}
