@@ -347,7 +347,8 @@ const setCase_t setCases[] = {
     { "noresponse", "true", NPC, -1, CHECK(EXPECT_EQ(Field(e, NPCF_SCRIPT_FLAGS), 128.0)), "0x80" },
     { "invincible", "true", THING, -1, CHECK(EXPECT_TRUE(e->flags & 0x10)), "no damage" },
     { "nocombattalk", "true", NPC, -1, CHECK(EXPECT_EQ(Field(e, NPCF_SCRIPT_FLAGS), 512.0)), "0x200" },
-    { "+boltOn", "helmet", THING, -1, CHECK(EXPECT_EQ(e->boltOnCount, MAX_BOLTON_SLOTS)), "failed attach" },
+    { "+boltOn", "helmet", THING, -1, CHECK(EXPECT_EQ(e->boltOnCount, 0); EXPECT_EQ(e->boltOn.index, 0)),
+      "attached to the single slot of an entity without a client" },
     { "skill", "3", THING, -1, CHECK(), "nothing" },
     { "menuscreen", "x", THING, -1, CHECK(), "nothing" },
     { "ANIM_UPPER", "NOT_AN_ANIM", NPC, -1,
@@ -386,7 +387,13 @@ const setCase_t setCases[] = {
       "no row and no variable" },
 };
 
-class SetKeyTest : public ScriptTest {};
+class SetKeyTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        host.files["ext_data/boltOns.cfg"] = "helmet\n{\n\tmodelName models/boltOns/helmet.md3\n}\n";
+    }
+};
 
 TEST_F(SetKeyTest, EachRowDoesItsWorkAndCompletesOrWaits) {
     StartScripted("{ \"classname\" \"info_notnull\" \"targetname\" \"spot\" \"origin\" \"-100 -100 24\" }\n");
