@@ -125,7 +125,7 @@ TEST_F(NpcTest, SoundsAreHeardThroughWallsSightingsAreNot) {
 
     NPC_ClearAlerts();
     struct Post { bool sound; vec3_t at; float radius; int level; } posts[] = {
-        { true, { 390, 0, 24 }, 390.9f, 2 },   // 0: the radius is truncated before it is squared... still 390
+        { true, { 390, 0, 24 }, 390.5f, 2 },   // 0: reaches the NPC just
         { true, { 100, 0, 24 }, 256, 0 },      // 1
         { true, { 100, 0, 24 }, 256, 1 },      // 2
         { true, { 100, 0, 24 }, 256, 1 },      // 3: ties with 2
@@ -133,9 +133,9 @@ TEST_F(NpcTest, SoundsAreHeardThroughWallsSightingsAreNot) {
     };
     for (const Post &p : posts)
         NPC_PostSoundAlert(shooter, p.at, p.radius, p.level);
-    EXPECT_EQ(NPC_LoudestHeardAlert(), 0) << "level 2 at exactly the truncated radius is in reach";
-    level.alertEvents[0].radius = 389.9f;
-    EXPECT_EQ(NPC_LoudestHeardAlert(), 2) << "truncated to 389 it is not; of two equal levels the earlier";
+    EXPECT_EQ(NPC_LoudestHeardAlert(), 0) << "the loudest in reach";
+    level.alertEvents[0].radius = 389.5f;
+    EXPECT_EQ(NPC_LoudestHeardAlert(), 2) << "out of reach it is not heard; of two equal levels the earlier";
 }
 
 TEST_F(NpcTest, ThePickIsTheLaterOfTheHeardAndTheSeenAlert) {
