@@ -14,7 +14,9 @@ namespace {
 int Angle16(float degrees) { return int(degrees * (65536.0f / 360.0f)) & 65535; }
 float Degrees16(int angle) { return float(angle) * (360.0f / 65536.0f); }
 float AngleDelta(float a, float b) { return AngleNormalize180(a - b); }
-float RandomFraction() { return float(rand() & 0x7fff) / 32767.0f; }
+int Random15() { return rand() & 0x7fff; }
+int RandomRange(int low, int high) { return low + ((Random15() * (high - low + 1)) >> 15); }
+float RandomFraction() { return float(Random15()) / 32767.0f; }
 float RandomBetween(float low, float high) { return low + (high - low) * RandomFraction(); }
 
 // The roll of the command is the view's own: the AI never rolls.
@@ -127,11 +129,11 @@ bool NPC_UpdateAimAngles(bool doPitch, bool doYaw) {
     TurnTargets(&target[PITCH], &target[YAW], doPitch, doYaw);
     if (g_npcInfo->aimJitterUntil < level.time) {
         const float spread = float(6 - g_npcInfo->aim);
-        if (rand() & 1)
+        if (RandomRange(0, 1) == 0)
             g_npcInfo->yawJitter = RandomBetween(-1, 1) * spread;
-        if (rand() & 1)
+        if (RandomRange(0, 1) == 0)
             g_npcInfo->pitchJitter = RandomBetween(-1, 1) * spread;
-        g_npcInfo->aimJitterUntil = level.time + 250 + int(RandomFraction() * 1750);
+        g_npcInfo->aimJitterUntil = level.time + 250 + RandomRange(0, 1750);
     }
     const float jitter[2] = { g_npcInfo->pitchJitter, g_npcInfo->yawJitter };
     const bool asked[2] = { doPitch, doYaw };
@@ -272,18 +274,17 @@ bool NPC_SeekEnemy() {
     }
     if (g_npc->enemy && NPC_IsTeamEnemy(g_npc->enemy) && (g_npc->svFlags & SVF_LOCK_ENEMY))
         return true;
+    // The player who comes nearer than the enemy it fights draws its fire. Only an NPC already
+    // fighting compares: one without an enemy finds one by its team below, so a crew member never
+    // turns on the player just for standing in view.
     gentity *player = &gameEntities[0];
-    if (g_npc->enemy != player && player->isUsed && player->client &&
+    if (g_npc->enemy && g_npc->enemy != player && player->isUsed && player->client &&
         NPC_InViewCone(player, g_npc, int(NPC_GetScriptField(g_npc, NPCF_HFOV)),
                        int(NPC_GetScriptField(g_npc, NPCF_VFOV)))) {
         vec3_t toPlayer, toEnemy;
         VectorSubtract(player->currentOrigin, g_npc->currentOrigin, toPlayer);
-        bool nearer = !g_npc->enemy;
-        if (g_npc->enemy) {
-            VectorSubtract(g_npc->enemy->currentOrigin, g_npc->currentOrigin, toEnemy);
-            nearer = DotProduct(toPlayer, toPlayer) < DotProduct(toEnemy, toEnemy);
-        }
-        if (nearer) {
+        VectorSubtract(g_npc->enemy->currentOrigin, g_npc->currentOrigin, toEnemy);
+        if (DotProduct(toPlayer, toPlayer) < DotProduct(toEnemy, toEnemy)) {
             NPC_AssignEnemy(g_npc, player);
             if (g_npc->enemy == player)
                 return true;

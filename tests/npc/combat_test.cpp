@@ -234,3 +234,28 @@ TEST_F(NpcTest, FindingACombatPoint) {
     npc->enemy = nullptr;
     EXPECT_EQ(NPC_NearestCombatPoint(true, false), -1) << "enemy visibility needs an enemy";
 }
+
+TEST_F(NpcTest, TheEnemyRefreshOfTheTeamBehaviours) {
+    StartLevel();
+    gentity *player = Player(At(200, 50, 24));
+    gentity *trooper = Npc(At(0, 0, 24), TEAM_OMBRIX);
+    MakeCurrent(trooper);
+    trooper->client->enemyTeam = TEAM_HELMORAN;
+    gentity *far = Npc(At(400, 400, 24), TEAM_HELMORAN);
+
+    trooper->enemy = far;
+    EXPECT_TRUE(NPC_SeekEnemy());
+    EXPECT_EQ(trooper->enemy, player) << "the player, nearer and in view, draws the fire";
+
+    trooper->svFlags |= SVF_IGNORE_ENEMIES;
+    EXPECT_FALSE(NPC_SeekEnemy());
+    EXPECT_EQ(trooper->enemy, nullptr) << "told to ignore enemies it lets go";
+    trooper->svFlags &= ~SVF_IGNORE_ENEMIES;
+
+    gentity *crew = Npc(At(-100, 0, 24), TEAM_HELMORAN, 0);
+    MakeCurrent(crew);
+    crew->client->enemyTeam = TEAM_OMBRIX;
+    EXPECT_TRUE(NPC_SeekEnemy()) << "the trooper in view ahead is found";
+    EXPECT_EQ(crew->enemy, trooper);
+    EXPECT_NE(crew->client->enemyTeam, TEAM_EVERY) << "the player standing in view too is no enemy of the crew";
+}
