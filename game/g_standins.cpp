@@ -122,41 +122,11 @@ KV_STANDIN void G_TurretAttachParts(gentity *) {}
 KV_STANDIN int cgOverlayTime;
 KV_STANDIN int deathOverlayText;
 
-namespace {
-void PostAlert(gentity *owner, const vec3_t origin, float radius, int alertLevel, int kind) {
-    if (!owner || level.numAlertEvents >= MAX_ALERT_EVENTS)
-        return;
-    alertEvent_t &a = level.alertEvents[level.numAlertEvents++];
-    VectorCopy(origin, a.position);
-    a.radius = radius;
-    a.level = alertLevel;
-    a.kind = kind;
-    a.owner = owner;
-}
-} // namespace
-
-KV_STANDIN void NPC_PostSightAlert(gentity *owner, const vec3_t origin, float radius, int alertLevel) {
-    PostAlert(owner, origin, radius, alertLevel, 0);
-}
-KV_STANDIN void NPC_PostSoundAlert(gentity *owner, const vec3_t origin, float radius, int alertLevel) {
-    PostAlert(owner, origin, radius, alertLevel, 1);
-}
-KV_STANDIN void NPC_AssignEnemy(gentity *self, gentity *enemy) {
-    if (enemy && enemy->isUsed && !(enemy->flags & FL_NOTARGET))
-        self->enemy = enemy;
-}
-KV_STANDIN void NPC_DropEnemy(gentity *self) { self->enemy = nullptr; }
 KV_STANDIN void NPC_GlanceAt(gentity *, int, int, int) {}
-KV_STANDIN bool NPC_InViewCone(gentity *, gentity *, int, int) { return false; }
-KV_STANDIN bool NPC_PointVisibleFromEyes(gentity *, const vec3_t) { return false; }
 KV_STANDIN void NPC_SelectWeapon(gentity *npc, int weapon) {
     if (npc->client)
         npc->client->ps.weapon = weapon;
     npc->state.weapon = weapon;
-}
-KV_STANDIN void NPC_VoiceEvent(gentity *npc, int event, int) {
-    if (npc->health > 0)
-        G_AddEvent(npc, event, 0);
 }
 KV_STANDIN bool Timer_Done(gentity *, const char *) { return true; }
 KV_STANDIN void Timer_Set(gentity *, const char *, int) {}

@@ -3,6 +3,9 @@
 // navigation. Behaviour and navigation come with the module itself; until then each entry leaves
 // its entity as it is, there is no graph to read or write and no NPC to think.
 #include "npc/npc_services.h"
+#include "npc/npc_combat.h"
+#include "npc/npc_senses.h"
+#include "npc/npc_spots.h"
 #include "game/g_callbacks.h"
 #include "game/g_cgame.h"
 
@@ -80,7 +83,6 @@ void SP_waypoint_navgoal_8(gentity *ent) {}
 void SP_waypoint_navgoal_4(gentity *ent) {}
 void SP_waypoint_navgoal_2(gentity *ent) {}
 void SP_waypoint_navgoal_1(gentity *ent) {}
-void SP_point_combat(gentity *ent) {}
 
 // ---- services of the server game
 void NPC_LevelInit() {}
@@ -95,22 +97,50 @@ void NAV_FreeGraph() {}
 void NAV_TrackPlayerNode() {}
 void NAV_DrawDebug() {}
 void NPC_DrawDebug() {}
-void NPC_ClearAlerts() { level.numAlertEvents = 0; }
 void NPC_ClearCurrentNPC() {}
 void NPC_RespondToUser(gentity *npc, gentity *user) {}
 void G_SetBodyAnim(gentity *ent, int parts, int anim, int flags) {}
 
-// ---- what the script system sets and reads of NPCs: no name is a state or a team, no field
-// holds a value, no goal or look target is taken. These are weak: the glue's tests record them.
+// ---- what the script system sets and reads of NPCs: no name is a state or a team, no goal is
+// taken; the fields hold what was set last, by entity number, for the senses and turning to read.
+// These are weak: the glue's tests record them.
 #define KV_STANDIN __attribute__((weak))
+namespace {
+double standinFields[MAX_GENTITIES][NPCF_NUM_FIELDS];
+}
 KV_STANDIN int NPC_BStateForName(const char *name) { return -1; }
 KV_STANDIN int NPC_TeamForName(const char *name) { return -1; }
-KV_STANDIN double NPC_GetScriptField(const gentity *ent, npcScriptField_t field) { return 0.0; }
-KV_STANDIN void NPC_SetScriptField(gentity *ent, npcScriptField_t field, double value) {}
+KV_STANDIN double NPC_GetScriptField(const gentity *ent, npcScriptField_t field) {
+    return ent && unsigned(field) < NPCF_NUM_FIELDS ? standinFields[ent->state.number & (MAX_GENTITIES - 1)][field] : 0.0;
+}
+KV_STANDIN void NPC_SetScriptField(gentity *ent, npcScriptField_t field, double value) {
+    if (ent && unsigned(field) < NPCF_NUM_FIELDS)
+        standinFields[ent->state.number & (MAX_GENTITIES - 1)][field] = value;
+}
 KV_STANDIN void NPC_SetGoalPoint(gentity *npc, const vec3_t point, int radius, int isNavGoal) {}
-KV_STANDIN void NPC_SetLookTarget(gentity *ent, int target, int endTime) {}
-KV_STANDIN void NPC_ClearLookTarget(gentity *ent) {}
 KV_STANDIN void NPC_CreateFormation(gentity *leader) {}
 KV_STANDIN int NAV_NearestNodeForEntity(gentity *ent) { return -1; }
 KV_STANDIN void NPC_BeginSearch(gentity *npc, int node) {}
 KV_STANDIN void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux) {}
+
+// ---- what the senses, spots and enemy choice use of the NPC think, aiming and behaviours
+KV_STANDIN gentity *g_npc;
+KV_STANDIN npcInfo_t *g_npcInfo;
+KV_STANDIN gameClient_t *g_npcClient;
+KV_STANDIN usercmd g_npcCmd;
+KV_STANDIN int g_enemyVisibility;
+// every enemy is within the shooting range
+KV_STANDIN bool NPC_EnemyTooFar(gentity *enemy, bool check, float distSquared) { return false; }
+KV_STANDIN void NPC_LoseEnemy() { NPC_DropEnemy(g_npc); }
+KV_STANDIN void NPC_Printf(int level, const char *fmt, ...) {}
+// a shot is clear when a trace from the viewer's weapon reaches the target's origin spot
+KV_STANDIN bool NPC_ClearShotTo(gentity *target, gentity *viewer) {
+    if (!target || !viewer)
+        return false;
+    vec3_t muzzle, at;
+    G_GetEntitySpot(viewer, SPOT_WEAPON, muzzle);
+    G_GetEntitySpot(target, SPOT_ORIGIN, at);
+    traceResult_t tr;
+    gameImports.TraceMove(&tr, muzzle, nullptr, nullptr, at, viewer->state.number, MASK_SHOT);
+    return tr.entityNum == target->state.number;
+}

@@ -36,7 +36,8 @@ log="$work/program.log"
 # press that ends before the rifle is up fires nothing. So attack is held from the end of the walk
 # for 70 waits (at least 560 ms at the cap): the rifle fires on the first tick it is up, however
 # the frames fall.
-# "developer" lets the game report each shot with the weapons the player holds; "entitylist", a
+# "developer" (set on the command line too, so the level start sees it) lets the game report each
+# shot with the weapons the player holds; "entitylist", a
 # command of the game library, lists the map's entities.
 # "cg_debugevents" has the client game name each event it handles, the room's effects among them;
 # "boltOn add" twice puts the sample's helmet on the player, and the second one says it is worn.
@@ -65,7 +66,7 @@ XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
 VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
 timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
-    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
+    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 +set developer 1 \
     +ruzi kvsample +wait 480 +exec e2e_play.cfg +quit >"$log" 2>&1
 status=$?
 
@@ -121,6 +122,15 @@ elif ! grep -q 'already has boltOn turned on' "$log"; then
     fail=1
 else
     echo "e2e-play: the sample's helmet bolt-on went on the player"
+fi
+
+# Developer mode from the start lets the level start report the map's combat point, stored where
+# the sample map puts it.
+if grep -q 'combat point 0 at (-200 128 24), kinds 0x0' "$log"; then
+    echo "e2e-play: the level start stored the map's combat point"
+else
+    echo "e2e-play: no combat point reported at the level start" >&2
+    fail=1
 fi
 
 # "viewpos" prints "<map> (x y z) : yaw": once at the start and once after the walk.

@@ -73,10 +73,6 @@ void NPC_SetScriptField(gentity *ent, npcScriptField_t field, double value) {
 void NPC_SetGoalPoint(gentity *npc, const vec3_t point, int radius, int isNavGoal) {
     scriptrec::npcCalls.push_back(Text("goalpoint %d %g %g %g r%d", npc->state.number, point[0], point[1], point[2], radius));
 }
-void NPC_SetLookTarget(gentity *ent, int target, int endTime) {
-    scriptrec::npcCalls.push_back(Text("look %d at %d until %d", ent->state.number, target, endTime));
-}
-void NPC_ClearLookTarget(gentity *ent) { scriptrec::npcCalls.push_back(Text("look %d none", ent->state.number)); }
 void NPC_CreateFormation(gentity *leader) { scriptrec::npcCalls.push_back(Text("formation %d", leader->state.number)); }
 int NAV_NearestNodeForEntity(gentity *ent) { return ent->spawnflags & 0x100000 ? -1 : 7; }
 void NPC_BeginSearch(gentity *npc, int node) { scriptrec::npcCalls.push_back(Text("search %d from %d", npc->state.number, node)); }
