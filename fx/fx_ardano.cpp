@@ -33,12 +33,12 @@ FX_REPLACEABLE void FX_Weapon10Shot(const vec3_t end, const vec3_t muzzle) {
     const int laser = Shader("gfx/effects/whitelaser");
     FX_CreateLine(muzzle, end, laser, 0, 1, 2, -3, 1, 0, 350);
     FX_CreateLine(muzzle, end, laser, 0, 1, 4, 0, 0.4f, 0, 250);
-    FXCylinder *tube = FX_CreateCylinder(end, u, Shader("textures/rig/ardanobeam"), L, 0, 1, 3, 1, 2, 0.4f, 0, 300,
-                                         0.5f);
+    // The tube is set up at once: a full table may recycle it while the drops are placed.
+    Tube(FX_CreateCylinder(end, u, Shader("textures/rig/ardanobeam"), L, 0, 1, 3, 1, 2, 0.4f, 0, 300, 0.5f),
+         FXF_REPEAT_ON_HEIGHT | FXF_WRAP_TEXTURE | FXF_HOLD, L / 12);
     const int drop = Shader("gfx/misc/drop");
     for (float scale : { 5.0f, 3.0f, 2.0f, 1.0f })
         FX_CreateSprite(muzzle, nullptr, nullptr, drop, 0, scale, 0, 1, 0, 0, 0, 400);
-    Tube(tube, FXF_REPEAT_ON_HEIGHT | FXF_WRAP_TEXTURE | FXF_HOLD, L / 12);
 }
 
 FX_REPLACEABLE void FX_Weapon10AltShot(const vec3_t end, const vec3_t muzzle) {
