@@ -8,7 +8,15 @@
 namespace {
 const vec3_t muzzle = { 50, 0, 0 }, end = { 300, 0, 0 }, farEnd = { 450, 0, 0 }, wall = { 60, 0, 0 },
              up = { 0, 0, 1 };
-const char *const hit = "sound/test/hit.wav", *const altHit = "sound/test/althit.wav";
+const char *const altHit = "sound/test/althit.wav";
+
+// Each weapon's missile hit sound a name of its own, so a row shows whose sound it played.
+const char *Hit(int weapon) {
+    static std::string names[WP_NUM_WEAPONS];
+    if (names[weapon].empty())
+        names[weapon] = "sound/test/hit" + std::to_string(weapon) + ".wav";
+    return names[weapon].c_str();
+}
 
 using Range = std::pair<int, int>;
 const Range one = { 1, 1 };
@@ -40,9 +48,9 @@ class WeaponFamiliesTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        for (weaponInfo_t &w : cgWeapons) {
-            w.missileHitSound = cgi_RegisterSound(hit);
-            w.altMissileHitSound = cgi_RegisterSound(altHit);
+        for (int w = 0; w < WP_NUM_WEAPONS; w++) {
+            cgWeapons[w].missileHitSound = cgi_RegisterSound(Hit(w));
+            cgWeapons[w].altMissileHitSound = cgi_RegisterSound(altHit);
         }
     }
     void TearDown() override {
@@ -159,7 +167,7 @@ TEST_F(WeaponFamiliesTest, QuantumRows) {
         { "alternate torpedo", [] { quantumaltfunc(Missile(WP_QUANTUM_BURST, 0, 1)); }, RANDOM_HIGH, 50,
           { { "line", N(2) }, { "sprite", N(5) } }, {}, 0, 0, {}, false, nullptr },
         { "explosion", [] { CG_MissileHitEffect(Missile(WP_QUANTUM_BURST), WP_QUANTUM_BURST, wall, up); },
-          RANDOM_LOW, 50, { { "sprite", N(13) }, { "trail", N(12) } }, {}, 1, 0, { hit }, true, nullptr },
+          RANDOM_LOW, 50, { { "sprite", N(13) }, { "trail", N(12) } }, {}, 1, 0, { Hit(WP_QUANTUM_BURST) }, true, nullptr },
         { "alternate explosion", [] { CG_MissileMissEffect(Missile(WP_QUANTUM_BURST, 0, 1), WP_QUANTUM_BURST, wall, up); },
           RANDOM_HIGH, 50, { { "particle", one }, { "sprite", one } },
           { "gfx/misc/purpleparticle", "gfx/misc/sunny_flare" }, 1, 0, { altHit }, true, nullptr },
@@ -181,9 +189,9 @@ TEST_F(WeaponFamiliesTest, KralvanRows) {
         { "fireball", [] { altkralvanfunc(Missile(WP_SKULVANE_GUARD_GUN, 0, 1, 30)); }, RANDOM_HIGH, 50,
           { { "sprite", N(4) } }, { "gfx/misc/kralaltfire", "gfx/misc/qxl1" }, 0, 0, {}, false, nullptr },
         { "miss", [] { CG_MissileMissEffect(Missile(WP_KRALVAN_RIFLE), WP_KRALVAN_RIFLE, wall, up); }, RANDOM_LOW,
-          50, { { "quad", N(2) } }, { "gfx/misc/red_ring", "gfx/misc/qxl1" }, 0, 0, { hit }, false, nullptr },
+          50, { { "quad", N(2) } }, { "gfx/misc/red_ring", "gfx/misc/qxl1" }, 0, 0, { Hit(WP_KRALVAN_RIFLE) }, false, nullptr },
         { "guard gun hit", [] { CG_MissileHitEffect(Missile(WP_SKULVANE_GUARD_GUN), WP_SKULVANE_GUARD_GUN, wall, up); },
-          RANDOM_HIGH, 50, { { "quad", one } }, { "gfx/misc/red_ringBW" }, 0, 0, { hit }, false, nullptr },
+          RANDOM_HIGH, 50, { { "quad", one } }, { "gfx/misc/red_ringBW" }, 0, 0, { Hit(WP_SKULVANE_GUARD_GUN) }, false, nullptr },
         // the guard gun's alternate explosion has the colour media too
         { "alternate explosion",
           [] { CG_MissileHitEffect(Missile(WP_SKULVANE_GUARD_GUN, 0, 1), WP_SKULVANE_GUARD_GUN, wall, up); },
@@ -200,9 +208,9 @@ TEST_F(WeaponFamiliesTest, OmbrixRows) {
         { "bolt", [] { ombrixfunc(Missile(WP_OMBRIX_WEAPON)); }, RANDOM_LOW, 50, { { "sprite", one } },
           { "gfx/misc/ombrixflare" }, 0, 0, {}, false, nullptr },
         { "miss", [] { CG_MissileMissEffect(nullptr, WP_OMBRIX_WEAPON, wall, up); }, RANDOM_LOW, 50,
-          { { "cylinder", one } }, { "gfx/misc/ombrixring" }, 0, 0, { hit }, false, nullptr },
+          { { "cylinder", one } }, { "gfx/misc/ombrixring" }, 0, 0, { Hit(WP_OMBRIX_WEAPON) }, false, nullptr },
         { "hit", [] { CG_MissileHitEffect(nullptr, WP_OMBRIX_WEAPON, wall, up); }, RANDOM_HIGH, 50,
-          { { "sprite", one } }, { "gfx/misc/ombrixflare" }, 0, 0, { hit }, false, nullptr },
+          { { "sprite", one } }, { "gfx/misc/ombrixflare" }, 0, 0, { Hit(WP_OMBRIX_WEAPON) }, false, nullptr },
         { "taser", [] { FX_Weapon16Zap(end, muzzle); }, RANDOM_LOW, 50,
           { { "sprite", one }, { "line", one }, { "bolt", N(2) } },
           { "gfx/misc/blightning1", "gfx/misc/blightning2", "gfx/misc/blightning3", "gfx/misc/blightning4" }, 0, 0,
@@ -237,7 +245,7 @@ TEST_F(WeaponFamiliesTest, RobotRows) {
         { "projectile", [] { botprojfunc(Missile(WP_BOT_ROCKET, 0, 0, 10)); }, RANDOM_HIGH, 50,
           { { "sprite", N(10) } }, {}, 0, 0, {}, false, nullptr },
         { "rocket explosion", [] { CG_MissileMissEffect(nullptr, WP_BOT_ROCKET, wall, up); }, RANDOM_LOW, 50, {}, {},
-          1, 8, { "sound/weapons/explosions/metalexplode.wav", hit }, false, nullptr },
+          1, 8, { "sound/weapons/explosions/metalexplode.wav", Hit(WP_BOT_ROCKET) }, false, nullptr },
         { "thruster without smoke", [] { FX_DroneThrusterFlame(wall, up, 0); }, RANDOM_LOW, 50,
           { { "cylinder", N(3) } }, { "gfx/misc/plasma" }, 0, 0, {}, false, nullptr },
         { "thruster with smoke", [] { FX_DroneThrusterFlame(wall, up, 1); }, RANDOM_HIGH, 50,
@@ -260,13 +268,13 @@ TEST_F(WeaponFamiliesTest, ForgeRows) {
           { { "sprite", one }, { "cylinder", one } }, { "gfx/misc/blueparticle", "gfx/misc/psychic_rings" }, 0, 0,
           {}, false, nullptr },
         { "projectile hit", [] { CG_MissileHitEffect(nullptr, WP_FORGE_PROJ, wall, up); }, RANDOM_LOW, 50, {}, {}, 0,
-          0, { hit }, false, nullptr },
+          0, { Hit(WP_FORGE_PROJ) }, false, nullptr },
         { "projectile miss", [] { CG_MissileMissEffect(nullptr, WP_FORGE_PROJ, wall, up); }, RANDOM_LOW, 50,
-          { { "quad", one } }, { "gfx/misc/orangeparticle" }, 0, 0, { hit }, false, nullptr },
+          { { "quad", one } }, { "gfx/misc/orangeparticle" }, 0, 0, { Hit(WP_FORGE_PROJ) }, false, nullptr },
         { "psychic hit", [] { CG_MissileHitEffect(nullptr, WP_FORGE_PSYCH, wall, up); }, RANDOM_LOW, 50, {}, {}, 0,
-          0, { hit }, false, nullptr },
+          0, { Hit(WP_FORGE_PSYCH) }, false, nullptr },
         { "psychic miss", [] { CG_MissileMissEffect(nullptr, WP_FORGE_PSYCH, wall, up); }, RANDOM_LOW, 50,
-          { { "quad", N(2) } }, { "gfx/misc/blueparticle", "gfx/misc/whitering" }, 0, 0, { hit }, false, nullptr },
+          { { "quad", N(2) } }, { "gfx/misc/blueparticle", "gfx/misc/whitering" }, 0, 0, { Hit(WP_FORGE_PSYCH) }, false, nullptr },
         { "tendril beam", [] { FX_TendrilBeam(muzzle, end); }, RANDOM_LOW, 50, { { "spawner", N(2) } }, {}, 0, 0, {},
           false, nullptr },
         { "tendril rise", [] { FX_TendrilRise(wall); }, RANDOM_LOW, 50, { { "spawner", one } }, {}, 0, 0, {}, false,
@@ -284,10 +292,10 @@ TEST_F(WeaponFamiliesTest, ParasiteRows) {
         { "acid blob, paused", [] { parasiteacidfunc(Missile(WP_PARASITE)); }, RANDOM_LOW, 0, {}, {}, 0, 0, {},
           false, nullptr },
         { "hit", [] { CG_MissileHitEffect(nullptr, WP_PARASITE, wall, up); }, RANDOM_HIGH, 50,
-          { { "sprite", N(15) } }, { "gfx/misc/spoo" }, 0, 0, { hit }, false, nullptr },
+          { { "sprite", N(15) } }, { "gfx/misc/spoo" }, 0, 0, { Hit(WP_PARASITE) }, false, nullptr },
         { "miss seen close", [] { CG_MissileMissEffect(nullptr, WP_PARASITE, wall, up); }, RANDOM_LOW, 50,
           { { "sprite", N(10) }, { "quad", one }, { "trail", N(10) } },
-          { "gfx/misc/steam", "gfx/misc/drop", "gfx/misc/spoo" }, 0, 0, { hit }, false, nullptr },
+          { "gfx/misc/steam", "gfx/misc/drop", "gfx/misc/spoo" }, 0, 0, { Hit(WP_PARASITE) }, false, nullptr },
     });
 }
 
@@ -309,7 +317,7 @@ TEST_F(WeaponFamiliesTest, DesperadoAndPaladinRows) {
           { "gfx/misc/dkorangeparticle", "gfx/misc/orangetrail", "gfx/effects/whitelaser" }, 0, 0, {}, false,
           nullptr },
         { "crossbow hit", [] { CG_MissileHitEffect(nullptr, WP_PALADIN, wall, up); }, RANDOM_LOW, 50, {}, {}, 0, 0,
-          { hit }, false, nullptr },
+          { Hit(WP_PALADIN) }, false, nullptr },
         { "crossbow miss", [] { CG_MissileMissEffect(nullptr, WP_PALADIN, wall, up); }, RANDOM_LOW, 50,
           { { "line", { 9, 12 } }, { "trail", { 1, 2 } }, { "sprite", one } }, {}, 0, 0,
           { "sound/weapons/crossbow/miss.wav" }, false, nullptr },

@@ -456,3 +456,49 @@ TEST_F(EffectsTest, StillCrossbowBoltAndPsychicBolt) {
     ASSERT_EQ(Count<FXCylinder>(), 1);
     EXPECT_VEC_NEAR(All<FXCylinder>()[0]->normal, 0, 0, 0, 0);
 }
+
+TEST_F(EffectsTest, QuaxilStreakNeedsALongShot) {
+    const vec3_t muzzle = { 0, 0, 0 }, shortEnd = { 127, 0, 0 }, longEnd = { 257, 0, 0 }, none = { 0, 0, 0 };
+    for (unsigned seed = 1; seed <= 40; seed++) {
+        srand(seed);
+        FX_Weapon7Shot(muzzle, shortEnd, none);
+        EXPECT_EQ(Count<FXLine>(), 0) << seed;
+        FX_Weapon7Shot(muzzle, longEnd, none);
+        EXPECT_EQ(Count<FXLine>(), 1) << seed;
+        ClearScene(host);
+    }
+}
+
+TEST_F(EffectsTest, OmbrixBeamInColumnOutlastsItsSparks) {
+    const vec3_t ahead = { 200, 0, 0 }, behind = { -200, 0, 0 };
+    FX_Team2Teleport(ahead);
+    Frames(4, 50);
+    EXPECT_GT(Count<FXSprite>(), 0);
+    Frames(18, 50);   // 1100 ms: the spawners are done, the column stands
+    EXPECT_EQ(Count<FXSpawner>(), 0);
+    EXPECT_EQ(Count<FXCylinder>(), 1);
+    Frames(9, 50);    // 1550 ms
+    EXPECT_EQ(Count<FXCylinder>(), 0);
+    // Behind the viewer the spawners throw nothing.
+    ClearScene(host);
+    FX_Team2Teleport(behind);
+    Frames(10, 50);
+    EXPECT_EQ(Count<FXSprite>(), 0);
+}
+
+TEST_F(EffectsTest, DroneThrusterFlickersOnlyWithSmoke) {
+    const vec3_t at = { 200, 0, 0 };
+    srand(7);
+    int flames[2] = { 0, 0 };
+    const int calls = 400;
+    for (int smoke = 0; smoke < 2; smoke++)
+        for (int i = 0; i < calls; i++) {
+            ClearScene(host);
+            FX_DroneThrusterFlame(at, up, smoke);
+            flames[smoke] += Count<FXCylinder>() == 3;
+            EXPECT_EQ(Count<FXSprite>(), smoke);   // a puff of steam every frame with smoke
+        }
+    EXPECT_EQ(flames[0], calls);
+    EXPECT_GT(flames[1], calls * 44 / 100);   // about 54 % of the frames
+    EXPECT_LT(flames[1], calls * 64 / 100);
+}
