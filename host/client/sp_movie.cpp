@@ -28,6 +28,7 @@ namespace {
 // The largest source side a movie may state: beyond it the decoder's frames alone would take
 // more memory than any movie of the game needs.
 constexpr int FMV_MAX_SOURCE_SIDE = 4096;
+constexpr size_t FMV_SCALER_MARGIN = 4096;
 
 struct fmvSlot_t {
     bool active;
@@ -321,7 +322,9 @@ bool FMV_Open(int handle, const char *path, int *outWidth, int *outHeight) {
 
     s.width = PowerOfTwoAtLeast(s.sourceWidth);
     s.height = PowerOfTwoAtLeast(s.sourceHeight);
-    s.rgba = static_cast<byte *>(calloc(size_t(s.width) * size_t(s.height), 4));
+    // The scaler's vector code writes whole blocks of pixels, past the end of a row narrower
+    // than its block: the rows are tight for the renderer, so the buffer ends in a margin.
+    s.rgba = static_cast<byte *>(av_mallocz(size_t(s.width) * size_t(s.height) * 4 + FMV_SCALER_MARGIN));
     // A decoder that learns its pixel format only from the first frame gets its scaler there.
     if (s.video->pix_fmt != AV_PIX_FMT_NONE)
         s.scaler = sws_getContext(s.sourceWidth, s.sourceHeight, s.video->pix_fmt, s.width, s.height,
@@ -424,7 +427,7 @@ void FMV_Close(int handle) {
         av_freep(&s.io->buffer);
         avio_context_free(&s.io);
     }
-    free(s.rgba);
+    av_free(s.rgba);
     if (s.file)
         FS_CloseHandle(s.file);
     ClearSlot(s);
