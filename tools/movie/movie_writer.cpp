@@ -93,7 +93,7 @@ bool OpenVideo(encoder_t &e, const movieSpec_t &spec, std::string *error) {
     e.video->framerate = AVRational{ spec.fpsNum, spec.fpsDen };
     e.video->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
     e.video->gop_size = 5;
-    e.video->max_b_frames = 0;
+    e.video->max_b_frames = spec.bFrames;
     e.video->bit_rate = 4000000;
     e.video->qmin = e.video->qmax = 2;   // flat colours come back close to what was painted
     if (e.format->oformat->flags & AVFMT_GLOBALHEADER)

@@ -17,6 +17,7 @@ struct movieSpec_t {
     int frames = 10;
     std::string container = "nut";        // an FFmpeg muxer name: nut, avi, matroska ...
     std::string videoCodec = "mpeg4";     // an FFmpeg encoder name: mpeg4, ffv1 ...
+    int bFrames = 0;                      // frames stored out of order, held back by the decoder
     // Fills one frame, rows of width RGBA pixels; the default paints every frame in one colour.
     std::function<void(int frame, uint8_t *rgba)> paint;
     // Audio: none when the channel count is 0. The tone is a square wave of this amplitude, so

@@ -4,6 +4,7 @@
 #include "engine/common/common.h"
 #include "host/client/cl_cin.h"
 #include "host/client/cl_main.h"
+#include "host/client/cl_scrn.h"
 #include "host/client/sp_flex.h"
 #include "host/client/sp_render.h"
 #include "host/client/sp_uihost_hooks.h"
@@ -352,6 +353,35 @@ TEST_F(CinematicTest, CommandsWithoutANameSayHowToUseThem) {
     Cmd_ExecuteString("inGameCinematic");
     EXPECT_NE(output().find("inGameCinematic <videoname>"), std::string::npos);
     EXPECT_EQ(cl_cinematicHandle, -1);
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(CinematicTest, TheScreenDrawsTheClientsMovieAndADisconnectEndsIt) {
+    struct Case { int state; const char *command; const char *why; } cases[] = {
+        { CA_DISCONNECTED, "cinematic kvlogo", "a full-screen movie in the cinematic state" },
+        { CA_ACTIVE, "inGameCinematic kvlogo", "an in-game movie over the game's frame" },
+    };
+    for (const Case &c : cases) {
+        cls.state = c.state;
+        Cmd_ExecuteString(c.command);
+        ASSERT_GE(cl_cinematicHandle, 0) << c.why;
+        const int handle = cl_cinematicHandle;
+        fake_.calls.clear();
+        SCR_DrawScreenField(0);
+        EXPECT_EQ(CallsStartingWith("RE_StretchRaw(").size(), 1u) << c.why << "\n" << fake_.Calls();
+
+        CL_DropConnection(1);
+        EXPECT_EQ(cl_cinematicHandle, -1) << c.why << ": the disconnect stops the movie";
+        EXPECT_STREQ(Slot(handle).name, "");
+        EXPECT_EQ(Cvar_IntValue("cl_paused"), 0);
+        cls.state = c.state;
+        fake_.calls.clear();
+        SCR_DrawScreenField(0);
+        EXPECT_TRUE(CallsStartingWith("RE_StretchRaw(").empty()) << c.why;
+    }
 }
 
 }   // namespace

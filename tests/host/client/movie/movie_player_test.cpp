@@ -91,6 +91,24 @@ TEST_F(MovieTest, FramesFollowTheClock) {
     EXPECT_TRUE(view.finished);
 }
 
+TEST_F(MovieTest, FramesTheDecoderHoldsBackComeOutAtTheEnd) {
+    movieSpec_t spec = ColourMovie(32, 32, 8);
+    spec.bFrames = 2;   // the decoder gives each frame only after a later one came in
+    StartWith({ { "video/reordered.bik", Encode(spec) } });
+    int w = 0, h = 0;
+    ASSERT_TRUE(FMV_Open(0, "video/reordered.bik", &w, &h));
+    const byte *frame = nullptr, *last = nullptr;
+    for (int now = 0; now < 3000; now += 100)
+        if (FMV_Advance(0, 0, now, 1, &frame) || frame)
+            last = frame ? frame : last;
+    fmvSlotView_t view;
+    ASSERT_TRUE(FMV_SlotView(0, &view));
+    EXPECT_EQ(view.framesDecoded, 8) << "every frame of the file";
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(Near(PixelAt(last, w, 16, 16), ColourOf(7))) << "the last shown is the last frame "
+                                                             << Describe(PixelAt(last, w, 16, 16));
+}
+
 TEST_F(MovieTest, PicturesKeepTheirLayoutInTheScaledFrame) {
     movieSpec_t spec = ColourMovie(80, 60, 2);
     const movieRgb_t left = { 240, 120, 20 }, right = { 20, 120, 240 };
