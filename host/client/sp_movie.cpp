@@ -313,9 +313,11 @@ bool FMV_Open(int handle, const char *path, int *outWidth, int *outHeight) {
         s.sourceHeight > FMV_MAX_SOURCE_SIDE)
         return Fail(handle, "bad frame size %dx%d: %s", s.sourceWidth, s.sourceHeight, s.path);
 
-    // A rate the file states as zero or negative counts as unknown.
+    // A rate the file states as zero or negative counts as unknown, and so does one no movie
+    // has: below one frame a second the picture would seem to hang, above a thousand race.
     const AVRational rate = av_guess_frame_rate(s.format, video, nullptr);
-    s.fps = (rate.num > 0 && rate.den > 0) ? double(rate.num) / double(rate.den) : double(FMV_DEFAULT_FPS);
+    const double stated = (rate.num > 0 && rate.den > 0) ? double(rate.num) / double(rate.den) : 0.0;
+    s.fps = (stated >= double(FMV_MIN_FPS) && stated <= double(FMV_MAX_FPS)) ? stated : double(FMV_DEFAULT_FPS);
 
     if (s.audioStream >= 0)
         s.audio = OpenDecoder(s.format->streams[s.audioStream]);   // without it the movie plays silently

@@ -15,7 +15,8 @@ enum {
     FMV_SAMPLE_BUFFER = 32768,     // 16-bit samples of the sound conversion, shared by all slots
     FMV_PACKETS_PER_CALL = 512,    // one advance never reads more, so a long file cannot stall it
     FMV_AUDIO_LEAD = 6000,         // mixer samples the sound is kept ahead, even with the picture ahead
-    FMV_DEFAULT_FPS = 15,          // when the file does not say
+    FMV_DEFAULT_FPS = 15,          // when the file does not say, or says what no movie has:
+    FMV_MIN_FPS = 1, FMV_MAX_FPS = 1000,   // frame rates outside these
 };
 
 // A file name the player takes: longer than ".bik" and ending in it, without regard to case.

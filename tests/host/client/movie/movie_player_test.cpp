@@ -109,6 +109,29 @@ TEST_F(MovieTest, FramesTheDecoderHoldsBackComeOutAtTheEnd) {
                                                              << Describe(PixelAt(last, w, 16, 16));
 }
 
+TEST_F(MovieTest, AFrameRateNoMovieHasCountsAsUnknown) {
+    struct Case { int num, den; double fps; const char *why; } cases[] = {
+        { 25, 1, 25.0, "as stated" },
+        { 30000, 1001, 30000.0 / 1001.0, "a fraction" },
+        { 1, 1000, 15.0, "a frame every thousand seconds: 15 instead" },
+    };
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (size_t i = 0; i < std::size(cases); i++) {
+        movieSpec_t spec = ColourMovie(16, 16, 2);
+        spec.fpsNum = cases[i].num;
+        spec.fpsDen = cases[i].den;
+        files.push_back({ "video/rate" + std::to_string(i) + ".bik", Encode(spec) });
+    }
+    StartWith(files);
+    for (size_t i = 0; i < std::size(cases); i++) {
+        int w = 0, h = 0;
+        ASSERT_TRUE(FMV_Open(0, files[i].first.c_str(), &w, &h)) << cases[i].why;
+        fmvSlotView_t view;
+        ASSERT_TRUE(FMV_SlotView(0, &view));
+        EXPECT_NEAR(view.fps, cases[i].fps, 1e-6) << cases[i].why;
+    }
+}
+
 TEST_F(MovieTest, PicturesKeepTheirLayoutInTheScaledFrame) {
     movieSpec_t spec = ColourMovie(80, 60, 2);
     const movieRgb_t left = { 240, 120, 20 }, right = { 20, 120, 240 };
