@@ -95,6 +95,7 @@ bool OpenVideo(encoder_t &e, const movieSpec_t &spec, std::string *error) {
     e.video->gop_size = 5;
     e.video->max_b_frames = spec.bFrames;
     e.video->bit_rate = 4000000;
+    e.video->bit_rate_tolerance = 8000000;
     e.video->qmin = e.video->qmax = 2;   // flat colours come back close to what was painted
     if (e.format->oformat->flags & AVFMT_GLOBALHEADER)
         e.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
