@@ -162,7 +162,9 @@ done
 # the item under a resting pointer takes the focus when a menu opens.
 xdotool mousemove --window "$window" 1010 755
 
-# A first start opens the welcome splash; Space leaves it for the main menu, whose build-up
+# A first start plays the intro movie (two seconds of the sample's) and then opens the main menu
+# with the welcome splash, so the menu's own line is what is waited for; Space leaves the splash
+# for the main menu, whose build-up
 # takes about two seconds. The splash also ends by itself after four seconds; Space does nothing
 # on the main menu, so on a machine slow enough to let the splash run out first the step still
 # ends there (Enter would then press "new game" one menu too early).

@@ -211,7 +211,8 @@ TEST(Startup, StartupCommandsAndTheIntroMovie) {
     TempDir tmp;
     std::string root = tmp / "root";
     MakeRoot(root);
-    // The intro movie is queued as a command; with no such command yet, the buffer says so.
+    // The intro movie is queued as a command; this start has no client to take it, so the buffer
+    // says so.
     StartResult plain = StartInChild(root, "+set r_fullscreen 0", 1, {});
     EXPECT_TRUE(Has(plain.out, "cinematic")) << plain.out;
     StartResult commanded = StartInChild(root, "+echo \"hello there\" +set a b", 1, { "a" });
