@@ -130,8 +130,6 @@ KV_STANDIN void NPC_SelectWeapon(gentity *npc, int weapon) {
 }
 KV_STANDIN bool Timer_Done(gentity *, const char *) { return true; }
 KV_STANDIN void Timer_Set(gentity *, const char *, int) {}
-KV_STANDIN void FX_ShieldFlash(const vec3_t, const vec3_t) {}
-KV_STANDIN void FX_ShieldHitSparks(const vec3_t, const vec3_t) {}
 KV_STANDIN void NPC_SpawnContainerCreature(gentity *spawner) { G_ReleaseEntity(spawner); }
 KV_STANDIN void CG_ChangeWeaponTo(int weapon) {
     gentity *player = &gameEntities[0];
