@@ -6,6 +6,7 @@
 #include "game/g_mover.h"
 #include "game/g_local.h"
 #include "game/g_player.h"
+#include "game/g_reftags.h"
 #include "bg/bg_pmove.h"
 #include "shared/q_string.h"
 
@@ -273,9 +274,11 @@ KV_STANDIN int G_TeamNumberByName(const char *name) {
     return 0;
 }
 
+// the navigation display's drawing of the reference tags
+KV_STANDIN void RefTag_DrawVisible() {}
+
 // what the console commands use of the NPC code, the scripts and the bolt-ons
 KV_STANDIN void NPC_ConsoleCommand() {}
-KV_STANDIN void NAV_ConsoleCommand() {}
 KV_STANDIN void NPC_SquadOrderCommand() {}
 KV_STANDIN void NPC_SquadHailCommand() {}
 KV_STANDIN void NPC_MakeFormationCommand() {}

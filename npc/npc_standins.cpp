@@ -5,6 +5,8 @@
 #include "npc/npc_services.h"
 #include "game/g_callbacks.h"
 #include "game/g_cgame.h"
+#include "npc/npc_goal.h"
+#include "npc/npc_nav.h"
 
 // ---- entry points named by callback numbers and spawn-table rows
 void NPC_RemoveWhenUnseen(gentity *self) {}
@@ -22,7 +24,6 @@ void NPC_SpawnerUse(gentity *self, gentity *other, gentity *activator) {}
 void NPC_Pain(gentity *self, gentity *attacker, int damage) {}
 void NPC_PainDuck(gentity *self, gentity *attacker, int damage) {}
 void SP_target_create_formation(gentity *ent) {}
-void SP_target_interest(gentity *ent) {}
 void SP_NPC_spawner(gentity *ent) {}
 void SP_NPC_helmoran(gentity *ent) {}
 void SP_NPC_helmoran_random(gentity *ent) {}
@@ -72,28 +73,14 @@ void SP_NPC_VorblaxsRobot(gentity *ent) {}
 void SP_NPC_CaptainArdano(gentity *ent) {}
 void SP_NPC_Brisko(gentity *ent) {}
 void SP_NPC_Sabrette(gentity *ent) {}
-void SP_waypoint(gentity *ent) {}
-void SP_waypoint_small(gentity *ent) {}
 void SP_waypoint_squadpath(gentity *ent) {}
-void SP_waypoint_navgoal(gentity *ent) {}
-void SP_waypoint_navgoal_8(gentity *ent) {}
-void SP_waypoint_navgoal_4(gentity *ent) {}
-void SP_waypoint_navgoal_2(gentity *ent) {}
-void SP_waypoint_navgoal_1(gentity *ent) {}
 void SP_point_combat(gentity *ent) {}
 
 // ---- services of the server game
 void NPC_LevelInit() {}
 void Timer_ClearAll() {}
 void NAV_ClearSquadPaths() {}
-int NAV_ReadFile(const char *mapName, int checksum) { return 0; }
-int NAV_WriteFile(const char *mapName, int checksum) { return 1; }
-void NAV_BuildGraph() {}
-void NAV_BuildRouteTables() {}
 void NAV_LoadSquadPaths(const char *mapName, int checksum) {}
-void NAV_FreeGraph() {}
-void NAV_TrackPlayerNode() {}
-void NAV_DrawDebug() {}
 void NPC_DrawDebug() {}
 void NPC_ClearAlerts() { level.numAlertEvents = 0; }
 void NPC_ClearCurrentNPC() {}
@@ -107,10 +94,19 @@ KV_STANDIN int NPC_BStateForName(const char *name) { return -1; }
 KV_STANDIN int NPC_TeamForName(const char *name) { return -1; }
 KV_STANDIN double NPC_GetScriptField(const gentity *ent, npcScriptField_t field) { return 0.0; }
 KV_STANDIN void NPC_SetScriptField(gentity *ent, npcScriptField_t field, double value) {}
-KV_STANDIN void NPC_SetGoalPoint(gentity *npc, const vec3_t point, int radius, int isNavGoal) {}
 KV_STANDIN void NPC_SetLookTarget(gentity *ent, int target, int endTime) {}
 KV_STANDIN void NPC_ClearLookTarget(gentity *ent) {}
 KV_STANDIN void NPC_CreateFormation(gentity *leader) {}
-KV_STANDIN int NAV_NearestNodeForEntity(gentity *ent) { return -1; }
 KV_STANDIN void NPC_BeginSearch(gentity *npc, int node) {}
 KV_STANDIN void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux) {}
+
+// ---- what the navigation and the movement toward goals use of the think, the senses and the
+// combat points: no NPC is being processed, none turns, no path is shown, no combat point exists.
+KV_STANDIN gentity *g_npc;
+KV_STANDIN npcInfo_t *g_npcInfo;
+KV_STANDIN gameClient_t *g_npcClient;
+KV_STANDIN usercmd g_npcCmd;
+KV_STANDIN bool NPC_FaceEntity(gentity *ent, bool doPitch) { return false; }
+KV_STANDIN int NPC_ShowPathFor(gentity *ent) { return 0; }
+KV_STANDIN int NPC_NumCombatPoints() { return 0; }
+KV_STANDIN int NPC_CombatPointOrigin(int index, vec3_t out) { return 0; }
