@@ -3,6 +3,7 @@
 // the test makes the current NPC and moves by the command the goal code builds.
 #pragma once
 #include "game/g_local.h"
+#include "game/g_reftags.h"
 #include "npc/npc_goal.h"
 #include "npc/npc_nav.h"
 #include "shared/q_math.h"
@@ -30,6 +31,8 @@ protected:
         g_npc = nullptr;
         g_npcInfo = nullptr;
         g_npcClient = nullptr;
+        RefTag_FreeAll();
+        NAV_FreeGraph();
         world.reset();
     }
 
