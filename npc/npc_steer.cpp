@@ -130,7 +130,9 @@ void NPC_Blocked(gentity *npc, gentity *blocker) {
         return;
     if (npc->behaviorSet[BSET_BLOCKED] && npc->behaviorSet[BSET_BLOCKED][0]) {
         G_RunBehaviorSetScript(npc, BSET_BLOCKED);
-    } else if (blocker->client && npc->client && blocker->client->playerTeam == npc->client->enemyTeam) {
+    } else if (blocker->client && npc->client && npc->client->enemyTeam != 0 &&
+               blocker->client->playerTeam == npc->client->enemyTeam) {
+        // An NPC that looks for no team (0) takes no teamless body in its way for an enemy.
         NPC_AssignEnemy(npc, blocker);
     } else {
         NPC_Printf(gameImports.GetCvar("d_npcai", "0", 0), 2, "%s: Excuse me, %s %s!\n",
