@@ -37,10 +37,11 @@ log="$work/program.log"
 # for 70 waits (at least 560 ms at the cap): the rifle fires on the first tick it is up, however
 # the frames fall.
 # "developer" lets the game report each shot with the weapons the player holds; "entitylist", a
-# command of the game library, lists the map's entities.
+# command of the game library, lists the map's entities; "nav totals" counts the graph's nodes.
 cat >"$work/data/baseKV/e2e_play.cfg" <<'EOF'
 set developer 1
 entitylist
+nav totals
 viewpos
 screenshot e2e_play_start
 wait 5
@@ -93,6 +94,16 @@ fi
 if [ "$listed" -eq 1 ]; then
     echo "e2e-play: entitylist listed the map's entities"
 else
+    fail=1
+fi
+
+# The map's four waypoints, linked both ways in a chain, become the navigation graph at level
+# start (no nav file is cached in the fresh data folder); "nav totals" reports the same nodes.
+if grep -q '^Navigation: 4 nodes, 6 links$' "$log" && grep -qE '^Total Nodes: +4$' "$log"; then
+    echo "e2e-play: the level built its navigation graph: 4 nodes, 6 links"
+else
+    echo "e2e-play: no navigation graph of 4 nodes and 6 links in the log:" >&2
+    grep -E 'Navigation|Total Nodes|NAV_' "$log" >&2
     fail=1
 fi
 
