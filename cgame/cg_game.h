@@ -24,6 +24,8 @@ bool CG_IsRemovedSound(const char *name);   // a voice line the speed-run list l
 void CG_DebugNavPoint(const vec3_t point, int kind);
 void CG_DebugNavLink(const vec3_t from, const vec3_t to, int kind);
 void CG_DebugCombatPoint(const vec3_t point);
+// A row of the player's greeting table: its registered sound (0 none) and NPC type.
+int CG_GreetingRow(int row, const char **npcType);
 
 // ---- the cinematic camera as scripts drive it
 void cam_enable();

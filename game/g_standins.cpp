@@ -241,7 +241,6 @@ KV_STANDIN void NPC_AssignEnemy(gentity *self, gentity *enemy) {
         self->enemy = enemy;
 }
 KV_STANDIN void NPC_DropEnemy(gentity *self) { self->enemy = nullptr; }
-KV_STANDIN void NPC_GlanceAt(gentity *, int, int, int) {}
 KV_STANDIN bool NPC_InViewCone(gentity *, gentity *, int, int) { return false; }
 KV_STANDIN bool NPC_PointVisibleFromEyes(gentity *, const vec3_t) { return false; }
 KV_STANDIN void NPC_SelectWeapon(gentity *npc, int weapon) {

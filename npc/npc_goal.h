@@ -38,8 +38,21 @@ extern interestPoint_t interestPoints[MAX_INTEREST_POINTS];
 extern int numInterestPoints;
 void SP_target_interest(gentity *ent);
 
+// Reactions; the callbacks NPC_Pain, NPC_Touch, NPC_Use and NPC_ReplyThink are named by number.
+float NPC_PainChance(int damage);   // of the current NPC
+void NPC_PainReaction(gentity *ent, int damage);
+void NPC_PainSound(gentity *ent);
+void NPC_GlanceAt(gentity *npc, int entityNum, int minMs, int maxMs);
+void NPC_ReplyVoice(gentity *npc, gentity *target);
+bool NPC_PlayerGreeting(gentity *npc, int useScript);
+void NPC_RespondToUser(gentity *npc, gentity *user, int useScript);
+
 void NPC_Printf(cvar_t *cvar, int level, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
 
-// What the movement uses of the NPC code's other parts.
+// What the movement and the reactions use of the NPC code's other parts.
 bool NPC_FaceEntity(gentity *ent, bool doPitch);
 int NPC_ShowPathFor(gentity *ent);
+bool NPC_CheckLookTarget(gentity *ent);             // the look target is still valid
+void NPC_StartHealing(gentity *medic, gentity *patient);
+bool NPC_IsMedicState(gentity *npc);
+int NPC_Rank(const gentity *npc);                    // 0..7 from its definition

@@ -14,14 +14,10 @@ void NPC_HaltThink(gentity *self) {}
 void NPC_ThinkFrame(gentity *self) {}
 void NPC_SpawnFromSpawner(gentity *self) {}
 void NPC_StartThink(gentity *self) {}
-void NPC_ReplyThink(gentity *self) {}
 void NPC_SpawnWhenUnseen(gentity *self) {}
 void NPC_ExplodeThink(gentity *self) {}
-void NPC_Touch(gentity *self, gentity *other, const traceResult_t *trace) {}
 void target_create_formation_use(gentity *self, gentity *other, gentity *activator) {}
-void NPC_Use(gentity *self, gentity *other, gentity *activator) {}
 void NPC_SpawnerUse(gentity *self, gentity *other, gentity *activator) {}
-void NPC_Pain(gentity *self, gentity *attacker, int damage) {}
 void NPC_PainDuck(gentity *self, gentity *attacker, int damage) {}
 void SP_target_create_formation(gentity *ent) {}
 void SP_NPC_spawner(gentity *ent) {}
@@ -84,7 +80,6 @@ void NAV_LoadSquadPaths(const char *mapName, int checksum) {}
 void NPC_DrawDebug() {}
 void NPC_ClearAlerts() { level.numAlertEvents = 0; }
 void NPC_ClearCurrentNPC() {}
-void NPC_RespondToUser(gentity *npc, gentity *user) {}
 void G_SetBodyAnim(gentity *ent, int parts, int anim, int flags) {}
 
 // ---- what the script system sets and reads of NPCs: no name is a state or a team, no field
@@ -101,7 +96,8 @@ KV_STANDIN void NPC_BeginSearch(gentity *npc, int node) {}
 KV_STANDIN void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux) {}
 
 // ---- what the navigation and the movement toward goals use of the think, the senses and the
-// combat points: no NPC is being processed, none turns, no path is shown, no combat point exists.
+// combat points: no NPC is being processed, none turns, no path is shown, no combat point exists,
+// no look target is held, nobody heals and every NPC has the lowest rank.
 KV_STANDIN gentity *g_npc;
 KV_STANDIN npcInfo_t *g_npcInfo;
 KV_STANDIN gameClient_t *g_npcClient;
@@ -110,3 +106,7 @@ KV_STANDIN bool NPC_FaceEntity(gentity *ent, bool doPitch) { return false; }
 KV_STANDIN int NPC_ShowPathFor(gentity *ent) { return 0; }
 KV_STANDIN int NPC_NumCombatPoints() { return 0; }
 KV_STANDIN int NPC_CombatPointOrigin(int index, vec3_t out) { return 0; }
+KV_STANDIN bool NPC_CheckLookTarget(gentity *ent) { return false; }
+KV_STANDIN void NPC_StartHealing(gentity *medic, gentity *patient) {}
+KV_STANDIN bool NPC_IsMedicState(gentity *npc) { return false; }
+KV_STANDIN int NPC_Rank(const gentity *npc) { return 0; }
