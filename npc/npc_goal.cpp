@@ -106,7 +106,7 @@ bool NPC_GetMoveDirection(vec3_t dir, float *dist) {
     VectorCopy(moveInfo.direction, dir);
     *dist = moveInfo.distance;
 
-    if (g_npc->flags & EF_VERTICAL_MOVER) {
+    if (g_npc->flags & FL_VERTICAL_MOVER) {
         // Up and down only, as on a ladder: straight at it.
         if (dz > 0) {
             g_npcCmd.upmove = 127;

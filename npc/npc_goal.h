@@ -12,8 +12,8 @@ extern usercmd g_npcCmd;
 
 // npcInfo_t.aiFlags
 enum { AIF_SCRIPTED_GOAL = 0x4, AIF_GOAL_TOUCHED = 0x8 };
-// gentity move flags (state.eFlags) of a body that only moves up and down, as on a ladder
-enum { EF_VERTICAL_MOVER = 0x80 };
+// gentity.flags of a body that only moves up and down, as on a ladder
+enum { FL_VERTICAL_MOVER = 0x80 };
 enum { NPC_MOVETYPE_FLY = 3 };
 
 void NPC_SetGoal(gentity *goal);

@@ -12,8 +12,8 @@
 
 namespace {
 
-// A file larger than this holds no graph a map could need (n x n route entries of 2048 nodes).
-constexpr size_t NAV_FILE_LIMIT = 20u << 20;
+// A file larger than this holds no graph a map could need (n x n route entries of 4096 nodes).
+constexpr size_t NAV_FILE_LIMIT = 68u << 20;
 
 void PutInt(std::vector<byte> &out, int value) {
     const unsigned v = unsigned(value);
