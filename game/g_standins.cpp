@@ -6,6 +6,7 @@
 #include "game/g_mover.h"
 #include "game/g_local.h"
 #include "game/g_player.h"
+#include "game/g_reftags.h"
 #include "bg/bg_pmove.h"
 #include "shared/q_string.h"
 
@@ -122,7 +123,6 @@ KV_STANDIN void G_TurretAttachParts(gentity *) {}
 KV_STANDIN int cgOverlayTime;
 KV_STANDIN int deathOverlayText;
 
-KV_STANDIN void NPC_GlanceAt(gentity *, int, int, int) {}
 KV_STANDIN void NPC_SelectWeapon(gentity *npc, int weapon) {
     if (npc->client)
         npc->client->ps.weapon = weapon;
@@ -147,9 +147,11 @@ KV_STANDIN int G_TeamNumberByName(const char *name) {
     return 0;
 }
 
+// the navigation display's drawing of the reference tags
+KV_STANDIN void RefTag_DrawVisible() {}
+
 // what the console commands use of the NPC code and the scripts
 KV_STANDIN void NPC_ConsoleCommand() {}
-KV_STANDIN void NAV_ConsoleCommand() {}
 KV_STANDIN void NPC_SquadOrderCommand() {}
 KV_STANDIN void NPC_SquadHailCommand() {}
 KV_STANDIN void NPC_MakeFormationCommand() {}

@@ -8,6 +8,8 @@
 #include "npc/npc_spots.h"
 #include "game/g_callbacks.h"
 #include "game/g_cgame.h"
+#include "npc/npc_goal.h"
+#include "npc/npc_nav.h"
 
 // ---- entry points named by callback numbers and spawn-table rows
 void NPC_RemoveWhenUnseen(gentity *self) {}
@@ -15,17 +17,12 @@ void NPC_HaltThink(gentity *self) {}
 void NPC_ThinkFrame(gentity *self) {}
 void NPC_SpawnFromSpawner(gentity *self) {}
 void NPC_StartThink(gentity *self) {}
-void NPC_ReplyThink(gentity *self) {}
 void NPC_SpawnWhenUnseen(gentity *self) {}
 void NPC_ExplodeThink(gentity *self) {}
-void NPC_Touch(gentity *self, gentity *other, const traceResult_t *trace) {}
 void target_create_formation_use(gentity *self, gentity *other, gentity *activator) {}
-void NPC_Use(gentity *self, gentity *other, gentity *activator) {}
 void NPC_SpawnerUse(gentity *self, gentity *other, gentity *activator) {}
-void NPC_Pain(gentity *self, gentity *attacker, int damage) {}
 void NPC_PainDuck(gentity *self, gentity *attacker, int damage) {}
 void SP_target_create_formation(gentity *ent) {}
-void SP_target_interest(gentity *ent) {}
 void SP_NPC_spawner(gentity *ent) {}
 void SP_NPC_helmoran(gentity *ent) {}
 void SP_NPC_helmoran_random(gentity *ent) {}
@@ -75,30 +72,15 @@ void SP_NPC_VorblaxsRobot(gentity *ent) {}
 void SP_NPC_CaptainArdano(gentity *ent) {}
 void SP_NPC_Brisko(gentity *ent) {}
 void SP_NPC_Sabrette(gentity *ent) {}
-void SP_waypoint(gentity *ent) {}
-void SP_waypoint_small(gentity *ent) {}
 void SP_waypoint_squadpath(gentity *ent) {}
-void SP_waypoint_navgoal(gentity *ent) {}
-void SP_waypoint_navgoal_8(gentity *ent) {}
-void SP_waypoint_navgoal_4(gentity *ent) {}
-void SP_waypoint_navgoal_2(gentity *ent) {}
-void SP_waypoint_navgoal_1(gentity *ent) {}
 
 // ---- services of the server game
 void NPC_LevelInit() {}
 void Timer_ClearAll() {}
 void NAV_ClearSquadPaths() {}
-int NAV_ReadFile(const char *mapName, int checksum) { return 0; }
-int NAV_WriteFile(const char *mapName, int checksum) { return 1; }
-void NAV_BuildGraph() {}
-void NAV_BuildRouteTables() {}
 void NAV_LoadSquadPaths(const char *mapName, int checksum) {}
-void NAV_FreeGraph() {}
-void NAV_TrackPlayerNode() {}
-void NAV_DrawDebug() {}
 void NPC_DrawDebug() {}
 void NPC_ClearCurrentNPC() {}
-void NPC_RespondToUser(gentity *npc, gentity *user) {}
 void G_SetBodyAnim(gentity *ent, int parts, int anim, int flags) {}
 
 // ---- what the script system sets and reads of NPCs: no name is a state or a team, no goal is
@@ -117,13 +99,13 @@ KV_STANDIN void NPC_SetScriptField(gentity *ent, npcScriptField_t field, double 
     if (ent && unsigned(field) < NPCF_NUM_FIELDS)
         standinFields[ent->state.number & (MAX_GENTITIES - 1)][field] = value;
 }
-KV_STANDIN void NPC_SetGoalPoint(gentity *npc, const vec3_t point, int radius, int isNavGoal) {}
 KV_STANDIN void NPC_CreateFormation(gentity *leader) {}
-KV_STANDIN int NAV_NearestNodeForEntity(gentity *ent) { return -1; }
 KV_STANDIN void NPC_BeginSearch(gentity *npc, int node) {}
 KV_STANDIN void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux) {}
 
-// ---- what the senses, spots and enemy choice use of the NPC think, aiming and behaviours
+// ---- what the senses, navigation and movement toward goals use of the think, aiming and the
+// behaviours: no NPC is being processed, no path is shown, nobody heals and every NPC has the
+// lowest rank.
 KV_STANDIN gentity *g_npc;
 KV_STANDIN npcInfo_t *g_npcInfo;
 KV_STANDIN gameClient_t *g_npcClient;
@@ -132,7 +114,6 @@ KV_STANDIN int g_enemyVisibility;
 // every enemy is within the shooting range
 KV_STANDIN bool NPC_EnemyTooFar(gentity *enemy, bool check, float distSquared) { return false; }
 KV_STANDIN void NPC_LoseEnemy() { NPC_DropEnemy(g_npc); }
-KV_STANDIN void NPC_Printf(int level, const char *fmt, ...) {}
 // a shot is clear when a trace from the viewer's weapon reaches the target's origin spot
 KV_STANDIN bool NPC_ClearShotTo(gentity *target, gentity *viewer) {
     if (!target || !viewer)
@@ -144,3 +125,7 @@ KV_STANDIN bool NPC_ClearShotTo(gentity *target, gentity *viewer) {
     gameImports.TraceMove(&tr, muzzle, nullptr, nullptr, at, viewer->state.number, MASK_SHOT);
     return tr.entityNum == target->state.number;
 }
+KV_STANDIN int NPC_ShowPathFor(gentity *ent) { return 0; }
+KV_STANDIN void NPC_StartHealing(gentity *medic, gentity *patient) {}
+KV_STANDIN bool NPC_IsMedicState(gentity *npc) { return false; }
+KV_STANDIN int NPC_Rank(const gentity *npc) { return 0; }

@@ -295,7 +295,8 @@ struct npcInfo_t {
     int stats[20];
     gentity *eventOwner;
     gentity *coverTarg;
-    int goalState[2];
+    int goalTime;            // level time the goal was set or reached
+    int goalRadius;          // box half-size, or with 0x4000 a sphere radius
     gentity *tempGoal;
     gentity *goalEntity;
     gentity *lastGoalEntity;
@@ -316,8 +317,11 @@ struct npcInfo_t {
     int lostSightCount;      // updates in a row the enemy could not be shot
     int senses[49];
     gentity *sayTarg;
-    int shortState[3];
-    short shortFields[3];
+    int blockingEnt;         // the body that blocked the last move, ENTITYNUM_WORLD none
+    int moveSpare;
+    float moveDist;          // length of this think's move
+    short keepFacing;        // move without turning toward the goal
+    short shortFields[2];
     int byteStateWords[13];
     byte byteState;
     int tailWords[3];
