@@ -99,7 +99,7 @@ TEST_F(ReactTest, TheReplyWaitsWhileThePlayerSpeaksAndGoesWithADeadNpc) {
     npc->health = 90;
     NPC_ReplyThink(reply);
     EXPECT_FALSE(reply->isUsed);
-    EXPECT_EQ(npc->NPC->nextSpeechTime, 0);
+    EXPECT_GT(npc->NPC->nextSpeechTime, level.time) << "the wait is cleared and the reply's voice sets its own";
     EXPECT_GE(Event(npc), 115) << "a reply voice";
     EXPECT_LE(Event(npc), 120);
 }
