@@ -20,6 +20,7 @@ void CG_StartSoundByName(const vec3_t origin, int entityNum, int channel, const 
 void CG_ChangeWeaponTo(int weapon);
 void CG_ResetScreenOverlays();
 bool CG_IsRemovedSound(const char *name);   // a voice line the speed-run list leaves out
+void CG_MineBurst(const vec3_t point);       // the burst of a small creature exploding
 
 // ---- the cinematic camera as scripts drive it
 void cam_enable();

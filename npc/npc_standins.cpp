@@ -114,3 +114,9 @@ KV_STANDIN void NPC_CreateFormation(gentity *leader) {}
 KV_STANDIN int NAV_NearestNodeForEntity(gentity *ent) { return -1; }
 KV_STANDIN void NPC_BeginSearch(gentity *npc, int node) {}
 KV_STANDIN void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux) {}
+// A body's origin spot is where it stands; its eye spot is raised by a client's view height.
+KV_STANDIN void G_GetEntitySpot(gentity *ent, int kind, vec3_t out) {
+    VectorCopy(ent->currentOrigin, out);
+    if (kind == 1 && ent->client)
+        out[2] += float(ent->client->ps.viewheight);
+}
