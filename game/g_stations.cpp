@@ -234,7 +234,7 @@ int FoodCount(const gentity *self) { return std::clamp(self->count, 0, int(MAX_F
 
 void G_SetStationModel(const char *model, gentity *ent, bool damageVariants) {
     if (!UsableModelName(model)) {
-        if (model)
+        if (model && model[0])
             G_PrintToConsole("^3%s at %s: model name refused\n", ent->classname, G_VecText(ent->state.origin));
         return;
     }
