@@ -66,6 +66,14 @@ void TakeInfoRow(gentity *ent, const char *row, bool white) {
         ent->startRGBA[i] = white ? 1.0f : colour[i];
 }
 
+// Developer runs of a level see from the log what a health station's serve gave.
+void ReportServe(const gentity *station, const gentity *user) {
+    if (g_developer && g_developer->integer)
+        G_PrintToConsole("G_HealthStationThink: station %i served entity %i to health %i, armor %i, %i left\n",
+                         station->state.number, user->state.number, user->health,
+                         user->client->ps.stats[STAT_ARMOR], station->count);
+}
+
 int AmmoMax(int type) { return ammoData[type].ammomax; }
 
 bool ModelIs(const gentity *ent, const char *name) { return ent->model && Q_stricmp(ent->model, name) == 0; }
@@ -435,6 +443,7 @@ void G_HealthStationUse(gentity *self, gentity *other, gentity *activator) {
 
 void G_HealthStationThink(gentity *self) {
     gentity *user = self->enemy;
+    const int stock = self->count;
     // A user gone from the level, or one without a client record, has nothing to fill.
     if (!user || !user->isUsed || !user->client || user->health < 1) {
         self->count = 0;
@@ -455,11 +464,15 @@ void G_HealthStationThink(gentity *self) {
             } else {
                 self->useFunc = USE_HEALTH;
                 self->thinkFunc = 0;
+                ReportServe(self, user);
             }
         }
     }
-    if (self->count <= 0)
+    if (self->count <= 0) {
+        if (stock > 0 && user && user->client)
+            ReportServe(self, user);
         G_HealthStationEmpty(self);
+    }
 }
 
 // ---- energy stations

@@ -405,6 +405,10 @@ void G_TurretHeadThink(gentity *head) {
         AngleVectors(head->currentAngles, forward, right, nullptr);
         const float side = forge ? 0 : head->state.frame == 0 ? -6 : 6;
         VectorMA(head->currentOrigin, side, right, start);
+        // Developer runs of a level see from the log whom a turret fires on.
+        if (g_developer && g_developer->integer)
+            G_PrintToConsole("G_TurretHeadThink: turret %i fired at entity %i\n", base->state.number,
+                             base->enemy->state.number);
         if (forge) {
             Sound(head, forgeTurret.fireSound);
             G_ForgeTurretShot(head, start, forward);
