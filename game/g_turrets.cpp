@@ -138,7 +138,7 @@ void FindEnemy(gentity *base, gentity *head) {
 // Whether the base keeps its enemy this think.
 bool EnemyHolds(gentity *base, gentity *head) {
     gentity *enemy = base->enemy;
-    if (enemy->health <= 0 || DistanceSquared(enemy->currentOrigin, base->currentOrigin) > base->radius * base->radius ||
+    if (!enemy->isUsed || enemy->health <= 0 || DistanceSquared(enemy->currentOrigin, base->currentOrigin) > base->radius * base->radius ||
         !gameImports.InVisibleSet(head->currentOrigin, enemy->currentOrigin))
         return false;
     if ((Rand15() * 17 >> 15) == 16) {
