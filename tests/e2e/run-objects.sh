@@ -23,7 +23,9 @@ log="$work/program.log"
 # The opening shot holds the player for its first seconds; the 480 waits before the config let it
 # end (see run-play.sh for what a wait is worth). The turret stands at 400 200 facing south and
 # wakes for anyone within 300 units; 250 120 is within, the player start far outside. Its head
-# fires from a second after it wakes; 400 waits are at least 3.2 s of game time. "developer" lets
+# fires from a second after it wakes; 400 waits are at least 3.2 s of game time. From 100 -100,
+# out of its reach, the view looks north-east at the usable panel in the corner, before and after
+# the panel is used away. "developer" lets
 # the turret and the station report in the log, "g_debugDamage" the damage the player takes, and
 # "setviewpos" needs the cheats. "use" runs a named entity's use with the player as its user.
 cat >"$work/data/baseKV/e2e_objects.cfg" <<'EOF'
@@ -31,15 +33,19 @@ set developer 1
 set g_debugDamage 1
 set sv_cheats 1
 entitylist
+setviewpos 100 -100 24 30
+wait 30
+screenshot e2e_objects_panel
 setviewpos 250 120 24 30
 wait 400
-screenshot e2e_objects
-setviewpos -400 0 24 0
+setviewpos 100 -100 24 30
 wait 40
 use healthstation
 wait 200
 use eastpanel
-wait 10
+wait 30
+screenshot e2e_objects_gone
+wait 5
 EOF
 
 XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
@@ -99,20 +105,29 @@ else
     echo "e2e-objects: the health station brought the player back to health $served"
 fi
 
-shot=$(ls "$work/data/baseKV/screenshots"/e2e_objects.* 2>/dev/null | head -n 1)
-if [ -z "$shot" ]; then
-    echo "e2e-objects: no screenshot e2e_objects" >&2
-    fail=1
-else
+# The panel is a red block a little left of the middle of the view while it stands, and the blue
+# wall behind it once it is gone.
+shots_dir="$work/data/baseKV/screenshots"
+for name in e2e_objects_panel e2e_objects_gone; do
+    shot=$(ls "$shots_dir/$name".* 2>/dev/null | head -n 1)
+    if [ -z "$shot" ]; then
+        echo "e2e-objects: no screenshot $name" >&2
+        fail=1
+        continue
+    fi
     cp "$shot" "$build/artifacts/"
     spread=$(e2e_spread "$shot")
     if e2e_is_uniform "$spread"; then
-        echo "e2e-objects: e2e_objects is blank or uniform (spread '${spread}')" >&2
+        echo "e2e-objects: $name is blank or uniform (spread '${spread}')" >&2
         fail=1
-    else
-        echo "e2e-objects: e2e_objects ok (spread $spread)"
+        continue
     fi
-fi
+    if [ "$name" = e2e_objects_panel ]; then
+        e2e_dominant e2e-objects "$name" "$shot" "the usable panel" northwest 40x50+390+380 r 60 || fail=1
+    else
+        e2e_dominant e2e-objects "$name" "$shot" "the wall where the panel stood" northwest 40x50+390+380 b 30 || fail=1
+    fi
+done
 
 [ "$fail" -eq 0 ] || { echo "e2e-objects: FAILED; log in $build/artifacts/e2e-objects.log" >&2; tail -n 30 "$log" >&2; }
 exit "$fail"
