@@ -235,7 +235,8 @@ void SP_misc_turret(gentity *base) {
             base->noClientTeam = team;
     base->team = nullptr;
 
-    base->speed = base->speed == 0 ? 3 : base->speed * 10;
+    // A negative turn step would turn the parts away from the target for ever.
+    base->speed = base->speed == 0 ? 3 : std::fabs(base->speed) * 10;
     if (base->radius <= 0)
         base->radius = 512;
     base->useFunc = USE_TURRET_TOGGLE;

@@ -85,6 +85,7 @@ TEST_F(TurretTest, TurnsBySpeedWithinItsLimits) {
     } cases[] = {
         { "0", 208 - 100, 100, 177, "speed 0 turns 3 degrees a think" },
         { "6", 208 - 100, 100, 137.2f, "speed 6 is 60 degrees: a target within that is snapped to" },
+        { "-0.5", 208 - 100, 100, 175, "a negative step still turns toward the target" },
         { "6", 400, 0, 120, "a target behind the base is followed only to 60 degrees off its yaw" },
     };
     for (const Case &c : cases) {
