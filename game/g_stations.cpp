@@ -647,6 +647,7 @@ void G_CrystalTouch(gentity *self, gentity *other, const traceResult_t *trace) {
     const int max = AmmoMax(AMMO_ALIEN);
     if (ammo >= max)
         return;
+    // A negative count from the map takes nothing away.
     ammo = std::min(ammo + std::max(0, station->count), max);
     self->touchFunc = 0;
     station->state.modelindex = station->state.modelindex2;

@@ -138,6 +138,7 @@ void FindEnemy(gentity *base, gentity *head) {
 // Whether the base keeps its enemy this think.
 bool EnemyHolds(gentity *base, gentity *head) {
     gentity *enemy = base->enemy;
+    // An enemy released from the level is no target, whatever its record still says.
     if (!enemy->isUsed || enemy->health <= 0 || DistanceSquared(enemy->currentOrigin, base->currentOrigin) > base->radius * base->radius ||
         !gameImports.InVisibleSet(head->currentOrigin, enemy->currentOrigin))
         return false;

@@ -59,10 +59,17 @@ TEST_F(StationTest, HealthStationServesOverTicks) {
         EXPECT_EQ(player->health, c.endHealth) << c.why;
         EXPECT_EQ(player->client->ps.stats[STAT_ARMOR], c.endArmor) << c.why;
         EXPECT_EQ(station->count, c.endCount) << c.why;
-        if (c.endCount > 0)
+        if (c.endCount > 0 && !c.noAmmo) {
             EXPECT_EQ(station->useFunc, 50) << "full, it waits for the next use: " << c.why;
-        else
+            // Hurt again, the player is served again from what is left.
+            player->health = player->client->ps.stats[STAT_HEALTH] = 70;
+            Use(station, player);
+            ServeOut(station);
+            EXPECT_EQ(player->health, 100) << "served again: " << c.why;
+            EXPECT_EQ(station->count, c.endCount - 30) << c.why;
+        } else if (c.endCount == 0) {
             EXPECT_TRUE(station->state.eFlags & ES_STEP_FRAMES) << "used up: " << c.why;
+        }
     }
 }
 
