@@ -111,6 +111,35 @@ TEST_F(CreatureTest, FlierChildrenOrbitAndFallWhenOrphaned) {
     EXPECT_EQ(Count("flier_child"), 0);
 }
 
+TEST_F(CreatureTest, FlierDischargesOnArrivalForTwoSeconds) {
+    StartLevel(Ent({ { "classname", "ambient_quelian_fliers" }, { "targetname", "flier" }, { "origin", "200 0 100" } }));
+    gentity *flier = Named("flier");
+    gentity *player = PlayerAt(-100, 0, 100, 0);
+    flier->enemy = player;
+    flier->nextAttackTime = 0;
+    flier->thinkFunc = 74;
+    int arrived = -1, lastHurt = -1, health = player->health;
+    bool attackedAgain = false;
+    const int start = level.time;
+    for (int t = 0; t < 8000; t += 50) {
+        RunFor(50);
+        if (arrived < 0 && flier->attackDebounceTime > level.time)
+            arrived = level.time - start;
+        else if (arrived >= 0 && level.time - start > arrived + 100)
+            attackedAgain |= flier->thinkFunc == 74;
+        if (player->health < health) {
+            lastHurt = level.time - start;
+            health = player->health;
+        }
+    }
+    ASSERT_GE(arrived, 0) << "it reached him";
+    EXPECT_GT(lastHurt, arrived);
+    EXPECT_LE(lastHurt - arrived, 2100) << "the discharge lasts two seconds";
+    EXPECT_LT(player->health, 100);
+    EXPECT_FALSE(attackedAgain) << "it never attacks again";
+    EXPECT_EQ(flier->clThinkFunc, 0);
+}
+
 TEST_F(CreatureTest, SwarmRepairsABrokenBreakable) {
     StartLevel(Ent({ { "classname", "ambient_quelian_fixits" }, { "targetname", "swarm" }, { "origin", "-200 0 64" } }) +
                Ent({ { "classname", "misc_model_breakable" }, { "targetname", "prop" }, { "origin", "0 0 32" },
