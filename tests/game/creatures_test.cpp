@@ -55,6 +55,35 @@ TEST_F(CreatureTest, MineHuntsOnlyCrewInReachOfItsHome) {
     }
 }
 
+TEST_F(CreatureTest, MineTouchesByWhatItMeets) {
+    enum Touched { WORLD, OTHER_MINE, CREWMAN, CRATE };
+    struct Case { Touched other; float deltaX; bool exploded; const char *why; } cases[] = {
+        { WORLD, -40, false, "a wall: it backs off along its course" },
+        { OTHER_MINE, 40, false, "another mine: they glance off and go on" },
+        { CREWMAN, 0, true, "a crewman: it explodes at once" },
+        { CRATE, 0, false, "anything else stops it" },
+    };
+    for (const Case &c : cases) {
+        StartLevel(Ent({ { "classname", "ambient_quelian_mine" }, { "targetname", "mine" }, { "origin", "0 0 64" } }) +
+                   Ent({ { "classname", "ambient_quelian_mine" }, { "targetname", "other" }, { "origin", "200 0 64" } }));
+        gentity *mine = Named("mine");
+        gentity *player = PlayerAt(-300, 0);
+        gentity *crate = G_Spawn();
+        gentity *other = c.other == WORLD ? &gameEntities[ENTITYNUM_WORLD]
+                         : c.other == OTHER_MINE ? Named("other")
+                         : c.other == CREWMAN ? player : crate;
+        VectorSet(mine->movedir, 1, 0, 0);
+        traceResult_t tr{};
+        GEntity_TouchFunc(mine, other, &tr);
+        const bool gone = !mine->isUsed || Q_stricmp(mine->classname, "ambient_quelian_mine") != 0;
+        EXPECT_EQ(gone, c.exploded) << c.why;
+        if (gone)
+            continue;
+        EXPECT_FLOAT_EQ(mine->state.pos.trDelta[0], c.deltaX) << c.why;
+        EXPECT_EQ(mine->auxTime, c.other == WORLD || c.other == OTHER_MINE ? level.time + 1000 : 0) << c.why;
+    }
+}
+
 TEST_F(CreatureTest, MineDriftsAtHome) {
     srand(5);
     StartLevel(Ent({ { "classname", "ambient_quelian_mine" }, { "targetname", "mine" }, { "origin", "0 0 64" } }));
