@@ -26,6 +26,7 @@ void CG_DebugNavLink(const vec3_t from, const vec3_t to, int kind);
 void CG_DebugCombatPoint(const vec3_t point);
 // A row of the player's greeting table: its registered sound (0 none) and NPC type.
 int CG_GreetingRow(int row, const char **npcType);
+void CG_MineBurst(const vec3_t point);       // the burst of a small creature exploding
 
 // ---- the cinematic camera as scripts drive it
 void cam_enable();
