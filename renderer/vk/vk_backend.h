@@ -59,7 +59,8 @@ uint32_t vk_fnv1a(const void *data, size_t length);
 // What a pipeline cache file is good for on a device.
 enum class vkCacheFile_t {
     Usable,           // the blob may seed the driver's cache
-    Short,            // shorter than the header: ignored without a word
+    Missing,          // no file, or one that cannot be read: ignored without a word
+    Short,            // shorter than its header or its data: ignored without a word
     HeaderMismatch,   // another format, device or driver, or a length the header does not give
     HashMismatch,     // the blob is damaged
 };
@@ -70,6 +71,9 @@ vkCacheFile_t vk_check_pipeline_cache_header(const pipelineCacheHeader_t &header
 vkCacheFile_t vk_check_pipeline_cache_file(const uint8_t *bytes, size_t length,
                                            const VkPhysicalDeviceProperties &device, const uint8_t **blob,
                                            uint32_t *blobSize);
+// Reads and checks the file at path; when usable, *blob holds the driver's part, else it is empty.
+vkCacheFile_t vk_read_pipeline_cache_file(const char *path, const VkPhysicalDeviceProperties &device,
+                                          std::vector<uint8_t> *blob);
 // The message a rejected file is ignored with (developer level), or null.
 const char *vk_pipeline_cache_message(vkCacheFile_t check);
 

@@ -72,38 +72,33 @@ std::string vk_pipeline_cache_path(const vkBackendState_t &vk) {
     return path;
 }
 
-// The blob of a usable file; empty when there is none, with the reason printed where it has one.
-static std::vector<uint8_t> vk_read_pipeline_cache_file(vkBackendState_t &vk, const std::string &path) {
-    std::vector<uint8_t> blob;
-    FILE *f = path.empty() ? nullptr : fopen(path.c_str(), "rb");
+vkCacheFile_t vk_read_pipeline_cache_file(const char *path, const VkPhysicalDeviceProperties &device,
+                                          std::vector<uint8_t> *blob) {
+    blob->clear();
+    FILE *f = path && path[0] ? fopen(path, "rb") : nullptr;
     if (!f)
-        return blob;
+        return vkCacheFile_t::Missing;
     long length = -1;
     if (fseek(f, 0, SEEK_END) == 0)
         length = ftell(f);
     pipelineCacheHeader_t header;
     if (length < long(sizeof(header)) || fseek(f, 0, SEEK_SET) != 0 || fread(&header, sizeof(header), 1, f) != 1) {
         fclose(f);
-        return blob;
+        return length < 0 ? vkCacheFile_t::Missing : vkCacheFile_t::Short;
     }
     // The length is checked against the header before anything of that size is allocated.
-    vkCacheFile_t check = vk_check_pipeline_cache_header(header, uint64_t(length), vk.properties);
+    vkCacheFile_t check = vk_check_pipeline_cache_header(header, uint64_t(length), device);
     if (check == vkCacheFile_t::Usable) {
-        blob.resize(header.dataSize);
-        if (fread(blob.data(), 1, blob.size(), f) != blob.size()) {
-            fclose(f);
-            return std::vector<uint8_t>();
-        }
-        if (vk_fnv1a(blob.data(), blob.size()) != header.dataHash)
+        blob->resize(header.dataSize);
+        if (fread(blob->data(), 1, blob->size(), f) != blob->size())
+            check = vkCacheFile_t::Short;
+        else if (vk_fnv1a(blob->data(), blob->size()) != header.dataHash)
             check = vkCacheFile_t::HashMismatch;
     }
     fclose(f);
-    if (check != vkCacheFile_t::Usable) {
-        if (const char *message = vk_pipeline_cache_message(check))
-            vk_printf(vk, VKP_DEVELOPER, "%s", message);
-        blob.clear();
-    }
-    return blob;
+    if (check != vkCacheFile_t::Usable)
+        blob->clear();
+    return check;
 }
 
 // The last attempt, the only one whose failure stops the start.
@@ -115,7 +110,11 @@ static vkStatus_t vk_create_empty_pipeline_cache(vkBackendState_t &vk, const VkP
 }
 
 vkStatus_t vk_load_pipeline_cache(vkBackendState_t &vk) {
-    const std::vector<uint8_t> blob = vk_read_pipeline_cache_file(vk, vk_pipeline_cache_path(vk));
+    std::vector<uint8_t> blob;
+    const std::string path = vk_pipeline_cache_path(vk);
+    const vkCacheFile_t check = vk_read_pipeline_cache_file(path.c_str(), vk.properties, &blob);
+    if (const char *message = vk_pipeline_cache_message(check))
+        vk_printf(vk, VKP_DEVELOPER, "%s", message);
     VkPipelineCacheCreateInfo ci{};
     ci.sType = VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO;
     if (!blob.empty()) {
