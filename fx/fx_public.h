@@ -101,6 +101,7 @@ void FX_RobotDeathDebris(centity_t *cent);
 void FX_InjectorPuff(const vec3_t origin, const vec3_t dir, int kind);
 
 void FX_SparkBurst(const vec3_t origin, const vec3_t angles);
+void FX_SparkSpurt(const vec3_t origin, const vec3_t velocity);   // a short trail of sparks
 void FX_SteamJet(const vec3_t origin, const vec3_t target, const vec3_t angles, int flags, float strength);
 void FX_CookingSteam(const vec3_t origin, float radius);
 void FX_ElectricBolt(centity_t *cent);

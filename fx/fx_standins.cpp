@@ -68,6 +68,7 @@ KV_FX_STANDIN void FX_InjectorPuff(const vec3_t a, const vec3_t dir, int kind) {
 FX_AT(FX_Team9MineExplode)
 
 KV_FX_STANDIN void FX_DeathSparkColumn(const vec3_t a, int duration) {}
+KV_FX_STANDIN void FX_SparkSpurt(const vec3_t origin, const vec3_t velocity) {}
 FX_AT(FX_DeathBlastRing)
 
 // The per-weapon ends of a missile, until each weapon's effects arrive.
