@@ -4,7 +4,7 @@
 // tags as every character does: the legs stand with their origin at the hip, 24 units above the
 // feet, and carry "tag_torso"; the torso carries "tag_head" and "tag_weapon"; the head sits on
 // its tag. Each part wears one flat colour unlike the map's and the items': pale grey legs,
-// a strong blue torso, a peach head.
+// a strong blue torso, a green head.
 #include "tools/md3/md3_writer.h"
 #include "tools/sampleart/picture.h"
 #include "tools/sampleart/sampleart.h"
@@ -26,7 +26,7 @@ const part_t parts[] = {
     { "models/players/dravex/upper.md3", "models/players/dravex/torso.tga", { 20, 40, 250, 255 },
       { { -6, -11, 0, 6, 11, 22 }, { -3, -15, 8, 3, -11, 20 }, { -3, 11, 8, 3, 15, 20 } },
       { { "tag_head", { 0, 0, 22 } }, { "tag_weapon", { 6, -13, 10 } } } },
-    { "models/players/vessik/head.md3", "models/players/vessik/head.tga", { 240, 190, 140, 255 },
+    { "models/players/vessik/head.md3", "models/players/vessik/head.tga", { 70, 235, 110, 255 },
       { { -5, -5, 0, 5, 5, 10 } }, {} },
 };
 
