@@ -29,8 +29,12 @@ int HandleWithoutRenderer(const char *name) {
 }
 } // namespace
 
-int SP_R_LoadModel(const char *name) { return re.RE_RegisterModel ? re.RE_RegisterModel(name) : HandleWithoutRenderer(name); }
-int SP_R_LoadSkin(const char *name) { return re.RE_RegisterSkin ? re.RE_RegisterSkin(name) : HandleWithoutRenderer(name); }
+int SP_R_LoadModel(const char *name) {
+    return re.RE_RegisterModel ? re.RE_RegisterModel(name) : HandleWithoutRenderer(name);
+}
+int SP_R_LoadSkin(const char *name) {
+    return re.RE_RegisterSkin ? re.RE_RegisterSkin(name) : HandleWithoutRenderer(name);
+}
 int SP_R_LoadShader(const char *name) { return re.RE_RegisterShaderMipped ? re.RE_RegisterShaderMipped(name) : 0; }
 int SP_R_LoadShaderNoMip(const char *name) {
     return re.RE_RegisterShaderUnmipped ? re.RE_RegisterShaderUnmipped(name) : 0;

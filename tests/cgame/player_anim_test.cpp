@@ -32,7 +32,9 @@ protected:
         CgameTest::TearDown();
     }
     animDef_t &Anim(int n) { return animFileSets[3].animations[n]; }
-    void Define(int n, int first, int count, int loop, int lerp, int initial) { Anim(n) = { first, count, loop, lerp, initial }; }
+    void Define(int n, int first, int count, int loop, int lerp, int initial) {
+        Anim(n) = { first, count, loop, lerp, initial };
+    }
     int RunAt(int time, int anim, int entity = 5) {
         cg.time = time;
         return CG_RunLerpFrame(&ci, &lf, anim, entity, 1);

@@ -30,8 +30,8 @@ protected:
 };
 
 TEST_F(ClientInfoTest, ThePlayersInfoNamesItsPartsAndItsBasicVoice) {
-    SetPlayerInfo(
-        "n\\Vessik\\t\\1\\headModel\\vessik/default\\torsoModel\\dravex/blue\\legsModel\\dravex/default\\sex\\m\\hc\\150");
+    SetPlayerInfo("n\\Vessik\\t\\1\\headModel\\vessik/default\\torsoModel\\dravex/blue"
+                  "\\legsModel\\dravex/default\\sex\\m\\hc\\150");
     clients[0].clientInfo.media[CI_INFO_VALID] = 1;
     CG_ParsePlayerInfo(0);
     const clientAnimFields_t &parts = BG_ClientAnimFields(&clients[0]);
@@ -293,7 +293,12 @@ TEST_F(CharacterTest, MissingPartsAndHiddenCharactersDrawLess) {
         { "an entity marked not drawn", [&](centity_t &c) { c.currentState.eFlags |= ES_NOT_DRAWN; }, 0 },
         { "a client whose models are not registered", [&](centity_t &) { media[CI_INFO_VALID] = 0; }, 0 },
         { "during a cinematic", [&](centity_t &) { in_camera = 1; }, 0 },
-        { "during a cinematic with the camera flag", [&](centity_t &c) { in_camera = 1; c.currentState.eFlags |= 0x2; }, 3 },
+        { "during a cinematic with the camera flag",
+          [&](centity_t &c) {
+              in_camera = 1;
+              c.currentState.eFlags |= 0x2;
+          },
+          3 },
     };
     for (const Case &c : cases) {
         centity_t &cent = Character(NPC, 0, 0, 24);

@@ -72,7 +72,8 @@ else
     # In first person the player's own body is not in the view.
     for region in "south 200x50+0+0 b 120" "center 40x40+0+100 g 50"; do
         set -- $region
-        if e2e_dominant e2e-character e2e_character_first "$first" "the body" "$1" "$2" "$3" "$4" >/dev/null 2>&1; then
+        if e2e_dominant e2e-character e2e_character_first "$first" "the body" "$1" "$2" "$3" "$4" \
+            >/dev/null 2>&1; then
             echo "e2e-character: the first-person view shows the player's own body ($region)" >&2
             fail=1
         fi

@@ -61,7 +61,8 @@ int main(int argc, char **argv) {
     ok = Write(game + "/fraction.trv", 5, PathAnimation(3, 2.5f)) && ok;
     ok = Write(game + "/animsounds.cfg", 6,
                "// steps and a shot\nLOWERSOUNDS {\n BOTH_DEATH1 0 sound/step%d.wav 1 4 0\n"
-               " BOTH_DEATH4 1 sound/scuff.wav 0 0 30\n}\nUPPERSOUNDS { TORSO_DROPWEAP3 2 sound/shot%02d.wav 3 12 50 }\n") &&
+               " BOTH_DEATH4 1 sound/scuff.wav 0 0 30\n}\n"
+               "UPPERSOUNDS { TORSO_DROPWEAP3 2 sound/shot%02d.wav 3 12 50 }\n") &&
          ok;
     ok = Write(menus + "/weapons.dat", 0, weapons) && ok;
     ok = Write(menus + "/fonts.dat", 1, SampleArt_FontsFile()) && ok;
