@@ -78,7 +78,7 @@ float AddShadow(centity_t *cent, bool *hit) {
     VectorCopy(cent->lerpOrigin, end);
     end[2] -= 128;
     traceResult_t tr;
-    CG_TraceMove(&tr, cent->lerpOrigin, mins, maxs, end, 0, 0x2010001);
+    cgi_BoxTrace(&tr, cent->lerpOrigin, end, mins, maxs, 0, 0x2010001);   // the world only: not the body itself
     if (tr.fraction >= 1)
         return 0;
     *hit = true;
@@ -96,11 +96,11 @@ void AddWake(const centity_t *cent) {
     below[2] -= 24;
     VectorCopy(cent->lerpOrigin, above);
     above[2] += 32;
-    if (!(CG_ContentsAtPoint(below, -1) & 0x38) || (CG_ContentsAtPoint(above, -1) & 0x39))
+    if (!(cgi_ContentsAt(below, 0) & 0x38) || (cgi_ContentsAt(above, 0) & 0x39))
         return;
     traceResult_t tr;
     const vec3_t zero = { 0, 0, 0 };
-    CG_TraceMove(&tr, above, zero, zero, below, 0, 0x38);
+    cgi_BoxTrace(&tr, above, below, zero, zero, 0, 0x38);
     if (tr.fraction >= 1)
         return;
     const float corners[4][2] = { { -32, -32 }, { -32, 32 }, { 32, 32 }, { 32, -32 } };

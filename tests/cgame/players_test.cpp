@@ -369,6 +369,28 @@ TEST_F(CharacterTest, ShadowsMarkTheFloorBelow) {
     EXPECT_EQ(Model(LEGS)->renderFlags & 0x100, 0x100);
 }
 
+TEST_F(CharacterTest, AWakeRipplesWhereTheBodyMeetsTheWater) {
+    SetCvar("cg_shadows", "2");
+    float surface = 10;
+    host.contents = [&](const float *point, int) { return point[2] < surface ? 0x20 : 0; };
+    host.trace = [&](traceResult_t *tr, const float *start, const float *end, const float *, const float *, int) {
+        tr->fraction = (start[2] - surface) / (start[2] - end[2]);
+        VectorSet(tr->endpos, start[0], start[1], surface);
+    };
+    centity_t &cent = Character(NPC, 0, 0, 24);
+    CG_DrawCharacter(&cent);
+    ASSERT_EQ(host.polygons.size(), 1u) << "standing in water up to the waist";
+    EXPECT_EQ(host.polygons[0].shader, host.HandleOf("wake"));
+    ASSERT_EQ(host.polygons[0].verts.size(), 4u);
+    EXPECT_FLOAT_EQ(host.polygons[0].verts[0].xyz[2], 10);
+    EXPECT_FLOAT_EQ(host.polygons[0].verts[2].xyz[0], 32);
+
+    surface = 100;   // under water to above the head: no wake
+    host.Forget();
+    CG_DrawCharacter(&cent);
+    EXPECT_TRUE(host.polygons.empty());
+}
+
 TEST_F(CharacterTest, PowerupShellsAndTheirEnds) {
     centity_t &cent = Character(NPC, 0, 0, 24);
     // A disruptor that has run out leaves nothing and hides the entity for good.

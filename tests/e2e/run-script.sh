@@ -132,8 +132,9 @@ else
                 fail=1
             fi
             # From up on the wall the view looks down at the floor: brown at the foot, red well
-            # above blue. After the shot the player's eyes see the rifle ahead again.
-            e2e_dominant e2e-script "$during" "$shot" "the floor below the camera" south 50%x15%+0+0 r 40 || fail=1
+            # above blue (the floor alone stands about 40 above green, a little less where the
+            # hypo lies in view). After the shot the player's eyes see the rifle ahead again.
+            e2e_dominant e2e-script "$during" "$shot" "the floor below the camera" south 50%x15%+0+0 r 30 || fail=1
             e2e_dominant e2e-script e2e_script_after "$after" "the rifle ahead on the floor" south 6%x8%+0+0 g 60 || fail=1
             difference=$(compare -metric RMSE "$shot" "$after" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
             if [ -z "$difference" ] || awk -v d="$difference" 'BEGIN { exit !(d < 0.08) }'; then
