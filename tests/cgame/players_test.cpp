@@ -456,6 +456,39 @@ TEST_F(CharacterTest, AMotionPathSnapsTheBodyToItsYaw) {
     EXPECT_FLOAT_EQ(cent.torso.yawAngle, 90);
 }
 
+TEST_F(CharacterTest, TheHeadTurnsToItsLookTargetWithinItsRangeAndTheTorsoFollows) {
+    gameClient_t other{};
+    entities[9].isUsed = 1;
+    entities[9].client = &other;
+    VectorSet(other.eyePoint, 0, 400, 56);   // well to the character's left
+    client.lookTarget = 9;
+    centity_t &cent = Character(NPC, 0, 0, 24);
+    for (int frame = 0; frame < 60; frame++) {
+        cg.time += 50;
+        CG_DrawCharacter(&cent);
+    }
+    // The head yaw range of a character without its own is 70 either way, kept within 70 / 1.25.
+    EXPECT_NEAR(cent.lastHeadAngles[1], 56, 1e-3);
+    const refEntity *torso = nullptr, *head = nullptr;
+    for (const refEntity &r : host.sceneEntities) {
+        torso = r.model == TORSO ? &r : torso;
+        head = r.model == HEAD ? &r : head;
+    }
+    ASSERT_TRUE(torso && head);
+    const float torsoYaw = std::atan2(torso->axis[0][1], torso->axis[0][0]) * 180 / float(M_PI);
+    const float headYaw = std::atan2(head->axis[0][1], head->axis[0][0]) * 180 / float(M_PI);
+    EXPECT_GT(torsoYaw, 10) << "the torso turns part of the way";
+    EXPECT_LT(torsoYaw, 30);
+    EXPECT_NEAR(headYaw, 56, 0.1) << "the head, hung on the torso, faces where it looks";
+
+    client.lookTarget = ENTITYNUM_NONE;   // looking ends; a second later the head faces the view
+    for (int frame = 0; frame < 30; frame++) {
+        cg.time += 50;
+        CG_DrawCharacter(&cent);
+    }
+    EXPECT_NEAR(cent.lastHeadAngles[1], 0, 1e-3);
+}
+
 TEST_F(CharacterTest, TheDrawnFramesComeFromTheAnimation) {
     animFileSets[0].animations[BOTH_WALK1] = { 30, 4, 0, 100, 100 };
     centity_t &cent = Character(NPC, 0, 0, 24);
