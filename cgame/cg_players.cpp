@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -32,7 +33,8 @@ enum {
     PWB_WEAPON_SWAP = 0x8000,
 };
 
-enum { EF_DRAW_IN_CAMERA = 0x2, EF_HEAD_SPARKS = 0x20000 };
+enum { EF_DRAW_IN_CAMERA = 0x2, EF_DRONE_FIRING = 0x200, EF_HEAD_SPARKS = 0x20000 };
+enum { RACE_DRONE = 8 };
 
 // Only the first muzzle source of the player's own body in first person updates its client record.
 bool firstPersonBody;
@@ -159,6 +161,40 @@ void AddBodySparks(centity_t *cent, const refEntity &head, const refEntity &tors
         snprintf(path, sizeof path, "sound/ambience/spark%d.wav", 1 + (rand() % 6));
         cgi_StartSound(nullptr, cent->currentState.number, CHAN_AUTO, cgi_RegisterSound(path));
     }
+}
+
+// The hunter-seeker drone: its laser from one of two muzzles, its three thruster flames and its
+// hover hum. Its muzzle is the body's only muzzle, so no later source overwrites it.
+void AddDroneParts(centity_t *cent, const refEntity &legs) {
+    gentity *s = cent->gent;
+    gameClient_t *c = s->client;
+    vec3_t muzzle, axis[3];
+    CG_GetTagWorld(&legs, s->count ? "tag_weapon2" : "tag_weapon3", muzzle, axis);
+    firstPersonBody = true;
+    VectorCopy(muzzle, c->muzzlePoint);
+    c->muzzlePointTime = cg.time;
+    if (s->state.eFlags & EF_DRONE_FIRING) {
+        vec3_t end;
+        VectorMA(muzzle, 1024, axis[0], end);
+        traceResult_t tr;
+        const vec3_t zero = { 0, 0, 0 };
+        CG_TraceMove(&tr, muzzle, zero, zero, end, s->state.number, 0x6040001);
+        for (float side : { 0.5f, -0.5f }) {
+            vec3_t from, to;
+            VectorMA(muzzle, side, axis[2], from);
+            VectorMA(tr.endpos, side, axis[2], to);
+            FX_DroneLaserBeam(from, to, tr.plane.normal);
+        }
+        s->state.eFlags &= ~EF_DRONE_FIRING;
+    }
+    for (const char *tag : { "tag_thruster1", "tag_thruster2", "tag_thruster3" }) {
+        vec3_t origin, thrusterAxis[3];
+        CG_GetTagWorld(&legs, tag, origin, thrusterAxis);
+        FX_DroneThrusterFlame(origin, thrusterAxis, s->state.eFlags & 1);
+    }
+    const vec3_t still = { 0, 0, 0 };
+    cgi_AddLoopSound(cent->currentState.number, cent->lerpOrigin, still,
+                     cgi_RegisterSound("sound/enemies/hunter/hover.wav"));
 }
 
 void EyeFromPart(gameClient_t *c, centity_t *cent, const refEntity &part, float up) {
@@ -378,6 +414,8 @@ void CG_DrawCharacter(centity_t *cent) {
         torso.renderFlags = bodyFlags;
         torso.shadowPlane = shadowPlane;
         CG_AddRefEntityWithPowerups(&torso, powerups, s);
+        if (c->race == RACE_DRONE && s->NPC_type && !Q_stricmp(s->NPC_type, "hunterseeker"))
+            AddDroneParts(cent, legs);
         eyeParent = &torso;
 
         // Head on the torso.

@@ -69,6 +69,8 @@ FX_AT(FX_Team9MineExplode)
 
 KV_FX_STANDIN void FX_DeathSparkColumn(const vec3_t a, int duration) {}
 KV_FX_STANDIN void FX_SparkSpurt(const vec3_t origin, const vec3_t velocity) {}
+KV_FX_STANDIN void FX_DroneLaserBeam(const vec3_t start, const vec3_t end, const vec3_t normal) {}
+KV_FX_STANDIN void FX_DroneThrusterFlame(const vec3_t origin, const vec3_t axis[3], int thrusting) {}
 FX_AT(FX_DeathBlastRing)
 
 // The per-weapon ends of a missile, until each weapon's effects arrive.

@@ -489,6 +489,38 @@ TEST_F(CharacterTest, TheHeadTurnsToItsLookTargetWithinItsRangeAndTheTorsoFollow
     EXPECT_NEAR(cent.lastHeadAngles[1], 0, 1e-3);
 }
 
+TEST_F(CharacterTest, TheDroneFiresItsLaserFromItsMuzzleAndBurnsItsThrusters) {
+    client.race = 8;
+    char type[] = "HunterSeeker";
+    entities[NPC].NPC_type = type;
+    Tag(LEGS, "tag_weapon3", 10, 0, 0);
+    Tag(LEGS, "tag_weapon2", 0, 10, 0);
+    for (const char *t : { "tag_thruster1", "tag_thruster2", "tag_thruster3" })
+        Tag(LEGS, t, -8, 0, 0);
+    centity_t &cent = Character(NPC, 100, 0, 24);
+    entities[NPC].state.eFlags = 0x200 | 1;
+    CG_DrawCharacter(&cent);
+    EXPECT_FLOAT_EQ(client.muzzlePoint[0], 110) << "tag_weapon3 while count is 0";
+    EXPECT_EQ(client.muzzlePointTime, cg.time);
+    const std::vector<fxRequest_t> beams = Requests("FX_DroneLaserBeam");
+    ASSERT_EQ(beams.size(), 2u);
+    EXPECT_FLOAT_EQ(beams[0].points[0][2], 24.5f);
+    EXPECT_FLOAT_EQ(beams[1].points[0][2], 23.5f);
+    EXPECT_FLOAT_EQ(beams[0].points[1][0], 110 + 1024) << "nothing hit: the full reach";
+    EXPECT_EQ(entities[NPC].state.eFlags & 0x200, 0) << "one shot a firing flag";
+    const std::vector<fxRequest_t> flames = Requests("FX_DroneThrusterFlame");
+    ASSERT_EQ(flames.size(), 3u);
+    EXPECT_EQ(flames[0].flags, 1);
+    EXPECT_FLOAT_EQ(flames[0].points[0][0], 92);
+    EXPECT_EQ(host.Count(CG_S_ADD_LOOP_SOUND), 1);
+
+    fxRequests.clear();
+    entities[NPC].count = 1;
+    CG_DrawCharacter(&cent);
+    EXPECT_FLOAT_EQ(client.muzzlePoint[1], 10) << "tag_weapon2 once count is set";
+    EXPECT_TRUE(Requests("FX_DroneLaserBeam").empty());
+}
+
 TEST_F(CharacterTest, TheDrawnFramesComeFromTheAnimation) {
     animFileSets[0].animations[BOTH_WALK1] = { 30, 4, 0, 100, 100 };
     centity_t &cent = Character(NPC, 0, 0, 24);
