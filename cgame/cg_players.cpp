@@ -145,17 +145,13 @@ void AddHeadSparks(const refEntity &head, int until) {
 void AddBodySparks(centity_t *cent, const refEntity &head, const refEntity &torso) {
     if (float(cg.frametime + 1) * float(rand() & 0x7fff) <= float(0x2ffff))
         return;
-    vec3_t point, angles, dir;
+    vec3_t point;
     for (int i = 0; i < 3; i++)
         point[i] = (head.origin[i] + torso.origin[i]) / 2 + 4 * Crandom();
-    for (float &a : angles)
-        a = Crandom() * 360;
-    AngleVectors(angles, dir, nullptr, nullptr);
     if (Random() >= 0.5f)
         return;
-    const float speed = 300 + 100 * Random();
-    VectorScale(dir, speed, dir);
-    FX_SparkSpurt(point, dir);
+    // The spurt picks its own sparks' motion.
+    FX_SparkSpurt(point);
     if (Random() < 0.25f) {
         char path[MAX_QPATH];
         snprintf(path, sizeof path, "sound/ambience/spark%d.wav", 1 + (rand() % 6));
@@ -179,18 +175,14 @@ void AddDroneParts(centity_t *cent, const refEntity &legs) {
         traceResult_t tr;
         const vec3_t zero = { 0, 0, 0 };
         CG_TraceMove(&tr, muzzle, zero, zero, end, s->state.number, 0x6040001);
-        for (float side : { 0.5f, -0.5f }) {
-            vec3_t from, to;
-            VectorMA(muzzle, side, axis[2], from);
-            VectorMA(tr.endpos, side, axis[2], to);
-            FX_DroneLaserBeam(from, to, tr.plane.normal);
-        }
+        // The beam draws its own pair of lines, flare and curve.
+        FX_DroneLaserBeam(muzzle, tr.endpos);
         s->state.eFlags &= ~EF_DRONE_FIRING;
     }
     for (const char *tag : { "tag_thruster1", "tag_thruster2", "tag_thruster3" }) {
         vec3_t origin, thrusterAxis[3];
         CG_GetTagWorld(&legs, tag, origin, thrusterAxis);
-        FX_DroneThrusterFlame(origin, thrusterAxis, s->state.eFlags & 1);
+        FX_DroneThrusterFlame(origin, thrusterAxis[0], s->state.eFlags & 1);
     }
     const vec3_t still = { 0, 0, 0 };
     cgi_AddLoopSound(cent->currentState.number, cent->lerpOrigin, still,

@@ -110,9 +110,6 @@ void FX_TendrilRise(const vec3_t origin);
 void FX_Team9ElectricBurst(const vec3_t origin, const vec3_t dir, float alpha);
 
 void FX_SparkBurst(const vec3_t origin, const vec3_t angles);
-void FX_SparkSpurt(const vec3_t origin, const vec3_t velocity);   // a short trail of sparks
-void FX_DroneLaserBeam(const vec3_t start, const vec3_t end, const vec3_t normal);   // normal of what it hit
-void FX_DroneThrusterFlame(const vec3_t origin, const vec3_t axis[3], int thrusting);
 void FX_SteamJet(const vec3_t origin, const vec3_t target, const vec3_t angles, int flags, float strength);
 void FX_CookingSteam(const vec3_t origin, float radius);
 void FX_ElectricBolt(centity_t *cent);

@@ -503,9 +503,8 @@ TEST_F(CharacterTest, TheDroneFiresItsLaserFromItsMuzzleAndBurnsItsThrusters) {
     EXPECT_FLOAT_EQ(client.muzzlePoint[0], 110) << "tag_weapon3 while count is 0";
     EXPECT_EQ(client.muzzlePointTime, cg.time);
     const std::vector<fxRequest_t> beams = Requests("FX_DroneLaserBeam");
-    ASSERT_EQ(beams.size(), 2u);
-    EXPECT_FLOAT_EQ(beams[0].points[0][2], 24.5f);
-    EXPECT_FLOAT_EQ(beams[1].points[0][2], 23.5f);
+    ASSERT_EQ(beams.size(), 1u) << "one beam: the effect draws its own pair of lines";
+    EXPECT_FLOAT_EQ(beams[0].points[0][0], 110) << "from the muzzle";
     EXPECT_FLOAT_EQ(beams[0].points[1][0], 110 + 1024) << "nothing hit: the full reach";
     EXPECT_EQ(entities[NPC].state.eFlags & 0x200, 0) << "one shot a firing flag";
     const std::vector<fxRequest_t> flames = Requests("FX_DroneThrusterFlame");
