@@ -208,12 +208,15 @@ void BuildItems() {
     }
 }
 
+void NewSliderTargets();
+
 void AnimationStep() {
     if (uis.realtime >= mm.nextRowTime) {
         ui.PlayLocalSound(uis.extraSounds[0], UI_CHANNEL_KEYS);
         SelectRow(mm.row >= LAST_ROW ? FIRST_ROW : mm.row + 1);
         mm.nextRowTime = uis.realtime + ROW_HOLD_MS;
         NewNumbers();
+        NewSliderTargets();
     }
     if (mm.numbersRevealed < NUMBER_ROWS && uis.realtime >= mm.nextRevealTime) {
         for (int c = 0; c < NUMBER_COLUMNS; c++)
@@ -234,9 +237,54 @@ void DrawStarChart() {
     // The frame leaves its footer colour set; the chart has colours of its own and is drawn untinted.
     ui.SetDrawColor(menuColors[CT_WHITE]);
     UI_DrawNamedPic(168, 168, 256, 256, "menu/special/quadrants.tga");
+    // Its four corners: one picture, mirrored for the others.
     UI_DrawNamedPic(150, 150, 32, 32, "menu/common/corner_lu.tga");
+    UI_DrawNamedPic(442, 150, -32, 32, "menu/common/corner_lu.tga");
+    UI_DrawNamedPic(150, 442, 32, -32, "menu/common/corner_lu.tga");
+    UI_DrawNamedPic(442, 442, -32, -32, "menu/common/corner_lu.tga");
     ui.SetDrawColor(nullptr);
 }
+
+// The markers that slide along the chart's sides: two arrows on each side moving up and down, two
+// monitor bars above and below it moving across, each toward a random target between its bounds.
+struct slider_t {
+    const char *picture;
+    float x, y, w, h;
+    bool vertical;
+    float low, high, target;
+};
+slider_t sliders[] = {
+    { "menu/common/right_arrow.tga", 152, 200, 12, 16, true, 176, 404, 0 },
+    { "menu/common/right_arrow.tga", 152, 350, 12, 16, true, 176, 404, 0 },
+    { "menu/common/left_arrow.tga", 426, 240, 12, 16, true, 176, 404, 0 },
+    { "menu/common/left_arrow.tga", 426, 300, 12, 16, true, 176, 404, 0 },
+    { "menu/common/mon_bar.tga", 200, 152, 32, 8, false, 176, 392, 0 },
+    { "menu/common/mon_bar.tga", 320, 152, 32, 8, false, 176, 392, 0 },
+    { "menu/common/mon_bar.tga", 240, 432, 32, 8, false, 176, 392, 0 },
+    { "menu/common/mon_bar.tga", 360, 432, 32, 8, false, 176, 392, 0 },
+};
+
+void NewSliderTargets() {
+    for (slider_t &m : sliders)
+        m.target = m.low + float(rand() % int(m.high - m.low + 1));
+}
+
+void DrawSliders() {
+    ui.SetDrawColor(menuColors[CT_LTPURPLE1]);
+    for (slider_t &m : sliders) {
+        float &at = m.vertical ? m.y : m.x;
+        if (at < m.target)
+            at = at + 1 > m.target ? m.target : at + 1;
+        else if (at > m.target)
+            at = at - 1 < m.target ? m.target : at - 1;
+        else
+            m.target = m.low + float(rand() % int(m.high - m.low + 1));
+        UI_DrawNamedPic(m.x, m.y, m.w, m.h, m.picture);
+    }
+    ui.SetDrawColor(nullptr);
+}
+
+void Tiny(int x, int y, const char *text) { UI_DrawText(x, y, text, TS_TINYFONT | TS_RIGHT, menuColors[CT_BLACK]); }
 
 void DrawSettingsPanel() {
     ui.SetDrawColor(menuColors[CT_VDKPURPLE1]);
@@ -250,7 +298,15 @@ void DrawSettingsPanel() {
 void MainMenu_Draw(menu_t *menu) {
     UI_MenuFrame(menu);
     UI_FillRect(482, 136, 108, 18, menuColors[CT_LTBROWN1]);
+    ui.SetDrawColor(menuColors[CT_LTBROWN1]);
+    UI_DrawNamedPic(590, 136, -16, 18, "menu/common/left_arrow.tga");
+    ui.SetDrawColor(nullptr);
     UI_FillRect(30, 203, 47, 186, menuColors[CT_DKPURPLE1]);
+    static const struct { int y; const char *text; } leftNumbers[] = {
+        { 66, "1401" }, { 84, "12" }, { 188, "47-22" }, { 395, "9051" },
+    };
+    for (const auto &n : leftNumbers)
+        Tiny(74, n.y, n.text);
     if (mm.settingsTransition) {
         DrawSettingsPanel();
         if (uis.realtime > mm.settingsDeadline) {
@@ -261,11 +317,17 @@ void MainMenu_Draw(menu_t *menu) {
         }
     } else {
         DrawStarChart();
+        DrawSliders();
     }
     AnimationStep();
     UI_DrawGraphicsList(emblems, EMBLEM_COUNT);
     UI_DrawGraphicsList(rowTexts, HOTSPOT_COUNT);
     UI_DrawGraphicsList(numbers, NUMBER_COLUMNS * NUMBER_ROWS);
+    // A circle beside each column of numbers.
+    ui.SetDrawColor(menuColors[CT_DKPURPLE2]);
+    for (int c = 0; c < NUMBER_COLUMNS; c++)
+        UI_DrawHandlePic(536, float(168 + 64 * c), 10, 10, uis.circleShaders[0]);
+    ui.SetDrawColor(nullptr);
     DrawBarCaps(BAR_COUNT);
     Menu_DrawDefault(menu);
 }
@@ -349,6 +411,7 @@ void BuildMainMenu() {
     mm = mainMenuState_t{};
     BuildGraphics();
     NewNumbers();
+    NewSliderTargets();
     SelectRow(FIRST_ROW);
     mm.nextRowTime = uis.realtime + ROW_HOLD_MS;
     for (menuGraphic_t &e : emblems)

@@ -116,6 +116,13 @@ void Studio_Draw(menu_t *) {
     static const char *const marks[] = { "10", "20", "30", "40", "50", "60" };
     for (int i = 0; i < 6; i++)
         UI_DrawText(559, 70 + 64 * i, marks[i], TS_TINYFONT, menuColors[CT_LTGOLD1]);
+    // Columns of fixed readings down both sides, a row every 24 units from 70 to 414.
+    static const char *const readings[] = { "4471", "0032", "9185", "6604", "2219", "7720", "3356", "8843",
+                                            "1097", "5562", "0418", "6631", "2785", "9940", "4308" };
+    for (int i = 0; i < 15; i++) {
+        UI_DrawText(60, 70 + 24 * i, readings[i], TS_TINYFONT | TS_RIGHT, menuColors[CT_DKGOLD1]);
+        UI_DrawText(590, 70 + 24 * i, readings[14 - i], TS_TINYFONT, menuColors[CT_DKGOLD1]);
+    }
     if (const char *caption = UI_NormalText(774))
         UI_DrawText(320, 447, caption, TS_BIGFONT | TS_CENTER, menuColors[CT_WHITE]);
 }
