@@ -31,9 +31,6 @@ void RandomSide(const vec3_t d, vec3_t out) {
     FX_RotateAbout(d, side, Range(0, 360), out);
 }
 
-// The sweep of each beam entity: the entity has no field of its own for it.
-float beamSweep[MAX_GENTITIES];
-
 void ShimmerTick(const vec3_t origin, const vec3_t target, const vec3_t, const vec3_t parameters) {
     FX_ShimmerThing(origin, target, int(parameters[1]), parameters[0]);
 }
@@ -101,8 +98,7 @@ FX_REPLACEABLE void FX_Team2EnergyBeam(centity_t *cent) {
     if (!cent || !cent->gent)
         return;
     gentity *g = cent->gent;
-    const int number = cent->currentState.number;
-    float &s = beamSweep[number >= 0 && number < MAX_GENTITIES ? number : 0];
+    float &s = g->sweepAngle;
     const float *c = g->startRGBA;
     const float a = c[3], w = g->radius;
     vec3_t u, angles, right, up, e;

@@ -41,9 +41,13 @@ FX_REPLACEABLE void altgrenadefunc(centity_t *cent) {
     if (!server)
         return;
     const vec3_t hot = { 1, 1, 0.4f }, cool = { 1, 0.5f, 0 };
-    // The entity record carries no launch flag: every frame draws the trailing streak.
-    FX_CreateLineEx(g, server->pos2, hot, cool, cgi_LoadShader("gfx/effects/whitelaser"), 0, 1, 16, 4, 0.2f, 0.1f,
-                    100);
+    // Launched (the server game's flag): a thin bright streak; otherwise a wide faint one.
+    if (server->activeFlag)
+        FX_CreateLineEx(g, server->pos2, hot, cool, cgi_LoadShader("gfx/effects/whitelaser"), 0, 1, 4, 8, 0.7f, 0.1f,
+                        200);
+    else
+        FX_CreateLineEx(g, server->pos2, hot, cool, cgi_LoadShader("gfx/effects/whitelaser"), 0, 1, 16, 4, 0.2f, 0.1f,
+                        100);
     VectorCopy(g, server->pos2);
 }
 

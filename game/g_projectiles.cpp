@@ -199,6 +199,7 @@ void G_FireGrenade(gentity *shooter, int alt) {
         gentity *m = Launch(shooter, p, start, velocity);
         m->state.eFlags |= MISSILE_STICK;
         m->altFire = 1;
+        m->activeFlag = 1;
         VectorCopy(start, m->pos2);
         return;
     }

@@ -33,7 +33,7 @@ constexpr saveField_t gentityFields[] = {
     SAVE_POINTERS(gentity, closetarget, paintarget),
     SAVE_WORDS(gentity, radius, finalRGBA),
     SAVE_POINTERS(gentity, item, message),
-    SAVE_WORDS(gentity, spareWord, boltOnCount),
+    SAVE_WORDS(gentity, activeFlag, boltOnCount),
 };
 
 constexpr saveField_t gameClientFields[] = {

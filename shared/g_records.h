@@ -136,7 +136,8 @@ struct gentity {
     vec3_t homePos;
     int navNode;
     int lastNavNode;
-    int navState[2];         // [0] set to -1 at spawn; [1] spare
+    int navState[1];         // set to -1 at spawn
+    float sweepAngle;        // the energy beam's turning sweep, kept by its effect
     int loopAnim;
     int startFrame;
     int endFrame;
@@ -175,7 +176,7 @@ struct gentity {
     vec4_t finalRGBA;
     itemEntry_t *item;
     char *message;
-    int spareWord;
+    int activeFlag;          // set by the alternate grenade at launch; its streak reads it
     boltOnSlot_t boltOn;
     int boltOnCount;
 };
