@@ -73,8 +73,10 @@ bool R_AddFragment(const clipper_t &clip, std::vector<markPoint_t> poly, int max
     markFragment_t &f = fragments[numFragments++];
     f.firstPoint = numPoints;
     f.numPoints = int(poly.size());
-    for (const markPoint_t &p : poly)
-        VectorCopy(p.xyz, pointBuffer[numPoints++]);
+    for (const markPoint_t &p : poly) {
+        VectorCopy(p.xyz, pointBuffer[numPoints]);
+        numPoints++;
+    }
     return numFragments < maxFragments;
 }
 
