@@ -133,6 +133,7 @@ void R_InitImages() {
     tr.defaultImage = R_CreateImage("*default", pixels, SIZE, SIZE, IMG_MIPMAP);
     memset(pixels, 255, sizeof(pixels));
     tr.whiteImage = R_CreateImage("*white", pixels, 8, 8, 0);
+    tr.dlightImage = R_DlightImage();
 }
 
 void R_DeleteImages() {
@@ -142,6 +143,6 @@ void R_DeleteImages() {
                 tr.backend->DestroyImage(image->vk);
     tr.images.clear();
     tr.imagesByName.clear();
-    tr.defaultImage = tr.whiteImage = nullptr;
+    tr.defaultImage = tr.whiteImage = tr.dlightImage = nullptr;
     std::fill(std::begin(tr.scratch), std::end(tr.scratch), nullptr);
 }

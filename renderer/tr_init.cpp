@@ -274,11 +274,6 @@ static void RE_RegisterFont(const char *fontName, int pointSize, fontInfo_t *fon
     R_Printf(PRINT_DEVELOPER, "RE_RegisterFont: %s is not built by this renderer\n", fontName ? fontName : "(null)");
 }
 
-static int RE_ClipMarkFragments(int pointCount, const vec3_t *points, const vec3_t projection, int maxPoints,
-                                vec3_t *pointBuffer, int maxFragments, markFragment_t *fragmentBuffer) {
-    return 0;
-}
-
 render_export_t *R_GetRenderInterface(int version, const render_import_t *imports) {
     if (imports)
         ri = *imports;

@@ -292,12 +292,27 @@ struct sceneItem_t {
     int lightmap = -1;
     int fogNum = -1;                   // into world.fogs, -1 none
     int entity = -1;                   // index into tr.entities, -1 for the world and polygons
+    bool dlit = false;                 // takes the dynamic lights' pass: world and brush surfaces
     std::vector<drawVert_t> verts;
     std::vector<uint32_t> indexes;
 };
 
 // The surfaces of one scene entity, in world space.
 void R_EntityItems(int entityNum, const struct drawContext_t &ctx, std::vector<sceneItem_t> &items);
+
+// The generated shapes and the rail kinds (tr_shapes.cpp). A scene's shapes share one budget of
+// vertices and indexes; a shape past it is dropped. Inputs beyond SHAPE_MAX_VALUE in size are
+// not drawn.
+enum { SHAPE_MAX_VERTS = 32768, SHAPE_MAX_INDEXES = 98304 };
+constexpr float SHAPE_MAX_VALUE = 1 << 20;
+// The vertices and indexes the shape will take; false for a kind this builder does not make or
+// one too large to make at all.
+bool R_ShapeSize(const renderRefEntity &e, const struct drawContext_t &ctx, bool twoSided, int *numVerts,
+                 int *numIndexes);
+// Builds the shape into the item (vertices in world space, colour shaderRGBA); twoSided is the
+// shader's facing: one winding when it draws both faces, both windings otherwise. false, with
+// nothing added, when the shape has unusable inputs or nothing to show.
+bool R_ShapeItem(const renderRefEntity &e, const struct drawContext_t &ctx, bool twoSided, sceneItem_t &item);
 
 // One piece of geometry that draws one way: a shader stage of a batch of surfaces.
 struct drawContext_t {
@@ -331,6 +346,41 @@ bool R_DeformVertexes(const shader_t &shader, const drawContext_t &ctx, std::vec
 // Draws every stage of a shader over the vertices into the frame's command list.
 void R_DrawStages(shader_t *shader, int lightmap, const drawVert_t *verts, int numVerts, const uint32_t *indexes,
                   int numIndexes, const drawContext_t &ctx);
+
+// ---- decals and dynamic lights (tr_marks.cpp, tr_dlight.cpp)
+
+struct markPoint_t {
+    vec3_t xyz;
+    float st[2] = { 0, 0 };
+};
+struct markPlane_t {   // keeps the side where dot(normal, p) >= dist
+    vec3_t normal;
+    float dist;
+};
+enum { MARK_MAX_POLYGON = 64 };   // the corners a decal polygon may have
+// Cuts the convex polygon down to the part on the kept side of every plane, carrying the
+// texture coordinates along; false when less than a triangle is left.
+bool R_ClipPolygon(std::vector<markPoint_t> &poly, const markPlane_t *planes, int numPlanes);
+// The decal polygon swept along projection, clipped against the world's surfaces that face it:
+// fragments in the caller's buffers, never more than maxFragments or maxPoints points; the
+// number of fragments.
+int RE_ClipMarkFragments(int pointCount, const vec3_t *points, const vec3_t projection, int maxPoints,
+                         vec3_t *pointBuffer, int maxFragments, markFragment_t *fragmentBuffer);
+
+enum { DLIGHT_MAX_VERTS = 32768 };   // per view; the light's triangles past it are dropped
+constexpr float DLIGHT_AT_RADIUS = 16, DLIGHT_MINIMUM_RADIUS = 16;
+// The light's spot on the triangles of an item: each triangle facing the light within its
+// radius, cut to the square the light reaches, textured with the round falloff image centred
+// under the light and coloured by the light dimmed with the distance from the plane.
+void R_DlightTriangles(const dlight_t &light, const drawVert_t *verts, int numVerts, const uint32_t *indexes,
+                       int numIndexes, std::vector<drawVert_t> &outVerts, std::vector<uint32_t> &outIndexes);
+// The scene's dynamic lights added to a model's light at a point: directed light (0..255) and
+// the direction towards the light, which stays of unit length.
+void R_DlightEntityLight(const vec3_t origin, vec3_t directed, vec3_t lightDir);
+// The lights' pass over an item already drawn.
+void R_DrawDlights(const sceneItem_t &item, const drawContext_t &ctx);
+// The falloff picture the lights' pass draws with: bright in the middle, black at the edge.
+image_t *R_DlightImage();
 
 // ---- the frame (tr_cmds.cpp)
 
@@ -425,6 +475,11 @@ struct trGlobals_t {
     std::vector<srfPoly_t> polys;
     std::vector<polyVert> polyVerts;
     std::vector<dlight_t> dlights;
+    int dlightVerts = 0;
+    bool dlightBudgetWarned = false;
+    image_t *dlightImage = nullptr;
+    int shapeVerts = 0, shapeIndexes = 0;   // taken of the shape budget by the view being drawn
+    bool shapeBudgetWarned = false;
 
     // The frame being built: every front-end write goes to the current list. With the render
     // thread the other one may be executing; frameData[1] exists only when r_smp asked for it.

@@ -114,6 +114,7 @@ static void R_WorldItems(const sceneView_t &view, std::vector<sceneItem_t> &item
             item.shader = surf.shader;
             item.lightmap = surf.lightmap;
             item.fogNum = surf.fogNum;
+            item.dlit = true;
             items.push_back(std::move(item));
         }
         sceneItem_t &item = items.back();
@@ -179,6 +180,7 @@ void R_RenderScene(const sceneView_t *view) {
     for (int i = 0; i < 3; i++)
         VectorCopy(view->viewAxis[i], ctx.viewAxis[i]);
 
+    tr.shapeVerts = tr.shapeIndexes = tr.dlightVerts = 0;
     std::vector<sceneItem_t> items;
     if (!noWorld)
         R_WorldItems(*view, items);
@@ -214,6 +216,7 @@ void R_RenderScene(const sceneView_t *view) {
             itemCtx.entity = &tr.entities[size_t(item.entity)];
             RE_SampleLightAtPoint(itemCtx.entity->e.origin, itemCtx.ambientLight, itemCtx.directedLight,
                                   itemCtx.lightDir);
+            R_DlightEntityLight(itemCtx.entity->e.origin, itemCtx.directedLight, itemCtx.lightDir);
         }
         const shader_t *drawn = R_DrawnShader(item.shader);
         if (drawn && drawn->sky) {
@@ -222,6 +225,7 @@ void R_RenderScene(const sceneView_t *view) {
         }
         R_DrawStages(item.shader, item.lightmap, item.verts.data(), int(item.verts.size()), item.indexes.data(),
                      int(item.indexes.size()), itemCtx);
+        R_DrawDlights(item, itemCtx);
         int fogNum = item.fogNum;
         if (item.entity >= 0 && fogNum < 0 && !(itemCtx.entity->e.renderFlags & RF_NO_FOG))
             fogNum = R_FogAtPoint(itemCtx.entity->e.origin);

@@ -1,6 +1,6 @@
 // Scene entities made into surfaces: models (MD3 meshes and the world's inline models), the
-// view-facing sprite, the oriented quad and the stock beam. The other shapes are accepted and
-// stored, and draw nothing in this renderer.
+// view-facing sprite, the oriented quad and the stock beam here; the rail kinds, the lightning
+// and the generated shapes in tr_shapes.cpp. Portal markers draw nothing.
 #include "renderer/tr_local.h"
 
 #include <cmath>
@@ -156,6 +156,7 @@ static void R_BrushItems(int entityNum, const model_t &model, std::vector<sceneI
         item.lightmap = surf.lightmap;
         item.fogNum = surf.fogNum;
         item.entity = entityNum;
+        item.dlit = true;
         for (const drawVert_t &v : surf.verts) {
             drawVert_t d = v;
             R_ToWorld(e, v.xyz, d.xyz);
@@ -194,9 +195,36 @@ void R_EntityItems(int entityNum, const drawContext_t &ctx, std::vector<sceneIte
         item.shader = tr.beamShader;
         R_BeamItem(e, item);
         break;
+    case RSHAPE_RAIL_CORE:
+    case RSHAPE_RAIL_RINGS:
+    case RSHAPE_LIGHTNING:
+    case RSHAPE_LINE:
+    case RSHAPE_ORIENTED_LINE:
+    case RSHAPE_TAPERED_LINE:
+    case RSHAPE_BEZIER:
+    case RSHAPE_CYLINDER:
+    case RSHAPE_ELECTRICITY: {
+        const shader_t *drawn = R_DrawnShader(item.shader);
+        const bool twoSided = drawn && drawn->cull == CULL_NONE;
+        int numVerts = 0, numIndexes = 0;
+        const bool sized = R_ShapeSize(e, ctx, twoSided, &numVerts, &numIndexes);
+        if (!sized || tr.shapeVerts + numVerts > SHAPE_MAX_VERTS || tr.shapeIndexes + numIndexes > SHAPE_MAX_INDEXES) {
+            // Past the scene's budget the shape is dropped, never built into a list beyond it.
+            if (!tr.shapeBudgetWarned)
+                R_Printf(PRINT_WARNING, "WARNING: scene shapes beyond %i vertices or %i indexes are dropped\n",
+                         int(SHAPE_MAX_VERTS), int(SHAPE_MAX_INDEXES));
+            tr.shapeBudgetWarned = true;
+            return;
+        }
+        if (!R_ShapeItem(e, ctx, twoSided, item))
+            return;
+        tr.shapeVerts += int(item.verts.size());
+        tr.shapeIndexes += int(item.indexes.size());
+        break;
+    }
     case RSHAPE_PORTAL:
     default:
-        return;   // the rail, lightning and generated shapes are not drawn by this renderer
+        return;
     }
     if (item.shader && !item.verts.empty())
         items.push_back(std::move(item));

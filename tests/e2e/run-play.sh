@@ -61,6 +61,17 @@ viewpos
 wait 10
 screenshot e2e_play
 wait 5
++lookdown
+wait 60
+-lookdown
+wait 10
+screenshot e2e_play_floor
++attack
+wait 20
+-attack
+wait 40
+screenshot e2e_play_mark
+wait 5
 EOF
 
 XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
@@ -218,6 +229,28 @@ if [ -n "$first" ] && [ -n "$last" ]; then
         fail=1
     else
         echo "e2e-play: the view changed with the walk (difference $difference)"
+    fi
+fi
+
+# Then the player looks down at the floor and fires again: the rifle's burn mark, clipped onto the
+# floor by the renderer, darkens the middle of the view where the shot struck.
+floor=$(ls "$shots_dir"/e2e_play_floor.* 2>/dev/null | head -n 1)
+mark=$(ls "$shots_dir"/e2e_play_mark.* 2>/dev/null | head -n 1)
+if [ -z "$floor" ] || [ -z "$mark" ]; then
+    echo "e2e-play: no screenshots of the floor before and after the shot at it" >&2
+    fail=1
+else
+    cp "$floor" "$mark" "$build/artifacts/"
+    # The shot strays a little from the middle: a tenth of the view around it holds the mark.
+    set -- $(e2e_mean_colour "$floor" 10%x10%+0+0 center) $(e2e_mean_colour "$mark" 10%x10%+0+0 center)
+    if [ $# -ne 6 ]; then
+        echo "e2e-play: cannot read the middle of the floor screenshots" >&2
+        fail=1
+    elif [ $((4 * ($4 + $5 + $6))) -gt $((3 * ($1 + $2 + $3))) ]; then
+        echo "e2e-play: no burn mark where the shot struck the floor (mean colour '$1 $2 $3' before, '$4 $5 $6' after)" >&2
+        fail=1
+    else
+        echo "e2e-play: the shot left its burn mark on the floor (mean colour $1 $2 $3 before, $4 $5 $6 after)"
     fi
 fi
 

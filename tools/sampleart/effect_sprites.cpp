@@ -30,6 +30,16 @@ picture_t Art_Steam() {
     return pic;
 }
 
+// A weapon's burn on a wall or floor, multiplied into it: white (no change) round a dark scorch
+// that is black at its middle.
+picture_t Art_BurnMark() {
+    picture_t pic(32, 32);
+    pic.FillRect(0, 0, 32, 32, { 255, 255, 255, 255 });
+    pic.Disc(16, 16, 14, { 60, 50, 40, 255 });
+    pic.Disc(16, 16, 8, { 10, 8, 6, 255 });
+    return pic;
+}
+
 } // namespace
 
 std::vector<sampleFile_t> SampleArt_EffectSprites() {
@@ -37,5 +47,6 @@ std::vector<sampleFile_t> SampleArt_EffectSprites() {
         { "gfx/misc/spark.tga", Art_Spark().EncodeTGA() },
         { "gfx/misc/drop.tga", Art_Drop().EncodeTGA() },
         { "gfx/misc/steam.tga", Art_Steam().EncodeTGA() },
+        { "gfx/damage/burnmark4.tga", Art_BurnMark().EncodeTGA() },
     };
 }
