@@ -170,12 +170,12 @@ TEST_F(BiographiesTest, DescriptionsWrapWithinTheirLinesAndBuffers) {
         { words + words, true, "ordinary words break at blanks" },
         { many, true, "more than twelve lines: the rest is left out" },
         { std::string(700, 'w') + " tail", false, "a word wider than a line is broken at the edge" },
-        { std::string(3000, '\x01'), false, "characters without a glyph take no room, yet a line keeps within its buffer" },
+        { std::string(3000, '~'), false, "characters without a glyph take no room, yet a line keeps within its buffer" },
         { "  " + words, true, "leading blanks" },
     };
     for (const Case &c : cases) {
         SetNormalTexts({ { 23, c.text } });
-        fake.files["ext_data/fonts.dat"] = FakeFontsFile(std::string(1, '\x01'));
+        fake.files["ext_data/fonts.dat"] = FakeFontsFile("~");
         UI_Init(UI_API_VERSION, &fake.table);
         Frame(now);
         Open();
