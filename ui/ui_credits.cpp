@@ -238,6 +238,9 @@ void UI_ClosingCredits(int fromGame) {
     state.page = 0;
     state.nextPageTime = uis.realtime + credits[0].a;
     creditsMenu = menu_t{};
+    // They cover the whole screen: from the menus, a host that sees no full-screen menu while
+    // disconnected would put the main menu back in their place.
+    creditsMenu.fullscreen = 1;
     creditsMenu.draw = ClosingCredits_Draw;
     creditsMenu.key = UI_ClosingCredits_Key;
     UI_PushMenu(&creditsMenu);

@@ -43,6 +43,9 @@ TEST_F(CreditsTest, PagesFollowOneAnotherByTheirDurations) {
     EXPECT_TRUE(fake.commands.empty()) << "from the menus the sounds go on";
     EXPECT_EQ(uis.versionHidden, 1);
     EXPECT_EQ(uis.cursorVisible, 0);
+    int fullscreen = 0;
+    UI_FullscreenState(nullptr, &fullscreen);
+    EXPECT_EQ(fullscreen, 1) << "they cover the screen, so the host leaves them in place";
     const int start = now;
     struct Step { int at; int page; const char *picture; std::vector<int> texts; const char *why; } steps[] = {
         { 0, 0, "menu/endcredits/kv_logo.tga", { 836, 837, 838 }, "the logo page" },
