@@ -1,9 +1,9 @@
 #!/bin/sh
-# The gallery screens of the main menu in the real program: the space map and a crew biography
-# opened with the mouse (xdotool, as a player would), then the closing credits from the console;
-# each is photographed, and each picture must not be blank and must show the sample art where
-# it belongs: the star map's deep blue, the first crew member's green portrait, the credits'
-# red-orange logo. Log and screenshots go to BUILD_DIR/artifacts.
+# The gallery screens of the main menu in the real program: the ship tour, the space map and a
+# crew biography opened with the mouse (xdotool, as a player would), then the closing credits
+# from the console; each is photographed, and each picture must not be blank and must show the
+# sample art where it belongs: the tour's first topic picture in gold, the star map's deep blue,
+# the first crew member's green portrait, the credits' red-orange logo. Log and screenshots go to BUILD_DIR/artifacts.
 #   usage: tests/e2e/run-gallery.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
@@ -116,8 +116,16 @@ check_shot() {
     if e2e_is_uniform "$(e2e_spread "$shot")"; then
         echo "e2e-gallery: the $2 screenshot is blank" >&2; fail=1; return
     fi
-    e2e_dominant e2e-gallery "$2" "$shot" "$3" northwest "$4" "$5" 40 || fail=1
+    e2e_dominant e2e-gallery "$2" "$shot" "$3" northwest "$4" "$5" "${6:-40}" || fail=1
 }
+
+# The ship tour button (481, 62); its first topic's picture at (425, 200).
+click 546 71
+sleep 1
+shoot e2e_gallery_tour baseKV || die "no ship tour screenshot"
+check_shot e2e_gallery_tour "the ship tour" "the bridge picture" 160x96+704+416 r 20
+click 164 410   # back
+sleep 3
 
 # The space map button of the main menu (305, 86); the walk starts on the first region's map.
 click 370 95
