@@ -10,4 +10,7 @@ void UI_CacheMenus() {
     UI_InGameMenu_Cache();
     UI_SaveMenu_Cache();
     UI_LoadMenu_Cache();
+    UI_TourMenu_Cache();
+    UI_SpaceMapMenu_Cache();
+    UI_CrewBiosMenu_Cache();
 }

@@ -48,11 +48,56 @@ void UI_LanguageSpinEvent(menuItem_t *item, int event);
 int UI_SetupMenu_Key(int key);
 void UI_SetupMenu_Draw();
 
-// Menus the front end opens that live in modules of their own; each has a stand-in in
-// ui_frontend_standins.cpp until its module defines it.
+// Menus the front end opens that live in modules of their own.
 void UI_SettingsMenu();
-void UI_BiographiesMenu();
-void UI_SpaceMapMenu();
-void UI_TourMenu();
 void UI_ModsMenu();
-void UI_LeaveDialog();
+
+// The ship tour and its dialogs (ui_tour.cpp).
+void UI_TourMenu();
+void UI_TourMenu_Cache();
+void UI_TourMenuEvent(menuItem_t *item, int event);
+void UI_StartNewTour();
+void UI_NewTourDialog();
+void UI_LeaveGameDialog();
+
+// The space map (ui_spacemap.cpp), the crew biographies (ui_biographies.cpp).
+void UI_SpaceMapMenu();
+void UI_SpaceMapMenu_Cache();
+void UI_CrewBiosMenu();
+void UI_CrewBiosMenu_Cache();
+
+// What the space map shows now, for the tests: lines hold the normal-text id of each shown line
+// record (-1 when hidden, 0 for an empty one).
+struct spaceMapView_t {
+    int region, location;
+    bool crosshairOn;
+    int crosshairX, crosshairY;
+    int pictureWidth;   // the current place's picture, 0 while hidden
+    bool titleShown;
+    int lines[15], lineY[15];
+    bool lineLit[15];
+};
+spaceMapView_t UI_SpaceMapView();
+
+// What the crew biographies show now, for the tests.
+struct crewBiosView_t {
+    int page;              // 900..922 a crew member, 924..926 a group
+    bool typing;           // records still to be typed in
+    const char *picture;   // the portrait or emblem shown
+    int texts[16];         // normal-text ids of the shown heading and detail records, in order
+    int textCount;
+    int linesShown;        // description lines typed in so far
+    const char *lines[12]; // the wrapped description
+};
+crewBiosView_t UI_CrewBiosView();
+
+// The closing credits (ui_credits.cpp); UI_ClosingCredits itself is opened by the stack.
+int UI_ClosingCredits_Key(int key);
+struct creditsView_t {
+    int page;              // 0..66, or -1 once they are over
+    float alpha;           // the texts' fade, 0 for full colour
+    const char *picture;   // the logo or portrait shown, null for none
+    int texts[40];         // normal-text ids shown
+    int textCount;
+};
+creditsView_t UI_ClosingCreditsView();

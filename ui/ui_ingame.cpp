@@ -34,7 +34,7 @@ void UI_InGameMenuEvent(menuItem_t *item, int event) {
         else
             UI_LoadMenu(1);
         break;
-    case ID_LEAVE: UI_LeaveDialog(); break;
+    case ID_LEAVE: UI_LeaveGameDialog(); break;
     case ID_QUIT: UI_PushMenu(UI_QuitMenu()); break;
     case ID_SCREENSHOT:
         // The menu is gone by the time the shot is taken, four frames later.

@@ -487,7 +487,7 @@ void UI_MainMenuEvent(menuItem_t *item, int event) {
     case ID_LOAD: UI_LoadMenu(1); break;
     case ID_SETTINGS_SLOW: StartSettingsTransition(); break;
     case ID_SETTINGS: UI_SettingsMenu(); break;
-    case ID_BIOGRAPHIES: UI_BiographiesMenu(); break;
+    case ID_BIOGRAPHIES: UI_CrewBiosMenu(); break;
     case ID_SPACEMAP: UI_SpaceMapMenu(); break;
     case ID_QUIT: UI_PushMenu(UI_QuitMenu()); break;
     case ID_TOUR: UI_TourMenu(); break;

@@ -15,9 +15,6 @@ UI_STANDIN void UI_EngineeringStatusMenu() {}
 UI_STANDIN void UI_NavigationMenu() {}
 UI_STANDIN void UI_OpsMenu() {}
 UI_STANDIN void UI_LibraryMenu(int) {}
-UI_STANDIN void UI_ClosingCredits(int) {}
-UI_STANDIN void UI_TourLoadDialog() {}
-UI_STANDIN void UI_TourSaveDialog(int) {}
 
 // Settings sections whose pages are not written yet.
 #include "ui/ui_settings.h"

@@ -19,5 +19,6 @@ void UI_ClosingCredits(int endsGame) { Opened("Credits(" + std::to_string(endsGa
 void UI_SaveMenuFromConsole() { Opened("Save()"); }
 void UI_LoadMenuFromConsole() { Opened("Load()"); }
 void UI_TourSaveDialog(int mode) { Opened("TourSave(" + std::to_string(mode) + ")"); }
+void UI_TourLoadDialog() { Opened("TourLoad()"); }
 // The front-end menus are not linked here, so neither are their cache steps.
 void UI_CacheMenus() {}

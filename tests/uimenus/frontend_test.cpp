@@ -231,7 +231,7 @@ TEST_F(FrontEndTest, ConfirmingQuitDependsOnTheMode) {
     struct Case { const char *restrict, *tour; int lumidrome; const char *opened; int items; const char *why; } cases[] = {
         { "0", "0", 0, "", 0, "normally the logout screen" },
         { "1", "0", 0, "", 0, "the demo screens in the restricted mode" },
-        { "0", "1", 0, "TourSave(1)", QUIT_MENU_ITEMS, "the tour's save dialog in the ship tour" },
+        { "0", "1", 0, "", 2, "the tour's save dialog (yes and no) in the ship tour" },
         { "0", "1", 1, "", 0, "but not in the lumidrome variant" },
     };
     OpenMainMenu();
@@ -338,19 +338,25 @@ TEST_F(FrontEndTest, AHotSpotHoldsItsRowForTenSeconds) {
 }
 
 TEST_F(FrontEndTest, MainMenuButtonsOpenTheirMenus) {
-    struct Case { int id; const char *opened; const char *why; } cases[] = {
-        { 123, "Biographies()", "crew biographies" },
-        { 122, "SpaceMap()", "space map" },
-        { 103, "Tour()", "ship tour" },
+    // The tour menu draws its own title; its continue button (204) tells it apart.
+    struct Case { int id; int title; int items; int itemId; const char *why; } cases[] = {
+        { 123, 11, 27, 922, "crew biographies" },
+        { 122, 5, 6, 105, "space map" },
+        { 103, 0, 11, 204, "ship tour" },
     };
     OpenMainMenu();
     for (const Case &c : cases) {
-        openedMenus.clear();
         UI_CloseAllMenus();
         UI_SetActiveMenu("main", nullptr);
+        menu_t *mainMenu = uis.activemenu;
         Activate(c.id);
-        ASSERT_EQ(openedMenus.size(), 1u) << c.why;
-        EXPECT_EQ(openedMenus[0], c.opened) << c.why;
+        ASSERT_NE(uis.activemenu, mainMenu) << c.why;
+        EXPECT_EQ(uis.activemenu->titleId, c.title) << c.why;
+        EXPECT_EQ(ActiveItemCount(), c.items) << c.why;
+        EXPECT_NE(ItemById(c.itemId), nullptr) << c.why;
+        Key(K_ESCAPE);
+        // The main menu is the floor, not on the stack: the host opens it again once the menus close.
+        EXPECT_EQ(uis.menusp, 0) << c.why << ": Escape leaves it";
     }
     UI_CloseAllMenus();
     UI_SetActiveMenu("main", nullptr);

@@ -29,7 +29,7 @@ TEST_F(InGameTest, ButtonsByMode) {
         { 125, "1", 1, "", 6, "", "but not in the lumidrome variant" },
         { 111, "0", 0, "", 8, "", "load opens the load menu" },
         { 111, "1", 1, "load virtual\n", 0, "", "the tour loads the virtual save, lumidrome or not" },
-        { 113, "0", 0, "", 0, "Leave()", "the leave dialog" },
+        { 113, "0", 0, "", 9, "", "the leave dialog" },
     };
     for (const Case &c : cases) {
         openedMenus.clear();

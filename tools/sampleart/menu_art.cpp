@@ -327,6 +327,73 @@ picture_t Art_Dial(int w, int h) {
     return pic;
 }
 
+// A star map of the space map: a deep blue field with a nebula of its own colour and stars from
+// a fixed seed, so each region's map differs.
+picture_t Art_SpaceMap(rgba_t nebula, unsigned seed) {
+    picture_t pic(256, 128);
+    pic.VerticalGradient({ 14, 26, 110, 255 }, { 8, 14, 70, 255 });
+    pic.Disc(float(60 + seed % 120), 64, 40, { nebula.r, nebula.g, nebula.b, 70 });
+    for (int i = 0; i < 140; i++) {
+        seed = seed * 1103515245u + 12345u;
+        const int x = int((seed >> 8) % 256);
+        seed = seed * 1103515245u + 12345u;
+        const int y = int((seed >> 8) % 128);
+        pic.Blend(x, y, { 220, 230, 255, 255 }, float((seed >> 4) % 100) / 100);
+    }
+    return pic;
+}
+
+// A place's picture: a lit world with a dark side and a ring.
+picture_t Art_Planet(rgba_t c) {
+    picture_t pic(128, 64);
+    pic.Disc(64, 32, 28, c);
+    pic.Disc(74, 36, 22, { uint8_t(c.r / 3), uint8_t(c.g / 3), uint8_t(c.b / 3), 160 });
+    pic.Line(20, 44, 108, 20, 2, { 230, 230, 230, 200 });
+    return pic;
+}
+
+// A crew portrait: a head and shoulders in dark outline on a ground of the member's colour.
+picture_t Art_Portrait(rgba_t ground) {
+    picture_t pic(128, 128);
+    pic.VerticalGradient(ground, { uint8_t(ground.r / 2), uint8_t(ground.g / 2), uint8_t(ground.b / 2), 255 });
+    const rgba_t shade = { uint8_t(ground.r / 4), uint8_t(ground.g / 4), uint8_t(ground.b / 4), 255 };
+    pic.Disc(64, 48, 22, shade);
+    pic.Disc(64, 128, 48, shade);
+    return pic;
+}
+
+// A picture of the ship tour: a deck seen down its length, in the topic's colour.
+picture_t Art_TourView(rgba_t c) {
+    picture_t pic(128, 128);
+    pic.VerticalGradient({ 10, 10, 20, 255 }, c);
+    for (int i = 0; i < 5; i++)
+        pic.Ring(64, 64, float(12 + 12 * i), 1.5f, { c.r, c.g, c.b, 255 });
+    pic.Line(0, 128, 64, 64, 2, { 230, 230, 230, 255 });
+    pic.Line(128, 128, 64, 64, 2, { 230, 230, 230, 255 });
+    return pic;
+}
+
+// The end credits' logo: a red-orange sun with the ship's wing across it.
+picture_t Art_CreditsLogo() {
+    picture_t pic(256, 128);
+    pic.Disc(128, 64, 60, { 210, 60, 30, 255 });
+    pic.Disc(128, 64, 36, { 250, 120, 40, 255 });
+    pic.Triangle(20, 80, 236, 80, 128, 52, { 240, 220, 200, 255 });
+    return pic;
+}
+
+// Corner brackets round a growing place picture.
+picture_t Art_PlaceBracket() {
+    picture_t pic(128, 64);
+    for (int x : { 0, 112 })
+        for (int y : { 0, 60 })
+            pic.FillRect(x, y, 16, 4, white);
+    for (int x : { 0, 124 })
+        for (int y : { 0, 48 })
+            pic.FillRect(x, y, 4, 16, white);
+    return pic;
+}
+
 struct menuPicture_t {
     const char *path;
     std::function<picture_t()> draw;
@@ -402,6 +469,28 @@ std::vector<sampleFile_t> SampleArt_MenuPictures() {
         { "menu/common/underline.tga", Art_Underline },
         { "menu/common/arrow_up_16.tga", [] { return Art_ArrowUp(false); } },
         { "menu/common/arrow_dn_16.tga", [] { return Art_ArrowUp(true); } },
+        // The ship tour, the space map, the crew biographies and the closing credits.
+        { "menu/special/hvn_1.tga", [] { return Art_Backdrop({ 40, 50, 90, 255 }, { 10, 10, 30, 255 }, { 90, 110, 180, 40 }); } },
+        { "menu/special/hvt_bridge.tga", [] { return Art_TourView({ 200, 150, 60, 255 }); } },
+        { "menu/special/hvt_explore.tga", [] { return Art_TourView({ 60, 180, 90, 255 }); } },
+        { "menu/special/hvt_astrometric.tga", [] { return Art_TourView({ 70, 120, 220, 255 }); } },
+        { "menu/special/hvt_shuttle.tga", [] { return Art_TourView({ 180, 180, 180, 255 }); } },
+        { "menu/special/hvt_secrets.tga", [] { return Art_TourView({ 150, 60, 180, 255 }); } },
+        { "menu/special/hvt_lumidrome1.tga", [] { return Art_TourView({ 220, 200, 60, 255 }); } },
+        { "menu/special/hvt_lumidrome2.tga", [] { return Art_TourView({ 220, 120, 60, 255 }); } },
+        { "menu/special/hvt_lumidrome3.tga", [] { return Art_TourView({ 220, 60, 120, 255 }); } },
+        { "menu/special/hvt_lumidrome4.tga", [] { return Art_TourView({ 120, 60, 220, 255 }); } },
+        { "menu/common/corner_ll_4_8.tga", [] { return Art_Elbow(false, false, 8, 4); } },
+        { "menu/common/corner_ul_8_18.tga", [] { return Art_Elbow(true, false, 18, 8); } },
+        { "menu/common/corner_ll_18_18.tga", [] { return Art_Elbow(false, false, 18, 18); } },
+        { "menu/common/corner_ul_18_22.tga", [] { return Art_Elbow(true, false, 22, 18); } },
+        { "menu/common/corner_lr_7_12.tga", [] { return Art_Elbow(false, true, 12, 7); } },
+        { "menu/space/spacemap1.tga", [] { return Art_SpaceMap({ 200, 80, 200, 255 }, 11); } },
+        { "menu/space/spacemap2.tga", [] { return Art_SpaceMap({ 80, 200, 200, 255 }, 23); } },
+        { "menu/space/spacemap3.tga", [] { return Art_SpaceMap({ 220, 160, 60, 255 }, 37); } },
+        { "menu/space/bracket.tga", Art_PlaceBracket },
+        { "menu/common/dravlogo.tga", [] { return Art_Emblem({ 200, 200, 220, 255 }, 6); } },
+        { "menu/endcredits/kv_logo.tga", Art_CreditsLogo },
         // The settings pages.
         { "menu/common/swoosh_top.tga", Art_Swoosh },
         { "menu/common/swoosh_bottom.tga", [] { picture_t p = Art_Swoosh(); p.MirrorY(); return p; } },
@@ -445,5 +534,21 @@ std::vector<sampleFile_t> SampleArt_MenuPictures() {
     }
     for (int i = 0; i < 12; i++)
         files.push_back({ std::string("gfx/2d/crosshair") + char('a' + i) + ".tga", Art_Crosshair(i).EncodeTGA() });
+    // The space map's places, planet1 .. planet10, each of its own colour.
+    for (int i = 1; i <= 10; i++) {
+        const rgba_t c = { uint8_t(80 + 17 * i), uint8_t(220 - 15 * i), uint8_t(60 + 19 * (i % 5)), 255 };
+        files.push_back({ "menu/space/planet" + std::to_string(i) + ".tga", Art_Planet(c).EncodeTGA() });
+    }
+    // The crew portraits: a green ground for the first, other grounds for the rest.
+    static const char *const crew[] = {
+        "ventrel", "oskaru", "pellum", "quindra", "dallow", "bex", "doctor", "ulvana", "gorrum", "harlund", "vessik",
+        "vessik_female", "tsorin", "dunstrel", "quenna", "quibb", "kassor", "baltrane", "tobrek", "gristow",
+        "ferrault", "vostrak", "harrad", "crandle",
+    };
+    for (size_t i = 0; i < sizeof crew / sizeof crew[0]; i++) {
+        const rgba_t ground = i == 0 ? rgba_t{ 40, 200, 70, 255 }
+                                     : rgba_t{ uint8_t(60 + 37 * (i % 5)), uint8_t(60 + 29 * (i % 7)), uint8_t(80 + 23 * (i % 6)), 255 };
+        files.push_back({ std::string("menu/bios/") + crew[i] + ".tga", Art_Portrait(ground).EncodeTGA() });
+    }
     return files;
 }

@@ -71,6 +71,7 @@ int main(int argc, char **argv) {
     ok = Write(menus + "/animation.cfg", 4,
                "// a player model's animations\nBOTH_STAND1 0 10 0 20\nBOTH_RUN1 10 8 8 -15\n"
                "TORSO_DROPWEAP1 18 5 -1 0\nLEGS_TURN1 23 4\n") && ok;
+    ok = Write(menus + "/tour_listing", 5, std::string("deck02.sav\0deck03.sav\0a;quit.sav\0noext\0", 39)) && ok;
     if (!ok)
         fprintf(stderr, "fuzz_data_seeds: could not write every seed\n");
     return ok ? 0 : 1;

@@ -3,9 +3,11 @@
 //   0 "ext_data/weapons.dat" (the menus' rules)   1 "ext_data/fonts.dat"
 //   2 "ext_data/sp_buttontext.dat"                3 "ext_data/sp_normaltext.dat"
 //   4 a player model's animation.cfg (the player-model display's own reader)
+//   5 the folder listing of the ship tour's level saves, wiped when a new tour starts
 // After a read, every text the tables hand out is measured, so one left unterminated or pointing
 // outside its buffer shows.
 #include "ui/ui_font.h"
+#include "ui/ui_frontend.h"
 #include "ui/ui_local.h"
 #include "ui/ui_playermodel.h"
 #include "ui/ui_text.h"
@@ -66,9 +68,34 @@ void Animations() {
                size_t(a.initialLerp);
 }
 
+// The listing is the input itself; every command the start queues must be one whole line.
+const uint8_t *listingData;
+size_t listingSize;
+
+int Listing(const char *, const char *, char *buffer, int size) {
+    const size_t n = listingSize < size_t(size) ? listingSize : size_t(size);
+    memcpy(buffer, listingData, n);
+    int count = 0;
+    for (size_t i = 0; i < n; i++)
+        count += listingData[i] == 0;
+    return count + 1;   // one more than there are, as a careless host might say
+}
+
+void QueueCommand(int, const char *text) {
+    const size_t length = strlen(text);
+    if (length == 0 || text[length - 1] != '\n' || memchr(text, '\n', length - 1) || strchr(text, ';'))
+        __builtin_trap();   // a command that would merge with the next or carry a second one
+}
+
+void TourListing(const uint8_t *data, size_t size) {
+    listingData = data;
+    listingSize = size;
+    UI_StartNewTour();
+}
+
 const char *const fileNames[] = {
     "ext_data/weapons.dat", "ext_data/fonts.dat", "ext_data/sp_buttontext.dat", "ext_data/sp_normaltext.dat",
-    "models/players/fuzz/animation.cfg",
+    "models/players/fuzz/animation.cfg", "saves/hub/tour",
 };
 
 } // namespace
@@ -82,19 +109,27 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     ui.CloseFile = FuzzData_CloseFile;
     ui.LoadWholeFile = FuzzData_LoadWholeFile;
     ui.FreeWholeFile = FuzzData_FreeWholeFile;
+    ui.ListFiles = Listing;
+    ui.RunCommandText = QueueCommand;
+    ui.SetCvarNumber = [](const char *, float) {};
+    ui.AssignCvar = [](const char *, const char *) {};
+    ui.SetInputFocus = [](int) {};
+    ui.GetInputFocus = [] { return 0; };
+    ui.ReleaseAllKeys = [] {};
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1 || size > (1u << 20))
         return 0;
-    const int reader = data[0] % 5;
+    const int reader = data[0] % 6;
     FuzzData_Serve(fileNames[reader], data + 1, size - 1);
     try {
         switch (reader) {
         case 0: Weapons(); break;
         case 1: Fonts(); break;
         case 4: Animations(); break;
+        case 5: TourListing(data + 1, size - 1); break;
         default: Texts(reader == 2); break;
         }
     } catch (const fuzzDataError_t &) {

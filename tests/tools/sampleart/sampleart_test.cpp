@@ -85,6 +85,10 @@ TEST_F(SampleMenuData, TextTablesHoldTheTextsTheMenusShow) {
         { false, 301, "Loading the level", "the loading checklist" },
         { false, 375, "ENGLISH", "the first language name" },
         { false, 1072, "That cannot be done now.", "the refused-action message" },
+        { false, 1063, "SHIP TOUR", "the tour menu's title" },
+        { false, 5, "SPACE MAP", "the space map's title" },
+        { true, 104, "VENTREL", "the first crew button of the biographies" },
+        { false, 836, "HALVERN SP", "the closing credits' first page" },
     };
     for (const Case &c : cases)
         EXPECT_STREQ(c.button ? UI_ButtonLabel(c.id) : UI_NormalText(c.id), c.text) << c.why;
