@@ -4,17 +4,6 @@
 
 #define UI_STANDIN __attribute__((weak))
 
-UI_STANDIN void UI_LumidromeMenu(int) {}
-UI_STANDIN void UI_VertrailMenu() {}
-UI_STANDIN void UI_TransporterMenu() {}
-UI_STANDIN void UI_TavlMenu(const char *) {}
-UI_STANDIN void UI_LogMenu(const char *, int) {}
-UI_STANDIN void UI_DravexGameMenu() {}
-UI_STANDIN void UI_TacticalMenu() {}
-UI_STANDIN void UI_EngineeringStatusMenu() {}
-UI_STANDIN void UI_NavigationMenu() {}
-UI_STANDIN void UI_OpsMenu() {}
-UI_STANDIN void UI_LibraryMenu(int) {}
 UI_STANDIN void UI_ClosingCredits(int) {}
 UI_STANDIN void UI_TourLoadDialog() {}
 UI_STANDIN void UI_TourSaveDialog(int) {}
