@@ -107,7 +107,8 @@ void LineValue(const char **p, bool &lineEnded, char *out) {
         return;
     }
     const char *token = COM_ParseExt(p, qfalse);
-    if (!token[0]) {
+    // An empty quoted value ("") is a value; an empty token anywhere else is the line's end.
+    if (!token[0] && !(*p && (*p)[-1] == '"')) {
         lineEnded = true;
         return;
     }

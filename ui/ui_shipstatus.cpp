@@ -8,7 +8,7 @@
 
 namespace {
 
-enum { ID_EXIT = 103, ID_PANEL = 106, NAV_FIELD_CHARS = 6 };
+enum { ID_EXIT = 103, ID_PANEL = 106, NAV_FIELD_WIDTH = 6 };
 
 struct statusArt_t {
     int cornerLL7, cornerUL7, cornerLL18;
@@ -34,7 +34,7 @@ void SetToggleState(menuBitmap_t *b, bool on) {
 // A toggle flips between on (VDKPURPLE1, DKPURPLE1) and off (DKPURPLE1, LTPURPLE1).
 void Toggle(menuItem_t *item) {
     menuBitmap_t *b = reinterpret_cast<menuBitmap_t *>(item);
-    SetToggleState(b, b->color != CT_DKPURPLE1);
+    SetToggleState(b, b->color == CT_DKPURPLE1);
 }
 
 void SetToggle(menuBitmap_t *b, int id, int x, int y, int w, int h, int text, int textX, int textY, bool on,
@@ -272,11 +272,11 @@ void UI_NavigationMenu() {
         f.generic.x = fieldX[i];
         f.generic.y = 226;
         f.field = kept;
-        f.field.widthInChars = NAV_FIELD_CHARS;
-        f.field.maxchars = NAV_FIELD_CHARS;
+        f.field.widthInChars = NAV_FIELD_WIDTH;
         f.color = CT_DKGOLD1;
         f.focusColor = CT_LTGOLD1;
         Menu_AddItem(menu, &f);
+        f.field = kept;   // adding a field clears it; these keep what was typed
     }
     Console_SetButton(&nav.engage, ID_PANEL, 262, 316, 170, 60, "menu/common/square.tga", CT_DKPURPLE1, CT_LTPURPLE1,
                       60, 35, 40, MIF_HIGHLIGHT_IF_FOCUS, UI_NavigationMenuEvent);

@@ -24,6 +24,10 @@ void InstallConsoleFiles(FakeUIImports &fake) {
         loadedModels.push_back(name);
         return int(loadedModels.size());
     };
+    if (!fake.table.LoadSkin)
+        fake.table.LoadSkin = [](const char *) { return 1; };
+    if (!fake.table.TagOrientation)
+        fake.table.TagOrientation = [](tagOrientation_t *, int, int, int, float, const char *) { return 0; };
     fake.table.EmptyScene = [] { sceneEntities.clear(); };
     fake.table.AddSceneEntity = [](const refEntity *e) { sceneEntities.push_back(*e); };
     fake.table.AddSceneLight = [](const vec3_t, float, float, float, float) {};

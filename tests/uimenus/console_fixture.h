@@ -26,6 +26,7 @@ protected:
             FakeUIImports::current->commands.push_back(text);
             queuedWithPause.push_back({ text, FakeUIImports::current->Cvar("cl_paused") });
         };
+        ui.RunCommandText = fake.table.RunCommandText;   // the library keeps its own copy of the table
     }
     static inline std::vector<std::pair<std::string, std::string>> queuedWithPause;
 };
