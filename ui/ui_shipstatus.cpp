@@ -68,7 +68,7 @@ void SetSlider(menuSlider_t *s, int x, int y, int label, int color, int focusCol
     s->thumbColor = CT_DKBLUE1;
     s->thumbFocusColor = CT_LTBLUE1;
     s->thumbCenterWidth = 8;
-    s->picX = x - 150;   // where the label stands, left of the bar
+    s->picX = x - 100;   // where the label stands, left of the bar
     s->picY = y;
     s->labelX = 5;
     s->labelY = 1;

@@ -49,7 +49,6 @@ void UI_TransporterMenu_Status(menuItem_t *item) {
 }
 
 void UI_TransporterMenu_Draw(menu_t *menu) {
-    UI_DrawText(50, 24, UI_NormalText(1044) ? UI_NormalText(1044) : "", TS_BIGFONT, menuColors[CT_LTPURPLE2]);
     UI_FillRect(300, 24, 260, 32, menuColors[CT_VDKPURPLE2]);
     ui.SetDrawColor(menuColors[CT_WHITE]);
     UI_DrawHandlePic(475, 80, 256, 256, tp.transporterShader);
@@ -63,7 +62,7 @@ void UI_TransporterMenu_Draw(menu_t *menu) {
         UI_DrawHandlePic(float(x + 20), 238, -8, 8, tp.arrowShader);
     }
     ui.SetDrawColor(menuColors[CT_DKBROWN1]);
-    UI_DrawHandlePic(30, 24, 128, 64, tp.cornerLU130);
+    UI_DrawHandlePic(30, 60, 128, 64, tp.cornerLU130);
     UI_DrawHandlePic(30, 340, 128, 64, tp.cornerLL130);
     ui.SetDrawColor(menuColors[CT_LTBROWN1]);
     UI_DrawHandlePic(560, 24, 32, 64, tp.cornerUR);
@@ -73,6 +72,8 @@ void UI_TransporterMenu_Draw(menu_t *menu) {
     UI_DrawHandlePic(300, 270, 128, 64, tp.cornerLL47);
     ui.SetDrawColor(nullptr);
     UI_FillRect(30, 390, 560, 8, menuColors[CT_VLTBLUE2]);
+    // The title over the frame, with its bar after it.
+    UI_DrawText(50, 24, UI_NormalText(1044) ? UI_NormalText(1044) : "", TS_BIGFONT, menuColors[CT_LTPURPLE2]);
     for (int i = 0; i < SITE_BUTTONS; i++)
         if (tp.added[i])
             Console_DrawNumberAndCap(&tp.sites[i], i + 1, tp.chosen == i, tp.capShader);
