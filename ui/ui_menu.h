@@ -224,7 +224,8 @@ void UI_TacticalMenu();
 void UI_EngineeringStatusMenu();
 void UI_NavigationMenu();
 void UI_OpsMenu();
-void UI_LibraryMenu(int astrometrics);
+void UI_LibraryMenu(int astrometrics);         // the console itself
+void UI_LibraryAccessMenu(int astrometrics);   // the access screen that leads to it
 void UI_ClosingCredits(int endsGame);
 void UI_LoadMenuFromConsole();
 void UI_SaveMenuFromConsole();

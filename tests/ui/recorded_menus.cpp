@@ -14,7 +14,7 @@ void UI_LumidromeMenu(int mode) { Opened("Lumidrome(" + std::to_string(mode) + "
 void UI_VertrailMenu() { Opened("Vertrail()"); }
 void UI_TavlMenu(const char *id) { Opened(std::string("Tavl(") + id + ")"); }
 void UI_LogMenu(const char *id, int mode) { Opened(std::string("Log(") + id + "," + std::to_string(mode) + ")"); }
-void UI_LibraryMenu(int astrometrics) { Opened("Library(" + std::to_string(astrometrics) + ")"); }
+void UI_LibraryAccessMenu(int astrometrics) { Opened("Library(" + std::to_string(astrometrics) + ")"); }
 void UI_ClosingCredits(int endsGame) { Opened("Credits(" + std::to_string(endsGame) + ")"); }
 void UI_SaveMenuFromConsole() { Opened("Save()"); }
 void UI_LoadMenuFromConsole() { Opened("Load()"); }

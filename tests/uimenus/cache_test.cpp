@@ -14,3 +14,21 @@ TEST_F(MenusTest, CacheCommandRegistersEveryFrontEndMenusArt) {
                                  "menu/bios/vessik_female.tga" })
         EXPECT_NE(fake.Shader(picture), 0) << picture;
 }
+
+TEST_F(MenusTest, CacheCommandReadsTheShipConsolesFiles) {
+    Start();
+    fake.files["ext_data/sp_vertrail.dat"] = "DECK1 \"Bridge\" \"\" \"deck 1\" \"sound/bridge.wav\"";
+    fake.files["ext_data/sp_library.dat"] = "MAINTOPIC1 \"A\" SUBTOPIC1 \"s\" SOUND \"sound/library.wav\"";
+    fake.files["ext_data/sp_astrometrics.dat"] = "MAINTOPIC1 \"B\" SUBTOPIC1 \"t\" SOUND \"sound/astro.wav\"";
+    fake.args = { "ui_cache" };
+    EXPECT_EQ(UI_RunCommand(), 1);
+    EXPECT_EQ(uis.activemenu, nullptr);
+    EXPECT_NE(fake.Sound("sound/bridge.wav"), 0) << "the Vertrail file is read and parsed";
+    EXPECT_NE(fake.Sound("sound/library.wav"), 0) << "the library file is parsed";
+    EXPECT_NE(fake.Sound("sound/astro.wav"), 0) << "and then the astrometrics file";
+    for (const char *picture : { "menu/common/lift_button.tga", "menu/suit/transporter.tga", "menu/common/menusign.tga",
+                                 "menu/common/corner_lr_8_20.tga" })
+        EXPECT_NE(fake.Shader(picture), 0) << picture;
+    fake.files.erase("ext_data/sp_transporter.dat");
+    EXPECT_THROW(UI_RunCommand(), FakeUIError) << "a console file missing is a fatal error";
+}

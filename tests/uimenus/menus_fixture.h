@@ -19,6 +19,10 @@
 // "Name(arguments)" of every recorded opener called, in order.
 extern std::vector<std::string> openedMenus;
 
+class FakeUIImports;
+// Small ship-console data files and the model and scene slots the consoles use (console_files.cpp).
+void InstallConsoleFiles(FakeUIImports &fake);
+
 // A save as the host's save services describe it.
 struct FakeSave {
     std::string description, time, date, map;
@@ -128,6 +132,7 @@ protected:
         };
         fake.table.DrawRawImage = [](int, int, int, int, int, int, const byte *) {};
         InstallSaveServices();
+        InstallConsoleFiles(fake);
     }
     // Normal texts "N<n>", with the given ones replaced.
     void SetNormalTexts(const std::map<int, std::string> &replaced) {

@@ -72,6 +72,13 @@ int main(int argc, char **argv) {
                "// a player model's animations\nBOTH_STAND1 0 10 0 20\nBOTH_RUN1 10 8 8 -15\n"
                "TORSO_DROPWEAP1 18 5 -1 0\nLEGS_TURN1 23 4\n") && ok;
     ok = Write(menus + "/tour_listing", 5, std::string("deck02.sav\0deck03.sav\0a;quit.sav\0noext\0", 39)) && ok;
+    // The ship consoles' files, behind selectors 6 to 12.
+    const char *const consoleFiles[] = { "sp_vertrail", "sp_lumidrome", "sp_logs", "sp_tavl2s", "sp_transporter",
+                                         "sp_library", "sp_astrometrics" };
+    for (int i = 0; i < 7; i++) {
+        const std::string name = std::string(consoleFiles[i]) + ".dat";
+        ok = Write(menus + "/" + name, char(6 + i), ReadFile(ext + name)) && ok;
+    }
     if (!ok)
         fprintf(stderr, "fuzz_data_seeds: could not write every seed\n");
     return ok ? 0 : 1;

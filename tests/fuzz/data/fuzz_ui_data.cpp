@@ -4,8 +4,12 @@
 //   2 "ext_data/sp_buttontext.dat"                3 "ext_data/sp_normaltext.dat"
 //   4 a player model's animation.cfg (the player-model display's own reader)
 //   5 the folder listing of the ship tour's level saves, wiped when a new tour starts
+//   6 "ext_data/sp_vertrail.dat"     7 "ext_data/sp_lumidrome.dat"   8 "ext_data/sp_logs.dat"
+//   9 "ext_data/sp_tavl2s.dat"      10 "ext_data/sp_transporter.dat" 11 "ext_data/sp_library.dat"
+//  12 "ext_data/sp_astrometrics.dat" (the ship consoles' readers)
 // After a read, every text the tables hand out is measured, so one left unterminated or pointing
 // outside its buffer shows.
+#include "ui/ui_console.h"
 #include "ui/ui_font.h"
 #include "ui/ui_frontend.h"
 #include "ui/ui_local.h"
@@ -93,9 +97,52 @@ void TourListing(const uint8_t *data, size_t size) {
     UI_StartNewTour();
 }
 
+void ConsoleFile(int reader) {
+    switch (reader) {
+    case 6: UI_LoadVertrailFile(); UI_ParseVertrailFile(); break;
+    case 7: UI_LoadLumidromeFile(); UI_ParseLumidromeFile(); break;
+    case 8: case 9: UI_LoadPagesFile(reader == 9); UI_ParseConsolePages(); break;
+    case 10: UI_LoadTransporterFile(); UI_ParseTransporterFile(); break;
+    default: UI_LoadLibraryFile(reader == 12); UI_ParseLibraryFile(); break;
+    }
+    for (const vertrailDeck_t &d : vertrailDecks)
+        Touch(d.label), Touch(d.description), Touch(d.command);
+    for (const lumidromeProgram_t &p : lumidromePrograms)
+        Touch(p.label), Touch(p.description), Touch(p.command), Touch(p.variantCommand);
+    Touch(lumidromeReturn.command);
+    for (const consolePage_t &p : consolePages) {
+        Touch(p.title), Touch(p.name), Touch(p.chronoval);
+        for (int e = 0; e < PAGE_ENTRIES; e++)
+            Touch(p.labels[e]), Touch(p.headings[e]), Touch(p.texts[e]), Touch(p.modelPaths[e]);
+        if (p.entryCount < 0 || p.entryCount > PAGE_ENTRIES)
+            __builtin_trap();   // a count the reader's list would walk past the entries with
+    }
+    for (const transporterSite_t &t : transporterSites)
+        Touch(t.name), Touch(t.command);
+    if (libraryData.topicCount < 0 || libraryData.topicCount > LIBRARY_TOPICS)
+        __builtin_trap();
+    for (int t = 0; t < LIBRARY_TOPICS; t++) {
+        const libraryTopic_t &topic = libraryData.topics[t];
+        Touch(topic.title), Touch(topic.description);
+        if (libraryData.subtopicCounts[t] < 0 || libraryData.subtopicCounts[t] > LIBRARY_SUBTOPICS)
+            __builtin_trap();
+        for (const librarySubtopic_t &s : topic.subtopics)
+            Touch(s.name), Touch(s.description), Touch(s.text), Touch(s.command), Touch(s.soundFile), Touch(s.picture);
+    }
+    // The readers' word wrap, on every page text the file gave.
+    for (const consolePage_t &p : consolePages)
+        for (const char *text : p.texts)
+            if (text)
+                UI_WrapConsoleText(text, 360);
+}
+
+int NoHandle(const char *) { return 0; }
+
 const char *const fileNames[] = {
     "ext_data/weapons.dat", "ext_data/fonts.dat", "ext_data/sp_buttontext.dat", "ext_data/sp_normaltext.dat",
-    "models/players/fuzz/animation.cfg", "saves/hub/tour",
+    "models/players/fuzz/animation.cfg", "saves/hub/tour", "ext_data/sp_vertrail.dat", "ext_data/sp_lumidrome.dat",
+    "ext_data/sp_logs.dat", "ext_data/sp_tavl2s.dat", "ext_data/sp_transporter.dat", "ext_data/sp_library.dat",
+    "ext_data/sp_astrometrics.dat",
 };
 
 } // namespace
@@ -116,21 +163,25 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     ui.SetInputFocus = [](int) {};
     ui.GetInputFocus = [] { return 0; };
     ui.ReleaseAllKeys = [] {};
+    ui.LoadModel = NoHandle;
+    ui.LoadShaderNoMip = NoHandle;
+    ui.RegisterSfx = NoHandle;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1 || size > (1u << 20))
         return 0;
-    const int reader = data[0] % 6;
+    const int reader = data[0] % 13;
     FuzzData_Serve(fileNames[reader], data + 1, size - 1);
     try {
         switch (reader) {
         case 0: Weapons(); break;
         case 1: Fonts(); break;
         case 4: Animations(); break;
+        case 2: case 3: Texts(reader == 2); break;
         case 5: TourListing(data + 1, size - 1); break;
-        default: Texts(reader == 2); break;
+        default: ConsoleFile(reader); break;
         }
     } catch (const fuzzDataError_t &) {
     }

@@ -1,0 +1,202 @@
+#!/bin/sh
+# A ship console in the sample map, used for real: the level starts under Xvfb with the software
+# Vulkan driver and SDL's dummy audio, and "use liftpanel" fires the map's target_interface, which
+# queues "genericmenu vertrail". The lift panel opens over the paused game and is screenshot
+# (checked not blank, and for the lift picture in its place); keys typed into the window choose
+# deck 1 and press go, which closes the UI and runs the deck's command. The player then walks:
+# a walk while the panel was open must not have moved the view, the one after it must.
+# Log and screenshots go to BUILD_DIR/artifacts.
+#   usage: tests/e2e/run-console.sh BUILD_DIR
+set -u
+. "$(dirname "$0")/common.sh"
+build=${1:?usage: run-console.sh BUILD_DIR}
+build=$(cd "$build" && pwd)
+program="$build/bin/halvernsp"
+[ -x "$program" ] || { echo "e2e-console: no program at $program" >&2; exit 2; }
+[ -f "$build/bin/libkvui.so" ] || { echo "e2e-console: no libkvui.so in $build/bin" >&2; exit 2; }
+[ -d "$build/sampledata/baseKV" ] || { echo "e2e-console: no sample data in $build/sampledata" >&2; exit 2; }
+for tool in Xvfb xdotool convert; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "e2e-console: $tool is not installed (scripts/deps.sh)" >&2; exit 2; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-console.XXXXXX")
+xvfb_pid=""
+program_pid=""
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+cp -r "$build/sampledata" "$work/data"
+mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
+log="$work/program.log"
+shots="$work/data/baseKV/screenshots"
+mkdir -p "$build/artifacts"
+rm -f "$build/artifacts"/e2e_console_* "$build/artifacts/e2e-console.log"
+fail=0
+
+finish() {
+    cp "$log" "$build/artifacts/e2e-console.log" 2>/dev/null
+    for f in "$shots"/e2e_console_*; do
+        [ -f "$f" ] && cp "$f" "$build/artifacts/"
+    done
+    if [ "$fail" -ne 0 ]; then
+        echo "e2e-console: FAILED; log in $build/artifacts/e2e-console.log" >&2
+        tail -n 30 "$log" >&2
+    fi
+    exit "$fail"
+}
+die() {
+    echo "e2e-console: $*" >&2
+    fail=1
+    finish
+}
+
+# Waits up to $1 seconds for a line of the log matching the extended expression $2.
+wait_for_log() {
+    limit=$(($(date +%s) + $1))
+    while ! grep -qE "$2" "$log" 2>/dev/null; do
+        kill -0 "$program_pid" 2>/dev/null || return 1
+        [ "$(date +%s)" -ge "$limit" ] && return 1
+        sleep 0.2
+    done
+}
+
+# Waits until the screenshot $1 is whole.
+wait_for_shot() {
+    limit=$(($(date +%s) + 30))
+    last=-1
+    while :; do
+        size=$(stat -c %s "$shots/$1.tga" 2>/dev/null || echo -1)
+        [ "$size" -gt 0 ] && [ "$size" -eq "$last" ] && return 0
+        last=$size
+        [ "$(date +%s)" -ge "$limit" ] && return 1
+        sleep 0.3
+    done
+}
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 50); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+
+# The level's opening shot holds the view for about two seconds; the 480 waits let it end. The
+# target_interface appends "genericmenu vertrail" behind the rest of the config, so the config
+# only uses it; the walk under the open panel and its screenshot come from the console.
+# "viewpos" before and after each walk shows whether the game ran.
+cat >"$work/data/baseKV/e2e_console.cfg" <<'CFG'
+viewpos
+use liftpanel
+CFG
+cat >"$work/data/baseKV/e2e_console_open.cfg" <<'CFG'
+toggleconsole
+wait 10
++forward
+wait 40
+-forward
+wait 5
+viewpos
+screenshot e2e_console_vertrail
+CFG
+cat >"$work/data/baseKV/e2e_console_after.cfg" <<'CFG'
+toggleconsole
+wait 10
++forward
+wait 40
+-forward
+wait 5
+viewpos
+screenshot e2e_console_after
+wait 5
+quit
+CFG
+
+# Runs a config from the program's console, typed into its window.
+exec_typed() {
+    xdotool key --window "$window" grave
+    sleep 0.5
+    xdotool type --window "$window" --delay 40 "exec $1"
+    xdotool key --window "$window" Return
+}
+
+XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
+VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+timeout "${KV_E2E_CONSOLE_TIMEOUT:-180}" "$program" --data-dir "$work/data" \
+    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 +set developer 1 \
+    +set scr_conspeed 100 +ruzi kvsample +wait 480 +exec e2e_console.cfg >"$log" 2>&1 &
+program_pid=$!
+
+window=""
+for _ in $(seq 1 150); do
+    window=$(xdotool search --name "Tamsel Halvern SP" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.2
+done
+[ -n "$window" ] || die "no program window appeared"
+# The pointer rests in the window over a corner where no console item is.
+xdotool mousemove --window "$window" 1010 755
+
+wait_for_log 90 'maps/kvsample\.bsp \(' || die "the level did not start"
+sleep 2
+exec_typed e2e_console_open.cfg
+wait_for_shot e2e_console_vertrail || die "no screenshot of the lift panel"
+shot="$shots/e2e_console_vertrail.tga"
+if e2e_is_uniform "$(e2e_spread "$shot")"; then
+    echo "e2e-console: the lift panel screenshot is blank" >&2
+    fail=1
+fi
+# The lift picture at (100, 86), 128 x 128 menu units, tinted LTBLUE1: at 1024 x 768 its middle
+# is the box 230,208 64 x 64 pixels.
+e2e_dominant e2e-console "the lift panel" "$shot" "the lift picture" northwest 64x64+230+208 b 60 || fail=1
+
+# The panel opens with the focus on exit (go is greyed): down to deck 1, choose it, up twice to
+# go, press it.
+sleep 0.5
+for k in Down Return Up Up Return; do
+    xdotool key --window "$window" "$k"
+    sleep 0.3
+done
+wait_for_log 20 '^Vertrail: deck 1$' || die "going to deck 1 did not run the deck's command"
+sleep 0.5
+exec_typed e2e_console_after.cfg
+limit=$(($(date +%s) + 60))
+while kill -0 "$program_pid" 2>/dev/null; do
+    [ "$(date +%s)" -ge "$limit" ] && die "the program did not quit"
+    sleep 0.3
+done
+wait "$program_pid"
+status=$?
+program_pid=""
+[ "$status" -eq 0 ] || { echo "e2e-console: the program ended with status $status" >&2; fail=1; }
+if e2e_log_errors "$log" >&2; then
+    echo "e2e-console: the log reports errors" >&2
+    fail=1
+fi
+
+# Three view positions: the start, after the walk under the open panel, after the walk once the
+# panel was left.
+positions=$(sed -n 's/.*maps\/kvsample\.bsp (\(-*[0-9]*\) \(-*[0-9]*\) \(-*[0-9]*\)) : \(-*[0-9]*\).*/\1/p' "$log" | tr '\n' ' ')
+set -- $positions
+if [ $# -ne 3 ]; then
+    echo "e2e-console: expected three view positions in the log, found '${positions}'" >&2
+    fail=1
+elif [ "$1" -ne "$2" ]; then
+    echo "e2e-console: the player moved from x $1 to $2 while the panel was open: the game was not paused" >&2
+    fail=1
+elif [ "$3" -le "$2" ]; then
+    echo "e2e-console: the player did not move after the panel closed (x $2 then $3): the game did not resume" >&2
+    fail=1
+else
+    echo "e2e-console: paused under the panel at x $2, walked to x $3 after leaving it"
+fi
+finish
