@@ -9,6 +9,7 @@
 #include "engine/fs/fs.h"
 #include "engine/snd/snd.h"
 #include "host/client/cl_cin.h"
+#include "host/client/cl_demo.h"
 #include "host/client/cl_console.h"
 #include "host/client/cl_scrn.h"
 #include "host/sp/sp_commands.h"
@@ -356,6 +357,7 @@ void CL_Startup() {
     for (const clientCommand_t &c : clientCommands)
         Cmd_AddCommand(c.name, c.function);
     CIN_RegisterCommands();
+    CL_RegisterDemoCommands();
 
     CL_InitRendererInterface();
     SCR_RegisterCvars();
@@ -496,6 +498,7 @@ void CL_RunFrame(int msec) {
     CL_WatchServerTimeout();                                               // 5
     CL_SendUserCommands();
     CL_SetCGameTime();
+    CL_DemoFrame();
     SCR_UpdateScreen();
     S_UpdateFrame();
     CL_AdvanceMovie();
@@ -550,6 +553,7 @@ void CL_DropConnection(int showMainMenu) {
 }
 
 void CL_Shutdown() {
+    CL_StopDemos();   // a recording gets its end marker
     CIN_CloseAll();
     CL_StopUI();
     // The sound device's thread mixes from the sound system's memory: it stops here, before the

@@ -1,6 +1,7 @@
 // Snapshots, server commands, configstrings and the game state: what a network client would have
 // received, built in memory from the game's entity array and copied whole.
 #include "host/sp/sp_snapshot.h"
+#include "host/client/cl_demo.h"
 #include "engine/common/cmd.h"
 #include "host/sp/sp_frame.h"
 #include "host/sp/sp_game.h"
@@ -101,6 +102,7 @@ void SP_BuildSnapshot() {
     if (snapshotCount == 1)
         firstSnapshotTime = g_levelTime;
     ++snapshotCount;
+    CL_DemoSnapshotBuilt(snap);   // a recording writes what the client receives
 }
 
 void SP_LatestSnapshotNumber(int *number, int *serverTime) {
