@@ -560,8 +560,8 @@ void CL_StartDemoPlayback() {
     Cvar_Assign("sv_killserver", "2");
     char arg[MAX_STRING_CHARS];
     Q_strncpyz(arg, Cmd_Arg(1), sizeof arg);
-    if (SP_ClientConnectionState() >= CA_ACTIVE)
-        CL_DropConnection(1);
+    // No network connection is dropped: playback drives the view of the running level, whose
+    // world the demo's snapshots are drawn in.
 
     // The name reaches a path: only a plain one is taken.
     if (!FS_IsSafeName(arg) || strlen(arg) >= DEMO_NAME_CHARS) {
@@ -621,7 +621,7 @@ void CL_DemoFrame() {
     clientDemo_t &d = Demo();
     if (!d.playing)
         return;
-    if (!PlayNextMessage() || !d.played->haveGameState)
+    if (!PlayNextMessage() || !d.played->haveGameState || !d.played->snapshots)
         return;
     if (Cvar_IntValue("developer")) {
         const netPlayerState &ps = d.played->ps;
@@ -629,6 +629,29 @@ void CL_DemoFrame() {
                          d.played->serverTime, int(ps.origin[0]), int(ps.origin[1]), int(ps.origin[2]),
                          int(ps.viewangles[1]));
     }
+}
+
+void CL_DemoPlaySnapshot(snapshot *snap) {
+    if (!Demo().playing)
+        return;
+    CL_DemoFrame();
+    if (!Demo().playing)
+        return;   // the demo ended: the view is the level's own again
+    // The player's view and body as the demo saw them; the level's own player stays where it is.
+    const netPlayerState &ps = Demo().played->ps;
+    playerState &out = snap->ps;
+    for (int i = 0; i < 3; i++) {
+        out.origin[i] = ps.origin[i];
+        out.velocity[i] = ps.velocity[i];
+        out.viewangles[i] = ps.viewangles[i];
+        out.delta_angles[i] = ps.delta_angles[i];
+    }
+    out.viewheight = ps.viewheight;
+    out.bobCycle = ps.bobCycle;
+    out.groundEntityNum = ps.groundEntityNum;
+    out.movementDir = ps.movementDir;
+    out.legsAnim = ps.legsAnim;
+    out.torsoAnim = ps.torsoAnim;
 }
 
 void CL_StopDemos() {

@@ -67,8 +67,11 @@ void CL_RegisterDemoCommands();
 
 // The host built a snapshot: a recording writes it.
 void CL_DemoSnapshotBuilt(const snapshot &snap);
-// Once a client frame: playback decodes the next message.
+// Playback decodes the next message.
 void CL_DemoFrame();
+// The host is building a snapshot: playback decodes the demo's next one and gives the snapshot its
+// player's view, so that the client game draws the recorded walk in the running level.
+void CL_DemoPlaySnapshot(snapshot *snap);
 bool CL_DemoRecording();
 int CL_DemoPlaying();            // 1 while a demo plays (the menus ask too)
 const demoState_t &CL_DemoPlayback();

@@ -498,7 +498,6 @@ void CL_RunFrame(int msec) {
     CL_WatchServerTimeout();                                               // 5
     CL_SendUserCommands();
     CL_SetCGameTime();
-    CL_DemoFrame();
     SCR_UpdateScreen();
     S_UpdateFrame();
     CL_AdvanceMovie();
@@ -541,6 +540,7 @@ void CL_SetCGameTime() {
 }
 
 void CL_DropConnection(int showMainMenu) {
+    CL_StopDemos();   // a recording ends with its marker; playback stops with the connection
     SCR_StopMovie();
     cls.state = CA_DISCONNECTED;
     if (showMainMenu && CL_MenuExists()) {

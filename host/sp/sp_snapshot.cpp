@@ -98,6 +98,7 @@ void SP_BuildSnapshot() {
         snap.numEntities = taken;
     }
 
+    CL_DemoPlaySnapshot(&snap);   // a playing demo gives the view
     memcpy(&snapshotRing[snapshotCount % SNAPSHOT_RING], &snap, sizeof snap);
     if (snapshotCount == 1)
         firstSnapshotTime = g_levelTime;

@@ -4,6 +4,8 @@
 # recording, the player walks forward as in run-play.sh, "stoprecord" ends it, and "demo" plays it.
 # The playback reports each snapshot's player position (developer mode): they must start at the
 # player start, move east without drifting sideways, and end where the walk's "viewpos" ended.
+# Before the playback the player steps aside, so the view during playback ("viewpos" and a
+# screenshot) must be the recorded walk's, not the player's own place, and be his again after.
 # Log and screenshot go to BUILD_DIR/artifacts.
 #   usage: tests/e2e/run-demo.sh BUILD_DIR
 set -u
@@ -22,7 +24,11 @@ mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
 log="$work/program.log"
 
 # The 480 waits before the config let the level's opening shot end (see run-play.sh). The
-# playback decodes one snapshot a frame; 200 waits are more frames than the walk has ticks.
+# playback decodes one snapshot a tick, as they were recorded. The walk ends with the player
+# standing for as long again, and each stop is followed by waits that let him come to rest. 16
+# waits into the playback (at least two ticks at the cap, and at most a fifth of the recording
+# however the frames fall) the client game draws between two of the demo's snapshots; 200 waits
+# are more than the recording has ticks.
 cat >"$work/data/baseKV/e2e_demo.cfg" <<'CFG'
 set developer 1
 set g_synchronousClients 1
@@ -31,13 +37,22 @@ viewpos
 +forward
 wait 60
 -forward
-wait 5
+wait 60
 viewpos
 stoprecord
-demo e2e_walk
-wait 200
-screenshot e2e_demo
++moveright
+wait 40
+-moveright
+wait 40
+viewpos
+screenshot e2e_demo_aside
 wait 5
+demo e2e_walk
+wait 16
+viewpos
+screenshot e2e_demo
+wait 200
+viewpos
 CFG
 
 XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
@@ -73,8 +88,33 @@ if grep -q 'is damaged' "$log"; then
     fail=1
 fi
 
-# The walk's end as the game saw it: the second "viewpos" line, "<map> (x y z) : yaw".
-walk=$(sed -n 's/.*maps\/kvsample\.bsp (\(-*[0-9]*\) \(-*[0-9]*\) \(-*[0-9]*\)) : \(-*[0-9]*\).*/\1 \2/p' "$log" | sed -n 2p)
+# "viewpos" lines, "<map> (x y z) : yaw": the start, the walk's end, the player stepped aside,
+# during playback, after playback.
+views=$(sed -n 's/.*maps\/kvsample\.bsp (\(-*[0-9]*\) \(-*[0-9]*\) \(-*[0-9]*\)) : \(-*[0-9]*\).*/\1 \2/p' "$log")
+walk=$(printf '%s\n' "$views" | sed -n 2p)
+aside=$(printf '%s\n' "$views" | sed -n 3p)
+during=$(printf '%s\n' "$views" | sed -n 4p)
+after=$(printf '%s\n' "$views" | sed -n 5p)
+if [ -z "$after" ]; then
+    echo "e2e-demo: expected five view positions, found: $(printf '%s' "$views" | tr '\n' ',')" >&2
+    fail=1
+else
+    set -- $walk $aside $during $after
+    # Stepped aside to the right of the walk (facing +x, right is -y); during playback the view is
+    # back on the walk's line between its start and end; afterwards it is the player's own again.
+    if [ "$4" -gt -16 ]; then
+        echo "e2e-demo: the player did not step aside from the walk ($3 $4)" >&2
+        fail=1
+    elif [ "$6" -lt -8 ] || [ "$6" -gt 8 ] || [ "$5" -lt -410 ] || [ "$5" -gt $(($1 + 2)) ]; then
+        echo "e2e-demo: the view during playback ($5 $6) is not on the recorded walk (-400 0 to $1 $2)" >&2
+        fail=1
+    elif [ $(( $7 - $3 )) -gt 2 ] || [ $(( $3 - $7 )) -gt 2 ] || [ $(( $8 - $4 )) -gt 2 ] || [ $(( $4 - $8 )) -gt 2 ]; then
+        echo "e2e-demo: after playback the view ($7 $8) is not the player's own ($3 $4)" >&2
+        fail=1
+    else
+        echo "e2e-demo: the view during playback was on the recorded walk ($5 $6), the player stood at $3 $4"
+    fi
+fi
 # Playback: "demo e2e_walk: snapshot <n> at <time>: (x y z) : yaw", one a frame.
 played=$(sed -n 's/^demo e2e_walk: snapshot [0-9]* at -*[0-9]*: (\(-*[0-9]*\) \(-*[0-9]*\) -*[0-9]*) : -*[0-9]*$/\1 \2/p' "$log")
 count=$(printf '%s\n' "$played" | grep -c .)
@@ -126,6 +166,16 @@ else
         fail=1
     else
         echo "e2e-demo: screenshot during playback ok (spread $spread)"
+    fi
+    # The picture during playback is drawn from the walk, not from where the player stands.
+    aside=$(ls "$work"/data/baseKV/screenshots/e2e_demo_aside.* 2>/dev/null | head -n 1)
+    difference=$(compare -metric RMSE "$aside" "$shot" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
+    if [ -z "$aside" ] || [ -z "$difference" ] || awk -v d="$difference" 'BEGIN { exit !(d < 0.07) }'; then
+        echo "e2e-demo: the view during playback looks like the player's own (difference '${difference}')" >&2
+        fail=1
+    else
+        cp "$aside" "$build/artifacts/"
+        echo "e2e-demo: the view during playback differs from the player's own (difference $difference)"
     fi
 fi
 
