@@ -1,7 +1,6 @@
 // host/client/cl_demo.cpp — demo recording and playback.
 #include "host/client/cl_demo.h"
 
-#include "host/client/cl_main.h"
 #include "engine/common/cmd.h"
 #include "engine/common/common.h"
 #include "engine/common/cvar.h"
@@ -42,7 +41,7 @@ struct clientDemo_t {
     std::unique_ptr<demoState_t> recorded;    // what the last written snapshot held
 
     bool playing = false;
-    std::vector<byte> file_bytes;
+    std::vector<byte> fileBytes;
     demoReader_t reader{};
     std::unique_ptr<demoState_t> played;
 };
@@ -521,7 +520,7 @@ void StopPlayback(const char *reason) {
     if (!d.playing)
         return;
     d.playing = false;
-    d.file_bytes.clear();
+    d.fileBytes.clear();
     d.reader = demoReader_t{};
     Com_PrintMessage("Demo %s: %s after %i snapshots\n", d.name, reason, d.played ? d.played->snapshots : 0);
 }
@@ -605,8 +604,8 @@ void CL_StartDemoPlayback() {
     FS_CloseHandle(file);
 
     Q_strncpyz(d.name, arg, sizeof d.name);
-    d.file_bytes = std::move(bytes);
-    d.reader = demoReader_t{d.file_bytes.data(), int(d.file_bytes.size()), 0};
+    d.fileBytes = std::move(bytes);
+    d.reader = demoReader_t{d.fileBytes.data(), int(d.fileBytes.size()), 0};
     d.played = std::make_unique<demoState_t>();
     d.legacy = legacy >= protocol;
     d.playing = true;
