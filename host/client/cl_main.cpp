@@ -9,6 +9,7 @@
 #include "engine/fs/fs.h"
 #include "engine/snd/snd.h"
 #include "host/client/cl_cin.h"
+#include "host/client/cl_demo.h"
 #include "host/client/cl_console.h"
 #include "host/client/cl_scrn.h"
 #include "host/sp/sp_commands.h"
@@ -356,6 +357,7 @@ void CL_Startup() {
     for (const clientCommand_t &c : clientCommands)
         Cmd_AddCommand(c.name, c.function);
     CIN_RegisterCommands();
+    CL_RegisterDemoCommands();
 
     CL_InitRendererInterface();
     SCR_RegisterCvars();
@@ -538,6 +540,7 @@ void CL_SetCGameTime() {
 }
 
 void CL_DropConnection(int showMainMenu) {
+    CL_StopDemos();   // a recording ends with its marker; playback stops with the connection
     SCR_StopMovie();
     cls.state = CA_DISCONNECTED;
     if (showMainMenu && CL_MenuExists()) {
@@ -550,6 +553,7 @@ void CL_DropConnection(int showMainMenu) {
 }
 
 void CL_Shutdown() {
+    CL_StopDemos();   // a recording gets its end marker
     CIN_CloseAll();
     CL_StopUI();
     // The sound device's thread mixes from the sound system's memory: it stops here, before the

@@ -19,7 +19,6 @@ KV_DEFAULT void Chat_TypeCharacter(int) {}
 
 // The controllers are host/client/sp_controller.cpp.
 
-KV_DEFAULT int CL_DemoPlaying() { return 0; }
 KV_DEFAULT int CL_PacketDue() { return 0; }
 KV_DEFAULT void CL_BuildAndSendPacket() {}
 

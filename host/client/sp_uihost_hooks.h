@@ -37,7 +37,7 @@ void IN_ReadControllers();                           // the per-frame reading
 void IN_ControllerHotplug(int added, int deviceIndex);
 void IN_Rumble(int durationMs, float low, float high);
 
-// The engine client's demo playback and network sending.
+// The engine client's network sending; its demo playback is host/client/cl_demo.cpp.
 int CL_DemoPlaying();
 int CL_PacketDue();
 void CL_BuildAndSendPacket();

@@ -1,6 +1,7 @@
 // Snapshots, server commands, configstrings and the game state: what a network client would have
 // received, built in memory from the game's entity array and copied whole.
 #include "host/sp/sp_snapshot.h"
+#include "host/client/cl_demo.h"
 #include "engine/common/cmd.h"
 #include "host/sp/sp_frame.h"
 #include "host/sp/sp_game.h"
@@ -97,10 +98,12 @@ void SP_BuildSnapshot() {
         snap.numEntities = taken;
     }
 
+    CL_DemoPlaySnapshot(&snap);   // a playing demo gives the view
     memcpy(&snapshotRing[snapshotCount % SNAPSHOT_RING], &snap, sizeof snap);
     if (snapshotCount == 1)
         firstSnapshotTime = g_levelTime;
     ++snapshotCount;
+    CL_DemoSnapshotBuilt(snap);   // a recording writes what the client receives
 }
 
 void SP_LatestSnapshotNumber(int *number, int *serverTime) {
