@@ -116,7 +116,7 @@ else
 fi
 
 # The effects of room A raise their events on their timers, and the client game handles them.
-for event in EV_FX_SPARK EV_FX_DRIP; do
+for event in EV_FX_SPARK EV_FX_DRIP EV_FX_BOLT; do
     if grep -qE "^\[kvsp I/RUZI\] $event\$" "$log"; then
         echo "e2e-play: the client game handled $event"
     else
