@@ -42,10 +42,11 @@ KV_PENDING void CG_RangeUp_f() {}
 KV_PENDING void CG_NextWeapon_f() {}
 KV_PENDING void CG_PrevWeapon_f() {}
 KV_PENDING void CG_Weapon_f() {}
-KV_PENDING bool G_ParseAnimFileSet(const char *, int *animFileIndex) {
-    *animFileIndex = 0;
-    return true;
-}
+// The voice sounds of an NPC, a set's animation sounds and the frame clock of the navigation
+// debug lines come with their client-game modules.
+KV_PENDING void CG_LoadVoiceSounds(clientInfo_t *) {}
+KV_PENDING void CG_LoadAnimSounds(int) {}
+KV_PENDING int CG_FrameTimeRunning() { return 0; }
 
 // Players and NPCs are drawn by their rendering module.
 KV_PENDING void CG_Player(centity_t *) {}

@@ -16,14 +16,6 @@
 
 #define KV_STANDIN __attribute__((weak))
 
-namespace {
-// The team names by number, as the NPC code's team lookup will keep them; both directions of
-// the stand-in lookup read this one table.
-const char *const teamNames[] = { "", "helmoran", "ombrix", "parasite", "kralvans", "tarkesh", "brinor",
-                                  "ghedrin", "imperial", "velquor", "species7394", "dreadnought", "forge",
-                                  "disguise", "player (not valid)" };
-} // namespace
-
 // ---- entry points of the server game's own machines still to come, named by entity callback
 // numbers and spawn-table rows; each leaves its entity as it is.
 
@@ -252,8 +244,6 @@ KV_STANDIN void NPC_VoiceEvent(gentity *npc, int event, int) {
     if (npc->health > 0)
         G_AddEvent(npc, event, 0);
 }
-KV_STANDIN bool Timer_Done(gentity *, const char *) { return true; }
-KV_STANDIN void Timer_Set(gentity *, const char *, int) {}
 KV_STANDIN void FX_ShieldFlash(const vec3_t, const vec3_t) {}
 KV_STANDIN void FX_ShieldHitSparks(const vec3_t, const vec3_t) {}
 KV_STANDIN void NPC_SpawnContainerCreature(gentity *spawner) { G_ReleaseEntity(spawner); }
@@ -263,18 +253,7 @@ KV_STANDIN void CG_ChangeWeaponTo(int weapon) {
         player->client->ps.weapon = weapon;
 }
 
-// what triggers and targets use of the NPC code and the scripts
-KV_STANDIN int G_TeamNumberByName(const char *name) {
-    if (!name)
-        return 0;
-    for (int i = 1; i < int(std::size(teamNames)); i++)
-        if (Q_stricmp(teamNames[i], name) == 0)
-            return i;
-    return 0;
-}
-
 // what the console commands use of the NPC code, the scripts and the bolt-ons
-KV_STANDIN void NPC_ConsoleCommand() {}
 KV_STANDIN void NAV_ConsoleCommand() {}
 KV_STANDIN void NPC_SquadOrderCommand() {}
 KV_STANDIN void NPC_SquadHailCommand() {}
@@ -287,6 +266,3 @@ KV_STANDIN int G_MissionObjectiveByName(const char *) { return -1; }
 KV_STANDIN int G_SpecialObjectiveByName(const char *) { return -1; }
 KV_STANDIN int G_TacticalByName(const char *) { return -1; }
 
-KV_STANDIN const char *G_TeamNameByNumber(int team) {
-    return team >= 1 && team < int(std::size(teamNames)) ? teamNames[team] : "";
-}
