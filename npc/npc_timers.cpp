@@ -86,7 +86,8 @@ void Timer_ReadAll() {
                 continue;
             }
             char name[MAX_TIMER_NAME + 1] = {};
-            const int got = gameImports.ReadSaveChunk(ID_TSNM, name, length, nullptr);
+            // An empty name takes no buffer: a reader told length 0 may hand over the whole chunk.
+            const int got = gameImports.ReadSaveChunk(ID_TSNM, length ? name : nullptr, length, nullptr);
             const int end = ReadInt(ID_TDTA, 0, &found);
             if (got != length)
                 continue;
