@@ -242,11 +242,9 @@ void ApplyDefaults(gentity *npc) {
     client->standHeight = 32;
 }
 
-// The client game names the body by its legs model.
 void SetLegsModel(gentity *npc, const char *model) {
     clientAnimFields_t &body = BG_ClientAnimFields(npc->client);
     Q_strncpyz(body.legsModel, model, sizeof body.legsModel);
-    Q_strncpyz(npc->client->clientInfo.modelName, model, sizeof npc->client->clientInfo.modelName);
 }
 
 enum rejectStyle_t { REJECT_WARNING, REJECT_BAD };
