@@ -284,6 +284,10 @@ bool FloatKey(const char **cursor, const char *key, const char *typeName, float 
 
 enum { ANY = 0x7fffffff };
 
+// A height over the feet as a height over the origin, 24 units above them; the lowest heights
+// of the int range stay at its edge instead of wrapping.
+int AboveFeet(int height) { return height < -2147483647 + 24 ? -2147483647 - 1 : height - 24; }
+
 // One key of a block; false when the key is none of the table's.
 bool ParseKey(const char *key, const char **cursor, const char *typeName, gentity *npc) {
     gameClient_t *client = npc->client;
@@ -389,12 +393,12 @@ bool ParseKey(const char *key, const char **cursor, const char *typeName, gentit
     } else if (!Q_stricmp(key, "height")) {
         if (!G_ParseIntToken(cursor, &value)) {
             npc->mins[2] = -24;
-            client->standHeight = int(float(value) - 24);
+            client->standHeight = AboveFeet(value);
             npc->maxs[2] = float(client->standHeight);
         }
     } else if (!Q_stricmp(key, "crouchheight")) {
         if (!G_ParseIntToken(cursor, &value))
-            client->crouchHeight = int(float(value) - 24);
+            client->crouchHeight = AboveFeet(value);
     } else if (!Q_stricmp(key, "movetype")) {
         G_ParseStringToken(cursor, &word);
         info->moveType = WordValue(moveTypeWords, word);

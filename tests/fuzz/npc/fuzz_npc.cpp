@@ -3,6 +3,8 @@
 // picks the reader:
 //   0 "ext_data/NPCs.cfg": loaded, then the blocks of the text's first names parsed into an NPC
 //   1 "models/players/fuzz/animation.cfg": read into a set, every animation of it touched
+//   2 the named timers' save chunks: records of id (4 bytes), length (4) and data, read back as
+//     a load reads them, then written out again
 // After a parse every text the NPC records now point to is touched, so a pointer into the token
 // buffer or past a pooled copy shows.
 #include "game/g_local.h"
@@ -10,7 +12,9 @@
 #include "shared/q_string.h"
 #include "tests/fuzz/data/fuzz_data_file.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -81,6 +85,48 @@ void Animations() {
         __builtin_trap();   // one folder, one set
 }
 
+// The save chunks of selector 2, served as the host's reader serves them: a chunk of another id
+// is skipped with nothing read, a caller's buffer gets at most its length (nothing for 0), a null
+// buffer gets a block of its own, freed here.
+const uint8_t *chunkData;
+size_t chunkSize, chunkPos;
+
+int ReadChunk(unsigned id, void *buffer, int length, void **allocated) {
+    if (allocated)
+        *allocated = nullptr;
+    if (chunkSize - chunkPos < 8)
+        return 0;
+    unsigned storedId, storedLength;
+    memcpy(&storedId, chunkData + chunkPos, 4);
+    memcpy(&storedLength, chunkData + chunkPos + 4, 4);
+    chunkPos += 8;
+    const size_t n = std::min(size_t(storedLength), chunkSize - chunkPos);
+    const uint8_t *stored = chunkData + chunkPos;
+    chunkPos += n;
+    if (storedId != id)
+        return 0;
+    if (buffer && length > 0)
+        memcpy(buffer, stored, std::min(n, size_t(length)));
+    else if (!buffer)
+        free(malloc(n + 1));
+    return int(n);
+}
+
+int DropChunk(unsigned, const void *data, int length) {
+    if (length > 0)
+        sink = sink + static_cast<const uint8_t *>(data)[length - 1];
+    return 1;
+}
+
+void Timers(const uint8_t *data, size_t size) {
+    chunkData = data;
+    chunkSize = size;
+    chunkPos = 0;
+    Timer_ClearAll();
+    Timer_ReadAll();
+    Timer_WriteAll();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -92,6 +138,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     gameImports.CloseFile = FuzzData_CloseFile;
     gameImports.LoadWholeFile = FuzzData_LoadWholeFile;
     gameImports.FreeWholeFile = FuzzData_FreeWholeFile;
+    gameImports.ReadSaveChunk = ReadChunk;
+    gameImports.WriteSaveChunk = DropChunk;
     gameImports.ListFiles = [](const char *, const char *, char *buffer, int size) {
         if (size > 0)
             buffer[0] = 0;
@@ -103,7 +151,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1 || size > (1u << 20))
         return 0;
-    const int reader = data[0] % 2;
+    const int reader = data[0] % 3;
+    if (reader == 2) {
+        Timers(data + 1, size - 1);
+        return 0;
+    }
     FuzzData_Serve(reader == 0 ? "ext_data/NPCs.cfg" : "models/players/fuzz/animation.cfg", data + 1, size - 1);
     G_ResetAllocator();
     NPC_ResetAnimationSets();
