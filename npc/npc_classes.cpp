@@ -369,8 +369,10 @@ void SpawnCommand() {
     G_PlaceAt(spawner, at);
     VectorCopy(at, spawner->state.origin);
     gameImports.LinkIntoWorld(spawner);
-    spawner->NPC_type = G_PoolString(Arg(2));
-    spawner->NPC_targetname = G_PoolString(Arg(3));
+    // An empty argument stays no name: a pooled copy of "" would be the argument buffer itself,
+    // which the next command overwrites.
+    spawner->NPC_type = Arg(2)[0] ? G_PoolString(Arg(2)) : nullptr;
+    spawner->NPC_targetname = Arg(3)[0] ? G_PoolString(Arg(3)) : nullptr;
     spawner->behaviorSet[BSET_SPAWN] = const_cast<char *>("common/guard");
     spawner->count = 1;
     spawner->delay = 0;

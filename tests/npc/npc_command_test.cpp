@@ -45,6 +45,13 @@ TEST_F(NpcTest, SpawnCommandPutsAnNpcInFrontOfThePlayer) {
     EXPECT_EQ(test->NPC->behaviorState, BS_WAIT) << "the test NPC waits";
     EXPECT_NEAR(test->currentOrigin[0], player->currentOrigin[0], 0.5f) << "at the player's position";
 
+    Command({ "npc", "spawn" });
+    gentity *crew = FindNpc("random");
+    ASSERT_NE(crew, nullptr) << "no type: the random crew look";
+    EXPECT_EQ(crew->targetname, nullptr) << "no name given, none kept";
+    EXPECT_EQ(crew->client->playerTeam, TEAM_HELMORAN);
+    EXPECT_STREQ(crew->behaviorSet[BSET_SPAWN], "common/guard");
+
     Command({ "npc", "score", "ward" });
     EXPECT_EQ(Prints("ward: 0"), 1);
     Command({ "npc", "score", "nobody" });
