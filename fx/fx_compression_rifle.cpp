@@ -98,10 +98,7 @@ FX_REPLACEABLE void FX_Weapon2Miss(const vec3_t origin, const vec3_t direction) 
     FX_DistanceShake(origin, 1, 150);
 }
 
-FX_REPLACEABLE void FX_Weapon2AltMiss(const vec3_t origin, const vec3_t direction) {
-    if (!origin)
-        return;
-    const float *dir = Dir(direction);
+void FX_Weapon2SteamBurst(const vec3_t origin, const vec3_t dir) {
     const int steam = cgi_LoadShader("gfx/misc/steam");
     for (int i = 0; i < 8; i++) {
         vec3_t at;
@@ -112,6 +109,13 @@ FX_REPLACEABLE void FX_Weapon2AltMiss(const vec3_t origin, const vec3_t directio
         FX_CreateSprite(at, velocity, nullptr, steam, 0, FX_Uniform(4, 16), FX_Uniform(8, 20), FX_Uniform(0.5f, 1), 0,
                         FX_Uniform(0, 45), 0, FX_Uniform(800, 1100));
     }
+}
+
+FX_REPLACEABLE void FX_Weapon2AltMiss(const vec3_t origin, const vec3_t direction) {
+    if (!origin)
+        return;
+    const float *dir = Dir(direction);
+    FX_Weapon2SteamBurst(origin, dir);
     FX_WeaponMark("textures/decals/bulletmark4", origin, dir, 6);
     FX_Weapon2Hit(origin);
     FX_DistanceShake(origin, 1, 150);

@@ -99,6 +99,15 @@ void FX_Weapon30Hit(const vec3_t origin);
 void FX_Weapon30Miss(const vec3_t origin, const vec3_t dir);
 void FX_RobotDeathDebris(centity_t *cent);
 void FX_InjectorPuff(const vec3_t origin, const vec3_t dir, int kind);
+void FX_Weapon9Beam(const vec3_t start, const vec3_t end, const vec3_t normal, int newMark);
+void FX_ShieldHitSparks(const vec3_t origin, const vec3_t dir);
+void FX_ShieldFlash(const vec3_t origin, const vec3_t dir);   // the flash faces the viewer: dir unused
+void FX_SparkSpurt(const vec3_t origin);
+void FX_DroneThrusterFlame(const vec3_t origin, const vec3_t dir, int withSmoke);
+void FX_DroneLaserBeam(const vec3_t start, const vec3_t end);
+void FX_TendrilBeam(const vec3_t start, const vec3_t end);
+void FX_TendrilRise(const vec3_t origin);
+void FX_Team9ElectricBurst(const vec3_t origin, const vec3_t dir, float alpha);
 
 void FX_SparkBurst(const vec3_t origin, const vec3_t angles);
 void FX_SteamJet(const vec3_t origin, const vec3_t target, const vec3_t angles, int flags, float strength);

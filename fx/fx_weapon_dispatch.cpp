@@ -5,6 +5,7 @@
 #include "cgame/cg_game.h"
 #include "cgame/cg_syscalls.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -113,3 +114,53 @@ void FX_WeaponMark(const char *shader, const vec3_t origin, const vec3_t dir, fl
 }
 
 void FX_WeaponSound(const vec3_t origin, const char *path) { PlaySound(origin, path); }
+
+const float *FX_SafeDir(const vec3_t dir) { return SafeDir(dir); }
+
+void FX_MissileFlight(const centity_t *cent, vec3_t u) {
+    VectorClear(u);
+    if (cent)
+        VectorCopy(cent->gent ? cent->gent->state.pos.trDelta : cent->currentState.pos.trDelta, u);
+    if (!(VectorNormalize(u) > 0))
+        VectorSet(u, 0, 0, 1);
+}
+
+void FX_TowardViewer(const vec3_t origin, vec3_t u) {
+    VectorSubtract(cg.refdef.viewOrigin, origin, u);
+    if (!(VectorNormalize(u) > 0))
+        VectorSet(u, 0, 0, 1);
+}
+
+void FX_WeaponHitSound(int weapon, const vec3_t origin, bool alt) {
+    if (weapon < 0 || weapon >= WP_NUM_WEAPONS)
+        return;
+    const int sfx = alt ? cgWeapons[weapon].altMissileHitSound : cgWeapons[weapon].missileHitSound;
+    if (sfx)
+        cgi_StartSound(origin, WORLD_ENTITY, 0, sfx);
+}
+
+localEntity *FX_ModelExplosion(const vec3_t origin, const vec3_t dir, const char *shader, int msec, float scale) {
+    return CG_MakeExplosion(origin, dir, cgi_LoadModel("models/weaphits/explosion.md3"), 6, cgi_LoadShader(shader),
+                            msec, scale, 0);
+}
+
+void FX_ExplosionLight(localEntity *le, float intensity, float r, float g, float b, bool flag) {
+    if (!le)
+        return;
+    if (flag)
+        le->ref.renderFlags |= 0x40;
+    le->light = intensity;
+    VectorSet(le->lightColor, r, g, b);
+}
+
+bool FX_MovedSince(const vec3_t now, const vec3_t then, vec3_t dir, float *length) {
+    VectorSubtract(now, then, dir);
+    const float L = VectorLength(dir);
+    *length = 0;
+    if (!std::isfinite(L))
+        return false;
+    *length = L;
+    if (L > 0)
+        VectorScale(dir, 1 / L, dir);
+    return true;
+}

@@ -62,7 +62,7 @@ static void (*const thinkTable[115])(gentity *) = {
     /*  53 */ fx_transporter_stream_think,
     /*  54 */ G_UsableRearmThink,
     /*  55 */ G_DLightFollowThink,
-    /*  56 */ fx_smoke_puff_think,
+    /*  56 */ smoke_link,
     /*  57 */ stream_link,
     /*  58 */ fx_electrical_explosion_think,
     /*  59 */ fx_surface_explosion_think,

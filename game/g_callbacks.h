@@ -23,7 +23,7 @@ void fx_psycho_jism_burst_think(gentity *self);
 void fx_cooking_steam_think(gentity *self);
 void fx_laser_think(gentity *self);
 void fx_transporter_stream_think(gentity *self);
-void fx_smoke_puff_think(gentity *self);
+void smoke_link(gentity *self);
 void stream_link(gentity *self);
 void fx_electrical_explosion_think(gentity *self);
 void fx_surface_explosion_think(gentity *self);

@@ -25,6 +25,21 @@ extern char levelSoundSets[MAX_SOUND_SETS][MAX_QPATH];   // brush-model sound se
 extern int numLevelSoundSets;
 extern int numBoltOnDefs;
 
+// One bolt-on definition of "ext_data/boltOns.cfg"; the client game places the model by it.
+enum { MAX_BOLTON_DEFS = 64 };
+struct boltOnDef_t {
+    char name[32];
+    int modelIndex;          // model configstring index
+    float scale[3];          // percent per axis, 100 unchanged
+    float tint[3];
+    int alpha;
+    int targetModel;         // which model of the carrier: 0 legs, 1 torso, 2 head, 3 weapon (0..7 read)
+    char targetTag[20];
+    float angleOffsets[3];   // pitch, yaw, roll relative to the tag
+    float originOffset[3];   // along the tag's three axes
+};
+extern boltOnDef_t boltOnDefs[MAX_BOLTON_DEFS];
+
 // ---- entities (g_utils.cpp, g_callbacks.cpp)
 gentity *G_FindByField(gentity *from, char *gentity::*field, const char *text);
 void G_FireTargets(gentity *self, gentity *activator);

@@ -98,12 +98,17 @@ boltOnSlot_t *CurrentBoltOnSlot(gentity *ent) {
 void G_BoltOnCommand() {
     gentity *player = &gameEntities[0];
     const char *sub = Arg(1);
+    const char *name = Arg(2);
+    // A name typed at the console that no definition has is reported; it does not end the level
+    // as a broken NPC or script file does.
+    const bool known = name[0] && G_FindBoltOnDef(name) >= 0;
+    if (name[0] && !known && (!Q_stricmp(sub, "add") || !Q_stricmp(sub, "remove")))
+        G_PrintToConsole("ERROR: Unknown boltOn name: %s!\n", name);
     if (Q_stricmp(sub, "add") == 0) {
-        const char *name = Arg(2);
-        player->boltOnCount = name[0] ? G_AttachBoltOn(player, name) : MAX_BOLTON_SLOTS;
+        player->boltOnCount = known ? G_AttachBoltOn(player, name) : MAX_BOLTON_SLOTS;
     } else if (Q_stricmp(sub, "remove") == 0) {
-        if (Arg(2)[0])
-            G_DetachBoltOn(player, Arg(2));
+        if (known)
+            G_DetachBoltOn(player, name);
     } else if (Q_stricmp(sub, "frame") == 0) {
         if (boltOnSlot_t *slot = CurrentBoltOnSlot(player)) {
             slot->startFrame = slot->frame;

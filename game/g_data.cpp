@@ -1,6 +1,7 @@
 // The item, info-string, objective and tactical data files of "ext_data". Faults in them are
 // warnings that name the file and line, and the reading goes on; only the spawn code's lookup of
 // an unknown info-string name stops the level.
+#include "game/g_cmds.h"
 #include "game/g_data.h"
 #include "game/g_local.h"
 #include "shared/q_string.h"
@@ -276,15 +277,33 @@ void ParseBlocks(const char *text, const dataKey_t *keys, const char *badKeyWarn
 }
 
 // Pairs of a name (only its place counts) and a text on the name's line; false at the end.
-bool NextPair(const char **text, const char **value) {
+// One pair of objectives.dat or tactical.dat: the name token (which scripts use to name the entry)
+// and its text, both pooled.
+bool NextPair(const char **text, const char **name, const char **value) {
     if (!*text)
         return false;
-    const char *name = Com_ReadToken(text, qtrue);
-    if (!name[0] && !*text)
+    const char *token = Com_ReadToken(text, qtrue);
+    if (!token[0] && !*text)
         return false;
+    *name = G_PoolString(token);
     *value = G_PoolString(Com_ReadToken(text, qfalse));
     return true;
 }
+
+// Scripts name objectives and tactical notes by the name token of their pair; a name no pair
+// gave is none of them.
+int NameOfPair(const char *const *names, int count, const char *name) {
+    if (!name || !name[0])
+        return -1;
+    for (int i = 0; i < count; i++)
+        if (names[i] && !Q_stricmp(names[i], name))
+            return i;
+    return -1;
+}
+
+const char *objectiveNames[NUM_OBJECTIVE_TEXTS];
+const char *extraObjectiveNames[NUM_EXTRA_OBJECTIVE_TEXTS];
+const char *tacticalNames[NUM_TACTICAL_TEXTS];
 
 } // namespace
 
@@ -311,16 +330,23 @@ void G_ReadObjectivesFile() {
         text = "?";
     for (int i = 0; i < MAX_EXTRA_OBJECTIVES; i++)
         extraObjectiveTexts[i] = "?";
+    for (const char *&pairName : objectiveNames)
+        pairName = nullptr;
+    for (const char *&pairName : extraObjectiveNames)
+        pairName = nullptr;
     char name[MAX_QPATH];
     char *buffer = LoadDataFile("ext_data/objectives", name);
     if (!buffer)
         return;
-    const char *cursor = buffer, *value;
-    for (int j = 0; NextPair(&cursor, &value); j++) {
-        if (j < NUM_OBJECTIVE_TEXTS)
+    const char *cursor = buffer, *pairName, *value;
+    for (int j = 0; NextPair(&cursor, &pairName, &value); j++) {
+        if (j < NUM_OBJECTIVE_TEXTS) {
             objectiveTexts[j] = value;
-        else
+            objectiveNames[j] = pairName;
+        } else {
             extraObjectiveTexts[j - NUM_OBJECTIVE_TEXTS] = value;
+            extraObjectiveNames[j - NUM_OBJECTIVE_TEXTS] = pairName;
+        }
         if (j == NUM_OBJECTIVE_TEXTS + NUM_EXTRA_OBJECTIVE_TEXTS - 1) {
             G_PrintToConsole("^3WARNING: Too many objectives in ext_dat/objectives.dat\n");
             break;
@@ -333,19 +359,21 @@ void G_ReadTacticalFile() {
     for (int i = 0; i < NUM_TACTICAL_TEXTS; i++) {
         tacticalFlags[i] = 0;
         tacticalTexts[i] = "?";
+        tacticalNames[i] = nullptr;
     }
     char name[MAX_QPATH];
     char *buffer = LoadDataFile("ext_data/tactical", name);
     if (!buffer)
         return;
-    const char *cursor = buffer, *value;
-    for (int j = 0; NextPair(&cursor, &value); j++) {
+    const char *cursor = buffer, *pairName, *value;
+    for (int j = 0; NextPair(&cursor, &pairName, &value); j++) {
         if (j == NUM_TACTICAL_TEXTS) {
             G_PrintToConsole("^3WARNING: Too many tactical strings in ext_dat/tactical.dat\nShould be %d\n",
                              NUM_TACTICAL_TEXTS);
             break;
         }
         tacticalTexts[j] = value;
+        tacticalNames[j] = pairName;
     }
     gameImports.FreeWholeFile(buffer);
 }
@@ -355,6 +383,12 @@ void G_LoadItemData() { G_ReadItemsFile(); }
 void G_LoadInfoStrings() { G_ReadInfoStringsFile(); }
 void G_LoadObjectiveData() { G_ReadObjectivesFile(); }
 void G_LoadTacticalData() { G_ReadTacticalFile(); }
+
+int G_MissionObjectiveByName(const char *name) { return NameOfPair(objectiveNames, NUM_OBJECTIVE_TEXTS, name); }
+int G_SpecialObjectiveByName(const char *name) {
+    return NameOfPair(extraObjectiveNames, MAX_EXTRA_OBJECTIVES, name);
+}
+int G_TacticalByName(const char *name) { return NameOfPair(tacticalNames, NUM_TACTICAL_TEXTS, name); }
 
 int G_InfoStringIndex(const char *name) {
     const int index = NameIndex(infoItemNames, NUM_INFO_STRINGS, name ? name : "");

@@ -160,6 +160,9 @@ void G_MoverFrame(gentity *ent);   // the per-tick run of every ET_MOVER (g_move
 // bolt-ons
 void G_LoadBoltOns();
 void G_EmptyBoltOnSlots(gentity *ent);
+void G_ClearBoltOnSlot(boltOnSlot_t *slot);
+int G_BoltOnIndex(const char *name);      // drops the level when the name is not defined
+int G_FindBoltOnDef(const char *name);    // -1 when the name is not defined
 // path animation and reference tags
 void G_RunPathAnimation(gentity *ent);
 void RefTag_FreeAll();

@@ -3,6 +3,7 @@
 #include "game/g_save.h"
 #include "game/g_local.h"
 #include "game/g_save_layout.h"
+#include "game/g_mover.h"
 #include "cgame/cg_game.h"
 #include "npc/npc_services.h"
 #include "script/q3_interface.h"
@@ -297,6 +298,20 @@ void WriteEntity(int index) {
         gameImports.WriteSaveChunk(ID_PARM, ent->parms, SAVE_PARMS_SIZE);
 }
 
+// A slot names a row of the bolt-on file this level read; a save made with another file can name
+// a row it no longer has, which is emptied rather than handed to the client game.
+void RefuseUnknownBoltOns(gentity *ent, int index) {
+    const int count = ent->client ? MAX_BOLTON_SLOTS : 1;
+    boltOnSlot_t *slots = ent->client ? ent->client->boltOnSlots : &ent->boltOn;
+    for (int i = 0; i < count; i++) {
+        if (slots[i].index == BOLTON_EMPTY || (slots[i].index >= 0 && slots[i].index < numBoltOnDefs))
+            continue;
+        G_PrintToConsole("G_ReadLevel: entity %d bolt-on slot %d names definition %d of %d; emptied\n", index, i,
+                         slots[i].index, numBoltOnDefs);
+        G_ClearBoltOnSlot(&slots[i]);
+    }
+}
+
 void ReadEntity(int index) {
     gentity *slot = &gameEntities[index];
     gentity scratch;
@@ -329,6 +344,13 @@ void ReadEntity(int index) {
     gameImports.UnlinkFromWorld(slot);
     Q3_ReleaseEntityScripts(slot);
     *slot = scratch;
+    // A sound handle is only good for the library that looked it up: a moving mover asks its
+    // sound set for the loop again.
+    if (slot->state.eType == ET_MOVER && slot->state.loopSound > 0) {
+        const int handle = CG_MoverSetSound(slot->soundSet ? slot->soundSet : "", MOVER_SOUND_LOOP);
+        slot->state.loopSound = handle == -1 ? 0 : handle;
+    }
+    RefuseUnknownBoltOns(slot, index);
     if (slot->linked) {
         slot->linked = 0;
         gameImports.LinkIntoWorld(slot);

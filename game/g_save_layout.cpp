@@ -80,7 +80,7 @@ constexpr saveField_t npcInfoFields[] = {
     SAVE_POINTERS(npcInfo_t, eventOwner, coverTarg),
     SAVE_WORDS(npcInfo_t, goalState, goalState),
     SAVE_POINTERS(npcInfo_t, tempGoal, greetEnt),
-    SAVE_WORDS(npcInfo_t, senses, senses),
+    SAVE_WORDS(npcInfo_t, angleLockTime, senses),
     SAVE_POINTERS(npcInfo_t, sayTarg, sayTarg),
     SAVE_WORDS(npcInfo_t, shortState, shortState),
     SAVE_SHORTS(npcInfo_t, shortFields, shortFields),
@@ -88,7 +88,7 @@ constexpr saveField_t npcInfoFields[] = {
     SAVE_BYTES(npcInfo_t, byteState, byteState),
     SAVE_WORDS(npcInfo_t, tailWords, tailWords),
     SAVE_BYTES(npcInfo_t, lastMove, lastMove),
-    SAVE_WORDS(npcInfo_t, timers, turnScale),
+    SAVE_WORDS(npcInfo_t, timers, formationSlot),
 };
 
 // The alert records alternate six words and an owner pointer, so their rows are generated.
@@ -171,7 +171,7 @@ static_assert([] {
 #define GNPC_AT(field, disk) (SaveLayout_DiskOffset(gnpcLayout::pieces, offsetof(npcInfo_t, field)) == (disk))
 static_assert(GNPC_AT(touchedByPlayer, 4) && GNPC_AT(aimingBeam, 32) && GNPC_AT(desiredSpeed, 36) &&
               GNPC_AT(eventOwner, 184) && GNPC_AT(coverTarg, 188) && GNPC_AT(tempGoal, 200) &&
-              GNPC_AT(goalEntity, 204) && GNPC_AT(greetEnt, 228) && GNPC_AT(senses, 232) && GNPC_AT(sayTarg, 484) &&
+              GNPC_AT(goalEntity, 204) && GNPC_AT(greetEnt, 228) && GNPC_AT(angleLockTime, 232) && GNPC_AT(sayTarg, 484) &&
               GNPC_AT(shortState, 488) && GNPC_AT(byteStateWords, 508) && GNPC_AT(byteState, 560) &&
               GNPC_AT(tailWords, 564) && GNPC_AT(lastMove, 576) && GNPC_AT(timers, 580),
               "GNPC disk offsets");

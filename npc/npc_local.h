@@ -3,6 +3,9 @@
 // spawning. The rest of the game library sees npc/npc_services.h only.
 #pragma once
 #include "npc/npc_services.h"
+#include "npc/npc_combat.h"
+#include "npc/npc_senses.h"
+#include "npc/npc_spots.h"
 #include "bg/bg_animation.h"
 #include "shared/bg_public.h"
 #include "game/g_player.h"
@@ -21,18 +24,9 @@ inline float NPC_DistanceSquared(const vec3_t a, const vec3_t b) {
 inline int NPC_AngleToShort(float degrees) { return int(degrees * 65536.0f / 360.0f) & 65535; }
 
 // ---- the NPC being processed (npc_main.cpp); valid only while one NPC thinks
-extern gentity *g_npc;
-extern npcInfo_t *g_npcInfo;
-extern gameClient_t *g_npcClient;
-extern usercmd g_npcCmd;
-extern int g_enemyVisibility;   // senseLevel_t of the enemy as the AI last judged it
-
 void NPC_SetCurrent(gentity *ent);
 void NPC_SaveCurrent();
 void NPC_RestoreCurrent();
-
-// Behaviour-set scripts the think runs, by behaviorSetId_t.
-enum { BSET_AWAKE = 4, BSET_ATTACK = 6, BSET_DELAYED = 12 };
 
 // usercmd.buttons the AI sets beside attack, walk and alternate attack.
 enum { BUTTON_LEAN = 0x20, BUTTON_CAREFUL = BUTTON_6 };
@@ -51,7 +45,6 @@ enum { NPCAI_LEADER_REPLY = 0x80, NPCAI_LOST_ENEMY_GOAL = 0x2000, NPCAI_MELEE_TO
 enum : unsigned {
     SVF_NPC = 0x4,
     SVF_PRECACHE_NPC = 0x800,
-    SVF_ENEMY_LOCKED = 0x40000,
     SVF_NO_BASIC_SOUNDS = 0x10000000,
     SVF_NO_COMBAT_SOUNDS = 0x20000000,
     SVF_NO_EXTRA_SOUNDS = 0x40000000,
@@ -63,8 +56,7 @@ enum { EF_NODRAW_ENTITY = 0x80, EF_NPC_PLACED = 2, EF_BEAM_FADE_IN = 0x100000, E
        EF_HUNTERSEEKER = int(0x80000000u) };
 
 // The teams by number (gameClient_t.playerTeam); the words are teamNameTable's.
-enum { TEAM_FREE = 0, TEAM_KRALVANS = 4, TEAM_TARKESH = 5, TEAM_BRINOR = 6, TEAM_IMPERIAL = 8,
-       TEAM_DREADNOUGHT = 11, TEAM_PLAYER_NOT_VALID = 14, NUM_TEAM_WORDS = 15 };
+enum { TEAM_FREE = 0, TEAM_TARKESH = 5, TEAM_BRINOR = 6, TEAM_DREADNOUGHT = 11, TEAM_PLAYER_NOT_VALID = 14, NUM_TEAM_WORDS = 15 };
 extern const char *const teamNameTable[NUM_TEAM_WORDS];
 
 enum npcRace_t { RACE_NONE, RACE_HUMAN, RACE_OMBRIX, RACE_TARKESH, RACE_GHEDRIN, RACE_BRINOR, RACE_VELQUOR,
@@ -127,16 +119,10 @@ extern const struct bStateName_t { const char *name; int value; } bStateNames[2 
 
 // ---- what the think calls of the senses, turning, goals, combat, squads and the behaviours
 // (their own modules)
-bool NPC_UpdateAngles(bool doPitch, bool doYaw);
-bool NPC_CheckLookTarget(gentity *ent);
 void NPC_SyncPathAnimState();
 void NPC_ClearGoal();
-void NPC_LoseEnemy();
-gentity *NPC_FindAlly(int checkFacing, int excludeLeader, int checkMotion, float radius);
 void NPC_SquadReply(gentity *npc, gentity *addressee, int code);
 float NPC_ShootRangeSquared(gentity *ent);
-int NPC_PainFuncFor(gentity *ent);
-int NPC_TouchFuncFor(gentity *ent);
 void NPC_GhedrinAlphaPrecache();
 void FX_DrawDebugBox(const vec3_t mins, const vec3_t maxs, const vec3_t colour, float alpha);
 void FX_DrawDebugLine(const vec3_t start, const vec3_t end, const vec3_t colour, float alpha);

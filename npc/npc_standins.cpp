@@ -3,6 +3,9 @@
 // navigation. Behaviour and navigation come with the module itself; until then each entry leaves
 // its entity as it is, there is no graph to read or write and no NPC to think.
 #include "npc/npc_services.h"
+#include "npc/npc_combat.h"
+#include "npc/npc_senses.h"
+#include "npc/npc_spots.h"
 #include "game/g_callbacks.h"
 #include "game/g_cgame.h"
 #include "npc/npc_local.h"
@@ -26,7 +29,6 @@ void SP_waypoint_navgoal_8(gentity *ent) {}
 void SP_waypoint_navgoal_4(gentity *ent) {}
 void SP_waypoint_navgoal_2(gentity *ent) {}
 void SP_waypoint_navgoal_1(gentity *ent) {}
-void SP_point_combat(gentity *ent) {}
 
 // ---- services of the server game
 void NAV_ClearSquadPaths() {}
@@ -38,19 +40,25 @@ void NAV_LoadSquadPaths(const char *mapName, int checksum) {}
 void NAV_FreeGraph() {}
 void NAV_TrackPlayerNode() {}
 void NAV_DrawDebug() {}
-void NPC_ClearAlerts() { level.numAlertEvents = 0; }
 void NPC_RespondToUser(gentity *npc, gentity *user) {}
 
-// ---- what the script system sets and reads of NPCs: no name is a state or a team, no field
-// holds a value, no goal or look target is taken. These are weak: the glue's tests record them.
+// ---- what the script system sets and reads of NPCs: no name is a state or a team, no goal is
+// taken; the fields hold what was set last, by entity number, for the senses and turning to read.
+// These are weak: the glue's tests record them.
 #define KV_STANDIN __attribute__((weak))
+namespace {
+double standinFields[MAX_GENTITIES][NPCF_NUM_FIELDS];
+}
 KV_STANDIN int NPC_BStateForName(const char *name) { return -1; }
 KV_STANDIN int NPC_TeamForName(const char *name) { return -1; }
-KV_STANDIN double NPC_GetScriptField(const gentity *ent, npcScriptField_t field) { return 0.0; }
-KV_STANDIN void NPC_SetScriptField(gentity *ent, npcScriptField_t field, double value) {}
+KV_STANDIN double NPC_GetScriptField(const gentity *ent, npcScriptField_t field) {
+    return ent && unsigned(field) < NPCF_NUM_FIELDS ? standinFields[ent->state.number & (MAX_GENTITIES - 1)][field] : 0.0;
+}
+KV_STANDIN void NPC_SetScriptField(gentity *ent, npcScriptField_t field, double value) {
+    if (ent && unsigned(field) < NPCF_NUM_FIELDS)
+        standinFields[ent->state.number & (MAX_GENTITIES - 1)][field] = value;
+}
 KV_STANDIN void NPC_SetGoalPoint(gentity *npc, const vec3_t point, int radius, int isNavGoal) {}
-KV_STANDIN void NPC_SetLookTarget(gentity *ent, int target, int endTime) {}
-KV_STANDIN void NPC_ClearLookTarget(gentity *ent) {}
 KV_STANDIN void NPC_CreateFormation(gentity *leader) {}
 KV_STANDIN int NAV_NearestNodeForEntity(gentity *ent) { return -1; }
 KV_STANDIN void NPC_BeginSearch(gentity *npc, int node) {}
@@ -59,19 +67,10 @@ KV_STANDIN void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float 
 // ---- what the NPC think, spawning and the classes call of the NPC code still to come: turning
 // and look targets, goals, combat, squads, the pain and touch reactions, and every behaviour.
 // Until each comes, an NPC faces where it faces, has no goal and no ally, and stands in its state.
-KV_STANDIN bool NPC_UpdateAngles(bool, bool) { return true; }
-KV_STANDIN bool NPC_CheckLookTarget(gentity *) { return false; }
 KV_STANDIN void NPC_SyncPathAnimState() {}
 KV_STANDIN void NPC_ClearGoal() {}
-KV_STANDIN void NPC_LoseEnemy() {
-    if (g_npc)
-        NPC_DropEnemy(g_npc);
-}
-KV_STANDIN gentity *NPC_FindAlly(int, int, int, float) { return nullptr; }
 KV_STANDIN void NPC_SquadReply(gentity *, gentity *, int) {}
 KV_STANDIN float NPC_ShootRangeSquared(gentity *) { return 1048576.0f; }
-KV_STANDIN int NPC_PainFuncFor(gentity *) { return 3; }
-KV_STANDIN int NPC_TouchFuncFor(gentity *) { return 12; }
 KV_STANDIN void NPC_GhedrinAlphaPrecache() {}
 KV_STANDIN void NPC_StateDefault() {}
 KV_STANDIN void NPC_StateRun() {}
@@ -120,3 +119,20 @@ KV_STANDIN void NPC_BehaviorHarvester(int state) { NPC_RunBehaviorState(state); 
 KV_STANDIN void NPC_BehaviorReaver(int state) { NPC_RunBehaviorState(state); }
 KV_STANDIN void NPC_BehaviorAvatar(int state) { NPC_RunBehaviorState(state); }
 KV_STANDIN void NPC_BehaviorGulvarin(int state) { NPC_RunBehaviorState(state); }
+
+// ---- what the senses, spots and enemy choice use of aiming and behaviours
+// every enemy is within the shooting range
+KV_STANDIN bool NPC_EnemyTooFar(gentity *enemy, bool check, float distSquared) { return false; }
+KV_STANDIN void NPC_LoseEnemy() { NPC_DropEnemy(g_npc); }
+KV_STANDIN void NPC_Printf(int level, const char *fmt, ...) {}
+// a shot is clear when a trace from the viewer's weapon reaches the target's origin spot
+KV_STANDIN bool NPC_ClearShotTo(gentity *target, gentity *viewer) {
+    if (!target || !viewer)
+        return false;
+    vec3_t muzzle, at;
+    G_GetEntitySpot(viewer, SPOT_WEAPON, muzzle);
+    G_GetEntitySpot(target, SPOT_ORIGIN, at);
+    traceResult_t tr;
+    gameImports.TraceMove(&tr, muzzle, nullptr, nullptr, at, viewer->state.number, MASK_SHOT);
+    return tr.entityNum == target->state.number;
+}

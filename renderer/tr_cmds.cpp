@@ -132,15 +132,21 @@ void RE_UploadCinematic(int w, int h, int cols, int rows, const byte *data, int 
         R_Error(ERR_FATAL, "%s", tr.backend->Error());
 }
 
+static bool R_IsPowerOfTwo(int side) { return side > 0 && (side & (side - 1)) == 0; }
+
 void RE_StretchRaw(int x, int y, int w, int h, int cols, int rows, const byte *data, int client, qboolean dirty) {
     if (!tr.registered)
         return;
+    if (!R_IsPowerOfTwo(cols) || !R_IsPowerOfTwo(rows))
+        R_Error(ERR_DROP, "%s(): size not a power of 2: %i by %i", "RE_StretchRaw", cols, rows);
     RE_UploadCinematic(w, h, cols, rows, data, client, dirty);
     if (client < 0 || client >= MAX_VIDEO_HANDLES || !tr.scratch[client] || !tr.scratch[client]->vk)
         return;
     const byte white[4] = { 255, 255, 255, 255 };
+    // Sampled half a texel inside each edge, so the filter never blends in the opposite edge.
+    const float s0 = 0.5f / float(cols), t0 = 0.5f / float(rows);
     drawVert_t v[4];
-    R_Quad2D(v, float(x), float(y), float(w), float(h), 0, 0, 1, 1, white);
+    R_Quad2D(v, float(x), float(y), float(w), float(h), s0, t0, 1.0f - s0, 1.0f - t0, white);
     vkWorldVertex_t out[4];
     for (int i = 0; i < 4; i++) {
         out[i] = vkWorldVertex_t{};

@@ -328,25 +328,6 @@ bool Q3_StartScript(gentity *ent, const char *path) {
     return true;
 }
 
-// A behaviour-set slot names either a behaviour state for an NPC to take up or a script under the
-// script folder for the entity's own sequencer to run.
-void G_RunBehaviorSetScript(gentity *ent, int bset) {
-    if (!ent || bset < 0 || bset >= int(sizeof ent->behaviorSet / sizeof ent->behaviorSet[0]))
-        return;
-    const char *name = ent->behaviorSet[bset];
-    if (!name || !name[0])
-        return;
-    const int state = ent->NPC ? NPC_BStateForName(name) : -1;
-    if (state >= 0) {
-        ent->NPC->behaviorState = state;
-        return;
-    }
-    Q3_LogMessage(Q3_LOG_INFO, "%s attempting to run behaviour set %d (%s)\n", Q3_TargetName(ent), bset, name);
-    char path[MAX_SCRIPT_NAME];
-    Com_sprintf(path, sizeof path, "%s/%s", SCRIPT_FOLDER, name);
-    Q3_StartScript(ent, path);
-}
-
 // ---- the precache walk
 
 namespace {

@@ -248,7 +248,8 @@ struct gameClient_t {
     float hideRange;
     vec3_t hideDir;
     int fireDelay;
-    int senseWords[2];
+    int lookTargetTime;      // level time the look target lapses after; 0 never
+    int senseWords[1];
     byte senseBytes[32];
     int senseState[16];
     char senseText[64];
@@ -329,7 +330,17 @@ struct npcInfo_t {
     gentity *captureGoal;
     gentity *defendEnt;
     gentity *greetEnt;
-    int senses[63];
+    int angleLockTime;       // until this level time the view turns to the locked angles
+    float turnScale;         // 0: turn at the yaw speed; else the yaw speed x turnScale / 6
+    vec3_t aimAngles;        // where the weapon points; all zero: along the view
+    int aimJitterUntil;      // level time the aim error is drawn again after
+    float yawJitter;
+    float pitchJitter;
+    vec3_t aimOffset;
+    int nextSpeechTime;      // no voice event before this level time
+    int heldCombatPoint;     // index + 1 of the combat point this NPC holds; 0 none
+    int lostSightCount;      // updates in a row the enemy could not be shot
+    int senses[49];
     gentity *sayTarg;
     int shortState[3];
     short shortFields[3];
@@ -338,15 +349,22 @@ struct npcInfo_t {
     byte byteState;
     int tailWords[3];
     signed char lastMove[3]; // forward, right, up of the last command
-    int timers[2];
+    int timers[3];
     int attackHoldTime;      // how long an attack is held once started
     int attackHoldUntil;
     int nextGreetTime;
     int leaderReplyTime;
     int formationSlot;
-    int turnScale;
 };
 static_assert(sizeof(npcInfo_t) == 680, "NPC record");
+
+// A firing position a map marks with "point_combat".
+struct combatPoint_t {
+    vec3_t origin;
+    int flags;               // the spawnflags: its kinds 0x1, 0x2, 0x4 and 0x8
+    int occupied;            // 0 free, 1 held by an NPC
+};
+enum { MAX_COMBAT_POINTS = 256 };
 
 // One sight or sound alert of this tick.
 struct alertEvent_t {
@@ -372,7 +390,9 @@ struct levelState_t {
     alertEvent_t alertEvents[MAX_ALERT_EVENTS];
     int numAlertEvents;
     int squadState[128];     // NPC and squad state saved with the level
-    int npcLevelState[1667]; // combat points, navigation debug and other unsaved NPC state
+    int npcLevelState[386];  // navigation debug and other unsaved NPC state
+    combatPoint_t combatPoints[MAX_COMBAT_POINTS];   // rebuilt whenever the map's entities spawn
+    int numCombatPoints;
     char spawnTarget[64];
 };
 static_assert(sizeof(levelState_t) == 8376, "level record");

@@ -5,6 +5,7 @@
 
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
+#include "ui/ui_playermodel.h"
 #include "ui/ui_settings.h"
 #include "ui/ui_text.h"
 #include "ui/ui_weapons.h"
@@ -776,11 +777,79 @@ void Controls_AnimateWaitLights() {
     }
 }
 
-// The model preview waits for the player-model display; until then the pose is kept so that the
-// display picks it up, and the preview draws nothing.
-void Controls_InitPreview() { Controls_SetPreviewPose(0); }
-void Controls_DrawPreview(menuItem_t *) {}
-void Controls_SetPreviewPose(int pose) { controls.pose = pose < 0 || pose > 25 ? 0 : pose; }
+namespace {
+
+// What the preview model acts out for a row: every pose starts from the first (standing, no
+// weapon, facing 195) and changes what it names.
+struct previewPose_t {
+    int legs, torso;
+    float viewPitch, viewYaw, moveYaw;
+    int weapon;
+    int extra;
+};
+
+previewPose_t PoseValues(int pose) {
+    previewPose_t p{ BOTH_STAND1, BOTH_STAND1, 0, 195, 195, -1, 0 };
+    switch (pose) {
+    case 1: p.legs = p.torso = BOTH_RUN1; break;
+    case 2: p.legs = p.torso = BOTH_WALK1; break;
+    case 3: p.legs = LEGS_RUNBACK1; break;
+    case 4: p.legs = p.torso = BOTH_JUMP1; break;
+    case 5: p.legs = p.torso = BOTH_CROUCH1IDLE; break;
+    case 6: p.legs = BOTH_WALK1; p.moveYaw = 285; break;
+    case 7: p.legs = BOTH_WALK1; p.moveYaw = 105; break;
+    case 8: p.viewYaw = 285; break;
+    case 9: p.viewYaw = 105; break;
+    case 10: p.viewPitch = -45; break;
+    case 11: p.viewPitch = 45; break;
+    case 22: p.torso = BOTH_ATTACK1; break;
+    case 23: p.torso = BOTH_GESTURE1; break;
+    case 24: p.legs = p.torso = BOTH_DEATH1; p.weapon = 0; break;
+    case 25: p.extra = 1; break;
+    default:
+        if (pose >= 12 && pose <= 21)
+            p.weapon = pose - 11;
+        break;
+    }
+    return p;
+}
+
+uiPlayerInfo_t previewModel;
+char previewLegs[64], previewHead[64];
+
+void LoadPreviewModel() {
+    ui.CvarStringToBuffer("legsmodel", previewLegs, sizeof previewLegs);
+    ui.CvarStringToBuffer("headmodel", previewHead, sizeof previewHead);
+    UI_PlayerDisplaySetModel(&previewModel, previewLegs, previewHead);
+}
+
+} // namespace
+
+void Controls_InitPreview() {
+    previewModel = uiPlayerInfo_t{};
+    LoadPreviewModel();
+    Controls_SetPreviewPose(0);
+}
+
+void Controls_DrawPreview(menuItem_t *item) {
+    char legs[64], head[64];
+    ui.CvarStringToBuffer("legsmodel", legs, sizeof legs);
+    ui.CvarStringToBuffer("headmodel", head, sizeof head);
+    if (strcmp(legs, previewLegs) != 0 && strcmp(head, previewHead) != 0) {
+        LoadPreviewModel();
+        Controls_SetPreviewPose(controls.pose);
+    }
+    const menuBitmap_t *preview = reinterpret_cast<const menuBitmap_t *>(item);
+    UI_PlayerDisplayDraw(float(item->x), float(item->y), float(preview->width), float(preview->height), &previewModel,
+                         uis.realtime / 2);
+}
+
+void Controls_SetPreviewPose(int pose) {
+    controls.pose = pose < 0 || pose > 25 ? 0 : pose;
+    const previewPose_t p = PoseValues(controls.pose);
+    const vec3_t view = { p.viewPitch, p.viewYaw, 0 }, move = { 0, p.moveYaw, 0 };
+    UI_PlayerDisplaySetState(&previewModel, p.legs, p.torso, view, move, p.weapon, p.extra);
+}
 
 void Controls_CacheWeaponModels() {
     for (int w = 1; w <= 12; w++) {

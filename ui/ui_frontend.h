@@ -42,9 +42,14 @@ void UI_OpenStudioSplash();
 void UI_OpenDemoScreens();
 void UI_SplashScreens_Cache();
 
+// The first-run set-up (gamma and languages), opened by the main menu until it is done.
+void UI_OpenSetupMenu();
+void UI_LanguageSpinEvent(menuItem_t *item, int event);
+int UI_SetupMenu_Key(int key);
+void UI_SetupMenu_Draw();
+
 // Menus the front end opens that live in modules of their own; each has a stand-in in
 // ui_frontend_standins.cpp until its module defines it.
-void UI_InitialSetupMenu();
 void UI_SettingsMenu();
 void UI_BiographiesMenu();
 void UI_SpaceMapMenu();

@@ -5,12 +5,7 @@
 
 #define UI_STANDIN __attribute__((weak))
 
-UI_STANDIN void UI_InitialSetupMenu() {
-    ui.AssignCvar("ui_initialsetup", "1");
-    UI_MainMenu();
-}
 UI_STANDIN void UI_BiographiesMenu() {}
 UI_STANDIN void UI_SpaceMapMenu() {}
 UI_STANDIN void UI_TourMenu() {}
-UI_STANDIN void UI_ModsMenu() {}
 UI_STANDIN void UI_LeaveDialog() {}

@@ -385,7 +385,7 @@ void UI_MainMenu() {
     mm.settingsTransition = false;
     UI_ShowCursor();
     if (ui.CvarFloatValue("ui_initialsetup") == 0) {
-        UI_InitialSetupMenu();
+        UI_OpenSetupMenu();
         return;
     }
     mainMenu.introTime = float(uis.realtime ? uis.realtime : 1);

@@ -410,6 +410,26 @@ void Cvar_Toggle_f() {
     Cvar_SetChecked(Cmd_Arg(1), Cmd_Arg(2), qfalse);
 }
 
+// cvar_restart: every cvar the user may set goes back to its default. Cvars the user created are
+// emptied and leave the configuration (their records stay: libraries may hold them).
+void Cvar_Restart_f() {
+    for (cvarEntry_t *entry : Table()) {
+        cvar_t *var = &entry->record;
+        if (var->flags & (CVAR_ROM | CVAR_INIT | CVAR_NORESTART))
+            continue;
+        if (var->flags & CVAR_USER_CREATED) {
+            var->flags &= ~CVAR_ARCHIVE;
+            ReplaceString(&var->latchedString, nullptr);
+            StoreValue(var, "");
+            continue;
+        }
+        ReplaceString(&var->latchedString, nullptr);
+        if (strcmp(var->string, var->resetString))
+            StoreValue(var, var->resetString);
+    }
+    archiveChanged = true;
+}
+
 // cvarlist [prefix]
 void Cvar_List_f() {
     const char *prefix = Cmd_Arg(1);
@@ -443,4 +463,5 @@ void Cvar_Init() {
     Cmd_AddCommand("reset", Cvar_Reset_f);
     Cmd_AddCommand("toggle", Cvar_Toggle_f);
     Cmd_AddCommand("cvarlist", Cvar_List_f);
+    Cmd_AddCommand("cvar_restart", Cvar_Restart_f);
 }

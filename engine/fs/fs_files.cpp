@@ -2,6 +2,7 @@
 #include "engine/fs/fs_local.h"
 
 #include "engine/common/common.h"
+#include "engine/common/cvar.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -194,11 +195,89 @@ int FS_WriteFile(const char *name, const void *buffer, int size) {
     return size;
 }
 
+namespace {
+
+// The first line of a mod folder's description.txt, or the folder's name.
+std::string ModDescription(const std::string &dir, const std::string &name) {
+    FILE *f = fopen((dir + "/description.txt").c_str(), "rb");
+    if (!f)
+        return name;
+    char line[256] = "";
+    const bool read = fgets(line, sizeof line, f) != nullptr;
+    fclose(f);
+    std::string text = read ? line : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    for (char &c : text)
+        if (static_cast<unsigned char>(c) < ' ')
+            c = ' ';
+    return text.empty() ? name : text;
+}
+
+bool HoldsPaks(const std::string &dir) {
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return false;
+    bool found = false;
+    while (const dirent *e = readdir(d)) {
+        const size_t n = strlen(e->d_name);
+        if (n > 4 && !strcasecmp(e->d_name + n - 4, ".pk3")) {
+            found = true;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+// "$modlist": one pair of zero-ended strings a game folder other than the base game that holds
+// pak archives, in the home and base paths (each name once): folder name, then description.
+int ListMods(char *buffer, int size) {
+    std::vector<std::pair<std::string, std::string>> mods;
+    std::unordered_set<std::string> seen;
+    for (const char *cvarName : { "fs_homepath", "fs_basepath" }) {
+        const cvar_t *root = Cvar_Find(cvarName);
+        if (!root || !root->string[0])
+            continue;
+        DIR *d = opendir(root->string);
+        if (!d)
+            continue;
+        std::vector<std::string> names;
+        while (const dirent *e = readdir(d))
+            names.emplace_back(e->d_name);
+        closedir(d);
+        std::sort(names.begin(), names.end());
+        for (const std::string &name : names) {
+            const std::string dir = std::string(root->string) + "/" + name;
+            if (name[0] == '.' || !Q_stricmp(name.c_str(), kBaseGame) || !FS_IsSafeName(name.c_str()) ||
+                !seen.insert(FS_LowerCase(name.c_str())).second || !HoldsPaks(dir))
+                continue;
+            mods.emplace_back(name, ModDescription(dir, name));
+        }
+    }
+    int count = 0;
+    size_t used = 0;
+    for (const auto &[name, description] : mods) {
+        const size_t need = name.size() + 1 + description.size() + 1;
+        if (used + need > size_t(size))
+            break;   // a pair that does not fit whole is left out
+        memcpy(buffer + used, name.c_str(), name.size() + 1);
+        memcpy(buffer + used + name.size() + 1, description.c_str(), description.size() + 1);
+        used += need;
+        count++;
+    }
+    return count;
+}
+
+} // namespace
+
 int FS_ListFilesToBuffer(const char *path, const char *extension, char *buffer, int size) {
     FS_RequireInit();
     if (!buffer || size <= 0)
         return 0;
     buffer[0] = '\0';
+    if (path && !strcmp(path, "$modlist"))
+        return ListMods(buffer, size);
     std::string folder = path ? path : "";
     while (!folder.empty() && folder.back() == '/')
         folder.pop_back();

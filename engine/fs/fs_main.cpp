@@ -19,10 +19,9 @@
 std::vector<fsSearchPath_t> fs_searchPaths;
 std::string fs_homeGameDir;
 std::string fs_gameFolder;
+const char *const kBaseGame = "baseKV";
 
 namespace {
-
-const char *const kBaseGame = "baseKV";
 
 // Deflate never packs more than about 1032 bytes of output into one byte of input; an entry
 // that claims more is lying, and believing it would make us allocate for a size that cannot come.
@@ -254,15 +253,23 @@ void FS_InitFilesystem() {
     }
 
     Com_PrintMessage("----- FS_InitFilesystem -----\n");
+    // A mod lies over the base game: its own files are found first, the base game's after them.
+    // Files are written to the mod's folder.
     fs_homeGameDir.clear();
-    if (homePath->string[0]) {
+    auto addGameFolder = [&](const std::string &folder) {
+        if (homePath->string[0]) {
+            fsSearchPath_t sp;
+            sp.dir = std::string(homePath->string) + "/" + folder;
+            fs_searchPaths.push_back(std::move(sp));
+        }
+        if (basePath->string[0])
+            AddPaksOfFolder(std::string(basePath->string) + "/" + folder, folder);
+    };
+    if (homePath->string[0])
         fs_homeGameDir = std::string(homePath->string) + "/" + fs_gameFolder;
-        fsSearchPath_t sp;
-        sp.dir = fs_homeGameDir;
-        fs_searchPaths.push_back(std::move(sp));
-    }
-    if (basePath->string[0])
-        AddPaksOfFolder(std::string(basePath->string) + "/" + fs_gameFolder, fs_gameFolder);
+    addGameFolder(fs_gameFolder);
+    if (Q_stricmp(fs_gameFolder.c_str(), kBaseGame) != 0)
+        addGameFolder(kBaseGame);
 
     int files = 0;
     for (const fsSearchPath_t &sp : fs_searchPaths)

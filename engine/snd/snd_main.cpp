@@ -251,6 +251,11 @@ void MusicCommand() {
 
 void StopCommand() { S_StopAllPlayback(); }
 
+// The menus offer hardware 3-D sound; this mixer has none, so turning it on leaves s_usingA3D at 0
+// and the menu shows its failure message.
+void EnableA3DCommand() { Com_PrintMessage("3-D sound hardware is not available: using the base mixer\n"); }
+void DisableA3DCommand() { Cvar_Assign("s_usingA3D", "0"); }
+
 void StartSystem(int rate) {
     snd = soundSystem_t{};
     snd.initialised = true;
@@ -269,6 +274,8 @@ void StartSystem(int rate) {
     Cmd_AddCommand("s_stop", StopCommand);
     Cmd_AddCommand("stopsound", StopCommand);
     Cmd_AddCommand("music", MusicCommand);
+    Cmd_AddCommand("s_enable_a3d", EnableA3DCommand);
+    Cmd_AddCommand("s_disable_a3d", DisableA3DCommand);
 }
 
 }   // namespace
@@ -277,6 +284,7 @@ void S_Init() {
     if (snd.initialised)
         return;
     Cvar_Get("s_backend", "", CVAR_ROM);
+    Cvar_Get("s_usingA3D", "0", CVAR_ROM);
     const cvar_t *khz = Cvar_Get("s_khz", "44", CVAR_ARCHIVE | CVAR_LATCH);
     const cvar_t *openAL = Cvar_Get("s_useOpenAL", "0", CVAR_ARCHIVE | CVAR_LATCH);
     const int rate = khz->integer == 22 ? 22050 : 44100;
@@ -308,6 +316,8 @@ void S_Shutdown() {
     Cmd_DeleteCommand("s_stop");
     Cmd_DeleteCommand("stopsound");
     Cmd_DeleteCommand("music");
+    Cmd_DeleteCommand("s_enable_a3d");
+    Cmd_DeleteCommand("s_disable_a3d");
     CloseMusic();
     s_mixer = sndMixer_t{};
     S_SfxShutdown();

@@ -8,6 +8,7 @@
 #include "engine/common/keys.h"
 #include "engine/fs/fs.h"
 #include "engine/snd/snd.h"
+#include "host/client/cl_cin.h"
 #include "host/client/cl_console.h"
 #include "host/client/cl_scrn.h"
 #include "host/sp/sp_commands.h"
@@ -131,7 +132,7 @@ struct clientCommand_t {
 // program does not carry, so they are not registered.
 const clientCommand_t clientCommands[] = {
     { "vid_restart", CL_RestartVideo }, { "snd_restart", CL_SoundRestart_f }, { "disconnect", CL_Disconnect_f },
-    { "flexup", CL_FlexUp_f },          { "flexdown", CL_FlexDown_f },
+    { "flexup", CL_FlexUp_f },          { "flexdown", CL_FlexDown_f },      { "in_restart", IN_Reinit },
 };
 
 // ---- the renderer's imports
@@ -354,6 +355,7 @@ void CL_Startup() {
         Cvar_CheckRange(Cvar_Find(r.name), r.low, r.high, r.integral);
     for (const clientCommand_t &c : clientCommands)
         Cmd_AddCommand(c.name, c.function);
+    CIN_RegisterCommands();
 
     CL_InitRendererInterface();
     SCR_RegisterCvars();
@@ -393,6 +395,9 @@ void CL_FillRenderImports(render_import_t *ri) {
     ri->FS_FreeFile = FS_FreeFile;
     ri->FS_WriteFile = FS_WriteFile;
     ri->FileExistsInHome = RI_FileExistsInHome;
+    ri->CinematicUploadFrame = CIN_UploadFrame;
+    ri->CinematicPlay = CIN_PlayCinematic;
+    ri->CinematicAdvance = CIN_AdvanceCinematic;
     ri->RoundToInt = RI_RoundToInt;
     ri->IsMinimized = RI_IsMinimized;
     ri->CvarStringValue = RI_CvarString;
@@ -493,6 +498,7 @@ void CL_RunFrame(int msec) {
     CL_SetCGameTime();
     SCR_UpdateScreen();
     S_UpdateFrame();
+    CL_AdvanceMovie();
     Con_SlideConsole();
 
     if (deviceLossAttempts > 0 && ++deviceLossGoodFrames >= CL_DEVICE_LOSS_FORGET_FRAMES)   // 6
@@ -512,6 +518,9 @@ void CL_RestartVideo() {
         Com_PrintMessage("vid_restart deferred: settings saved, applied on next map load (SP game active)\n");
         return;
     }
+    // A new game folder (the mods menu) is taken before anything stops, so a refused one
+    // leaves the running subsystems as they are.
+    FS_ConditionalRestart();
     StopAllSounds();
     CL_StopUI();
     if (re.RE_Shutdown)
@@ -529,6 +538,7 @@ void CL_SetCGameTime() {
 }
 
 void CL_DropConnection(int showMainMenu) {
+    SCR_StopMovie();
     cls.state = CA_DISCONNECTED;
     if (showMainMenu && CL_MenuExists()) {
         if (UILibraryLoaded())
@@ -540,6 +550,7 @@ void CL_DropConnection(int showMainMenu) {
 }
 
 void CL_Shutdown() {
+    CIN_CloseAll();
     CL_StopUI();
     // The sound device's thread mixes from the sound system's memory: it stops here, before the
     // program's end frees that memory under it.

@@ -4,6 +4,7 @@
 #include "engine/common/common.h"
 #include "engine/common/cvar.h"
 #include "engine/common/keys.h"
+#include "host/client/cl_cin.h"
 #include "host/client/cl_console.h"
 #include "host/client/cl_main.h"
 #include "host/sp/sp_commands.h"
@@ -65,13 +66,16 @@ void DrawByConnectionState(int stereoFrame) {
         break;
     case CA_ACTIVE: {
         CL_DrawGameFrame(stereoFrame);
+        if (SCR_InGameMovieShowing())
+            SCR_DrawMovieFrame();
         const int mode = Cvar_IntValue("cl_flexibleDisplay");
         if (mode != 0)
             SCR_SetPlacement(mode <= 2 ? PLACE_CENTERED : mode == 3 ? PLACE_TOP_CENTER : PLACE_STRETCHED);
         break;
     }
     case CA_CINEMATIC:
-        break;   // the movie player draws its own frame
+        SCR_DrawMovieFrame();
+        break;
     default:
         Com_RaiseError(ERR_FATAL, "SCR_DrawScreenField: bad clc.state");
     }

@@ -15,7 +15,7 @@ KV_DEFAULT void CL_StockUISetActiveMenu(int) {}
 KV_DEFAULT void Chat_KeyEvent(int) {}
 KV_DEFAULT void Chat_TypeCharacter(int) {}
 
-KV_DEFAULT int CL_SkipInGameMovie() { return 0; }
+// The in-game movie's key check is host/client/cl_cin.cpp.
 
 // The controllers are host/client/sp_controller.cpp.
 

@@ -27,7 +27,7 @@ void Con_TypeCharacter(int c);     // into the console's input field
 void Chat_KeyEvent(int key);
 void Chat_TypeCharacter(int c);    // into the chat field
 
-// In-game movie: non-zero when it takes a key press that nothing else caught.
+// In-game movie: non-zero when it takes a key press that nothing else caught (host/client/cl_cin.h).
 int CL_SkipInGameMovie();
 
 // Controllers and rumble.

@@ -189,6 +189,43 @@ void Com_SaveConfigIfChanged() {
     Com_SaveConfigFile(SP_CONFIG_FILE);
 }
 
+// The game folder fs_game asks for, as the file system would take it.
+static std::string WantedGameFolder() {
+    const cvar_t *game = Cvar_Find("fs_game");
+    return game && game->string[0] ? game->string : "baseKV";
+}
+
+// Rebuilds the search path when fs_game names another game folder than the running one. The
+// old folder's configuration is written first (it would otherwise land in the new folder and
+// replace that folder's own). A folder without default.cfg is refused: the last working one
+// comes back and the player is told.
+bool FS_ConditionalRestart() {
+    if (!FS_Initialized() || !Q_stricmp(WantedGameFolder().c_str(), FS_CurrentGameFolder()))
+        return false;
+    const std::string oldFolder = FS_CurrentGameFolder();
+    Com_SaveConfigIfChanged();
+    FS_InitFilesystem();
+    if (FS_ReadWholeFile("default.cfg", nullptr) < 0) {
+        Cvar_Assign("fs_game", oldFolder.c_str());
+        FS_InitFilesystem();
+        if (FS_ReadWholeFile("default.cfg", nullptr) < 0)
+            Com_RaiseError(ERR_FATAL, "Couldn't load default.cfg");
+        Com_RaiseError(ERR_DROP, "Invalid game folder");
+    }
+    FS_CheckRetailPaks();
+    const std::string newFolder = FS_CurrentGameFolder();
+    // A name the file system refused names the folder it used instead.
+    if (Q_stricmp(WantedGameFolder().c_str(), newFolder.c_str()) != 0)
+        Cvar_Assign("fs_game", newFolder.c_str());
+    if (Q_stricmp(oldFolder.c_str(), newFolder.c_str()) != 0) {
+        Sys_RemovePidFile(oldFolder.c_str());
+        Sys_WritePidFile(newFolder.c_str());
+        if (!safeMode)
+            Cbuf_AddText("exec " SP_CONFIG_FILE "\n");
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Retail paks.
 

@@ -34,6 +34,9 @@ std::vector<std::string> Com_SplitCommandLine(const char *commandLine);
 // Configuration.
 void Com_SaveConfigFile(const char *name);
 void Com_SaveConfigIfChanged();
+// The game-folder restart of a video restart: true when fs_game named a new folder and the
+// search path was rebuilt for it.
+bool FS_ConditionalRestart();
 
 // The retail paks. A table entry that is not known skips its checksum comparison.
 struct retailPakSum_t {

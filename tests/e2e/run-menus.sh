@@ -9,7 +9,9 @@
 # Checks: the main menu shows the sample star chart, the focused "new game" bar and the black
 # fill where the sample art puts them; the log shows the first map loading; the later shot is
 # the 3-D view of the map; Escape there opens the in-game menu with the sample suit, whose save
-# menu writes a save and shows its thumbnail, and Escape twice returns to play. Log and screenshots go to BUILD_DIR/artifacts.
+# menu writes a save and shows its thumbnail, and Escape twice returns to play; the load menu
+# shows that save's thumbnail and loads it; a key bound on the controls page and a texture detail
+# applied on the video page are in the configuration written at quit. Log and screenshots go to BUILD_DIR/artifacts.
 #   usage: tests/e2e/run-menus.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
@@ -160,7 +162,9 @@ done
 # the item under a resting pointer takes the focus when a menu opens.
 xdotool mousemove --window "$window" 1010 755
 
-# A first start opens the welcome splash; Space leaves it for the main menu, whose build-up
+# A first start plays the intro movie (two seconds of the sample's) and then opens the main menu
+# with the welcome splash, so the menu's own line is what is waited for; Space leaves the splash
+# for the main menu, whose build-up
 # takes about two seconds. The splash also ends by itself after four seconds; Space does nothing
 # on the main menu, so on a machine slow enough to let the splash run out first the step still
 # ends there (Enter would then press "new game" one menu too early).
@@ -168,7 +172,36 @@ wait_for_log 60 'SetActiveMenu\(main\)' || die "the menus never opened"
 sleep 0.5
 xdotool key --window "$window" space
 sleep 3
+# A first start shows the set-up (gamma and languages) before the main menu. Escape does not
+# skip it; four steps down from the gamma slider reach "done". Without hardware gamma done
+# restarts the video, so the window and the menus (and their welcome splash) come up again.
+shoot e2e_menus_setup || die "no set-up screenshot"
+not_uniform "$shots/e2e_menus_setup.tga"
+xdotool key --window "$window" Escape
+sleep 0.3
+for _ in 1 2 3 4; do
+    xdotool key --window "$window" Down
+    sleep 0.2
+done
+xdotool key --window "$window" Return
+limit=$(($(date +%s) + 60))
+while [ "$(grep -cE 'SetActiveMenu\(main\)' "$log")" -lt 2 ]; do
+    kill -0 "$program_pid" 2>/dev/null || die "the program ended after the set-up"
+    [ "$(date +%s)" -ge "$limit" ] && die "the menus did not come back after the set-up's video restart"
+    sleep 0.2
+done
+for _ in $(seq 1 150); do
+    window=$(xdotool search --name "Tamsel Halvern SP" 2>/dev/null | tail -n 1)
+    [ -n "$window" ] && break
+    sleep 0.2
+done
+[ -n "$window" ] || die "no program window after the video restart"
+xdotool mousemove --window "$window" 1010 755
+sleep 0.5
+xdotool key --window "$window" space
+sleep 3
 shoot e2e_menus_main || die "no main menu screenshot"
+picmip_before=$(sed -n 's/^seta r_picmip "\(.*\)"/\1/p' "$work/data/baseKV/kvspconfig.cfg" 2>/dev/null)
 
 # Enter on the main menu's first button opens the new-game menu, whose first button is "back";
 # seven steps down reach "start the first mission".
@@ -219,6 +252,37 @@ xdotool key --window "$window" Escape
 sleep 1
 shoot e2e_menus_back || die "no screenshot after the menus closed"
 
+# The rest goes by mouse, as a player would click (menu units, the window is 1024 x 768).
+click() {
+    xdotool mousemove --window "$window" $(($1 * 1024 / 640)) $(($2 * 768 / 480))
+    sleep 0.3
+    xdotool click --window "$window" 1
+    sleep 0.7
+}
+# Load: Escape, "load game" opens the load menu; a click on the first row (the save just
+# written) shows its thumbnail, and "load" loads it.
+cp "$log" "$work/before-load.log"
+xdotool key --window "$window" Escape
+sleep 1
+click 169 117
+click 124 208
+shoot e2e_menus_load || die "no load menu screenshot"
+click 180 109
+sleep 4
+# Settings from the in-game menu: the first controls page's first row ("weapon 1") takes the K
+# key; the video page's texture detail changes and is applied.
+xdotool key --window "$window" Escape
+sleep 1
+click 345 70
+click 220 192
+xdotool key --window "$window" k
+sleep 0.5
+click 165 94
+click 200 286
+click 550 260
+sleep 3
+xdotool mousemove --window "$window" 1010 755
+
 # The program ends from its console, as a player would end it.
 xdotool key --window "$window" grave
 sleep 0.5
@@ -235,6 +299,21 @@ program_pid=""
 
 if e2e_log_errors "$log" >&2; then
     echo "e2e-menus: the log reports errors" >&2
+    fail=1
+fi
+# The settings changed in the menus are in the configuration written at quit.
+if ! grep -qiE '^bind k "weapon 1"' "$work/data/baseKV/kvspconfig.cfg"; then
+    echo "e2e-menus: kvspconfig.cfg lacks the key bound in the controls page" >&2
+    fail=1
+fi
+picmip=$(sed -n 's/^seta r_picmip "\(.*\)"/\1/p' "$work/data/baseKV/kvspconfig.cfg")
+if [ -z "$picmip" ] || [ "$picmip" = "$picmip_before" ]; then
+    echo "e2e-menus: kvspconfig.cfg does not hold the new texture detail (r_picmip '$picmip', was '$picmip_before')" >&2
+    fail=1
+fi
+# The set-up is done once: the configuration written at quit remembers it.
+if ! grep -q '^seta ui_initialsetup "1"' "$work/data/baseKV/kvspconfig.cfg" 2>/dev/null; then
+    echo "e2e-menus: kvspconfig.cfg does not record the finished set-up" >&2
     fail=1
 fi
 # The new game chose its map through the host: the collision data of the campaign's first map.
@@ -290,6 +369,15 @@ fi
 if not_uniform "$back"; then
     check_colour "the floor at the foot after the menus" '[ "$r" -gt $((b + 40)) ]' "$back" 192 422 256 57
     check_colour "no suit" '! { [ "$b" -gt $((r + 20)) ] && [ "$r" -gt 40 ] && [ "$r" -lt 110 ]; }' "$back" 230 300 20 15
+fi
+# The load menu shows the chosen save's thumbnail, and its load button loads it.
+loadshot="$shots/e2e_menus_load.tga"
+if not_uniform "$loadshot"; then
+    check_colour "the thumbnail in the load menu" '[ $((r + g + b)) -gt 45 ]' "$loadshot" 450 200 130 90
+fi
+if ! grep -q 'load: saves/kvath0.sav' "$log"; then
+    echo "e2e-menus: the load menu did not load the save" >&2
+    fail=1
 fi
 if ! grep -q 'save: wrote .*kvath0' "$log"; then
     echo "e2e-menus: the log does not show the menu's save" >&2

@@ -36,10 +36,16 @@ log="$work/program.log"
 # press that ends before the rifle is up fires nothing. So attack is held from the end of the walk
 # for 70 waits (at least 560 ms at the cap): the rifle fires on the first tick it is up, however
 # the frames fall.
-# "developer" lets the game report each shot with the weapons the player holds; "entitylist", a
+# "developer" (set on the command line too, so the level start sees it) lets the game report each
+# shot with the weapons the player holds; "entitylist", a
 # command of the game library, lists the map's entities.
+# "cg_debugevents" has the client game name each event it handles, the room's effects among them;
+# "boltOn add" twice puts the sample's helmet on the player, and the second one says it is worn.
 cat >"$work/data/baseKV/e2e_play.cfg" <<'EOF'
 set developer 1
+set cg_debugevents 1
+boltOn add helmet
+boltOn add helmet
 entitylist
 viewpos
 screenshot e2e_play_start
@@ -60,7 +66,7 @@ XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
 VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
 timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
-    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
+    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 +set developer 1 \
     +ruzi kvsample +wait 480 +exec e2e_play.cfg +quit >"$log" 2>&1
 status=$?
 
@@ -80,7 +86,8 @@ fi
 # lists the sample map's entities, "<number>:<type> <classname>", one a line.
 listed=1
 for entity in 'ET_ITEM *weapon_kralvan_rifle' 'ET_ITEM *ammo_crystal_kralvan' 'ET_MOVER *func_door' \
-              'ET_GENERAL *trigger_multiple' 'ET_GENERAL *target_print'; do
+              'ET_GENERAL *trigger_multiple' 'ET_GENERAL *target_print' 'ET_GENERAL *fx_spark' \
+              'ET_GENERAL *fx_drip'; do
     if ! grep -qE "^ *[0-9]+:$entity\$" "$log"; then
         echo "e2e-play: \"entitylist\" did not list '$entity'" >&2
         listed=0
@@ -93,6 +100,36 @@ fi
 if [ "$listed" -eq 1 ]; then
     echo "e2e-play: entitylist listed the map's entities"
 else
+    fail=1
+fi
+
+# The effects of room A raise their events on their timers, and the client game handles them.
+for event in EV_FX_SPARK EV_FX_DRIP; do
+    if grep -qE "^\[kvsp I/RUZI\] $event\$" "$log"; then
+        echo "e2e-play: the client game handled $event"
+    else
+        echo "e2e-play: the log shows no $event of the room's effects" >&2
+        fail=1
+    fi
+done
+
+# The sample's bolt-on file was read, and the helmet it defines went on the player.
+if ! grep -q 'Parsing ext_data/boltOns.cfg' "$log" || grep -q 'Unknown boltOn name' "$log"; then
+    echo "e2e-play: the bolt-on file was not read or does not define the helmet" >&2
+    fail=1
+elif ! grep -q 'already has boltOn turned on' "$log"; then
+    echo "e2e-play: the helmet did not go on the player" >&2
+    fail=1
+else
+    echo "e2e-play: the sample's helmet bolt-on went on the player"
+fi
+
+# Developer mode from the start lets the level start report the map's combat point, stored where
+# the sample map puts it.
+if grep -q 'combat point 0 at (-200 128 24), kinds 0x0' "$log"; then
+    echo "e2e-play: the level start stored the map's combat point"
+else
+    echo "e2e-play: no combat point reported at the level start" >&2
     fail=1
 fi
 

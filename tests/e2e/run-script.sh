@@ -75,10 +75,10 @@ while IFS= read -r step; do
         last=$at
     fi
 done <<'STEPS'
-attempting to run behaviour set 3 (kvsample/welcome)
+attempting to run bSet usescript (kvsample/welcome)
 Script real_scripts/kvsample/welcome executed by trigger_once
 waitsignal("intro_done")
-attempting to run behaviour set 3 (kvsample/intro)
+attempting to run bSet usescript (kvsample/intro)
 Script real_scripts/kvsample/intro executed
 camera( ENABLE )
 camera( MOVE, <-480.000000 -220.000000 200.000000>, 0.000000)

@@ -86,6 +86,141 @@ void CreateEveryPrimitive(const Inputs &in) {
     FX_CreateCylinder(nullptr, nullptr, 1, 0, 0, 0, 0, 0, 0, 1, 0, in.life, 1);
 }
 
+// The weapon families, teleports and creature effects: every missile render function with its
+// entity moved, still and without a server entity, and every event effect with and without its
+// direction.
+void CreateEveryWeaponFamilyEffect(const Inputs &in) {
+    static gentity missile, owner, enemy;
+    static gameClient_t client;
+    static centity_t cent;
+    static char warbot[] = "warriorbot";
+    void (*const renders[])(centity_t *) = { ombrixfunc,   kralvanfunc,   altkralvanfunc,   quaxilfunc,
+                                             dreadnoughtfunc, quantumfunc, quantumaltfunc,   botrocketfunc,
+                                             forgeprojfunc, forgepsychfunc, parasiteacidfunc, dnturretfunc,
+                                             paladinfunc,  botprojfunc,   CG_OrbitingGlowThink };
+    for (int variant = 0; variant < 3; variant++) {
+        missile = gentity{};
+        owner = gentity{};
+        enemy = gentity{};
+        client = gameClient_t{};
+        cent = centity_t{};
+        missile.count = variant == 2 ? 1000000 : variant;
+        missile.radius = in.size;
+        missile.random = in.rate;
+        missile.altFire = variant;
+        missile.state.eFlags = 0x8;
+        missile.enemy = &enemy;
+        VectorCopy(in.c, missile.state.pos.trDelta);
+        VectorCopy(in.b, missile.pos1);
+        VectorCopy(in.c, missile.pos2);
+        VectorCopy(in.a, missile.state.origin);
+        VectorCopy(in.b, missile.state.origin2);
+        VectorCopy(in.b, enemy.currentOrigin);
+        owner.NPC_type = variant ? warbot : nullptr;
+        owner.client = variant == 1 ? &client : nullptr;
+        owner.state.legsAnim = 276 | (variant ? 0x400 : 0);
+        missile.owner = &owner;
+        cent.gent = &missile;
+        cent.currentState.number = 5 + variant;
+        cent.currentState.weapon = variant ? WP_SKULVANE_GUARD_GUN : WP_KRALVAN_RIFLE;
+        VectorCopy(in.c, cent.currentState.pos.trDelta);
+        VectorCopy(in.a, cent.lerpOrigin);
+        for (auto render : renders)
+            render(&cent);
+        FX_RobotDeathDebris(&cent);
+        FX_PlayerBeamIn(&cent, in.a);
+        FX_PlayerBeamOut(&cent, in.a);
+        FX_ItemMaterialize(&cent, in.b);
+        for (int hit = 0; hit < 2; hit++)
+            for (int weapon : { WP_KRALVAN_RIFLE, WP_SKULVANE_GUARD_GUN, WP_QUANTUM_BURST }) {
+                hit ? CG_MissileHitEffect(&cent, weapon, in.a, in.c) : CG_MissileMissEffect(&cent, weapon, in.a, in.c);
+            }
+        cent.gent = nullptr;
+        for (auto render : renders)
+            render(&cent);
+        FX_RobotDeathDebris(&cent);
+        FX_PlayerBeamOut(&cent, in.a);
+        FX_Team10Teleport(in.a, variant);
+        FX_InjectorPuff(in.a, in.c, variant);
+        FX_InjectorPuff(in.a, nullptr, variant);
+        FX_Weapon9Beam(in.a, in.b, in.c, variant);
+        FX_Weapon9Impact(in.a, in.c, variant);
+        FX_DroneThrusterFlame(in.a, in.c, variant);
+        FX_DroneThrusterFlame(in.a, nullptr, variant);
+        FX_Weapon4Miss(in.a, in.c, variant, variant);
+        FX_Weapon4Hit(in.a, in.c, variant, variant);
+    }
+    for (auto render : renders)
+        render(nullptr);
+    FX_RobotDeathDebris(nullptr);
+    FX_Weapon3Shot(in.a, in.b, in.c);
+    FX_Weapon3AltShot(in.a, in.b, nullptr);
+    FX_Weapon3Impact(in.a, in.c);
+    FX_Weapon3AltImpact(in.a, nullptr);
+    FX_Weapon7Shot(in.a, in.b, in.c);
+    FX_Weapon7Shot(in.a, in.b, nullptr);
+    FX_FlareImpact(in.a, in.c);
+    FX_Weapon7MissileMiss(in.a, nullptr);
+    FX_Weapon7BounceFlash(in.a, in.c);
+    FX_Weapon9Hit(in.a, in.c);
+    FX_Weapon9Miss(in.a, in.c);
+    FX_Weapon27Impact(in.a, in.c);
+    FX_Weapon10Shot(in.a, in.b);
+    FX_Weapon10AltShot(in.a, in.b);
+    FX_Weapon10Hit(in.a);
+    FX_Weapon10Miss(in.a, in.c);
+    FX_Weapon10AltMiss(in.a, nullptr);
+    FX_Weapon8Explode(in.a, in.c);
+    FX_Weapon8AltExplode(in.a, nullptr);
+    FX_Weapon4AltExplode(in.a, in.c);
+    FX_Weapon15Miss(in.a, in.c);
+    FX_Weapon15Hit(in.a, in.c);
+    FX_Weapon16Zap(in.a, in.b);
+    FX_Weapon16ZapAlt(in.a, in.b);
+    FX_Team2Teleport(in.a);
+    FX_Team2Recycle(in.a);
+    FX_ShieldHitSparks(in.a, in.c);
+    FX_ShieldHitSparks(in.a, nullptr);
+    FX_ShieldFlash(in.a, in.c);
+    FX_SparkSpurt(in.a);
+    FX_Weapon21Explode(in.a, nullptr);
+    FX_DroneLaserBeam(in.a, in.b);
+    FX_Weapon22Hit(in.a, in.c);
+    FX_Weapon22Miss(in.a, in.c);
+    FX_Weapon23Hit(in.a, in.c);
+    FX_Weapon23Miss(in.a, nullptr);
+    FX_TendrilBeam(in.a, in.b);
+    FX_TendrilRise(in.a);
+    FX_Weapon24Hit(in.a, in.c);
+    FX_Weapon24Miss(in.a, nullptr);
+    FX_Weapon30Shot(in.a, in.b);
+    FX_Weapon30Hit(in.a);
+    FX_Weapon30Miss(in.a, in.c);
+    FX_Weapon31Hit(in.a, in.c);
+    FX_Weapon31Miss(in.a, nullptr);
+    FX_Team9TeleportIn(in.a);
+    FX_Team9TeleportOut(in.a);
+    FX_Team12FadeSparks(in.a);
+    FX_Team12FadeRing(in.a);
+    FX_Team9ElectricBurst(in.a, in.c, in.size);
+    FX_Team9ElectricBurst(in.a, nullptr, 1);
+    FX_Team9MineExplode(in.a);
+    FX_DeathSparkColumn(in.a, 1300);
+    FX_DeathBlastRing(in.a);
+    FX_Weapon3Shot(nullptr, nullptr, nullptr);
+    FX_Weapon7Shot(nullptr, nullptr, nullptr);
+    FX_Weapon9Beam(nullptr, nullptr, nullptr, 1);
+    FX_Weapon10Shot(nullptr, nullptr);
+    FX_Weapon16Zap(nullptr, nullptr);
+    FX_DroneLaserBeam(nullptr, nullptr);
+    FX_TendrilBeam(nullptr, nullptr);
+    FX_Team2Teleport(nullptr);
+    FX_Team10Teleport(nullptr, 1);
+    FX_Team12FadeSparks(nullptr);
+    FX_DeathBlastRing(nullptr);
+    FX_Team9MineExplode(nullptr);
+}
+
 // Each effect built from the primitives once, with the same inputs.
 void CreateEveryEffect(const Inputs &in) {
     FX_SurfaceBlast(in.a, in.c, 1, in.size, in.rate);
@@ -259,6 +394,7 @@ void CreateEveryEffect(const Inputs &in) {
     FX_LaserBeam(in.a, in.b, in.c, colour, 1);
     FX_LaserBeam(in.a, in.b, in.c, colour, 0);
     FX_LaserBeam(in.a, in.b, nullptr, colour, 0);
+    CreateEveryWeaponFamilyEffect(in);
     for (int weapon = 0; weapon < WP_NUM_WEAPONS; weapon++) {
         CG_MissileHitEffect(nullptr, weapon, in.a, in.c);
         CG_MissileMissEffect(nullptr, weapon, in.a, in.c);

@@ -56,6 +56,7 @@ protected:
         npc->NPC->lastMove[1] = -7;
         npc->client = static_cast<gameClient_t *>(G_Alloc(sizeof(gameClient_t)));
         memset(npc->client, 0, sizeof(gameClient_t));
+        G_EmptyBoltOnSlots(npc);   // as an NPC's spawn leaves them
         npc->client->leader = player;
         npc->client->squadname = G_PoolString("red squad");
         npc->client->ps.stats[STAT_HEALTH] = 55;

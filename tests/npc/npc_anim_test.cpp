@@ -1,6 +1,6 @@
 // Animation sets: the blocks of an animation.cfg, the frame times of a rate, the folder a set is
 // named by, and the files a reader refuses.
-#include "tests/npc/npc_fixture.h"
+#include "tests/npc/npc_core_fixture.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ const animDef_t &Anim(int set, int anim) { return animFileSets[set].animations[a
 
 } // namespace
 
-TEST_F(NpcTest, AnimationBlocks) {
+TEST_F(NpcCoreTest, AnimationBlocks) {
     struct Case {
         const char *text;
         int anim, firstFrame, numFrames, loopFrames, frameLerp, initialLerp;
@@ -48,7 +48,7 @@ TEST_F(NpcTest, AnimationBlocks) {
         << "the last case printed nothing of the first";
 }
 
-TEST_F(NpcTest, UnknownTokensAreEachReported) {
+TEST_F(NpcCoreTest, UnknownTokensAreEachReported) {
     host.files["models/players/kvtest/animation.cfg"] = "BOTH_WALK 5 8\n";
     StartLevel();
     host.prints.clear();
@@ -59,7 +59,7 @@ TEST_F(NpcTest, UnknownTokensAreEachReported) {
     EXPECT_EQ(Prints("^1WARNING: Unknown token 8 in"), 1);
 }
 
-TEST_F(NpcTest, OneSetPerFolder) {
+TEST_F(NpcCoreTest, OneSetPerFolder) {
     host.files["models/players/vessik/animation.cfg"] = "BOTH_STAND1 1 1 0 10";
     host.files["models/players/other/animation.cfg"] = "BOTH_STAND1 2 1 0 10";
     StartLevel();
@@ -72,7 +72,7 @@ TEST_F(NpcTest, OneSetPerFolder) {
     EXPECT_EQ(numAnimFileSets, 2);
 }
 
-TEST_F(NpcTest, FileLengthLimit) {
+TEST_F(NpcCoreTest, FileLengthLimit) {
     std::string text = "BOTH_STAND1 4 1 0 10\n";
     text.resize(ANIM_FILE_MAX_LENGTH, ' ');
     host.files["models/players/longest/animation.cfg"] = text;
@@ -89,7 +89,7 @@ TEST_F(NpcTest, FileLengthLimit) {
     EXPECT_EQ(numAnimFileSets, 1) << "a refused file leaves its slot free";
 }
 
-TEST_F(NpcTest, TheThirtyThirdFolderEndsTheLevel) {
+TEST_F(NpcCoreTest, TheThirtyThirdFolderEndsTheLevel) {
     for (int i = 0; i < MAX_ANIM_FILES + 1; i++)
         host.files["models/players/m" + std::to_string(i) + "/animation.cfg"] = "BOTH_STAND1 0 1 0 10";
     StartLevel();
@@ -104,7 +104,7 @@ TEST_F(NpcTest, TheThirtyThirdFolderEndsTheLevel) {
     }
 }
 
-TEST_F(NpcTest, ANewLevelReadsItsSetsAgain) {
+TEST_F(NpcCoreTest, ANewLevelReadsItsSetsAgain) {
     host.files["models/players/kvtest/animation.cfg"] = "BOTH_STAND1 7 1 0 10";
     StartLevel();
     int index = -1;

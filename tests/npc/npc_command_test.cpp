@@ -1,8 +1,8 @@
 // The "npc" console command: its usage, spawning in front of the player, killing and the debug
 // switches.
-#include "tests/npc/npc_fixture.h"
+#include "tests/npc/npc_core_fixture.h"
 
-TEST_F(NpcTest, CommandUsageAndSwitches) {
+TEST_F(NpcCoreTest, CommandUsageAndSwitches) {
     StartLevel();
     Begin();
     Command({ "npc" });
@@ -25,7 +25,7 @@ TEST_F(NpcTest, CommandUsageAndSwitches) {
     EXPECT_EQ(Prints("^1nonhelmoran - kills all but your teammates"), 1);
 }
 
-TEST_F(NpcTest, SpawnCommandPutsAnNpcInFrontOfThePlayer) {
+TEST_F(NpcCoreTest, SpawnCommandPutsAnNpcInFrontOfThePlayer) {
     host.files["ext_data/NPCs.cfg"] = npcdata::Definitions() + "test { legsmodel kvwarden }\n";
     StartLevel();
     gentity *player = Begin();
@@ -58,7 +58,7 @@ TEST_F(NpcTest, SpawnCommandPutsAnNpcInFrontOfThePlayer) {
     EXPECT_EQ(Prints("ERROR: NPC score - no such NPC nobody"), 1);
 }
 
-TEST_F(NpcTest, KillCommand) {
+TEST_F(NpcCoreTest, KillCommand) {
     StartLevel("{ \"classname\" \"NPC_spawner\" \"NPC_type\" \"KvWarden\" \"origin\" \"200 0 24\" }\n"
                "{ \"classname\" \"NPC_spawner\" \"NPC_type\" \"KvTrooper\" \"origin\" \"200 200 24\" }\n"
                "{ \"classname\" \"NPC_spawner\" \"NPC_type\" \"KvTrooper\" \"origin\" \"-200 0 24\" \"targetname\" \"later\" }\n");

@@ -1,9 +1,9 @@
 // NPC definition files: the keys of a block, the defaults, which block wins, and damaged text.
-#include "tests/npc/npc_fixture.h"
+#include "tests/npc/npc_core_fixture.h"
 
 #include <functional>
 
-TEST_F(NpcTest, DefinitionKeys) {
+TEST_F(NpcCoreTest, DefinitionKeys) {
     struct Case {
         const char *keys;
         std::function<bool(gentity *)> holds;
@@ -90,7 +90,7 @@ TEST_F(NpcTest, DefinitionKeys) {
     }
 }
 
-TEST_F(NpcTest, DefaultsStandWhenTheTypeIsMissing) {
+TEST_F(NpcCoreTest, DefaultsStandWhenTheTypeIsMissing) {
     StartLevel();
     gentity *e = Records();
     EXPECT_EQ(NPC_ParseDefinition("NoSuchType", e), 0);
@@ -101,7 +101,7 @@ TEST_F(NpcTest, DefaultsStandWhenTheTypeIsMissing) {
     EXPECT_FLOAT_EQ(e->NPC->stats.vigilance, 0.1f);
 }
 
-TEST_F(NpcTest, FirstBlockOfANameWinsAndExtensionsFollow) {
+TEST_F(NpcCoreTest, FirstBlockOfANameWinsAndExtensionsFollow) {
     host.files["ext_data/NPCs.cfg"] = "Dup { aim 2 }\n";
     host.files["ext_data/extra.npc"] = "Dup { aim 5 }\nOnlyHere {\n  aim 4\n  nested { ignored 1 }\n}\n";
     StartLevel();
@@ -113,7 +113,7 @@ TEST_F(NpcTest, FirstBlockOfANameWinsAndExtensionsFollow) {
     EXPECT_EQ(b->NPC->aim, 4);
 }
 
-TEST_F(NpcTest, SkippedBlocksCountTheirBraces) {
+TEST_F(NpcCoreTest, SkippedBlocksCountTheirBraces) {
     host.files["ext_data/NPCs.cfg"] = "Before {\n  inner { Wanted { aim 1 } }\n}\nWanted {\n  aim 5\n}\n";
     StartLevel();
     gentity *e = Records();
@@ -121,7 +121,7 @@ TEST_F(NpcTest, SkippedBlocksCountTheirBraces) {
     EXPECT_EQ(e->NPC->aim, 5) << "a name inside another block's braces is no block";
 }
 
-TEST_F(NpcTest, CutTextKeepsWhatWasRead) {
+TEST_F(NpcCoreTest, CutTextKeepsWhatWasRead) {
     host.files["ext_data/NPCs.cfg"] = "Cut {\n  aim 5\n  move 2";
     StartLevel();
     gentity *e = Records();
@@ -131,7 +131,7 @@ TEST_F(NpcTest, CutTextKeepsWhatWasRead) {
     EXPECT_EQ(Prints("^1ERROR: unexpected EOF while parsing 'Cut'"), 1);
 }
 
-TEST_F(NpcTest, OversizedDefinitionsEndTheLevelStart) {
+TEST_F(NpcCoreTest, OversizedDefinitionsEndTheLevelStart) {
     host.files["ext_data/NPCs.cfg"] = std::string(65536, ' ');
     EXPECT_THROW(StartLevel(), fakeGameError);
     host.files["ext_data/NPCs.cfg"] = std::string(40000, ' ');
@@ -144,7 +144,7 @@ TEST_F(NpcTest, OversizedDefinitionsEndTheLevelStart) {
     }
 }
 
-TEST_F(NpcTest, SpawnerSoundFlagsKeepTheirFoldersEmpty) {
+TEST_F(NpcCoreTest, SpawnerSoundFlagsKeepTheirFoldersEmpty) {
     host.files["ext_data/NPCs.cfg"] = "Loud {\n  snd crew\n  sndcombat battle/x\n}\n";
     StartLevel();
     gentity *e = Records();
@@ -154,7 +154,7 @@ TEST_F(NpcTest, SpawnerSoundFlagsKeepTheirFoldersEmpty) {
     EXPECT_EQ(e->client->clientInfo.customCombatSoundDir, nullptr);
 }
 
-TEST_F(NpcTest, RandomCrewLookIsACrewman) {
+TEST_F(NpcCoreTest, RandomCrewLookIsACrewman) {
     StartLevel();
     for (int seed = 1; seed < 20; seed++) {
         srand(unsigned(seed));
@@ -169,7 +169,7 @@ TEST_F(NpcTest, RandomCrewLookIsACrewman) {
     }
 }
 
-TEST_F(NpcTest, TeamWordsBothWays) {
+TEST_F(NpcCoreTest, TeamWordsBothWays) {
     EXPECT_EQ(G_TeamNumberByName("Velquor"), 9);
     EXPECT_EQ(G_TeamNumberByName(""), 0) << "the free team's empty word is never matched";
     EXPECT_EQ(G_TeamNumberByName("player (not valid)"), 14);

@@ -1,6 +1,6 @@
 // NPC spawning over level ticks in the flat room: spawners that spawn at once, when used or never,
 // the first think that places and arms the NPC, and the spot that is blocked.
-#include "tests/npc/npc_fixture.h"
+#include "tests/npc/npc_core_fixture.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ std::string Spawner(const std::string &keys) {
 
 } // namespace
 
-TEST_F(NpcTest, ASpawnerWithoutNameSpawnsAtLevelStart) {
+TEST_F(NpcCoreTest, ASpawnerWithoutNameSpawnsAtLevelStart) {
     StartLevel(Spawner("\"NPC_type\" \"KvWarden\" \"origin\" \"200 0 24\" \"angle\" \"90\""));
     Begin();
     gentity *npc = FindNpc("KvWarden");
@@ -38,7 +38,7 @@ TEST_F(NpcTest, ASpawnerWithoutNameSpawnsAtLevelStart) {
     EXPECT_EQ(Prints("spawned at"), 1) << "one spawn only";
 }
 
-TEST_F(NpcTest, ANamedSpawnerWaitsToBeUsedAndCountsItsSpawns) {
+TEST_F(NpcCoreTest, ANamedSpawnerWaitsToBeUsedAndCountsItsSpawns) {
     struct Case {
         int count, uses, wantNpcs;
         const char *why;
@@ -60,7 +60,7 @@ TEST_F(NpcTest, ANamedSpawnerWaitsToBeUsedAndCountsItsSpawns) {
     }
 }
 
-TEST_F(NpcTest, TheFirstThinkArmsByTeamAndType) {
+TEST_F(NpcCoreTest, TheFirstThinkArmsByTeamAndType) {
     host.files["ext_data/NPCs.cfg"] = npcdata::Definitions() +
                                       "paladin {\n  legsmodel kvwarden\n  playerTeam brinor\n}\n"
                                       "Crewgun {\n  legsmodel kvwarden\n  playerTeam helmoran\n}\n";
@@ -86,7 +86,7 @@ TEST_F(NpcTest, TheFirstThinkArmsByTeamAndType) {
     EXPECT_TRUE(crew->flags & FL_HELMORAN_CREW);
 }
 
-TEST_F(NpcTest, DefaultWeaponTable) {
+TEST_F(NpcCoreTest, DefaultWeaponTable) {
     struct Case {
         int team, spawnflags;
         const char *type;
@@ -105,7 +105,7 @@ TEST_F(NpcTest, DefaultWeaponTable) {
         EXPECT_EQ(NPC_DefaultWeaponFor(c.team, c.spawnflags, c.type), c.weapon) << c.team << " " << c.type;
 }
 
-TEST_F(NpcTest, ABlockedSpotWaitsOrGivesUp) {
+TEST_F(NpcCoreTest, ABlockedSpotWaitsOrGivesUp) {
     // The blocked NPC's spawner stands on the player; giving up fires a second spawner elsewhere.
     StartLevel(Spawner("\"NPC_type\" \"KvTrooper\" \"origin\" \"0 0 40\" \"targetname\" \"blocked\" \"wait\" \"-1\" "
                        "\"target3\" \"fallback\"") +
@@ -135,7 +135,7 @@ TEST_F(NpcTest, ABlockedSpotWaitsOrGivesUp) {
     EXPECT_TRUE(blocked->isUsed);
 }
 
-TEST_F(NpcTest, AnUnknownTypeSpawnsNothing) {
+TEST_F(NpcCoreTest, AnUnknownTypeSpawnsNothing) {
     StartLevel(Spawner("\"NPC_type\" \"Nobody\" \"origin\" \"200 0 24\""));
     Begin();
     RunTo(1300);
@@ -146,7 +146,7 @@ TEST_F(NpcTest, AnUnknownTypeSpawnsNothing) {
             << "the goal marker went with the NPC";
 }
 
-TEST_F(NpcTest, ClassesFillTypeAndName) {
+TEST_F(NpcCoreTest, ClassesFillTypeAndName) {
     host.SetCvar("g_language", "deutsch");
     host.files["ext_data/NPCs.cfg"] = npcdata::Definitions() + "reaver { legsmodel kvwarden }\nPellum { legsmodel kvwarden }\n";
     StartLevel("{ \"classname\" \"NPC_Reaver\" \"origin\" \"200 0 24\" }\n"

@@ -1,12 +1,12 @@
 // The NPC think: full updates and replays, the frozen AI, the state taken from the default,
 // the attack a replay keeps, script flags, corpse linger times and the body animation setter.
-#include "tests/npc/npc_fixture.h"
+#include "tests/npc/npc_core_fixture.h"
 
-class NpcThinkTest : public NpcTest {
+class NpcThinkTest : public NpcCoreTest {
 protected:
     gentity *npc = nullptr;
     void SetUp() override {
-        NpcTest::SetUp();
+        NpcCoreTest::SetUp();
         StartLevel("{ \"classname\" \"NPC_spawner\" \"NPC_type\" \"KvTrooper\" \"origin\" \"200 0 24\" }\n");
         Begin();
         RunTo(1300);

@@ -1,5 +1,5 @@
 // Named timers: done and pending by the level clock, and their save chunks in name order.
-#include "tests/npc/npc_fixture.h"
+#include "tests/npc/npc_core_fixture.h"
 #include "shared/save_layout.h"
 #include "tests/support/fake_game_save.h"
 
@@ -13,11 +13,11 @@ int IntOf(const std::vector<byte> &data) {
 
 } // namespace
 
-class NpcTimerTest : public NpcTest {
+class NpcTimerTest : public NpcCoreTest {
 protected:
     std::unique_ptr<FakeGameSave> save;
     void SetUp() override {
-        NpcTest::SetUp();
+        NpcCoreTest::SetUp();
         save = std::make_unique<FakeGameSave>(host);
         gameImports.ReadSaveChunk = host.imports.ReadSaveChunk;
         StartLevel();

@@ -1,5 +1,6 @@
 // The item, info-string, objective and tactical data files.
 #include "tests/player/player_fixture.h"
+#include "game/g_cmds.h"
 
 #include <algorithm>
 
@@ -88,6 +89,15 @@ TEST_F(DataFileTest, ObjectiveAndTacticalCounts) {
         EXPECT_STREQ(extraObjectiveTexts[7], "text 79");
         EXPECT_STREQ(extraObjectiveTexts[8], c.objectives == 80 ? "?" : "text 80");
         EXPECT_STREQ(tacticalTexts[511], "text 511");
+        // Scripts name an entry by its pair's name token, in any letter case.
+        EXPECT_EQ(G_MissionObjectiveByName("NAME71"), 71);
+        EXPECT_EQ(G_SpecialObjectiveByName("name79"), 7);
+        EXPECT_EQ(G_SpecialObjectiveByName("name80"), c.objectives == 80 ? -1 : 8);
+        EXPECT_EQ(G_MissionObjectiveByName("name79"), -1) << "a special objective is not a mission one";
+        EXPECT_EQ(G_TacticalByName("Name511"), 511);
+        EXPECT_EQ(G_TacticalByName("name512"), -1) << "the pair past the table names nothing";
+        EXPECT_EQ(G_MissionObjectiveByName(""), -1);
+        EXPECT_EQ(G_MissionObjectiveByName(nullptr), -1);
         EXPECT_EQ(Prints("Too many objectives"), c.objWarning ? 1 : 0);
         EXPECT_EQ(Prints("Too many tactical strings in ext_dat/tactical.dat\nShould be 512\n"), c.tacWarning ? 1 : 0);
     }
@@ -96,4 +106,6 @@ TEST_F(DataFileTest, ObjectiveAndTacticalCounts) {
     StartLevel();
     EXPECT_STREQ(objectiveTexts[0], "?");
     EXPECT_STREQ(tacticalTexts[0], "?");
+    EXPECT_EQ(G_MissionObjectiveByName("name0"), -1) << "the names of the last level's file are gone";
+    EXPECT_EQ(G_TacticalByName("name0"), -1);
 }

@@ -25,8 +25,8 @@
 namespace {
 
 const char *const dataFiles[] = { "ext_data/weapons.dat", "ext_data/items.dat", "ext_data/infostrings.dat",
-                                  "ext_data/objectives.dat", "ext_data/tactical.dat", "ext_data/NPCs.cfg",
-                                  "models/players/kvwarden/animation.cfg" };
+                                  "ext_data/objectives.dat", "ext_data/tactical.dat", "ext_data/boltOns.cfg",
+                                  "ext_data/NPCs.cfg", "models/players/kvwarden/animation.cfg" };
 
 class SampleDataTest : public ::testing::Test {
 protected:
@@ -171,4 +171,26 @@ TEST_F(SampleDataTest, TheWeaponAheadOfTheStartIsPickedUp) {
     RunForward(20);
     EXPECT_NE(ps.stats[STAT_WEAPONS] & (1 << WP_KRALVAN_RIFLE), 0) << "walking forward from the start";
     EXPECT_EQ(ps.ammo[type], 30) << "the kralvan rifle's skill-1 charge";
+}
+
+TEST_F(SampleDataTest, TheBoltOnsLoadAndTheEffectsOfRoomARun) {
+    StartSample();
+    ASSERT_EQ(numBoltOnDefs, 2);
+    EXPECT_EQ(G_BoltOnIndex("helmet"), 0);
+    EXPECT_EQ(std::string(host.configStrings[CS_MODELS + boltOnDefs[G_BoltOnIndex("hypo")].modelIndex]),
+              "models/items/hypo.md3");
+    gentity *spark = G_FindByField(nullptr, &gentity::classname, "fx_spark");
+    gentity *drip = G_FindByField(nullptr, &gentity::classname, "fx_drip");
+    ASSERT_TRUE(spark && drip);
+    int sparks = 0, drips = 0;
+    for (int t = 0; t < 100; t++) {
+        ge->RunLevelFrame(level.time + 50);
+        sparks += spark->eventTime == level.time && (spark->state.event & ~EV_EVENT_BITS) == EV_FX_SPARK;
+        drips += drip->eventTime == level.time && (drip->state.event & ~EV_EVENT_BITS) == EV_FX_DRIP;
+    }
+    EXPECT_GE(sparks, 3) << "five seconds of sparks at most 1.2 s apart";
+    EXPECT_GE(drips, 5) << "a drop every 0.8 s";
+    vec3_t forward;
+    AngleVectors(spark->state.angles, forward, nullptr, nullptr);
+    EXPECT_LT(forward[2], -0.9f) << "aimed down at the floor below it";
 }

@@ -82,10 +82,57 @@ TEST_F(FrontEndTest, KeysThatEndTheWelcomeSplash) {
 }
 
 TEST_F(FrontEndTest, WithoutTheFirstRunSetUpDoneTheSetUpOpensFirst) {
+    enum { SETUP_ITEMS = 5 };
+    SetNormalTexts({ { 375, "ENGLISH" }, { 376, "DEUTSCH" }, { 776, "FRANCAIS" } });
     fake.cvars["ui_initialsetup"] = "0";
-    OpenMainMenu();
-    // Until the set-up menu exists its stand-in accepts at once.
+    fake.cvars["g_language"] = "deutsch";
+    fake.cvars["s_language"] = "klingon";
+    fake.cvars["k_language"] = "";
+    fake.cvars["r_gamma"] = "1";
+    UI_Init(UI_API_VERSION, &fake.table);
+    fake.cvars["ui_initialsetup"] = "0";
+    OpenMainMenu();   // Escape leaves the splash; the set-up does not let it go further
+    ASSERT_EQ(ActiveItemCount(), SETUP_ITEMS) << "the set-up opens in place of the main menu";
+    EXPECT_EQ(uis.menusp, 0);
+    auto spin = [&](int index) { return reinterpret_cast<menuSpin_t *>(uis.activemenu->items[index]); };
+    auto *gamma = reinterpret_cast<menuSlider_t *>(uis.activemenu->items[0]);
+    EXPECT_FLOAT_EQ(gamma->curvalue, 10);
+    EXPECT_EQ(spin(1)->curvalue, 1) << "the text language found without regard to case";
+    EXPECT_EQ(spin(2)->curvalue, 0) << "a voice language not in the list starts at the first";
+    EXPECT_EQ(spin(3)->curvalue, 0) << "an empty keyboard language starts at the first";
+
+    Key(K_ESCAPE);
+    EXPECT_EQ(ActiveItemCount(), SETUP_ITEMS) << "Escape cannot skip the set-up";
+    EXPECT_EQ(fake.Cvar("ui_initialsetup"), "0");
+
+    gamma->curvalue = 12;
+    gamma->generic.callback(&gamma->generic, MEV_ACTIVATED);
+    EXPECT_EQ(fake.Cvar("r_gamma"), "1.2");
+
+    struct Case { int item, value; const char *cvar, *written; } cases[] = {
+        { 1, 2, "g_language", "FRANCAIS" },
+        { 2, 1, "s_language", "DEUTSCH" },
+        { 3, 4, "k_language", "ITALIANO" },
+    };
+    for (const Case &c : cases) {
+        spin(c.item)->curvalue = c.value;
+        spin(c.item)->generic.callback(&spin(c.item)->generic, MEV_ACTIVATED);
+        EXPECT_EQ(fake.Cvar(c.cvar), c.written) << c.cvar;
+    }
+    // The new text language's files are read at once, so the set-up's own texts change.
+    std::string french = fake.files["ext_data/sp_normaltext.dat"];
+    french.replace(french.find("\"N827\""), 6, "\"REGLAGES\"");
+    fake.files["ext_data/sp_normaltext_FRANCAIS.dat"] = french;
+    EXPECT_STREQ(UI_NormalText(827), "N827");
+    spin(1)->generic.callback(&spin(1)->generic, MEV_ACTIVATED);
+    EXPECT_STREQ(UI_NormalText(827), "REGLAGES");
+
+    // Done: without hardware gamma the new gamma needs a video restart.
+    fake.commands.clear();
+    menuItem_t *done = uis.activemenu->items[4];
+    done->callback(done, MEV_ACTIVATED);
     EXPECT_EQ(fake.Cvar("ui_initialsetup"), "1");
+    EXPECT_TRUE(Queued("vid_restart\n"));
     EXPECT_EQ(ActiveItemCount(), MAIN_MENU_ITEMS);
 }
 
@@ -260,7 +307,6 @@ TEST_F(FrontEndTest, MainMenuButtonsOpenTheirMenus) {
         { 123, "Biographies()", "crew biographies" },
         { 122, "SpaceMap()", "space map" },
         { 103, "Tour()", "ship tour" },
-        { 107, "Mods()", "mods" },
     };
     OpenMainMenu();
     for (const Case &c : cases) {
@@ -271,6 +317,11 @@ TEST_F(FrontEndTest, MainMenuButtonsOpenTheirMenus) {
         ASSERT_EQ(openedMenus.size(), 1u) << c.why;
         EXPECT_EQ(openedMenus[0], c.opened) << c.why;
     }
+    UI_CloseAllMenus();
+    UI_SetActiveMenu("main", nullptr);
+    Activate(107);
+    ASSERT_NE(uis.activemenu, nullptr);
+    EXPECT_EQ(uis.activemenu->titleId, 1036) << "mods opens the mods menu";
     UI_CloseAllMenus();
     UI_SetActiveMenu("main", nullptr);
     Activate(120);
@@ -355,5 +406,49 @@ TEST_F(FrontEndTest, TheStarChartIsDrawnInItsOwnColoursInTheIntroAndAfter) {
         for (int i = 0; i < 4; i++)
             EXPECT_EQ(draws[0].color[i], 1.0f) << "the frame's footer colour must not tint the chart, at "
                                                << t - start << " ms";
+    }
+}
+
+TEST_F(FrontEndTest, TheModsMenuListsTheFoldersAndSwitchesToTheChosenOne) {
+    static std::string modList;
+    // "$modlist" pairs: folder, description. A name too long for its field is not offered (cut,
+    // it would name another folder); a long description is cut.
+    modList.clear();
+    for (const std::string &text : { std::string("kvplus"), std::string("More of the same"),
+                                     std::string("averyveryverylongname"), std::string("Long"),
+                                     std::string("exactly15charsx"), std::string(60, 'd') }) {
+        modList += text;
+        modList.push_back('\0');
+    }
+    fake.table.ListFiles = [](const char *folder, const char *extension, char *buffer, int size) {
+        if (strcmp(folder, "$modlist") || extension[0])
+            return 0;
+        memcpy(buffer, modList.data(), std::min(modList.size(), size_t(size)));
+        return 3;
+    };
+    SetNormalTexts({ { 1038, "The base game" } });
+    UI_Init(UI_API_VERSION, &fake.table);
+    fake.cvars["ui_initialsetup"] = "1";
+    OpenMainMenu();
+    Activate(107);
+    auto *list = reinterpret_cast<menuScrollList_t *>(ItemById(12));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->numitems, 3);
+    EXPECT_STREQ(list->itemnames[0], "The base game");
+    EXPECT_STREQ(list->itemnames[1], "More of the same");
+    EXPECT_EQ(strlen(list->itemnames[2]), 47u) << "descriptions are cut to 47 characters";
+    EXPECT_NE(fake.Printed().find("3 mods parsed\n"), std::string::npos);
+
+    struct Case { int row; const char *folder; } cases[] = { { 2, "exactly15charsx" }, { 0, "" } };
+    for (const Case &c : cases) {
+        UI_CloseAllMenus();
+        UI_SetActiveMenu("main", nullptr);
+        Activate(107);
+        fake.commands.clear();
+        reinterpret_cast<menuScrollList_t *>(ItemById(12))->curvalue = c.row;
+        Activate(11);
+        EXPECT_EQ(fake.Cvar("fs_game"), c.folder);
+        EXPECT_TRUE(Queued("vid_restart;"));
+        EXPECT_TRUE(!uis.activemenu || uis.activemenu->titleId != 1036) << "the menu closes";
     }
 }

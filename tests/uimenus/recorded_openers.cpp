@@ -11,6 +11,5 @@ void UI_SettingsMenu() { Opened("Settings()"); }
 void UI_BiographiesMenu() { Opened("Biographies()"); }
 void UI_SpaceMapMenu() { Opened("SpaceMap()"); }
 void UI_TourMenu() { Opened("Tour()"); }
-void UI_ModsMenu() { Opened("Mods()"); }
 void UI_LeaveDialog() { Opened("Leave()"); }
 void UI_TourSaveDialog(int mode) { Opened("TourSave(" + std::to_string(mode) + ")"); }

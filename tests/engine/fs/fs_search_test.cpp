@@ -163,3 +163,46 @@ TEST_F(FsTest, ReadsFindNamesWithLeadingSlashes) {
     EXPECT_EQ(FS_FOpenFileWrite("/saves/a.sav"), 0);
     EXPECT_EQ(ReadAll("models/map/crate.md3"), "loose");
 }
+
+TEST_F(FsTest, AModLiesOverTheBaseGameAndTheModListNamesTheFolders) {
+    WriteTextPak("pak0.pk3", { { "default.cfg", "base default" }, { "shared.txt", "base shared" } });
+    std::filesystem::create_directories(base_ + "/kvplus");
+    {
+        PakWriter writer;
+        writer.AddFile("shared.txt", "mod shared", 10);
+        std::string error;
+        ASSERT_TRUE(writer.WriteToFile(base_ + "/kvplus/pak0.pk3", &error)) << error;
+    }
+    std::ofstream(base_ + "/kvplus/description.txt") << "More of the same\r\nsecond line\n";
+    std::filesystem::create_directories(base_ + "/emptymod");   // no paks: not a mod
+    std::filesystem::create_directories(home_ + "/homemod");
+    {
+        PakWriter writer;
+        writer.AddFile("x.txt", "x", 1);
+        std::string error;
+        ASSERT_TRUE(writer.WriteToFile(home_ + "/homemod/zz.PK3", &error)) << error;
+    }
+
+    Start();
+    char list[256];
+    ASSERT_EQ(FS_ListFilesToBuffer("$modlist", "", list, sizeof list), 2);
+    const char *p = list;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 4; i++, p += strlen(p) + 1)
+        texts.emplace_back(p);
+    EXPECT_EQ(texts, (std::vector<std::string>{ "homemod", "homemod", "kvplus", "More of the same" }))
+        << "the home path first; a folder without description.txt is described by its name";
+    EXPECT_EQ(FS_ListFilesToBuffer("$modlist", "", list, 20), 1) << "a pair that does not fit is left out";
+
+    EXPECT_EQ(ReadAll("shared.txt"), "base shared");
+    Cvar_Assign("fs_game", "kvplus");
+    FS_InitFilesystem();
+    EXPECT_STREQ(FS_CurrentGameFolder(), "kvplus");
+    EXPECT_EQ(ReadAll("shared.txt"), "mod shared") << "the mod's files come first";
+    EXPECT_EQ(ReadAll("default.cfg"), "base default") << "and the base game's are under them";
+    fileHandle_t f = FS_FOpenFileWrite("written.cfg");
+    ASSERT_NE(f, 0);
+    FS_Write("w", 1, f);
+    FS_CloseHandle(f);
+    EXPECT_TRUE(std::filesystem::exists(home_ + "/kvplus/written.cfg")) << "files are written to the mod's folder";
+}

@@ -2,6 +2,7 @@
 // pulls from the mixer on its own thread; a device that will not open leaves sound off
 // without an error.
 #include "tests/engine/snd/snd_fixture.h"
+#include "engine/common/cmd.h"
 
 #include <chrono>
 #include <thread>
@@ -39,6 +40,15 @@ TEST_F(SndDeviceTest, TheDummyDevicePullsFromTheMixer) {
     Cvar_StringValueToBuffer("s_backend", backend, sizeof(backend));
     EXPECT_STREQ(backend, "base");
     EXPECT_GT(S_MixerRate(), 0);
+
+    // There is no 3-D sound hardware: asking for it says so and leaves it off, as the sound menu
+    // expects, and turning it off keeps it off.
+    output().clear();
+    Cmd_ExecuteString("s_enable_a3d");
+    EXPECT_EQ(Cvar_IntValue("s_usingA3D"), 0);
+    EXPECT_NE(output().find("not available"), std::string::npos);
+    Cmd_ExecuteString("s_disable_a3d");
+    EXPECT_EQ(Cvar_IntValue("s_usingA3D"), 0);
 
     // The main thread keeps changing what the audio thread mixes; the device lock keeps the two
     // apart (the address checker would see a torn channel table).

@@ -63,6 +63,9 @@ int main(int argc, char **argv) {
     ok = Write(menus + "/fonts.dat", 1, SampleArt_FontsFile()) && ok;
     ok = Write(menus + "/sp_buttontext.dat", 2, ReadFile(ext + "sp_buttontext.dat")) && ok;
     ok = Write(menus + "/sp_normaltext.dat", 3, ReadFile(ext + "sp_normaltext.dat")) && ok;
+    ok = Write(menus + "/animation.cfg", 4,
+               "// a player model's animations\nBOTH_STAND1 0 10 0 20\nBOTH_RUN1 10 8 8 -15\n"
+               "TORSO_DROPWEAP1 18 5 -1 0\nLEGS_TURN1 23 4\n") && ok;
     if (!ok)
         fprintf(stderr, "fuzz_data_seeds: could not write every seed\n");
     return ok ? 0 : 1;

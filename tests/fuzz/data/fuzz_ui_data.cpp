@@ -2,10 +2,12 @@
 // calls them, with the input as the file they ask for. The first byte picks the reader:
 //   0 "ext_data/weapons.dat" (the menus' rules)   1 "ext_data/fonts.dat"
 //   2 "ext_data/sp_buttontext.dat"                3 "ext_data/sp_normaltext.dat"
+//   4 a player model's animation.cfg (the player-model display's own reader)
 // After a read, every text the tables hand out is measured, so one left unterminated or pointing
 // outside its buffer shows.
 #include "ui/ui_font.h"
 #include "ui/ui_local.h"
+#include "ui/ui_playermodel.h"
 #include "ui/ui_text.h"
 #include "ui/ui_weapons.h"
 #include "tests/fuzz/data/fuzz_data_file.h"
@@ -55,8 +57,18 @@ void Texts(bool buttons) {
     }
 }
 
+void Animations() {
+    static animDef_t animations[MAX_ANIMATIONS];
+    if (!UI_ParseAnimationFile("models/players/fuzz/animation.cfg", animations))
+        return;
+    for (const animDef_t &a : animations)
+        sink = sink + size_t(a.firstFrame) + size_t(a.numFrames) + size_t(a.loopFrames) + size_t(a.frameLerp) +
+               size_t(a.initialLerp);
+}
+
 const char *const fileNames[] = {
     "ext_data/weapons.dat", "ext_data/fonts.dat", "ext_data/sp_buttontext.dat", "ext_data/sp_normaltext.dat",
+    "models/players/fuzz/animation.cfg",
 };
 
 } // namespace
@@ -76,12 +88,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1 || size > (1u << 20))
         return 0;
-    const int reader = data[0] % 4;
+    const int reader = data[0] % 5;
     FuzzData_Serve(fileNames[reader], data + 1, size - 1);
     try {
         switch (reader) {
         case 0: Weapons(); break;
         case 1: Fonts(); break;
+        case 4: Animations(); break;
         default: Texts(reader == 2); break;
         }
     } catch (const fuzzDataError_t &) {

@@ -130,6 +130,30 @@ TEST_F(FrontWindow, DrawsPicturesWithTheirShadersAndColoursIntoAScreenshot) {
     EXPECT_EQ(PrintedWith("Wrote screenshots/pictures.tga"), 1) << AllPrinted();
 }
 
+TEST_F(FrontWindow, MovieFramesArePowersOfTwoSampledInsideTheirEdges) {
+    Start();
+    re->RE_FinishRegistration();
+    const byte odd[3 * 4 * 4] = {};
+    try {
+        re->RE_StretchRaw(0, 0, 64, 64, 3, 4, odd, 0, qtrue);
+        ADD_FAILURE() << "a frame of 3 columns was drawn";
+    } catch (const std::runtime_error &error) {
+        EXPECT_STREQ(error.what(), "1:RE_StretchRaw(): size not a power of 2: 3 by 4") << "a dropping error";
+    }
+    // Two texels, red then blue, over a wide quad. Sampled from the very edge, the repeating
+    // sampler would blend each edge with the opposite texel.
+    const byte frame[2 * 4] = { 255, 0, 0, 255, 0, 0, 255, 255 };
+    re->RE_BeginFrame(0);
+    re->RE_StretchRaw(0, 0, 200, 100, 2, 1, frame, 1, qtrue);
+    const std::vector<uint8_t> shot = Screenshot("movie");
+    const probe_t probes[] = {
+        { 0, 50, 255, 0, 0, "the left edge is the left texel alone" },
+        { 199, 50, 0, 0, 255, "the right edge is the right texel alone" },
+        { 250, 50, 0, 0, 0, "nothing beside the quad" },
+    };
+    ExpectPixels(shot, probes, std::size(probes));
+}
+
 TEST_F(FrontWindow, NoLightmapShaderNamesUpToSixtyThreeCharacters) {
     Start();
     const std::string name63(63, 'a'), name64(64, 'a');

@@ -229,9 +229,10 @@ const setCase_t setCases[] = {
     { "targetname", "thing", THING, -1, CHECK(EXPECT_EQ(Str(e->targetname), "thing")), "and a name comes back" },
     { "paintarget", "ouch", THING, -1, CHECK(EXPECT_EQ(Str(e->paintarget), "ouch")), "pain target" },
     { "cameraGroup", "NULL", THING, -1, CHECK(EXPECT_EQ(Str(e->cameraGroup), "NULL")), "no NULL rule here" },
-    { "lookTarget", "spot", NPC, -1, CHECK(EXPECT_TRUE(NpcCalled(va("look %d at %d until 0", e->state.number,
-                                                                      Spot()->state.number)))), "no end time" },
-    { "lookTarget", "none", NPC, -1, CHECK(EXPECT_TRUE(NpcCalled(va("look %d none", e->state.number)))), "clears" },
+    { "lookTarget", "spot", NPC, -1,
+      CHECK(EXPECT_EQ(e->client->lookTarget, Spot()->state.number); EXPECT_EQ(e->client->lookTargetTime, 0)),
+      "no end time" },
+    { "lookTarget", "none", NPC, -1, CHECK(EXPECT_EQ(e->client->lookTarget, ENTITYNUM_WORLD)), "clears" },
     { "captiontextcolor", "black", THING, -1,
       CHECK(EXPECT_EQ(captionTextColour[0] + captionTextColour[1] + captionTextColour[2], 0.0f)), "black" },
     { "centertextcolor", "red", THING, -1,
@@ -347,7 +348,8 @@ const setCase_t setCases[] = {
     { "noresponse", "true", NPC, -1, CHECK(EXPECT_EQ(Field(e, NPCF_SCRIPT_FLAGS), 128.0)), "0x80" },
     { "invincible", "true", THING, -1, CHECK(EXPECT_TRUE(e->flags & 0x10)), "no damage" },
     { "nocombattalk", "true", NPC, -1, CHECK(EXPECT_EQ(Field(e, NPCF_SCRIPT_FLAGS), 512.0)), "0x200" },
-    { "+boltOn", "helmet", THING, -1, CHECK(EXPECT_EQ(e->boltOnCount, MAX_BOLTON_SLOTS)), "failed attach" },
+    { "+boltOn", "helmet", THING, -1, CHECK(EXPECT_EQ(e->boltOnCount, 0); EXPECT_EQ(e->boltOn.index, 0)),
+      "attached to the single slot of an entity without a client" },
     { "skill", "3", THING, -1, CHECK(), "nothing" },
     { "menuscreen", "x", THING, -1, CHECK(), "nothing" },
     { "ANIM_UPPER", "NOT_AN_ANIM", NPC, -1,
@@ -386,7 +388,13 @@ const setCase_t setCases[] = {
       "no row and no variable" },
 };
 
-class SetKeyTest : public ScriptTest {};
+class SetKeyTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        host.files["ext_data/boltOns.cfg"] = "helmet\n{\n\tmodelName models/boltOns/helmet.md3\n}\n";
+    }
+};
 
 TEST_F(SetKeyTest, EachRowDoesItsWorkAndCompletesOrWaits) {
     StartScripted("{ \"classname\" \"info_notnull\" \"targetname\" \"spot\" \"origin\" \"-100 -100 24\" }\n");

@@ -38,10 +38,6 @@ std::string Text(const char *fmt, ...) {
     va_end(args);
     return buffer;
 }
-int NumberAfter(const char *name, const char *prefix) {
-    const size_t n = strlen(prefix);
-    return name && strncmp(name, prefix, n) == 0 && name[n] ? atoi(name + n) : -1;
-}
 } // namespace
 
 // Every report the glue gives a task manager is recorded on its way to the real one: the link
@@ -77,10 +73,6 @@ void NPC_SetScriptField(gentity *ent, npcScriptField_t field, double value) {
 void NPC_SetGoalPoint(gentity *npc, const vec3_t point, int radius, int isNavGoal) {
     scriptrec::npcCalls.push_back(Text("goalpoint %d %g %g %g r%d", npc->state.number, point[0], point[1], point[2], radius));
 }
-void NPC_SetLookTarget(gentity *ent, int target, int endTime) {
-    scriptrec::npcCalls.push_back(Text("look %d at %d until %d", ent->state.number, target, endTime));
-}
-void NPC_ClearLookTarget(gentity *ent) { scriptrec::npcCalls.push_back(Text("look %d none", ent->state.number)); }
 void NPC_CreateFormation(gentity *leader) { scriptrec::npcCalls.push_back(Text("formation %d", leader->state.number)); }
 int NAV_NearestNodeForEntity(gentity *ent) { return ent->spawnflags & 0x100000 ? -1 : 7; }
 void NPC_BeginSearch(gentity *npc, int node) { scriptrec::npcCalls.push_back(Text("search %d from %d", npc->state.number, node)); }
@@ -88,16 +80,3 @@ void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux) {
     scriptrec::npcCalls.push_back(Text("face %d blink %.0f frown %.0f aux %.0f", ent->state.number, blink, frown, aux));
 }
 
-// Objectives named "m<index>" and "s<index>", tactical notes "t<index>"; "both" names mission 5
-// and special 6.
-int G_MissionObjectiveByName(const char *name) {
-    if (name && Q_stricmp(name, "both") == 0)
-        return 5;
-    return NumberAfter(name, "m");
-}
-int G_SpecialObjectiveByName(const char *name) {
-    if (name && Q_stricmp(name, "both") == 0)
-        return 6;
-    return NumberAfter(name, "s");
-}
-int G_TacticalByName(const char *name) { return NumberAfter(name, "t"); }

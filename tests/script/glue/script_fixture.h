@@ -29,6 +29,22 @@ protected:
         TriggerTest::SetUp();
         scriptrec::Clear();
         host.SetCvar("g_VESPIRDebug", "4");
+        host.files["ext_data/objectives.dat"] = ObjectiveNames();
+        std::string tactical;
+        for (int i = 0; i < 16; i++)
+            tactical += "t" + std::to_string(i) + " \"note\"\n";
+        host.files["ext_data/tactical.dat"] = tactical;
+    }
+    // Objectives named "m<index>" and "s<index>" by the data file, tactical notes "t<index>";
+    // "both" names mission 5 and special 6.
+    static std::string ObjectiveNames() {
+        std::string text;
+        for (int j = 0; j < 72 + 39; j++) {
+            const bool both = j == 5 || j == 72 + 6;
+            text += both ? std::string("both") : j < 72 ? "m" + std::to_string(j) : "s" + std::to_string(j - 72);
+            text += " \"objective\"\n";
+        }
+        return text;
     }
     // The level ends as in the game, so the cache, the name map and the tags are freed.
     void TearDown() override {

@@ -112,6 +112,8 @@ TEST(SampleArt, EveryPictureDecodes) {
         files.push_back(std::move(f));
     for (sampleFile_t &f : SampleArt_MapTextures())
         files.push_back(std::move(f));
+    for (sampleFile_t &f : SampleArt_EffectSprites())
+        files.push_back(std::move(f));
     for (const sampleFile_t &f : files) {
         const imageRGBA_t image = Decode(f);
         int opaque = 0;

@@ -236,3 +236,38 @@ TEST_F(EngineFilesTest, SetaLinesRoundTripThroughExec) {
     Cbuf_Execute();
     EXPECT_NE(TakeOutput().find("couldn't exec missing_file.cfg"), std::string::npos);
 }
+
+TEST_F(EngineFilesTest, CvarRestartReturnsWhatTheUserMaySetToItsDefault) {
+    cvar_t *archived = Cvar_Get("test_rs_archived", "a", CVAR_ARCHIVE);
+    cvar_t *latched = Cvar_Get("test_rs_latched", "1", CVAR_ARCHIVE | CVAR_LATCH);
+    cvar_t *rom = Cvar_Get("test_rs_rom", "fixed", CVAR_ROM);
+    cvar_t *init = Cvar_Get("test_rs_init", "i", CVAR_INIT);
+    cvar_t *kept = Cvar_Get("test_rs_norestart", "n", CVAR_NORESTART);
+    Cvar_Assign("test_rs_archived", "changed");
+    Cvar_SetChecked("test_rs_latched", "2", qfalse);
+    Cvar_Assign("test_rs_rom", "other");
+    Cvar_Assign("test_rs_init", "from the command line");
+    Cvar_Assign("test_rs_norestart", "kept");
+    Cmd_ExecuteString("seta test_rs_user hello");
+    Cvar_ClearArchiveChanged();
+
+    Cmd_ExecuteString("cvar_restart");
+    EXPECT_STREQ(archived->string, "a");
+    EXPECT_STREQ(latched->string, "1");
+    EXPECT_EQ(latched->latchedString, nullptr) << "no change waits for a restart any more";
+    EXPECT_STREQ(rom->string, "other") << "read-only cvars are the code's own";
+    EXPECT_STREQ(init->string, "from the command line");
+    EXPECT_STREQ(kept->string, "kept");
+    EXPECT_STREQ(Cvar_Find("test_rs_user")->string, "");
+    EXPECT_TRUE(Cvar_ArchiveChanged()) << "the configuration is written again";
+
+    fileHandle_t f = FS_FOpenFileWrite("restart.cfg");
+    ASSERT_NE(f, 0);
+    Cvar_WriteArchived(f);
+    FS_CloseHandle(f);
+    std::ifstream in(root_ / "baseKV" / "restart.cfg");
+    std::stringstream written;
+    written << in.rdbuf();
+    EXPECT_NE(written.str().find("seta test_rs_archived \"a\"\n"), std::string::npos) << written.str();
+    EXPECT_EQ(written.str().find("test_rs_user"), std::string::npos) << "a cvar the user made leaves the configuration";
+}

@@ -134,11 +134,85 @@ TEST(Startup, SafeSkipsTheConfigsAndPaksNeverSupplyThem) {
     }
 }
 
+// A mod's folder under the root: one pak (with default.cfg when asked) and loose files.
+void MakeMod(const std::string &root, const std::string &name, bool withDefaults,
+             const std::map<std::string, std::string> &loose = {}) {
+    MakeDirs(root + "/" + name);
+    PakWriter pak;
+    const std::string marker = "from " + name;
+    pak.AddFile("marker.txt", marker.data(), marker.size());
+    if (withDefaults) {
+        const std::string defaults = "seta mod_default 1\n";
+        pak.AddFile("default.cfg", defaults.data(), defaults.size());
+    }
+    std::string error;
+    ASSERT_TRUE(pak.WriteToFile(root + "/" + name + "/pak0.pk3", &error)) << error;
+    for (const auto &[file, text] : loose)
+        WriteFile(root + "/" + name + "/" + file, text);
+}
+
+std::string restartRoot;
+
+TEST(Startup, AGameFolderRestartSwapsThePidFileAndReadsTheNewConfig) {
+    TempDir tmp;
+    std::string root = tmp / "root";
+    MakeRoot(root);
+    MakeMod(root, "kvplus", false, { { "kvspconfig.cfg", "seta from_mod_config 1\n" } });
+    restartRoot = root;
+    StartResult r = StartInChild(root, "", 2, { "from_mod_config", "fs_game", "x_base" }, [] {
+        Cvar_Assign("x_base", "kept");
+        Cvar_Get("x_base", "", CVAR_ARCHIVE);
+        Cvar_Assign("fs_game", "kvplus");
+        printf("restart=%d folder=%s\n", int(FS_ConditionalRestart()), FS_CurrentGameFolder());
+        printf("pid base=%d mod=%d\n", int(Exists(restartRoot + "/baseKV/Tamsel Halvern SP.pid")),
+               int(Exists(restartRoot + "/kvplus/Tamsel Halvern SP.pid")));
+        printf("again=%d\n", int(FS_ConditionalRestart()));
+    });
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, "restart=1 folder=kvplus\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "pid base=0 mod=1\n")) << "the process-id file moves to the new folder";
+    EXPECT_TRUE(Has(r.out, "again=0\n")) << "the same folder again restarts nothing";
+    EXPECT_TRUE(Has(r.out, "report from_mod_config=1\n")) << "the new folder's configuration is read";
+    EXPECT_TRUE(Has(ReadFile(root + "/baseKV/kvspconfig.cfg"), "seta x_base \"kept\""))
+        << "the old folder's configuration was written before the switch";
+    EXPECT_TRUE(Has(ReadFile(root + "/kvplus/kvspconfig.cfg"), "from_mod_config"))
+        << "and the new folder's own is kept";
+    EXPECT_FALSE(Exists(root + "/baseKV/Tamsel Halvern SP.pid"));
+    EXPECT_FALSE(Exists(root + "/kvplus/Tamsel Halvern SP.pid")) << "the clean end removes the new folder's file";
+
+    // A folder without default.cfg (here nothing under it has one) is refused with a drop to
+    // the menu, and the last working folder comes back.
+    std::string bare = tmp / "bare";
+    MakeDirs(bare + "/baseKV");
+    for (int i = 0; i < 4; ++i) {
+        PakWriter pak;
+        std::string filler(64, char('a' + i));
+        pak.AddFile("filler.txt", filler.data(), filler.size(), PAK_STORE);
+        std::string error;
+        ASSERT_TRUE(pak.WriteToFile(bare + "/baseKV/pak" + std::to_string(i) + ".pk3", &error)) << error;
+    }
+    MakeMod(bare, "withdefaults", true);
+    MakeMod(bare, "without", false);
+    StartResult refused = StartInChild(bare, "+set fs_game withdefaults", 0, { "fs_game" }, [] {
+        Cvar_Assign("fs_game", "without");
+        try {
+            FS_ConditionalRestart();
+            printf("no error\n");
+        } catch (const comError_t &e) {
+            printf("error %d: %s; folder=%s\n", e.level(), e.what(), FS_CurrentGameFolder());
+        }
+    });
+    EXPECT_TRUE(Has(refused.out, "error " + std::to_string(ERR_DROP) + ": Invalid game folder; folder=withdefaults\n"))
+        << refused.out;
+    EXPECT_TRUE(Has(refused.out, "report fs_game=withdefaults\n"));
+}
+
 TEST(Startup, StartupCommandsAndTheIntroMovie) {
     TempDir tmp;
     std::string root = tmp / "root";
     MakeRoot(root);
-    // The intro movie is queued as a command; with no such command yet, the buffer says so.
+    // The intro movie is queued as a command; this start has no client to take it, so the buffer
+    // says so.
     StartResult plain = StartInChild(root, "+set r_fullscreen 0", 1, {});
     EXPECT_TRUE(Has(plain.out, "cinematic")) << plain.out;
     StartResult commanded = StartInChild(root, "+echo \"hello there\" +set a b", 1, { "a" });

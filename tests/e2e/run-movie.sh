@@ -1,0 +1,142 @@
+#!/bin/sh
+# The intro movie of the sample data in the real program, under Xvfb with the software Vulkan
+# driver and SDL's disk audio driver (which writes what the mixer plays to a file):
+#   1. a first start (no "+" command but settings) plays "kvlogo.bik" and opens the main menu
+#      after it;
+#   2. the "cinematic" command plays it again: a screenshot while it plays shows the movie's
+#      orange left half and teal right half over the whole window, and the audio file holds its
+#      tone (samples well above silence).
+# Logs, the screenshot and the audio go to BUILD_DIR/artifacts.
+#   usage: tests/e2e/run-movie.sh BUILD_DIR
+set -u
+. "$(dirname "$0")/common.sh"
+build=${1:?usage: run-movie.sh BUILD_DIR}
+build=$(cd "$build" && pwd)
+program="$build/bin/halvernsp"
+[ -x "$program" ] || { echo "e2e-movie: no program at $program" >&2; exit 2; }
+[ -d "$build/sampledata/baseKV" ] || { echo "e2e-movie: no sample data in $build/sampledata" >&2; exit 2; }
+command -v convert >/dev/null 2>&1 || { echo "e2e-movie: convert is not installed (scripts/deps.sh)" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-movie.XXXXXX")
+xvfb_pid=""
+program_pid=""
+watchdog_pid=""
+cleanup() {
+    [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+cp -r "$build/sampledata" "$work/data"
+mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
+mkdir -p "$build/artifacts"
+rm -f "$build/artifacts"/e2e_movie* "$build/artifacts"/e2e-movie*
+fail=0
+
+# One display for both runs: Xvfb picks a free number and tells it on a descriptor.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 50); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "e2e-movie: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+
+# The program on the sample data: LOG AUDIODRIVER then its commands.
+start_program() {
+    log=$1 driver=$2
+    shift 2
+    XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE="$work/audio.raw" \
+    VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+    "$program" --data-dir "$work/data" \
+        +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 "$@" >"$log" 2>&1 &
+    program_pid=$!
+    # A run that hangs is ended after two minutes (and fails on its status).
+    ( sleep 120; kill -KILL "$program_pid" 2>/dev/null ) >/dev/null 2>&1 &
+    watchdog_pid=$!
+}
+
+# Ends with the program's status; a non-zero one or errors in the log fail the check.
+finish_program() {
+    log=$1
+    wait "$program_pid"
+    status=$?
+    program_pid=""
+    kill "$watchdog_pid" 2>/dev/null
+    cp "$log" "$build/artifacts/"
+    if [ "$status" -ne 0 ]; then
+        echo "e2e-movie: $(basename "$log"): the program ended with status $status" >&2
+        fail=1
+    fi
+    if e2e_log_errors "$log" >&2; then
+        echo "e2e-movie: $(basename "$log"): the log reports errors" >&2
+        fail=1
+    fi
+}
+
+# 1. A first start: the intro, then the main menu; a termination request ends the program once
+# the menu has opened.
+start_log="$work/e2e-movie-start.log"
+start_program "$start_log" dummy
+limit=$(($(date +%s) + 90))
+while ! grep -q 'SetActiveMenu(main)' "$start_log" 2>/dev/null; do
+    kill -0 "$program_pid" 2>/dev/null || break
+    [ "$(date +%s)" -ge "$limit" ] && break
+    sleep 0.3
+done
+kill -TERM "$program_pid" 2>/dev/null
+finish_program "$start_log"
+intro=$(grep -n 'I/bink\] open video/kvlogo.bik  320x240 -> 512x256' "$start_log" | head -n 1 | cut -d: -f1)
+menu=$(grep -n 'SetActiveMenu(main)' "$start_log" | head -n 1 | cut -d: -f1)
+if [ -z "$intro" ]; then
+    echo "e2e-movie: a first start did not play the intro movie" >&2; fail=1
+elif [ -z "$menu" ] || [ "$menu" -lt "$intro" ]; then
+    echo "e2e-movie: the main menu did not open after the intro movie" >&2; fail=1
+else
+    echo "e2e-movie: a first start plays the intro, then opens the main menu"
+fi
+
+# 2. The movie command; the shot is taken a few frames in, the program quits before the movie's
+# two seconds are over, so every sound in the audio file is the movie's.
+rm -f "$work/audio.raw"
+log="$work/e2e-movie.log"
+start_program "$log" disk +cinematic kvlogo +wait 15 +screenshot e2e_movie +wait 40 +quit
+finish_program "$log"
+grep -q 'I/bink\] open video/kvlogo.bik' "$log" || { echo "e2e-movie: the command did not open the movie" >&2; fail=1; }
+
+shot=$(ls "$work/data/baseKV/screenshots/e2e_movie".* 2>/dev/null | head -n 1)
+if [ -z "$shot" ]; then
+    echo "e2e-movie: no screenshot e2e_movie" >&2
+    fail=1
+else
+    cp "$shot" "$build/artifacts/"
+    # The picture is stretched over the 4:3 window: its left half orange (red well above blue),
+    # its right half teal (blue above red and green). Boxes stay clear of the middle and of the
+    # white bar at the foot.
+    e2e_dominant e2e-movie "$(basename "$shot")" "$shot" "the movie's orange half" northwest 300x400+60+80 r 80 || fail=1
+    e2e_dominant e2e-movie "$(basename "$shot")" "$shot" "the movie's teal half" northeast 300x400+60+80 b 20 || fail=1
+fi
+
+if [ ! -s "$work/audio.raw" ]; then
+    echo "e2e-movie: the disk audio driver wrote nothing" >&2
+    fail=1
+else
+    cp "$work/audio.raw" "$build/artifacts/e2e-movie-audio.raw"
+    # 16-bit samples: the movie's square wave stands far above silence.
+    loud=$(od -An -v -t d2 -w2 "$work/audio.raw" | awk '{ v = $1 < 0 ? -$1 : $1; if (v > 1000) n++ } END { print n + 0 }')
+    if [ "$loud" -lt 2000 ]; then
+        echo "e2e-movie: the audio holds no movie sound ($loud loud samples)" >&2
+        fail=1
+    else
+        echo "e2e-movie: the movie's sound reached the audio device ($loud loud samples)"
+    fi
+fi
+
+[ "$fail" -eq 0 ] || { echo "e2e-movie: FAILED; logs in $build/artifacts" >&2; exit 1; }
+echo "e2e-movie: passed"
