@@ -28,6 +28,8 @@ TEST_F(NpcCoreTest, ASpawnerWithoutNameSpawnsAtLevelStart) {
     EXPECT_EQ(npc->client->playerTeam, TEAM_HELMORAN);
     EXPECT_EQ(npc->NPC->defaultBehavior, BS_WAIT);
     EXPECT_FLOAT_EQ(npc->NPC->desiredYaw, 90);
+    EXPECT_EQ(NPC_GetScriptField(npc, NPCF_HFOV), 75) << "the senses read the definition's view";
+    EXPECT_EQ(NPC_GetScriptField(npc, NPCF_VISRANGE), 1024);
     EXPECT_EQ(npc->client->ps.legsAnim & ~ANIM_TOGGLEBIT, BOTH_STAND1) << "it stands from its first think";
     EXPECT_EQ(npc->thinkFunc, 43) << "then the per-frame think runs it";
 
