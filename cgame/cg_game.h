@@ -20,6 +20,13 @@ void CG_StartSoundByName(const vec3_t origin, int entityNum, int channel, const 
 void CG_ChangeWeaponTo(int weapon);
 void CG_ResetScreenOverlays();
 bool CG_IsRemovedSound(const char *name);   // a voice line the speed-run list leaves out
+// The navigation debug primitives, each living one frame; kinds pick colour and size.
+void CG_DebugNavPoint(const vec3_t point, int kind);
+void CG_DebugNavLink(const vec3_t from, const vec3_t to, int kind);
+void CG_DebugCombatPoint(const vec3_t point);
+// A row of the player's greeting table: its registered sound (0 none) and NPC type.
+int CG_GreetingRow(int row, const char **npcType);
+void CG_MineBurst(const vec3_t point);       // the burst of a small creature exploding
 
 // ---- the cinematic camera as scripts drive it
 void cam_enable();

@@ -27,6 +27,9 @@ KV_PENDING void CG_CaptionText(const char *, int, int, int) {}
 KV_PENDING void CG_StopCaption() {}
 KV_PENDING void CG_GameText(int) {}
 KV_PENDING void CG_MELOXText(const char *) {}
+KV_PENDING void CG_DebugNavPoint(const vec3_t, int) {}
+KV_PENDING void CG_DebugNavLink(const vec3_t, const vec3_t, int) {}
+KV_PENDING void CG_DebugCombatPoint(const vec3_t) {}
 KV_PENDING void CG_FireWeapon(centity_t *, int) {}
 KV_PENDING void CG_NoAmmoWeaponChange() {}
 KV_PENDING void CG_ResetPlayerAnimation(centity_t *, const clientInfo_t *) {}

@@ -626,3 +626,14 @@ void CG_RegisterEntityClient(int entityNum) {
     if (entityNum == 0)
         memcpy(&cgLevel.playerClientInfoWords, ci, 48 * sizeof(void *));
 }
+
+int CG_GreetingRow(int row, const char **npcType) {
+    if (row < 0 || row >= int(sizeof greetingTable / sizeof greetingTable[0])) {
+        if (npcType)
+            *npcType = nullptr;
+        return 0;
+    }
+    if (npcType)
+        *npcType = greetingTable[row].npcType;
+    return greetingTable[row].handle;
+}

@@ -11,6 +11,7 @@ enum { OBJECT_THINK = 23, MAX_SWEPT = 1024 };
 constexpr int OBJECT_STEP_MS = 100;
 const vec3_t zeroVector = { 0, 0, 0 };
 bool SameVector(const vec3_t a, const vec3_t b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+bool Finite(const vec3_t v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 } // namespace
 
 gentity *G_SpawnObject(gentity *owner, const vec3_t origin, const vec3_t angles, int model, int frame, int trType) {
@@ -42,7 +43,14 @@ gentity *G_SpawnObject(gentity *owner, const vec3_t origin, const vec3_t angles,
 }
 
 void G_StartObjectMove(gentity *ent, vec3_t dir, int trType, float speed) {
+    // A touch during the step may have released the object; its slot must not start thinking.
+    if (!ent->isUsed)
+        return;
     VectorNormalize(dir);
+    if (!Finite(dir) || !std::isfinite(speed)) {
+        G_StopObject(ent);
+        return;
+    }
     ent->state.pos.trType = trType;
     VectorCopy(ent->currentOrigin, ent->state.pos.trBase);
     VectorScale(dir, speed, ent->state.pos.trDelta);
@@ -67,6 +75,11 @@ void G_RunObjectPhysics(gentity *ent) {
     EvaluateTrajectory(&ent->state.pos, level.time, next);
     if (SameVector(next, ent->currentOrigin))
         return;
+    // A trajectory gone out of range stops where the object is instead of flying off with it.
+    if (!Finite(next)) {
+        G_StopObject(ent);
+        return;
+    }
     traceResult_t tr;
     const int pass = ent->owner ? ent->owner->state.number : ent->state.number;
     gameImports.TraceMove(&tr, ent->currentOrigin, ent->mins, ent->maxs, next, pass, ent->clipmask);

@@ -32,3 +32,4 @@ int RefTag_GetAngles(const char *owner, const char *name, vec3_t out);
 int RefTag_GetRadius(const char *owner, const char *name);
 void RefTag_RegisterPending();
 void RefTag_FreeAll();
+void RefTag_DrawVisible();   // debug-draws the flagged tags in the player's visible set

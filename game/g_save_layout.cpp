@@ -78,12 +78,12 @@ constexpr saveField_t npcInfoFields[] = {
     SAVE_POINTERS(npcInfo_t, aimingBeam, aimingBeam),
     SAVE_WORDS(npcInfo_t, desiredSpeed, scriptFlags),
     SAVE_POINTERS(npcInfo_t, eventOwner, coverTarg),
-    SAVE_WORDS(npcInfo_t, goalState, goalState),
+    SAVE_WORDS(npcInfo_t, goalTime, goalRadius),
     SAVE_POINTERS(npcInfo_t, tempGoal, greetEnt),
     SAVE_WORDS(npcInfo_t, angleLockTime, senses),
     SAVE_POINTERS(npcInfo_t, sayTarg, sayTarg),
-    SAVE_WORDS(npcInfo_t, shortState, shortState),
-    SAVE_SHORTS(npcInfo_t, shortFields, shortFields),
+    SAVE_WORDS(npcInfo_t, blockingEnt, moveDist),
+    SAVE_SHORTS(npcInfo_t, keepFacing, shortFields),
     SAVE_WORDS(npcInfo_t, byteStateWords, lastCmd),
     SAVE_BYTES(npcInfo_t, byteState, byteState),
     SAVE_WORDS(npcInfo_t, tailWords, tailWords),
@@ -172,7 +172,7 @@ static_assert([] {
 static_assert(GNPC_AT(touchedByPlayer, 4) && GNPC_AT(aimingBeam, 32) && GNPC_AT(desiredSpeed, 36) &&
               GNPC_AT(eventOwner, 184) && GNPC_AT(coverTarg, 188) && GNPC_AT(tempGoal, 200) &&
               GNPC_AT(goalEntity, 204) && GNPC_AT(greetEnt, 228) && GNPC_AT(angleLockTime, 232) && GNPC_AT(sayTarg, 484) &&
-              GNPC_AT(shortState, 488) && GNPC_AT(byteStateWords, 508) && GNPC_AT(byteState, 560) &&
+              GNPC_AT(blockingEnt, 488) && GNPC_AT(byteStateWords, 508) && GNPC_AT(byteState, 560) &&
               GNPC_AT(tailWords, 564) && GNPC_AT(lastMove, 576) && GNPC_AT(timers, 580),
               "GNPC disk offsets");
 #undef GNPC_AT

@@ -1,6 +1,7 @@
 // An NPC's enemy: taking, keeping and dropping it, the search of its enemy team that respects the
 // player's hiding zones, the ally a greeting goes to, and the level's combat points.
 #include "npc/npc_combat.h"
+#include "npc/npc_goal.h"
 #include "npc/npc_senses.h"
 #include "npc/npc_spots.h"
 #include "game/g_player.h"
@@ -242,11 +243,11 @@ bool NPC_HiddenFrom(gentity *target, gentity *self) {
         char dirText[64], targetText[64];
         PrintVector(dirText, sizeof dirText, client->hideDir);
         PrintVector(targetText, sizeof targetText, d);
-        NPC_Printf(3, "%s saw %s trying to hide - hiddenDir %s targetDir %s dot %f\n", seer, hider, dirText, targetText,
+        NPC_Printf(gameImports.GetCvar("d_npcai", "0", 0), 3, "%s saw %s trying to hide - hiddenDir %s targetDir %s dot %f\n", seer, hider, dirText, targetText,
                    double(dot));
         return false;
     }
-    NPC_Printf(3, "%s saw %s trying to hide - hiddenDist %f\n", seer, hider, double(client->hideRange));
+    NPC_Printf(gameImports.GetCvar("d_npcai", "0", 0), 3, "%s saw %s trying to hide - hiddenDist %f\n", seer, hider, double(client->hideRange));
     return false;
 }
 

@@ -43,4 +43,3 @@ enum {
 // ---- of the aiming, behaviour and goal code
 bool NPC_EnemyTooFar(gentity *enemy, bool check, float distSquared);
 void NPC_LoseEnemy();
-void NPC_Printf(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));

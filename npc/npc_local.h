@@ -6,6 +6,8 @@
 #include "npc/npc_combat.h"
 #include "npc/npc_senses.h"
 #include "npc/npc_spots.h"
+#include "npc/npc_goal.h"
+#include "npc/npc_nav.h"
 #include "bg/bg_animation.h"
 #include "shared/bg_public.h"
 #include "game/g_player.h"
@@ -119,8 +121,6 @@ extern const struct bStateName_t { const char *name; int value; } bStateNames[2 
 
 // ---- what the think calls of the senses, turning, goals, combat, squads and the behaviours
 // (their own modules)
-void NPC_SyncPathAnimState();
-void NPC_ClearGoal();
 void NPC_SquadReply(gentity *npc, gentity *addressee, int code);
 float NPC_ShootRangeSquared(gentity *ent);
 void NPC_GhedrinAlphaPrecache();

@@ -21,6 +21,7 @@ void NPC_ClearCurrentNPC();
 void NPC_RespondToUser(gentity *npc, gentity *user);
 void G_RunBehaviorSetScript(gentity *ent, int bset);
 void G_SetBodyAnim(gentity *ent, int parts, int anim, int flags);
+void G_GetEntitySpot(gentity *ent, int spot, vec3_t point);   // npc_spots.h: 0 origin, 1 head
 
 enum { BSET_SPAWN = 0, BSET_USE = 3 };
 

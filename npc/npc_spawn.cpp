@@ -517,7 +517,7 @@ void NPC_StartThink(gentity *npc) {
         Q3_AttachEntityScripts(npc);
     NPC_SetCurrent(npc);
     npc->enemy = nullptr;
-    NPC_ClearGoal();
+    NPC_SetGoal(nullptr);
     NPC_SelectWeapon(npc, client->ps.weapon);
 
     npc->painFunc = NPC_PainFuncFor(npc);

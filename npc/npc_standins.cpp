@@ -9,38 +9,20 @@
 #include "game/g_callbacks.h"
 #include "game/g_cgame.h"
 #include "npc/npc_local.h"
+#include "npc/npc_goal.h"
+#include "npc/npc_nav.h"
 
 // ---- entry points named by callback numbers and spawn-table rows
-void NPC_ReplyThink(gentity *self) {}
 void NPC_ExplodeThink(gentity *self) {}
-void NPC_Touch(gentity *self, gentity *other, const traceResult_t *trace) {}
 void target_create_formation_use(gentity *self, gentity *other, gentity *activator) {}
-void NPC_Use(gentity *self, gentity *other, gentity *activator) {}
-void NPC_Pain(gentity *self, gentity *attacker, int damage) {}
 void NPC_PainDuck(gentity *self, gentity *attacker, int damage) {}
 void SP_target_create_formation(gentity *ent) {}
 void SP_NPC_HunterSeeker(gentity *ent) {}
-void SP_target_interest(gentity *ent) {}
-void SP_waypoint(gentity *ent) {}
-void SP_waypoint_small(gentity *ent) {}
 void SP_waypoint_squadpath(gentity *ent) {}
-void SP_waypoint_navgoal(gentity *ent) {}
-void SP_waypoint_navgoal_8(gentity *ent) {}
-void SP_waypoint_navgoal_4(gentity *ent) {}
-void SP_waypoint_navgoal_2(gentity *ent) {}
-void SP_waypoint_navgoal_1(gentity *ent) {}
 
 // ---- services of the server game
 void NAV_ClearSquadPaths() {}
-int NAV_ReadFile(const char *mapName, int checksum) { return 0; }
-int NAV_WriteFile(const char *mapName, int checksum) { return 1; }
-void NAV_BuildGraph() {}
-void NAV_BuildRouteTables() {}
 void NAV_LoadSquadPaths(const char *mapName, int checksum) {}
-void NAV_FreeGraph() {}
-void NAV_TrackPlayerNode() {}
-void NAV_DrawDebug() {}
-void NPC_RespondToUser(gentity *npc, gentity *user) {}
 
 // ---- what the script system sets and reads of NPCs: no name is a state or a team, no goal is
 // taken; the fields hold what was set last, by entity number, for the senses and turning to read.
@@ -58,17 +40,13 @@ KV_STANDIN void NPC_SetScriptField(gentity *ent, npcScriptField_t field, double 
     if (ent && unsigned(field) < NPCF_NUM_FIELDS)
         standinFields[ent->state.number & (MAX_GENTITIES - 1)][field] = value;
 }
-KV_STANDIN void NPC_SetGoalPoint(gentity *npc, const vec3_t point, int radius, int isNavGoal) {}
 KV_STANDIN void NPC_CreateFormation(gentity *leader) {}
-KV_STANDIN int NAV_NearestNodeForEntity(gentity *ent) { return -1; }
 KV_STANDIN void NPC_BeginSearch(gentity *npc, int node) {}
 KV_STANDIN void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux) {}
 
 // ---- what the NPC think, spawning and the classes call of the NPC code still to come: turning
 // and look targets, goals, combat, squads, the pain and touch reactions, and every behaviour.
 // Until each comes, an NPC faces where it faces, has no goal and no ally, and stands in its state.
-KV_STANDIN void NPC_SyncPathAnimState() {}
-KV_STANDIN void NPC_ClearGoal() {}
 KV_STANDIN void NPC_SquadReply(gentity *, gentity *, int) {}
 KV_STANDIN float NPC_ShootRangeSquared(gentity *) { return 1048576.0f; }
 KV_STANDIN void NPC_GhedrinAlphaPrecache() {}
@@ -120,11 +98,12 @@ KV_STANDIN void NPC_BehaviorReaver(int state) { NPC_RunBehaviorState(state); }
 KV_STANDIN void NPC_BehaviorAvatar(int state) { NPC_RunBehaviorState(state); }
 KV_STANDIN void NPC_BehaviorGulvarin(int state) { NPC_RunBehaviorState(state); }
 
-// ---- what the senses, spots and enemy choice use of aiming and behaviours
+
+// ---- what the senses, navigation and movement toward goals use of aiming, the medics and the
+// behaviours: nobody heals.
 // every enemy is within the shooting range
 KV_STANDIN bool NPC_EnemyTooFar(gentity *enemy, bool check, float distSquared) { return false; }
 KV_STANDIN void NPC_LoseEnemy() { NPC_DropEnemy(g_npc); }
-KV_STANDIN void NPC_Printf(int level, const char *fmt, ...) {}
 // a shot is clear when a trace from the viewer's weapon reaches the target's origin spot
 KV_STANDIN bool NPC_ClearShotTo(gentity *target, gentity *viewer) {
     if (!target || !viewer)
@@ -136,3 +115,5 @@ KV_STANDIN bool NPC_ClearShotTo(gentity *target, gentity *viewer) {
     gameImports.TraceMove(&tr, muzzle, nullptr, nullptr, at, viewer->state.number, MASK_SHOT);
     return tr.entityNum == target->state.number;
 }
+KV_STANDIN void NPC_StartHealing(gentity *medic, gentity *patient) {}
+KV_STANDIN bool NPC_IsMedicState(gentity *npc) { return false; }

@@ -532,6 +532,8 @@ int NPC_ParseDefinition(const char *typeName, gentity *npc) {
     return 1;
 }
 
+int NPC_Rank(const gentity *npc) { return npc && npc->NPC ? npc->NPC->rank : RANK_CIVILIAN; }
+
 void NPC_PrecacheAnimationSet(const char *typeName) {
     if (!typeName || !typeName[0] || Q_stricmp(typeName, "random") == 0)
         return;

@@ -88,7 +88,8 @@ bool R_Within(int64_t first, int64_t count, size_t size) {
 }
 
 void R_LoadSurfaces(const mapFile_t &f, world_t &w) {
-    const std::vector<bspShader_t> shaders = R_Lump<bspShader_t>(f, LUMP_SHADERS, "shader");
+    std::vector<bspShader_t> shaders = R_Lump<bspShader_t>(f, LUMP_SHADERS, "shader");
+    R_FixWorldShaders(f.name, shaders.data(), shaders.size());
     const std::vector<bspDrawVert_t> verts = R_Lump<bspDrawVert_t>(f, LUMP_DRAWVERTS, "vertex");
     const std::vector<int32_t> indexes = R_Lump<int32_t>(f, LUMP_DRAWINDEXES, "index");
     const std::vector<bspSurface_t> surfaces = R_Lump<bspSurface_t>(f, LUMP_SURFACES, "surface");

@@ -166,6 +166,8 @@ static void R_InitBackend() {
     desc.height = uint32_t(std::max(tr.config.vidHeight, 1));
     desc.print = [](int level, const char *text) { R_Printf(level, "%s", text); };
     desc.deviceLost = [](const char *callText) { R_NoteDeviceLost(callText); };
+    // The driver's pipeline cache lies in the home folder itself, shared by every game folder.
+    desc.pipelineCacheFolder = R_CvarString("fs_homepath");
     tr.backend = std::make_unique<vkBackend_t>();
     if (tr.backend->Init(desc) == vkStatus_t::Failed)
         R_Error(ERR_FATAL, "%s", tr.backend->Error());
@@ -221,8 +223,12 @@ static void RE_StartRegistration(glConfig *config) {
 
 static void RE_FinishRegistration() {
     R_WaitRenderThreadIdle();
-    if (tr.backend && tr.backend->Running())
+    if (tr.backend && tr.backend->Running()) {
         tr.backend->WaitIdle();
+        // Every shader of the level is known now: its pipelines are made before the first frame.
+        if (tr.backend->PrewarmPipelines() == vkStatus_t::Failed)
+            R_Error(ERR_FATAL, "%s", tr.backend->Error());
+    }
     char line[256];
     vk_format_registration_stats(line, sizeof(line));
     R_Printf(PRINT_ALL, "VKDIAG: %s", line);

@@ -157,6 +157,15 @@ void RE_GetModelBounds(int model, vec3_t mins, vec3_t maxs);
 void R_ModelList_f();
 void R_SkinList_f();
 
+// ---- retail-data fixes (tr_datafix.cpp)
+
+// The CRC-32 of IEEE 802.3 (reflected 0xEDB88320, initial all ones, final complement).
+uint32_t R_ComputeCrc32(const void *data, int length);
+// On the loader's copy of a map's shader lump, before anything reads it.
+void R_FixWorldShaders(const char *mapPath, bspShader_t *shaders, size_t count);
+// On a shader script as read from "scripts/", before its shaders are scanned.
+void R_FixShaderScript(const char *fileName, char *text, size_t length);
+
 // ---- the world (tr_world.cpp, tr_bsp.cpp)
 
 // A vertex as the front end tessellates it, before the stages give it colour and coordinates.

@@ -2,6 +2,7 @@
 // files, and the tag and bounds queries the game asks of models.
 #include "renderer/tr_local.h"
 
+#include <algorithm>
 #include <cstring>
 
 static model_t *R_FindModel(const char *name) {
@@ -72,11 +73,7 @@ int RE_RegisterModel(const char *name) {
     return model->index;
 }
 
-int RE_RegisterSkin(const char *name) {
-    if (!name || !name[0]) {
-        R_Printf(PRINT_DEVELOPER, "Empty name passed to RE_RegisterSkin\n");
-        return 0;
-    }
+static int R_RegisterSingleSkin(const char *name) {
     if (strlen(name) >= MAX_QPATH) {
         R_Printf(PRINT_DEVELOPER, "Skin name exceeds MAX_QPATH\n");
         return 0;
@@ -103,6 +100,42 @@ int RE_RegisterSkin(const char *name) {
     const bool empty = skin->surfaces.empty();
     tr.skins.push_back(std::move(skin));
     return empty ? 0 : handle;
+}
+
+// A skin file "x.skin" may have numbered companions "x-1.skin", "x-2.skin", ... (the heads of the
+// player models): they are registered right after it, so they take the handles that follow, and
+// the caller learns of them by a negated handle.
+enum { MAX_COMPANION_SKINS = 8 };
+
+int RE_RegisterSkin(const char *name) {
+    if (!name || !name[0]) {
+        R_Printf(PRINT_DEVELOPER, "Empty name passed to RE_RegisterSkin\n");
+        return 0;
+    }
+    const int handle = R_RegisterSingleSkin(name);
+    const size_t length = strlen(name);
+    if (handle <= 0 || length <= 4 || Q_stricmp(name + length - 5, ".skin") != 0)
+        return handle;
+    char base[MAX_QPATH];
+    Q_strncpyz(base, name, int(std::min(length - 5 + 1, sizeof(base))));
+    bool found = false;
+    for (int i = 1; i <= MAX_COMPANION_SKINS; i++) {
+        char companion[MAX_QPATH];
+        Com_sprintf(companion, sizeof(companion), "%s-%d.skin", base, i);
+        void *buffer = nullptr;
+        const int size = ri.ReadWholeFile ? ri.ReadWholeFile(companion, &buffer) : -1;
+        if (size < 0 || !buffer) {
+            if (found)
+                break;
+            return handle;
+        }
+        if (ri.FS_FreeFile)
+            ri.FS_FreeFile(buffer);
+        // A companion the table cannot hold is left out; the base skin still tells of the others.
+        R_RegisterSingleSkin(companion);
+        found = true;
+    }
+    return -handle;
 }
 
 skin_t *R_GetSkinByHandle(int handle) {

@@ -126,6 +126,10 @@ static float R_DefaultSort(const shader_t &sh, const shaderMaterial_t &m) {
 static shader_t *R_AddShader(std::unique_ptr<shader_t> sh, const std::string &key) {
     sh->index = int(tr.shaders.size());
     shader_t *made = sh.get();
+    // The stages' pipelines are made in one go when the registration ends, not at a first draw.
+    if (tr.backend)
+        for (const stage_t &stage : made->stages)
+            tr.backend->DefinePipeline(stage.state);
     tr.shaders.push_back(std::move(sh));
     tr.shadersByKey[key] = made;
     return made;
@@ -241,7 +245,7 @@ void R_ShaderList_f() {
 
 void R_InitShaders() {
     tr.library = shaderLibrary_t{};
-    ShaderScript_LoadAll(tr.library);
+    ShaderScript_LoadAll(tr.library, R_FixShaderScript);
     // Handle 0, the default shader: the default picture, opaque.
     auto sh = std::make_unique<shader_t>();
     sh->name = "<default>";

@@ -317,11 +317,12 @@ struct npcInfo_t {
     int nextThinkTime;       // the next full behaviour update
     int removeTime;          // a dead NPC's removal starts; 0 until its death animation ended
     int lastContents;        // of the spot a corpse lies on; -1 until looked up
-    int keepFacing;          // move without turning toward the goal this update
+    int statsTail[1];
     int scriptFlags;
     gentity *eventOwner;
     gentity *coverTarg;
-    int goalState[2];
+    int goalTime;            // level time the goal was set or reached
+    int goalRadius;          // box half-size, or with 0x4000 a sphere radius
     gentity *tempGoal;
     gentity *goalEntity;
     gentity *lastGoalEntity;
@@ -342,8 +343,11 @@ struct npcInfo_t {
     int lostSightCount;      // updates in a row the enemy could not be shot
     int senses[49];
     gentity *sayTarg;
-    int shortState[3];
-    short shortFields[3];
+    int blockingEnt;         // the body that blocked the last move, ENTITYNUM_WORLD none
+    int moveSpare;
+    float moveDist;          // length of this think's move
+    short keepFacing;        // move without turning toward the goal
+    short shortFields[2];
     int byteStateWords[6];
     usercmd lastCmd;         // the last full command, replayed between updates
     byte byteState;

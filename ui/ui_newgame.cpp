@@ -64,8 +64,47 @@ struct warpCore_t {
     int pulseStep;
     int markerX;
     int lastTick;
+    int flashUntil;                      // the core's flash shows until then
+    float glow[2], glowTarget[2];        // the glow bars' heights and where they drift
+    int numbersDue;                      // new numbers on the frame at or after this time
+    int revealStep;                      // fields shown so far past the first, 0..5
+    int nextRevealTime;
 };
 warpCore_t warpCore;
+
+// The core's block of numbers: six columns of seven fields.
+enum { CORE_COLUMNS = 6, CORE_ROWS = 7, CORE_REVEAL_STEPS = 5, CORE_REVEAL_MS = 50, CORE_REST_MS = 6000,
+       CORE_FLASH_MS = 150 };
+menuGraphic_t coreNumbers[CORE_COLUMNS * CORE_ROWS];
+
+void NewCoreNumbers() {
+    for (int c = 0; c < CORE_COLUMNS; c++)
+        for (int r = 0; r < CORE_ROWS; r++) {
+            menuGraphic_t &n = coreNumbers[c * CORE_ROWS + r];
+            n = menuGraphic_t{ r == 0 ? MG_NUMBER : 0, 0, 444 + 28 * c, 190 + 14 * r, 6, 10, nullptr, 0, 0, 0, 3,
+                               UI_RandomNumberOfDigits(3, rand()), 0, TS_TINYFONT,
+                               (rand() & 7) == 0 ? CT_LTGOLD1 : CT_DKGOLD1, 0, 0, 0 };
+        }
+    warpCore.revealStep = 0;
+    warpCore.nextRevealTime = uis.realtime;
+    warpCore.numbersDue = 0x7fffffff;
+}
+
+void CoreNumberStep() {
+    if (uis.realtime >= warpCore.numbersDue) {
+        NewCoreNumbers();
+        return;
+    }
+    if (warpCore.revealStep >= CORE_REVEAL_STEPS || uis.realtime < warpCore.nextRevealTime)
+        return;
+    warpCore.revealStep++;
+    for (int c = 0; c < CORE_COLUMNS; c++)
+        coreNumbers[c * CORE_ROWS + warpCore.revealStep].kind = MG_NUMBER;
+    ui.PlayLocalSound(uis.extraSounds[1], UI_CHANNEL_TYPING);
+    warpCore.nextRevealTime = uis.realtime + CORE_REVEAL_MS;
+    if (warpCore.revealStep == CORE_REVEAL_STEPS)
+        warpCore.numbersDue = uis.realtime + CORE_REST_MS;
+}
 
 // Exactly one item of the group [first, last] is marked: it blinks and is drawn bright.
 void MarkInGroup(int first, int last, int marked) {
@@ -109,20 +148,45 @@ void DrawWarpCore() {
         warpCore.markerX += warpCore.pulseStep;
         if (warpCore.markerX > PULSE_END_X) {
             warpCore.markerX = PULSE_START_X;
+            warpCore.flashUntil = uis.realtime + CORE_FLASH_MS;
+            for (float &target : warpCore.glowTarget)
+                target = float(20 + rand() % 100);
             ui.PlayLocalSound(ThrobSound(warpCore.pulseStep), UI_CHANNEL_KEYS);
         }
+        for (int i = 0; i < 2; i++)
+            warpCore.glow[i] += (warpCore.glowTarget[i] - warpCore.glow[i]) * 0.1f;
     }
+    // The side pictures and the glow bars beside the core.
+    ui.SetDrawColor(menuColors[CT_DKPURPLE1]);
+    UI_DrawNamedPic(268, 167, 32, 256, "menu/common/swoosh_topsmall.tga");
+    UI_DrawNamedPic(460, 167, -32, 256, "menu/common/swoosh_topsmall.tga");
+    ui.SetDrawColor(nullptr);
+    UI_FillRect(288, 420 - warpCore.glow[0], 8, warpCore.glow[0], menuColors[CT_LTBLUE1]);
+    UI_FillRect(432, 420 - warpCore.glow[1], 8, warpCore.glow[1], menuColors[CT_LTBLUE1]);
     UI_DrawNamedPic(300, 167, 128, 256, "menu/common/warpcore2.tga");
+    if (uis.realtime < warpCore.flashUntil) {
+        const vec4_t flash = { 1, 1, 1, 0.5f };
+        UI_FillRect(300, 167, 128, 256, flash);
+    }
     ui.SetDrawColor(menuColors[CT_LTGOLD1]);
     UI_DrawNamedPic(float(warpCore.markerX), 290, 8, 8, "menu/common/mon_bar.tga");
     ui.SetDrawColor(nullptr);
+    CoreNumberStep();
+    UI_DrawGraphicsList(coreNumbers, CORE_COLUMNS * CORE_ROWS);
 }
+
+void Tiny(int x, int y, const char *text) { UI_DrawText(x, y, text, TS_TINYFONT | TS_RIGHT, menuColors[CT_BLACK]); }
 
 void UI_NewGameMenu_Draw(menu_t *menu) {
     UI_MenuFrame(menu);
     ui.SetDrawColor(menuColors[CT_DKPURPLE1]);
     UI_DrawNamedPic(30, 203, 128, 64, "menu/common/corner_love.tga");
     ui.SetDrawColor(nullptr);
+    static const struct { int y; const char *text; } labels[] = {
+        { 66, "4-991" }, { 84, "207" }, { 188, "56-0012" }, { 395, "3381" },
+    };
+    for (const auto &l : labels)
+        Tiny(74, l.y, l.text);
     DrawWarpCore();
     Menu_DrawDefault(menu);
 }
@@ -183,7 +247,9 @@ void UI_NewGameMenu() {
         Menu_AddItem(&newGameMenu, &item);
     }
 
-    warpCore = warpCore_t{ 2, PULSE_START_X, uis.realtime };
+    warpCore = warpCore_t{ 2, PULSE_START_X, uis.realtime, 0, { 40, 40 }, { 40, 40 }, 0, 0, 0 };
+    // New numbers on the first frame after opening.
+    warpCore.numbersDue = uis.realtime;
 
     const bool female = !Q_stricmp(UI_CvarString("sex"), "female");
     UI_SetPlayerModel(female ? 0 : 1);

@@ -6,6 +6,7 @@
 #include "ui/ui_frontend.h"
 #include "ui/ui_text.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -86,13 +87,30 @@ union quitItem_t {
 };
 quitItem_t quitItems[QUIT_ITEMS];
 
+// The sensor sweep and the columns of changing numbers.
+enum {
+    NUMBER_COLUMNS = 6, NUMBER_ROWS = 5, NUMBER_GROUPS = 4, NUMBER_REVEAL_MS = 50, NUMBER_HOLD_MS = 6000,
+    SWEEP_STEP_MS = 75, SWEEP_STEP = 7, SWEEP_START = 77, SWEEP_END = 550,
+};
+const int numberColumnX[NUMBER_COLUMNS] = { 368, 423, 463, 526, 581, 601 };
+const int numberColumnDigits[NUMBER_COLUMNS] = { 9, 6, 9, 9, 2, 2 };
+// The columns each reveal step shows: the last three come together.
+const int numberGroupOf[NUMBER_COLUMNS] = { 0, 1, 2, 3, 3, 3 };
+const int sweepMarkerY[2] = { 353, 167 };
+
 struct quitState_t {
     int row;   // 0 before the first part is shown
     int nextPartTime;
     char description[DESCRIPTION_LINES][DESCRIPTION_CHARS];
     int descriptionLines;
+    int numberState;   // 1..4 groups shown so far, 5: new numbers due
+    int nextNumberTime;
+    int sweepX;
+    int nextSweepTime;
 };
 quitState_t qs;
+menuGraphic_t numbers[NUMBER_COLUMNS * NUMBER_ROWS];
+int sensorPing;
 
 int ItemIndex(int id) {
     for (int i = 0; i < QUIT_ITEMS; i++)
@@ -164,9 +182,77 @@ int QuitMenu_Key(int key) {
     return Menu_HandleKeyDefault(&quitMenu, key);
 }
 
+void BuildNumbers() {
+    for (int c = 0; c < NUMBER_COLUMNS; c++)
+        for (int r = 0; r < NUMBER_ROWS; r++)
+            numbers[c * NUMBER_ROWS + r] = menuGraphic_t{ 0, 0, numberColumnX[c], 54 + 14 * r, 6, 10, nullptr, 0, 0, 0,
+                                                          numberColumnDigits[c], 0, 0, TS_TINYFONT, CT_DKPURPLE2,
+                                                          numberGroupOf[c], 0, 0 };
+}
+
+void NumberStep() {
+    if (uis.realtime < qs.nextNumberTime)
+        return;
+    if (qs.numberState >= 5 || qs.numberState <= 0) {
+        for (menuGraphic_t &n : numbers) {
+            n.c = UI_RandomNumberOfDigits(n.b, rand());
+            n.kind = 0;
+        }
+        qs.numberState = 1;
+        qs.nextNumberTime = uis.realtime + NUMBER_REVEAL_MS;
+        return;
+    }
+    const int group = qs.numberState - 1;
+    for (menuGraphic_t &n : numbers)
+        if (n.own1 == group)
+            n.kind = MG_NUMBER;
+    ui.PlayLocalSound(uis.extraSounds[1], UI_CHANNEL_VOICE);
+    qs.numberState++;
+    qs.nextNumberTime = uis.realtime + (qs.numberState > NUMBER_GROUPS ? NUMBER_HOLD_MS : NUMBER_REVEAL_MS);
+    if (qs.numberState > NUMBER_GROUPS)
+        qs.numberState = 5;
+}
+
+void SweepStep() {
+    if (uis.realtime < qs.nextSweepTime)
+        return;
+    qs.nextSweepTime = uis.realtime + SWEEP_STEP_MS;
+    qs.sweepX += SWEEP_STEP;
+    if (qs.sweepX > SWEEP_END) {
+        qs.sweepX = SWEEP_START;
+        ui.PlayLocalSound(sensorPing, 1);
+    } else if (qs.sweepX >= 305 && qs.sweepX <= 313) {
+        ui.PlayLocalSound(sensorPing, 1);
+    }
+}
+
+void Tiny(int x, int y, const char *text) { UI_DrawText(x, y, text, TS_TINYFONT | TS_RIGHT, menuColors[CT_BLACK]); }
+
+void DrawFixedDecoration() {
+    static const struct { int y; const char *text; } leftNumbers[] = {
+        { 66, "8722" }, { 84, "35" }, { 188, "1184-6" }, { 206, "29" }, { 395, "6620" },
+    };
+    for (const auto &n : leftNumbers)
+        Tiny(74, n.y, n.text);
+    const float *purple = menuColors[CT_DKPURPLE2];
+    UI_FillRect(30, 364, 47, 25, purple);
+    UI_FillRect(80, 364, 247, 7, purple);
+    UI_FillRect(387, 364, 225, 7, purple);
+    UI_FillRect(30, 392, 47, 40, purple);
+    UI_FillRect(80, 425, 532, 7, purple);
+    ui.SetDrawColor(purple);
+    UI_DrawNamedPic(327, 364, 16, 32, "menu/common/swoop1.tga");
+    UI_DrawNamedPic(371, 364, 16, 32, "menu/common/swoop2.tga");
+    ui.SetDrawColor(nullptr);
+}
+
 void QuitMenu_Draw(menu_t *menu) {
     UI_MenuFrame(menu);
+    DrawFixedDecoration();
     Menu_DrawDefault(menu);
+    SweepStep();
+    for (int y : sweepMarkerY)
+        UI_FillRect(float(qs.sweepX), float(y), 8, 8, menuColors[CT_LTBLUE1]);
     if (uis.realtime >= qs.nextPartTime) {
         ui.PlayLocalSound(uis.extraSounds[0], UI_CHANNEL_TYPING);
         UI_QuitMenuSelectPart(qs.row == 0 || qs.row >= LAST_PART_ROW ? FIRST_PART_ROW : qs.row + 1, 0);
@@ -179,6 +265,8 @@ void QuitMenu_Draw(menu_t *menu) {
             ui.SetDrawColor(nullptr);
         }
     }
+    NumberStep();
+    UI_DrawGraphicsList(numbers, NUMBER_COLUMNS * NUMBER_ROWS);
     for (int i = 0; i < qs.descriptionLines; i++)
         UI_DrawText(384, 374 + 12 * i, qs.description[i], TS_TINYFONT, menuColors[CT_LTGOLD1]);
     uis.versionHidden = 0;
@@ -190,7 +278,7 @@ void UI_QuitMenu_Cache() {
     ui.LoadShaderNoMip("menu/common/corner_ur_18_60.tga");
     ui.LoadShaderNoMip("menu/common/swoop1.tga");
     ui.LoadShaderNoMip("menu/common/swoop2.tga");
-    ui.RegisterSfx("sound/interface/sensorping.wav");
+    sensorPing = ui.RegisterSfx("sound/interface/sensorping.wav");
     for (const quitRow_t &row : quitRows)
         if (row.picture)
             ui.LoadShaderNoMip(row.picture);
@@ -269,5 +357,11 @@ menu_t *UI_QuitMenu() {
     }
     qs = quitState_t{};
     qs.nextPartTime = uis.realtime + FIRST_PART_DELAY_MS;
+    // The numbers are due at once; the sweep starts at its left end.
+    BuildNumbers();
+    qs.numberState = 5;
+    qs.nextNumberTime = uis.realtime;
+    qs.sweepX = SWEEP_START;
+    qs.nextSweepTime = uis.realtime + SWEEP_STEP_MS;
     return &quitMenu;
 }

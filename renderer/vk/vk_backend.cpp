@@ -20,7 +20,7 @@ static vkStatus_t vk_backend_init(vkBackendState_t &vk) {
     }
     using step_t = vkStatus_t (*)(vkBackendState_t &);
     static const step_t steps[] = {
-        vk_create_device,    vk_choose_buffer_sizes, vk_create_render_pass,
+        vk_create_device,    vk_choose_buffer_sizes, vk_create_render_pass, vk_load_pipeline_cache,
         vk_create_pipelines, vk_create_swapchain,    vk_create_frames,
     };
     for (step_t step : steps)
@@ -148,6 +148,7 @@ vkBackendStats_t vkBackend_t::Stats() const {
     s.geometryBufferBytes = vk->geometryBufferSize;
     s.stagingBytes = vk->staging.size;
     s.pipelines = uint32_t(vk->worldPipelines.size()) + (vk->picturePipeline != VK_NULL_HANDLE);
+    s.pipelineDefs = uint32_t(vk->pipelineDefs.size());
     s.flushCount = vk->flushCount;
     s.maxFlushBytes = vk->maxFlushBytes;
     s.renderWidth = vk->renderWidth;
@@ -163,4 +164,12 @@ vkStatus_t vkBackend_t::WaitIdle() {
     if (!vk->ready)
         return vkStatus_t::Ok;
     return vk_check_result(*vk, vk->fn.vkDeviceWaitIdle(vk->device), "qvkDeviceWaitIdle( vk.device )");
+}
+
+void vkBackend_t::DefinePipeline(const vkDrawState_t &state) { vk_define_pipeline(*vk, state); }
+
+vkStatus_t vkBackend_t::PrewarmPipelines() {
+    if (vk->inFrame)
+        return vk_fail(*vk, "PrewarmPipelines: pipelines are prewarmed between frames");
+    return vk_prewarm_pipelines(*vk);
 }

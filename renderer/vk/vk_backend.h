@@ -32,7 +32,50 @@ struct vkBackendDesc_t {
     uint32_t width = 0, height = 0;                   // render size in window pixels
     std::function<void(int level, const char *text)> print;    // optional
     std::function<void(const char *callText)> deviceLost;      // optional; once per back end
+    // The folder of the driver's pipeline cache file between runs; empty: none is read or written.
+    std::string pipelineCacheFolder;
 };
+
+// The pipeline cache file: this header, then exactly dataSize bytes the driver gave for its
+// pipeline cache. All little-endian.
+constexpr const char *VK_PIPELINE_CACHE_FILE = "vk_pipeline_cache.bin";
+constexpr uint32_t VK_PIPELINE_CACHE_MAGIC = 0x564B5043;   // "CPKV"
+constexpr uint32_t VK_PIPELINE_CACHE_VERSION = 1;
+struct pipelineCacheHeader_t {
+    uint32_t magic;
+    uint32_t version;
+    uint32_t dataSize;        // never 0 in a valid file
+    uint32_t dataHash;        // vk_fnv1a of the blob
+    uint32_t vendorID;        // the device and driver the blob was made by
+    uint32_t deviceID;
+    uint32_t driverVersion;
+    uint8_t pipelineCacheUUID[VK_UUID_SIZE];
+};
+static_assert(sizeof(pipelineCacheHeader_t) == 44, "the pipeline cache file's header");
+
+// FNV-1a, 32 bits.
+uint32_t vk_fnv1a(const void *data, size_t length);
+
+// What a pipeline cache file is good for on a device.
+enum class vkCacheFile_t {
+    Usable,           // the blob may seed the driver's cache
+    Missing,          // no file, or one that cannot be read: ignored without a word
+    Short,            // shorter than its header or its data: ignored without a word
+    HeaderMismatch,   // another format, device or driver, or a length the header does not give
+    HashMismatch,     // the blob is damaged
+};
+// Checks a header against the file's length and the device in use.
+vkCacheFile_t vk_check_pipeline_cache_header(const pipelineCacheHeader_t &header, uint64_t fileLength,
+                                             const VkPhysicalDeviceProperties &device);
+// Checks a whole file held in memory; when usable, *blob and *blobSize give the driver's part.
+vkCacheFile_t vk_check_pipeline_cache_file(const uint8_t *bytes, size_t length,
+                                           const VkPhysicalDeviceProperties &device, const uint8_t **blob,
+                                           uint32_t *blobSize);
+// Reads and checks the file at path; when usable, *blob holds the driver's part, else it is empty.
+vkCacheFile_t vk_read_pipeline_cache_file(const char *path, const VkPhysicalDeviceProperties &device,
+                                          std::vector<uint8_t> *blob);
+// The message a rejected file is ignored with (developer level), or null.
+const char *vk_pipeline_cache_message(vkCacheFile_t check);
 
 // One texture: the caller keeps the pointer, the back end owns the object.
 struct vkImage_t;
@@ -100,6 +143,7 @@ struct vkBackendStats_t {
     uint64_t geometryBufferBytes = 0;   // one frame slot's geometry buffer, as made at start-up
     uint64_t stagingBytes = 0;          // 0 before the first upload
     uint32_t pipelines = 0;
+    uint32_t pipelineDefs = 0;          // world draw states known, made or not yet made
     uint32_t flushCount = 0;            // uploads that submitted staged bytes
     uint32_t maxFlushBytes = 0;         // the most one of them submitted
     uint32_t renderWidth = 0, renderHeight = 0;
@@ -188,6 +232,13 @@ public:
     bool Running() const;   // Init succeeded and Shutdown has not run since
     // Waits until the device has finished all work; a lost device is recorded, not an error.
     vkStatus_t WaitIdle();
+
+    // Names a draw state that draws are going to ask for; its pipeline is made by the next
+    // prewarm or by the first draw, whichever comes first.
+    void DefinePipeline(const vkDrawState_t &state);
+    // Makes every defined pipeline not made yet, then saves the driver's pipeline cache. Between
+    // frames, with the device idle.
+    vkStatus_t PrewarmPipelines();
 
 private:
     std::unique_ptr<vkBackendState_t> vk;

@@ -359,5 +359,8 @@ vkStatus_t vk_rebuild_swapchain(vkBackendState_t &vk, const char *reason) {
     vk_printf(vk, VKP_DEVELOPER, "%s: rebuilding the swapchain\n", reason);
     VK_CHECK(vk, vk.fn.vkDeviceWaitIdle(vk.device));
     vk_destroy_swapchain_targets(vk);
-    return vk_create_swapchain(vk);
+    if (vkStatus_t s = vk_create_swapchain(vk); s != vkStatus_t::Ok)
+        return s;
+    // What the frames since the last prewarm made for the first time goes into the file too.
+    return vk_prewarm_pipelines(vk);
 }

@@ -2,6 +2,7 @@
 #include "renderer/vk/vk_spirv.h"
 #include "renderer/vk/vk_state.h"
 
+#include <chrono>
 #include <cstddef>
 
 // Textures the back end can hold at once; each owns one descriptor set.
@@ -233,7 +234,7 @@ static vkStatus_t vk_build_pipeline(vkBackendState_t &vk, const vkPipelineDef_t 
     info.pDynamicState = &dynamic;
     info.layout = def.layout;
     info.renderPass = vk.renderPass;
-    VkResult result = vk.fn.vkCreateGraphicsPipelines(vk.device, VK_NULL_HANDLE, 1, &info, nullptr, pipeline);
+    VkResult result = vk.fn.vkCreateGraphicsPipelines(vk.device, vk.pipelineCache, 1, &info, nullptr, pipeline);
     if (result < 0)
         *pipeline = VK_NULL_HANDLE;
     VK_CHECK(vk, result);
@@ -287,12 +288,19 @@ uint32_t vk_draw_state_key(const vkDrawState_t &s) {
     return 1u | uint32_t(s.srcBlend & 31) << 1 | uint32_t(s.dstBlend & 31) << 6 | common;
 }
 
+void vk_define_pipeline(vkBackendState_t &vk, const vkDrawState_t &state) {
+    if (vk.pipelineDefKeys.insert(vk_draw_state_key(state)).second)
+        vk.pipelineDefs.push_back(state);
+}
+
 vkStatus_t vk_world_pipeline(vkBackendState_t &vk, const vkDrawState_t &state, VkPipeline *pipeline) {
     const uint32_t key = vk_draw_state_key(state);
     if (auto it = vk.worldPipelines.find(key); it != vk.worldPipelines.end()) {
         *pipeline = it->second;
         return vkStatus_t::Ok;
     }
+    // A state first met at a draw is made again by the prewarms after a swapchain rebuild.
+    vk_define_pipeline(vk, state);
     static const VkVertexInputBindingDescription worldBinding{ 0, sizeof(vkWorldVertex_t),
                                                                VK_VERTEX_INPUT_RATE_VERTEX };
     static const VkVertexInputAttributeDescription worldAttributes[] = {
@@ -311,9 +319,39 @@ vkStatus_t vk_world_pipeline(vkBackendState_t &vk, const vkDrawState_t &state, V
     return vkStatus_t::Ok;
 }
 
+vkStatus_t vk_prewarm_pipelines(vkBackendState_t &vk) {
+    // A lost device leaves the table and the file as they are.
+    if (vk.deviceLost || !vk.ready)
+        return vk.deviceLost ? vkStatus_t::DeviceLost : vkStatus_t::Ok;
+    const auto start = std::chrono::steady_clock::now();
+    uint32_t created = 0;
+    // Indexes, not iterators: a definition made here adds nothing, but the table may grow.
+    for (size_t i = 0; i < vk.pipelineDefs.size(); i++) {
+        const vkDrawState_t state = vk.pipelineDefs[i];
+        if (vk.worldPipelines.count(vk_draw_state_key(state)) == 0) {
+            VkPipeline pipeline = VK_NULL_HANDLE;
+            vkStatus_t s = vk_world_pipeline(vk, state, &pipeline);
+            if (s == vkStatus_t::Failed)
+                return s;
+            if (s == vkStatus_t::Ok)
+                created++;
+        }
+        if (vk.deviceLost)
+            return vkStatus_t::DeviceLost;
+    }
+    if (created > 0) {
+        const auto msec = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        vk_printf(vk, VKP_ALL, "Prewarmed %u pipelines (%u defs) in %i msec\n", created,
+                  uint32_t(vk.pipelineDefs.size()), int(msec.count()));
+    }
+    vk_save_pipeline_cache(vk);
+    return vkStatus_t::Ok;
+}
+
 void vk_destroy_pipelines(vkBackendState_t &vk) {
     if (vk.device == VK_NULL_HANDLE)
         return;
+    vk_destroy_pipeline_cache(vk);
     for (auto &[key, pipeline] : vk.worldPipelines)
         vk.fn.vkDestroyPipeline(vk.device, pipeline, nullptr);
     vk.worldPipelines.clear();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 
 enum { VK_FRAMES_IN_FLIGHT = 2 };
 
@@ -124,6 +125,10 @@ struct vkBackendState_t {
     VkPipelineLayout pictureLayout = VK_NULL_HANDLE, worldLayout = VK_NULL_HANDLE;
     VkPipeline picturePipeline = VK_NULL_HANDLE, worldPipeline = VK_NULL_HANDLE;
     std::map<uint32_t, VkPipeline> worldPipelines;   // by vk_draw_state_key; the default one included
+    // Every world draw state defined or drawn, in the order first named: what a prewarm makes.
+    std::vector<vkDrawState_t> pipelineDefs;
+    std::set<uint32_t> pipelineDefKeys;
+    VkPipelineCache pipelineCache = VK_NULL_HANDLE;   // every pipeline is made through it
     bool blitMipmaps = false;
 
     VkCommandPool commandPool = VK_NULL_HANDLE;
@@ -203,6 +208,21 @@ vkStatus_t vk_create_pipelines(vkBackendState_t &vk);
 void vk_destroy_pipelines(vkBackendState_t &vk);
 // The world pipeline of a draw state, made on first use.
 vkStatus_t vk_world_pipeline(vkBackendState_t &vk, const vkDrawState_t &state, VkPipeline *pipeline);
+
+// Adds a world draw state to the definitions unless one of its key is there.
+void vk_define_pipeline(vkBackendState_t &vk, const vkDrawState_t &state);
+// Makes every definition's pipeline not made yet and saves the pipeline cache; stops without a
+// save at a lost device.
+vkStatus_t vk_prewarm_pipelines(vkBackendState_t &vk);
+
+// vk_pipecache.cpp
+// Creates vk.pipelineCache, seeded from the cache file when it suits this device.
+vkStatus_t vk_load_pipeline_cache(vkBackendState_t &vk);
+// Writes the driver's cache data to the file through a temporary file; silent on failure.
+void vk_save_pipeline_cache(vkBackendState_t &vk);
+void vk_destroy_pipeline_cache(vkBackendState_t &vk);
+// The cache file's path, or "" when there is no folder or the path would not fit.
+std::string vk_pipeline_cache_path(const vkBackendState_t &vk);
 
 // vk_frame.cpp
 vkStatus_t vk_create_frames(vkBackendState_t &vk);

@@ -5,7 +5,9 @@
 #      after it;
 #   2. the "cinematic" command plays it again: a screenshot while it plays shows the movie's
 #      orange left half and teal right half over the whole window, and the audio file holds its
-#      tone (samples well above silence).
+#      tone (samples well above silence);
+#   3. the sample level plays its MP3 music: with the music on, the audio file holds many more
+#      loud samples than with it off.
 # Logs, the screenshot and the audio go to BUILD_DIR/artifacts.
 #   usage: tests/e2e/run-movie.sh BUILD_DIR
 set -u
@@ -136,6 +138,25 @@ else
     else
         echo "e2e-movie: the movie's sound reached the audio device ($loud loud samples)"
     fi
+fi
+
+# 3. The sample level's MP3 music through the same driver: the level runs twice, with the music
+# off and on; the loud samples the second run adds are the music's.
+loud_samples() { od -An -v -t d2 -w2 "$1" | awk '{ v = $1 < 0 ? -$1 : $1; if (v > 500) n++ } END { print n + 0 }'; }
+for volume in 0 1; do
+    rm -f "$work/audio.raw"
+    log="$work/e2e-music-$volume.log"
+    start_program "$log" disk +set s_musicvolume $volume +ruzi kvsample +wait 400 +quit
+    finish_program "$log"
+    [ -s "$work/audio.raw" ] || { echo "e2e-movie: the disk audio driver wrote nothing while the level ran" >&2; fail=1; }
+    eval "loud_$volume=\$(loud_samples \"$work/audio.raw\" 2>/dev/null || echo 0)"
+done
+cp "$work/audio.raw" "$build/artifacts/e2e-music-audio.raw" 2>/dev/null
+if [ "$loud_1" -lt $((loud_0 + 2000)) ]; then
+    echo "e2e-movie: the level's music is not in the audio ($loud_1 loud samples with it, $loud_0 without)" >&2
+    fail=1
+else
+    echo "e2e-movie: the level's music reached the audio device ($loud_1 loud samples with it, $loud_0 without)"
 fi
 
 [ "$fail" -eq 0 ] || { echo "e2e-movie: FAILED; logs in $build/artifacts" >&2; exit 1; }

@@ -37,8 +37,8 @@ log="$work/program.log"
 # for 70 waits (at least 560 ms at the cap): the rifle fires on the first tick it is up, however
 # the frames fall.
 # "developer" (set on the command line too, so the level start sees it) lets the game report each
-# shot with the weapons the player holds; "entitylist", a
-# command of the game library, lists the map's entities.
+# shot with the weapons the player holds; "entitylist", a command of the game library, lists the
+# map's entities; "nav totals" counts the graph's nodes.
 # "cg_debugevents" has the client game name each event it handles, the room's effects among them;
 # "boltOn add" twice puts the sample's helmet on the player, and the second one says it is worn.
 cat >"$work/data/baseKV/e2e_play.cfg" <<'EOF'
@@ -47,6 +47,7 @@ set cg_debugevents 1
 boltOn add helmet
 boltOn add helmet
 entitylist
+nav totals
 viewpos
 screenshot e2e_play_start
 wait 5
@@ -130,6 +131,16 @@ if grep -q 'combat point 0 at (-200 128 24), kinds 0x0' "$log"; then
     echo "e2e-play: the level start stored the map's combat point"
 else
     echo "e2e-play: no combat point reported at the level start" >&2
+    fail=1
+fi
+
+# The map's four waypoints, linked both ways in a chain, become the navigation graph at level
+# start (no nav file is cached in the fresh data folder); "nav totals" reports the same nodes.
+if grep -q '^Navigation: 4 nodes, 6 links$' "$log" && grep -qE '^Total Nodes: +4$' "$log"; then
+    echo "e2e-play: the level built its navigation graph: 4 nodes, 6 links"
+else
+    echo "e2e-play: no navigation graph of 4 nodes and 6 links in the log:" >&2
+    grep -E 'Navigation|Total Nodes|NAV_' "$log" >&2
     fail=1
 fi
 

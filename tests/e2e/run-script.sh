@@ -133,7 +133,14 @@ else
             fi
             # From up on the wall the view looks down at the floor: brown at the foot, red well
             # above blue. After the shot the player's eyes see the rifle ahead again.
-            e2e_dominant e2e-script "$during" "$shot" "the floor below the camera" south 50%x15%+0+0 r 40 || fail=1
+            # The floor is brown to yellow (red and green close): only red over blue tells it.
+            set -- $(e2e_mean_colour "$shot" 50%x15%+0+0 south)
+            if [ $# -eq 3 ] && [ "$1" -gt $(($3 + 40)) ]; then
+                echo "e2e-script: $during shows the floor below the camera (mean colour $1 $2 $3)"
+            else
+                echo "e2e-script: $during misses the floor below the camera (mean colour '$*')" >&2
+                fail=1
+            fi
             e2e_dominant e2e-script e2e_script_after "$after" "the rifle ahead on the floor" south 6%x8%+0+0 g 60 || fail=1
             difference=$(compare -metric RMSE "$shot" "$after" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
             if [ -z "$difference" ] || awk -v d="$difference" 'BEGIN { exit !(d < 0.08) }'; then

@@ -192,6 +192,41 @@ TEST_F(FrontEndTest, TheQuitButtonAndNoKeys) {
     }
 }
 
+TEST_F(FrontEndTest, TheQuitMenusNumbersAndSensorSweepRunOnTheirClocks) {
+    OpenMainMenu();
+    Key(K_ESCAPE);
+    ASSERT_EQ(ActiveItemCount(), QUIT_MENU_ITEMS);
+    const int reveal = fake.Sound("sound/interface/button4.wav");
+    const int ping = fake.Sound("sound/interface/sensorping.wav");
+    ASSERT_GT(ping, 0);
+    auto count = [&](int sfx, int channel, size_t from) {
+        int n = 0;
+        for (size_t i = from; i < fake.sounds.size(); i++)
+            n += fake.sounds[i] == std::make_pair(sfx, channel);
+        return n;
+    };
+    // Frames every 10 ms: new numbers at once, then four groups 50 ms apart, then 6 s of rest.
+    const int start = uis.realtime;
+    size_t mark = fake.sounds.size();
+    for (int t = 0; t <= 400; t += 10)
+        Frame(start + t);
+    EXPECT_EQ(count(reveal, 11, mark), 4) << "four groups of numbers revealed, one sound each";
+    mark = fake.sounds.size();
+    for (int t = 410; t <= 6000; t += 10)
+        Frame(start + t);
+    EXPECT_EQ(count(reveal, 11, mark), 0) << "the numbers rest for six seconds";
+    EXPECT_GE(count(ping, 1, 0), 1) << "the sweep pings as it passes the middle";
+    // The sweep crosses 77..550 in 7-unit steps every 75 ms: about 5.1 s a pass, a ping at each
+    // wrap and while it passes the middle.
+    mark = fake.sounds.size();
+    for (int t = 6010; t <= 12000; t += 10)
+        Frame(start + t);
+    EXPECT_GE(count(reveal, 11, mark), 4) << "the numbers came back";
+    const int pings = count(ping, 1, mark);
+    EXPECT_GE(pings, 2);
+    EXPECT_LE(pings, 4);
+}
+
 TEST_F(FrontEndTest, ConfirmingQuitDependsOnTheMode) {
     struct Case { const char *restrict, *tour; int lumidrome; const char *opened; int items; const char *why; } cases[] = {
         { "0", "0", 0, "", 0, "normally the logout screen" },

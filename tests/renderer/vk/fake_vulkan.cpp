@@ -4,6 +4,7 @@
 
 #include "renderer/vk/vk_funcs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -171,14 +172,36 @@ VKAPI_ATTR VkResult VKAPI_CALL AllocateCommandBuffers(VkDevice, const VkCommandB
     return VK_SUCCESS;
 }
 
-VKAPI_ATTR VkResult VKAPI_CALL CreatePipelines(VkDevice, VkPipelineCache, uint32_t count,
+VKAPI_ATTR VkResult VKAPI_CALL CreatePipelines(VkDevice, VkPipelineCache cache, uint32_t count,
                                                const VkGraphicsPipelineCreateInfo *infos,
                                                const VkAllocationCallbacks *, VkPipeline *pipelines) {
     for (uint32_t i = 0; i < count; i++) {
         fakeVk.pipelineModes.push_back(infos[i].pRasterizationState->polygonMode);
+        fakeVk.pipelinesWithCache += cache != VK_NULL_HANDLE;
         pipelines[i] = NewHandle<VkPipeline_T>();
     }
     return VK_SUCCESS;
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL CreatePipelineCache(VkDevice, const VkPipelineCacheCreateInfo *info,
+                                                   const VkAllocationCallbacks *, VkPipelineCache *cache) {
+    const uint8_t *data = static_cast<const uint8_t *>(info->pInitialData);
+    fakeVk.pipelineCacheSeeds.emplace_back(data, data + info->initialDataSize);
+    if (info->initialDataSize > 0 && fakeVk.refuseCacheData)
+        return VK_ERROR_INITIALIZATION_FAILED;
+    *cache = NewHandle<VkPipelineCache_T>();
+    return VK_SUCCESS;
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL GetPipelineCacheData(VkDevice, VkPipelineCache, size_t *size, void *data) {
+    if (!data) {
+        *size = fakeVk.pipelineCacheData.size();
+        return VK_SUCCESS;
+    }
+    const size_t n = std::min(*size, fakeVk.pipelineCacheData.size());
+    memcpy(data, fakeVk.pipelineCacheData.data(), n);
+    *size = n;
+    return n < fakeVk.pipelineCacheData.size() ? VK_INCOMPLETE : VK_SUCCESS;
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL FlushRanges(VkDevice, uint32_t, const VkMappedMemoryRange *) {
@@ -219,6 +242,8 @@ const entry_t specialEntries[] = {
     { "vkAllocateCommandBuffers", Fn(AllocateCommandBuffers) },
     { "vkCreateGraphicsPipelines", Fn(CreatePipelines) },
     { "vkFlushMappedMemoryRanges", Fn(FlushRanges) },
+    { "vkCreatePipelineCache", Fn(CreatePipelineCache) },
+    { "vkGetPipelineCacheData", Fn(GetPipelineCacheData) },
 };
 
 const entry_t genericEntries[] = {

@@ -35,6 +35,13 @@ struct fakeVulkan_t {
     uint32_t imagesMade = 0;                           // vkCreateImage calls so far
     uint32_t flushes = 0;                              // vkFlushMappedMemoryRanges calls
 
+    // The driver's pipeline cache: what vkGetPipelineCacheData hands out, the initial data of
+    // every cache made (empty: made without), and a driver that refuses any initial data.
+    std::vector<uint8_t> pipelineCacheData;
+    std::vector<std::vector<uint8_t>> pipelineCacheSeeds;
+    bool refuseCacheData = false;
+    uint32_t pipelinesWithCache = 0;                   // pipelines made through a pipeline cache
+
     void Reset();
     // Replaces the memory layout: one type per entry, each on heap heapOf[i].
     void SetMemory(const std::vector<VkMemoryPropertyFlags> &types, const std::vector<VkDeviceSize> &heaps,

@@ -415,4 +415,131 @@ TEST_F(VkWindow, StartUpFailuresAreMessagesAndShutDownCleanly) {
     fault.missing.clear();
 }
 
+
+// Draw states a level would ask for: blends, decals, alpha tests.
+std::vector<vkDrawState_t> LevelStates(int count) {
+    std::vector<vkDrawState_t> states;
+    for (int i = 0; i < count; i++) {
+        vkDrawState_t s;
+        s.blend = (i & 1) != 0;
+        s.srcBlend = VK_BLEND_FACTOR_ONE;
+        s.dstBlend = (i & 2) ? VK_BLEND_FACTOR_ONE : VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        s.depthWrite = !s.blend;
+        s.polygonOffset = (i & 4) != 0;
+        s.alphaTest = vkAlphaTest_t((i >> 3) & 3);
+        states.push_back(s);
+    }
+    return states;
+}
+
+std::vector<uint8_t> ReadAll(const std::string &path) {
+    std::vector<uint8_t> bytes;
+    if (FILE *f = fopen(path.c_str(), "rb")) {
+        uint8_t buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof(buffer), f)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        fclose(f);
+    }
+    return bytes;
+}
+
+class VkWindowCache : public VkWindow {
+protected:
+    void SetUp() override {
+        VkWindow::SetUp();
+        if (IsSkipped())
+            return;
+        char pattern[] = "/tmp/kvvkcache-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        file = folder + "/vk_pipeline_cache.bin";
+    }
+    void TearDown() override {
+        VkWindow::TearDown();
+        if (!folder.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    }
+    vkBackendDesc_t CacheDesc(bool faulty) {
+        vkBackendDesc_t desc = Desc(faulty);
+        desc.pipelineCacheFolder = folder;
+        return desc;
+    }
+    std::string folder, file;
+};
+
+TEST_F(VkWindowCache, TheDriversCacheOutlivesTheBackEndAndFindsTheSamePipelines) {
+    const std::vector<vkDrawState_t> states = LevelStates(12);
+    ASSERT_EQ(backend.Init(CacheDesc(false)), vkStatus_t::Ok) << backend.Error();
+    EXPECT_EQ(PrintedWith("seeded"), 0);
+    for (const vkDrawState_t &s : states)
+        backend.DefinePipeline(s);
+    ASSERT_EQ(backend.PrewarmPipelines(), vkStatus_t::Ok) << backend.Error();
+    EXPECT_EQ(PrintedWith("Prewarmed "), 1);
+    const std::vector<uint8_t> first = ReadAll(file);
+    ASSERT_GT(first.size(), sizeof(pipelineCacheHeader_t));
+    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    // The file is this device's and driver's, whole.
+    const uint8_t *blob = nullptr;
+    uint32_t blobSize = 0;
+    EXPECT_EQ(vk_check_pipeline_cache_file(first.data(), first.size(), backend.DeviceProperties(), &blob, &blobSize),
+              vkCacheFile_t::Usable);
+    backend.Shutdown();
+
+    // The next start is seeded with it (the driver took the data), and the same pipelines made
+    // again give the same file: nothing of the driver's was lost on the way. (The software driver
+    // keeps no pipelines in its cache, so the blob here is its header alone; the made-up device's
+    // tests show that whatever the driver hands out comes back.)
+    printed.clear();
+    ASSERT_EQ(backend.Init(CacheDesc(false)), vkStatus_t::Ok) << backend.Error();
+    EXPECT_EQ(PrintedWith("Vulkan: seeded pipeline cache from disk ("), 1);
+    for (const vkDrawState_t &s : states)
+        backend.DefinePipeline(s);
+    ASSERT_EQ(backend.PrewarmPipelines(), vkStatus_t::Ok) << backend.Error();
+    // Twelve states, nine of them distinct (an opaque draw ignores its blend factors), the plain
+    // opaque one made at start-up: a new back end makes its own eight.
+    EXPECT_EQ(PrintedWith("Prewarmed 8 pipelines (9 defs) in "), 1);
+    EXPECT_EQ(ReadAll(file), first);
+}
+
+TEST_F(VkWindowCache, ASwapchainRebuildPrewarmsAndSavesAgain) {
+    ASSERT_EQ(backend.Init(CacheDesc(false)), vkStatus_t::Ok) << backend.Error();
+    ASSERT_FALSE(std::filesystem::exists(file));
+    // A state met first at a draw is made there, and joins what the prewarms make.
+    vkDrawState_t additive;
+    additive.blend = true;
+    additive.srcBlend = additive.dstBlend = VK_BLEND_FACTOR_ONE;
+    ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+    vkWorldVertex_t v[3] = {};
+    const uint32_t indices[3] = { 0, 1, 2 };
+    vkGeometry_t g{ v, 3, indices, 3, nullptr, nullptr, {} };
+    PixelOrtho(g.viewProj, kWidth, kHeight);
+    g.state = additive;
+    backend.DrawGeometry(g);
+    ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+    EXPECT_EQ(backend.Stats().pipelineDefs, 2u);
+
+    backend.Resize(kWidth / 2, kHeight / 2);
+    ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+    ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the rebuild's prewarm saved the cache";
+    EXPECT_EQ(PrintedWith("Prewarmed"), 0) << "every pipeline was there already";
+}
+
+TEST_F(VkWindowCache, ALostDeviceLeavesThePipelinesAndTheFileAlone) {
+    ASSERT_EQ(backend.Init(CacheDesc(true)), vkStatus_t::Ok) << backend.Error();
+    fault.target = "vkQueueSubmit";
+    fault.callsLeft = 1;
+    ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+    EXPECT_EQ(backend.EndFrame(), vkStatus_t::DeviceLost);
+    const uint32_t pipelines = backend.Stats().pipelines;
+    for (const vkDrawState_t &s : LevelStates(4))
+        backend.DefinePipeline(s);
+    EXPECT_EQ(backend.PrewarmPipelines(), vkStatus_t::DeviceLost);
+    EXPECT_EQ(backend.Stats().pipelines, pipelines);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(PrintedWith("Prewarmed"), 0);
+}
+
 }   // namespace

@@ -70,11 +70,15 @@ double NPC_GetScriptField(const gentity *ent, npcScriptField_t field) {
 void NPC_SetScriptField(gentity *ent, npcScriptField_t field, double value) {
     scriptrec::npcFields[{ ent->state.number, int(field) }] = value;
 }
-void NPC_SetGoalPoint(gentity *npc, const vec3_t point, int radius, int isNavGoal) {
+// The navigation's goal points and nearest nodes are recorded in place of the real ones: the link
+// wraps them (tests/script/CMakeLists.txt).
+extern "C" void __wrap__Z16NPC_SetGoalPointP7gentityPKfii(gentity *npc, const vec3_t point, int radius, int isNavGoal) {
     scriptrec::npcCalls.push_back(Text("goalpoint %d %g %g %g r%d", npc->state.number, point[0], point[1], point[2], radius));
 }
 void NPC_CreateFormation(gentity *leader) { scriptrec::npcCalls.push_back(Text("formation %d", leader->state.number)); }
-int NAV_NearestNodeForEntity(gentity *ent) { return ent->spawnflags & 0x100000 ? -1 : 7; }
+extern "C" int __wrap__Z24NAV_NearestNodeForEntityP7gentity(gentity *ent) {
+    return ent->spawnflags & 0x100000 ? -1 : 7;
+}
 void NPC_BeginSearch(gentity *npc, int node) { scriptrec::npcCalls.push_back(Text("search %d from %d", npc->state.number, node)); }
 void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux) {
     scriptrec::npcCalls.push_back(Text("face %d blink %.0f frown %.0f aux %.0f", ent->state.number, blink, frown, aux));
