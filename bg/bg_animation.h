@@ -35,7 +35,7 @@ struct __attribute__((may_alias)) clientAnimFields_t {
     int torsoFrame;         // current torso model frame, written by the client game
     char torsoModel[32];
     char legsModel[32];
-    char headModel[32];     // as the NPC's definition names it; empty for none
+    char headModel[32];     // "<folder>/<skin>" of each part; empty torso or head: none
     int legsFrame;          // current legs model frame, written by the client game
 };
 static_assert(sizeof(clientAnimFields_t) <= sizeof(gameClient_t::npcMoveState), "fits the NPC block");

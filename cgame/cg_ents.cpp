@@ -322,7 +322,7 @@ void AddEntityOfType(centity_t *cent) {
     const int type = cent->currentState.eType;
     switch (type) {
     case ET_GENERAL: AddGeneralEntity(cent); break;
-    case ET_PLAYER: CG_Player(cent); break;
+    case ET_PLAYER: CG_DrawCharacter(cent); break;
     case ET_ITEM: AddItem(cent); break;
     case ET_MISSILE: AddMissile(cent); break;
     case ET_MOVER: AddMover(cent); break;

@@ -3,6 +3,7 @@
 #pragma once
 #include "cgame/cg_game.h"
 #include "cgame/cg_syscalls.h"
+#include "bg/bg_animation.h"
 #include "bg/bg_pmove.h"
 #include "shared/snapshot.h"
 
@@ -11,9 +12,10 @@
 enum { MAX_CG_SOLIDS = MAX_GENTITIES, CG_MAX_INLINE_MODELS = 256, CG_MAX_MEDIA = 512 };
 enum { CMD_BACKUP_WINDOW = 63 };   // unacknowledged commands prediction will replay at most
 
-// The animation place of one body part; the player rendering fills the rest.
+// The animation place of one body part: the frames it blends between and how far, the animation
+// it plays, and the angles the body turning keeps between frames.
 struct lerpFrame_t {
-    int animationNumber;
+    int animationNumber;   // with the restart bit ANIM_TOGGLEBIT
     int oldFrame, frame;
     int oldFrameTime, frameTime;
     float backlerp;
@@ -21,6 +23,8 @@ struct lerpFrame_t {
     int yawing;
     float pitchAngle;
     int pitching;
+    const animDef_t *animation;   // null until the first animation is set
+    int animationTime;            // when the animation's first frame is due
 };
 
 // One client entity per entity number.
@@ -44,6 +48,15 @@ struct centity_t {
                            // record keeps no room for it
     int painTime;          // cg.time of the last pain sound
     int painSide;          // toggled 0/1 at each pain sound; the body drawing leans by it
+
+    // What the character drawing keeps of a body between frames; the client record has no room.
+    float faceBlinkTime, faceFrownTime, faceAuxTime;   // next start, or minus the end while shown
+    vec3_t headBob, headBobTarget;
+    vec3_t lastHeadAngles;
+    int lookingDebounceTime;
+    int lastVoiceLevel;
+    vec3_t headAngles, torsoPoint, torsoAngles, eyeAngles;   // written by the drawing
+    int legsFrame;
 };
 
 // The client record of one item, filled at its first registration in a level.
@@ -264,7 +277,6 @@ int CG_MoverSetSound(const char *setName, int stage);
 void CG_AddTubeBeam(const vec3_t start, const vec3_t end, const vec3_t direction, float width);
 void CG_OmbrixEyeLaser(centity_t *cent, const refEntity *parent);
 void CG_MineBurst(const vec3_t point);
-void CG_Player(centity_t *cent);   // players and NPCs; their rendering module draws them
 
 // ---- item and weapon registration (cg_weapons.cpp)
 void CG_ClearItemAndWeaponRegistration();
@@ -350,13 +362,56 @@ void CG_InitMarkPolys();
 void CG_AddMarks();
 void CG_AddLocalEntities();
 
+// ---- characters: client info and voices (cg_clientinfo.cpp), animation frames and their sounds
+// (cg_playeranim.cpp), body and head turning (cg_playerangles.cpp), the drawing (cg_players.cpp)
+enum { CUSTOM_SOUNDS_BASIC = 0, CUSTOM_SOUNDS_COMBAT, CUSTOM_SOUNDS_EXTRA, CUSTOM_SOUNDS_KRAL, CUSTOM_SOUNDS_ALL };
+enum { ANIM_SOUNDS_PER_TABLE = 64, ANIM_SOUND_VARIANTS = 8 };
+
+// One sound of an animation: which model frame starts it, its variants and how often it plays.
+struct animSound_t {
+    int keyFrame;
+    int soundIndex[ANIM_SOUND_VARIANTS];   // -1 none
+    int numRandom;                         // the last usable variant; -1 when the range was empty
+    int probability;                       // percent; 0 always
+};
+
+// The sounds of one animation set, by its index in animFileSets.
+struct animSetSounds_t {
+    animSound_t upper[ANIM_SOUNDS_PER_TABLE];   // torso
+    animSound_t lower[ANIM_SOUNDS_PER_TABLE];   // legs
+    int loaded;
+};
+extern animSetSounds_t animSetSounds[MAX_ANIM_FILES];
+
+void CG_ParsePlayerInfo(int clientNum);
+void CG_LoadVoiceSounds(clientInfo_t *ci);
+void CG_RegisterTeamMedia(int team);
+int CG_CheckAnimSetIndex(int index);   // 1 when it names an animation set
+void CG_LoadAnimSounds(const char *modelFolder, int setIndex);
+void CG_ResetAnimSounds();
+void CG_SetLerpFrameAnimation(const clientInfo_t *ci, lerpFrame_t *lf, int animation);
+int CG_RunLerpFrame(const clientInfo_t *ci, lerpFrame_t *lf, int animation, int entityNum, float speed);
+void CG_ClearLerpFrame(const clientInfo_t *ci, lerpFrame_t *lf, int animation);
+void CG_PlayerAnimation(centity_t *cent, int *legsOld, int *legs, float *legsBackLerp, int *torsoOld, int *torso,
+                        float *torsoBackLerp);
+void CG_PlayAnimSound(const animSound_t *table, int frame, int entityNum);
+void CG_ResetPlayerAnimation(centity_t *cent, const clientInfo_t *ci);
+float Angle_Wrap360(float angle);
+float Angle_Difference(float a, float b);   // a - b within -180..180
+void CG_SwingAngle(float *angle, int mode, int *swinging, float destination, float swingMin, float swingMax,
+                   float clampMin, float clampMax, float speed);
+void CG_MoveHeadAngle(float *angle, float destination, float min, float max, float speed, float base);
+void CG_PlayerAngles(centity_t *cent, vec3_t legs[3], vec3_t torso[3], vec3_t head[3]);
+enum { NUM_EYE_OFFSET_RACES = 19 };
+const float *CG_RaceEyeOffset(int race);   // {forward, up} of the eyes from the head's origin
+void CG_DrawCharacter(centity_t *cent);   // players and NPCs
+void CG_AddRefEntityWithPowerups(refEntity *ref, int powerups, gentity *owner);   // the shells of its powerups
+void CG_GetTagWorld(const refEntity *ref, const char *tagName, vec3_t origin, vec3_t axis[3]);   // axis may be null
+int CG_ChooseHeadSkinOffset(centity_t *cent);
+
 // ---- what later client-game modules provide (cg_standins.cpp until they arrive)
 void CG_LoadInGameText();
 void CG_LoadFonts();
-void CG_ResetAnimSetSounds();
-void CG_ParsePlayerInfo();
-void CG_RegisterCustomSounds(clientInfo_t *ci);
-void CG_RegisterTeamMedia(clientInfo_t *ci);
 void CG_PrecacheNPC(gentity *spawner);
 void CG_RegisterInterfaceArt();
 void CG_RegisterSpeakerHeads();
@@ -375,8 +430,6 @@ void CG_MELOXText(const char *key);
 void CG_FireWeapon(centity_t *cent, int alt);
 void CG_NoAmmoWeaponChange();
 void CG_AdjustForMover(const vec3_t in, int moverNum, int fromTime, int toTime, vec3_t out);
-void CG_ResetPlayerAnimation(centity_t *cent, const clientInfo_t *ci);
-void CG_AddRefEntityWithPowerups(refEntity *ref, int powerups, gentity *owner);   // the shells of its powerups
 int CG_PlaceBoltOn(refEntity *out, int boltOnDef, boltOnSlot_t *slot, const vec3_t lightingOrigin,
                    const refEntity *parent);   // 1 when placed
 void CG_DrawLoadingScreen();
@@ -397,8 +450,6 @@ void CG_PrevWeapon_f();
 void CG_Weapon_f();
 bool Q3_AdaptVoicePath(char *path, int size, int rewrite);
 int G_ParseAnimFileSet(const char *modelPath, int *animFileIndex, int withSounds);   // 1 found or loaded
-void CG_LoadVoiceSounds(clientInfo_t *ci);
-void CG_LoadAnimSounds(int animFileIndex);
 int CG_FrameTimeRunning();
 
 // ---- small vector helpers of the client game
@@ -408,5 +459,8 @@ void CG_AnglesToAxis(const vec3_t angles, vec3_t axis[3]);
 enum {
     CI_LEGS_MODEL = 0, CI_LEGS_SKIN, CI_TORSO_MODEL, CI_TORSO_SKIN, CI_HEAD_MODEL, CI_HEAD_SKIN,
     CI_HEAD_SKIN_VARIANTS, CI_INFO_VALID,
+    CI_CUSTOM_SOUNDS = 8,   // 60 voice handles: basic 0..9, combat 10..21, extra 22..45, kral 46..59
+    CI_TEAM = CI_CUSTOM_SOUNDS + 60, CI_HANDICAP,
 };
+static_assert(CI_HANDICAP < int(sizeof(clientInfo_t::media) / sizeof(int)), "client media slots");
 static_assert(sizeof(clientInfo_t) == 48 * sizeof(void *), "the player's client info is copied as 48 words");

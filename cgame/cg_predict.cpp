@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -346,11 +347,11 @@ void ResetPlayerEntity(centity_t *cent) {
     VectorCopy(cent->lerpOrigin, cent->rawOrigin);
     VectorCopy(cent->lerpAngles, cent->rawAngles);
 
-    const int legsAnim = cent->legs.animationNumber, torsoAnim = cent->torso.animationNumber;
-    memset(&cent->legs, 0, sizeof cent->legs);
-    memset(&cent->torso, 0, sizeof cent->torso);
-    cent->legs.animationNumber = legsAnim;
-    cent->torso.animationNumber = torsoAnim;
+    // The frames the reset chose stay; only the turning starts afresh.
+    for (lerpFrame_t *lf : { &cent->legs, &cent->torso }) {
+        lf->yawing = lf->pitching = 0;
+        lf->pitchAngle = 0;
+    }
     cent->legs.yawAngle = cent->lerpAngles[1];
     cent->torso.yawAngle = cent->lerpAngles[1];
     cent->torso.pitchAngle = cent->lerpAngles[0];

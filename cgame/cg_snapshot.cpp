@@ -103,7 +103,7 @@ void ConfigStringModified() {
         if (name[0] != '*')
             cgLevel.soundPrecache[index - CS_SOUNDS] = cgi_RegisterSound(name);
     } else if (index == CS_PLAYERS) {
-        CG_ParsePlayerInfo();
+        CG_ParsePlayerInfo(0);
         CG_RegisterEntityClient(0);
     }
 }

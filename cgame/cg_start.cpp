@@ -333,7 +333,7 @@ void LoadLevelGraphics() {
         cgLevel.modelDraw[n] = cgi_LoadModel(name);
     }
     if (CG_ConfigString(CS_PLAYERS)[0])
-        CG_ParsePlayerInfo();
+        CG_ParsePlayerInfo(0);
     for (int n = 0; gameEntities && n < ENTITYNUM_MAX_NORMAL; n++) {
         gentity *ent = &gameEntities[n];
         char text[MAX_STRING_CHARS];
@@ -344,8 +344,8 @@ void LoadLevelGraphics() {
             if (n == 0)
                 continue;
             CG_RegisterWeapon(ent->client->ps.weapon);
-            CG_RegisterCustomSounds(&ent->client->clientInfo);
-            CG_RegisterTeamMedia(&ent->client->clientInfo);
+            CG_LoadVoiceSounds(&ent->client->clientInfo);
+            CG_RegisterTeamMedia(ent->client->playerTeam);
             if (ent->NPC_type) {
                 RegisterGreeting(ent->NPC_type);
                 if (!Q_stricmp(ent->NPC_type, "vorblax"))
@@ -401,7 +401,7 @@ int CG_InitModule(int serverCommandSequence) {
 }
 
 void CG_StartLevel() {
-    CG_ResetAnimSetSounds();
+    CG_ResetAnimSounds();
     if (++cgStartCount == 1)
         memset(&cg, 0, sizeof cg);
     memset(cg_entities, 0, sizeof cg_entities);
@@ -615,13 +615,22 @@ void CG_RegisterEntityClient(int entityNum) {
     if (!client)
         return;
     clientInfo_t *ci = &client->clientInfo;
-    // The client record names one body model; torso and head come with the body's own data. A
-    // record that names no body yet has nothing to register, and is not forced onto the defaults.
-    if (!ci->modelName[0])
+    // The three part names of the client (the player's info or an NPC's definition); a record that
+    // names only one body model draws that as its legs. A record that names no body yet has
+    // nothing to register, and is not forced onto the defaults.
+    const clientAnimFields_t &parts = BG_ClientAnimFields(client);
+    char legs[MAX_QPATH], torso[MAX_QPATH] = "", head[MAX_QPATH] = "";
+    if (parts.legsModel[0]) {
+        // the fields are fixed-size and need not end in a terminator
+        snprintf(legs, sizeof legs, "%.*s", int(sizeof parts.legsModel), parts.legsModel);
+        snprintf(torso, sizeof torso, "%.*s", int(sizeof parts.torsoModel), parts.torsoModel);
+        snprintf(head, sizeof head, "%.*s", int(sizeof parts.headModel), parts.headModel);
+    } else {
+        Q_strncpyz(legs, ci->modelName, sizeof legs);
+    }
+    if (!legs[0])
         return;
-    char legs[MAX_QPATH];
-    Q_strncpyz(legs, ci->modelName, sizeof legs);
-    CG_RegisterClientModels(ci, "", "", legs);
+    CG_RegisterClientModels(ci, head, torso, legs);
     ci->media[CI_INFO_VALID] = 1;
     if (entityNum == 0)
         memcpy(&cgLevel.playerClientInfoWords, ci, 48 * sizeof(void *));

@@ -17,7 +17,8 @@ int Shader(const char *name) { return cgi_LoadShader(name); }
 // The drawing shows the body only in the last two seconds of an arrival and the first two of a
 // departure.
 enum { SHELL_ARRIVING = 0x400000, SHELL_LEAVING = 0x800000 };
-enum { BOTH_INJURED6 = 276, ANIM_TOGGLE_BIT = 0x400 };
+enum { ANIM_TOGGLE_BIT = ANIM_TOGGLEBIT };
+static_assert(BOTH_INJURED6 == 276, "the beaming pose");
 
 gentity *BeamingEntity(centity_t *cent) { return cent && cent->gent ? cent->gent->owner : nullptr; }
 

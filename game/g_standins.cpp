@@ -1,6 +1,6 @@
-// What the server game does not own yet, in one place: the entry points of its machines still to
-// come, and stand-ins for the services it calls of the NPC code, the client game, the effects and
-// the scripts. Nothing here is finished code; each body is the least its callers rely on.
+// Stand-ins for the services the server game calls of the NPC code and the client game, whose
+// owners have not written them yet. Each is weak, so the owner's definition replaces it at link
+// time; each does the least its callers rely on.
 #include "game/g_callbacks.h"
 #include "game/g_cmds.h"
 #include "game/g_mover.h"

@@ -119,7 +119,7 @@ int G_ParseAnimFileSet(const char *modelPath, int *animFileIndex, int withSounds
         if (Q_stricmp(animFileSets[i].name, name) == 0) {
             *animFileIndex = i;
             if (withSounds)
-                CG_LoadAnimSounds(i);
+                CG_LoadAnimSounds(animFileSets[i].name, i);
             return 1;
         }
     }
@@ -137,7 +137,7 @@ int G_ParseAnimFileSet(const char *modelPath, int *animFileIndex, int withSounds
     }
     *animFileIndex = numAnimFileSets++;
     if (withSounds)
-        CG_LoadAnimSounds(*animFileIndex);
+        CG_LoadAnimSounds(set.name, *animFileIndex);
     return 1;
 }
 

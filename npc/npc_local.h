@@ -128,9 +128,9 @@ void FX_DrawDebugBox(const vec3_t mins, const vec3_t maxs, const vec3_t colour, 
 void FX_DrawDebugLine(const vec3_t start, const vec3_t end, const vec3_t colour, float alpha);
 // of the client game, inside the same library
 void CG_RegisterEntityClient(int entityNum);
-void CG_RegisterTeamMedia(clientInfo_t *ci);
+void CG_RegisterTeamMedia(int team);
 void CG_LoadVoiceSounds(clientInfo_t *ci);
-void CG_LoadAnimSounds(int animFileIndex);
+void CG_LoadAnimSounds(const char *modelFolder, int setIndex);
 int CG_FrameTimeRunning();
 void NPC_StateDefault();
 void NPC_StateRun();

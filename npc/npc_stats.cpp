@@ -459,7 +459,7 @@ void RegisterWithClientGame(gentity *npc) {
         return;
     CG_RegisterEntityClient(int(npc - gameEntities));
     CG_LoadVoiceSounds(&npc->client->clientInfo);
-    CG_RegisterTeamMedia(&npc->client->clientInfo);
+    CG_RegisterTeamMedia(npc->client->playerTeam);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The thin renderer and sound wrappers of the client game's system calls and the UI imports.
 #include "host/client/sp_render.h"
 #include "engine/common/cvar.h"
+#include "engine/fs/fs.h"
 #include "engine/snd/snd.h"
 #include "host/sp/sp_engineclient.h"
 
@@ -19,8 +20,21 @@ void SP_R_Restart() {
         SP_EngineClient().startRenderer();
 }
 
-int SP_R_LoadModel(const char *name) { return re.RE_RegisterModel ? re.RE_RegisterModel(name) : 0; }
-int SP_R_LoadSkin(const char *name) { return re.RE_RegisterSkin ? re.RE_RegisterSkin(name) : 0; }
+namespace {
+// Without a renderer nothing is drawn, but a model or skin that exists still gets a handle: the
+// games tell a missing file from a present one by it (a character whose body files are all there
+// must not fall back on the default body, and the default body must not end the level).
+int HandleWithoutRenderer(const char *name) {
+    return name && FS_Initialized() && FS_ReadWholeFile(name, nullptr) > 0 ? 1 : 0;
+}
+} // namespace
+
+int SP_R_LoadModel(const char *name) {
+    return re.RE_RegisterModel ? re.RE_RegisterModel(name) : HandleWithoutRenderer(name);
+}
+int SP_R_LoadSkin(const char *name) {
+    return re.RE_RegisterSkin ? re.RE_RegisterSkin(name) : HandleWithoutRenderer(name);
+}
 int SP_R_LoadShader(const char *name) { return re.RE_RegisterShaderMipped ? re.RE_RegisterShaderMipped(name) : 0; }
 int SP_R_LoadShaderNoMip(const char *name) {
     return re.RE_RegisterShaderUnmipped ? re.RE_RegisterShaderUnmipped(name) : 0;

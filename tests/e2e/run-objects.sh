@@ -45,6 +45,17 @@ wait 200
 use eastpanel
 wait 30
 screenshot e2e_objects_gone
+setviewpos 160 -100 24 270
+wait 40
+screenshot e2e_objects_slab
+weapon 6
+wait 60
++attack
+wait 20
+-attack
+wait 300
+entitylist
+screenshot e2e_objects_broken
 wait 5
 EOF
 
@@ -105,9 +116,38 @@ else
     echo "e2e-objects: the health station brought the player back to health $served"
 fi
 
+# The breakable slab south of the grenade launcher: listed at the start, broken by the player's
+# shot and gone from the second listing.
+lists=$(grep -cE '^ *[0-9]+:ET_MOVER *func_breakable$' "$log")
+if [ "$lists" -ne 1 ] || [ "$(grep -c 'ET_ITEM *weapon_grenade_launcher' "$log")" -lt 1 ]; then
+    echo "e2e-objects: the slab should be listed once (before the shot), is listed $lists times" >&2
+    fail=1
+elif ! grep -q 'G_ProcessClientEvents: entity 0 fired weapon' "$log"; then
+    echo "e2e-objects: the player never fired at the slab" >&2
+    fail=1
+else
+    echo "e2e-objects: the player's shot broke the slab: $(grep -m 1 'entity 0 fired weapon' "$log")"
+fi
+
 # The panel is a red block a little left of the middle of the view while it stands, and the blue
 # wall behind it once it is gone.
 shots_dir="$work/data/baseKV/screenshots"
+# Facing the slab its foot stands over the floor line in the middle of the view; once broken the
+# floor shows there.
+for name in e2e_objects_slab e2e_objects_broken; do
+    shot=$(ls "$shots_dir/$name".* 2>/dev/null | head -n 1)
+    if [ -z "$shot" ]; then
+        echo "e2e-objects: no screenshot $name" >&2
+        fail=1
+        continue
+    fi
+    cp "$shot" "$build/artifacts/"
+    if [ "$name" = e2e_objects_slab ]; then
+        e2e_dominant e2e-objects "$name" "$shot" "the slab's foot" northwest 200x16+400+584 b 30 || fail=1
+    else
+        e2e_dominant e2e-objects "$name" "$shot" "the floor where the slab stood" northwest 200x16+400+584 r 25 || fail=1
+    fi
+done
 for name in e2e_objects_panel e2e_objects_gone; do
     shot=$(ls "$shots_dir/$name".* 2>/dev/null | head -n 1)
     if [ -z "$shot" ]; then

@@ -1,6 +1,7 @@
 // The fake client-game host: reads each call's words, records them and answers from the script.
 #include "tests/support/fake_cgame_host.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -201,6 +202,40 @@ int FakeCgameHost::Dispatch(int call, const intptr_t *w) {
         if (!handle)
             handle = nextHandle++;
         return handle;
+    }
+    case CG_FS_OPEN_FILE: {
+        int *handle = Ptr<int>(w[1]);
+        auto it = files.find(Str(w[0]));
+        if (it == files.end()) {
+            if (handle)
+                *handle = 0;
+            return -1;
+        }
+        const int h = nextFile++;
+        openFiles[h] = { it->second, 0 };
+        if (handle)
+            *handle = h;
+        return int(it->second.size());
+    }
+    case CG_FS_READ_FROM_FILE: {
+        auto it = openFiles.find(int(w[2]));
+        if (it == openFiles.end())
+            return 0;
+        auto &[text, at] = it->second;
+        const size_t n = std::min(size_t(w[1] > 0 ? w[1] : 0), text.size() - at);
+        memcpy(Ptr<char>(w[0]), text.data() + at, n);
+        at += n;
+        return int(n);
+    }
+    case CG_FS_CLOSE_FILE:
+        openFiles.erase(int(w[0]));
+        return 0;
+    case CG_R_TAG_ORIENTATION: {
+        auto it = tags.find({ int(w[1]), Str(w[5]) });
+        if (it == tags.end())
+            return 0;
+        *Ptr<tagOrientation_t>(w[0]) = it->second;
+        return 1;
     }
     case CG_R_MODEL_EXTENTS: {
         float *mins = Ptr<float>(w[1]), *maxs = Ptr<float>(w[2]);

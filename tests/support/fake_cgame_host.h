@@ -69,6 +69,9 @@ public:
     int inlineModelCount = 0;
     int soundLength = 0;
     std::set<std::string> missing;                        // names whose registration gives 0
+    std::map<std::string, std::string> files;             // readable files by path
+    // Tags by model handle and name; a tag not listed leaves the caller's record as it was.
+    std::map<std::pair<int, std::string>, tagOrientation_t> tags;
     std::function<void(traceResult_t *, const float *start, const float *end, const float *mins,
                        const float *maxs, int clipHandle)> trace;   // default: nothing is hit
     std::function<int(const float *point, int clipHandle)> contents;
@@ -97,6 +100,8 @@ private:
     std::map<int, std::string> cvarNames;
     std::map<std::string, int> handles;
     int nextHandle = 1;
+    std::map<int, std::pair<std::string, size_t>> openFiles;   // handle: contents, read position
+    int nextFile = 1;
     int Dispatch(int call, const intptr_t *w);
     void CopyCvar(cvarShadow_t *shadow);
 };

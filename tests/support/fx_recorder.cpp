@@ -87,6 +87,12 @@ void CG_OrbitingGlowThink(centity_t *) { Record("CG_OrbitingGlowThink", {}, {}, 
 FX_OF_AT(FX_PlayerBeamIn)
 FX_OF_AT(FX_PlayerBeamOut)
 FX_AT(FX_Team2Teleport)
+void FX_DroneLaserBeam(const vec3_t start, const vec3_t end) {
+    Record("FX_DroneLaserBeam", { Point(start), Point(end) }, {}, 0, 0);
+}
+void FX_DroneThrusterFlame(const vec3_t origin, const vec3_t direction, int thrusting) {
+    Record("FX_DroneThrusterFlame", { Point(origin), Point(direction) }, { float(thrusting) }, 0, thrusting);
+}
 FX_AT(FX_Team2Recycle)
 FX_AT(FX_Team9TeleportIn)
 FX_AT(FX_Team9TeleportOut)

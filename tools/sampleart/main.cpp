@@ -44,6 +44,13 @@ int main(int argc, char **argv) {
     }
     for (sampleFile_t &f : models)
         files.push_back(std::move(f));
+    std::vector<sampleFile_t> characters = SampleArt_Characters(&error);
+    if (characters.empty()) {
+        fprintf(stderr, "kvsampleart: cannot make the character: %s\n", error.c_str());
+        return 1;
+    }
+    for (sampleFile_t &f : characters)
+        files.push_back(std::move(f));
     for (const sampleFile_t &f : files)
         if (!WriteFile(art / f.path, f.bytes.data(), f.bytes.size()))
             return 1;

@@ -66,6 +66,10 @@ const sampleModel_t sampleModels[] = {
       { { "tag_flash", { 26, 0, 0 } } } },
     { "models/weapons2/rifle/rifle_hand.md3", nullptr, {}, {}, {},
       { { "tag_weapon", { 10, -6, -7 } } } },
+    // weapon_grenade_launcher on the floor: a squat barrel over a drum.
+    { "models/weapons2/launcher/world.md3", "models/weapons2/launcher/launcher.tga", { 200, 200, 60, 255 },
+      { { { -12, -4, -2 }, { 14, 4, 10 } } }, { { 6, 8, -2, 5 } },
+      { { "tag_flash", { 14, 0, 2 } } } },
     // ammo_crystal_kralvan: a standing hexagonal crystal.
     { "models/items/crystal_kralvan.md3", "models/items/crystal_kralvan.tga", { 230, 40, 200, 255 },
       {}, { { 5, 6, -2, 14 } }, {} },

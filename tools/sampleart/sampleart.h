@@ -24,3 +24,6 @@ std::vector<sampleFile_t> SampleArt_Models(std::string *error);
 // The sprites of the sample map's effects (its spark, with its puff, and its drip), under the
 // names they load.
 std::vector<sampleFile_t> SampleArt_EffectSprites();
+// The sample character's legs, torso and head models (with their tags) and their pictures.
+// Empty, and *error naming the model, when one cannot be written.
+std::vector<sampleFile_t> SampleArt_Characters(std::string *error);

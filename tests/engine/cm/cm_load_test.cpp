@@ -139,7 +139,7 @@ TEST(CmLoad, TheSampleMapLoads) {
     std::vector<uint8_t> map = mapbuild::BuildMap(mapbuild::ParseDescription(text));
     CM_LoadMapFromMemory("maps/kvsample.bsp", map.data(), int(map.size()), nullptr);
     EXPECT_NE(std::string(CM_GetEntityText()).find("info_player_start"), std::string::npos);
-    EXPECT_EQ(CM_InlineModelCount(), 6) << "the world, the door, the three triggers and the usable panel";
+    EXPECT_EQ(CM_InlineModelCount(), 7) << "the world, the door, the three triggers, the usable panel and the breakable slab";
     EXPECT_EQ(CM_AreaCount(), 2);
     // The player's start stands on the floor.
     vec3_t start = {-400, 0, 40}, below = {-400, 0, -100};

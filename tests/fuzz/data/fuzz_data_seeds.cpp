@@ -1,6 +1,6 @@
 // tests/fuzz/data/fuzz_data_seeds.cpp — writes the seeds of the data-file targets, each behind the
 // byte that picks its reader: the sample data's own files (found in SAMPLE_DIR/pak0/ext_data), the
-// font file the sample-art tool makes, and path-animation files written here.
+// font file the sample-art tool makes, and path-animation and animation-sound files written here.
 // Usage: fuzz_data_seeds GAME_DIR UI_DIR SAMPLE_DIR
 #include "tools/sampleart/sampleart.h"
 
@@ -59,6 +59,11 @@ int main(int argc, char **argv) {
     ok = Write(game + "/tactical.dat", 4, ReadFile(ext + "tactical.dat")) && ok;
     ok = Write(game + "/walk.trv", 5, PathAnimation(12, 12.0f)) && ok;
     ok = Write(game + "/fraction.trv", 5, PathAnimation(3, 2.5f)) && ok;
+    ok = Write(game + "/animsounds.cfg", 6,
+               "// steps and a shot\nLOWERSOUNDS {\n BOTH_DEATH1 0 sound/step%d.wav 1 4 0\n"
+               " BOTH_DEATH4 1 sound/scuff.wav 0 0 30\n}\n"
+               "UPPERSOUNDS { TORSO_DROPWEAP3 2 sound/shot%02d.wav 3 12 50 }\n") &&
+         ok;
     ok = Write(menus + "/weapons.dat", 0, weapons) && ok;
     ok = Write(menus + "/fonts.dat", 1, SampleArt_FontsFile()) && ok;
     ok = Write(menus + "/sp_buttontext.dat", 2, ReadFile(ext + "sp_buttontext.dat")) && ok;

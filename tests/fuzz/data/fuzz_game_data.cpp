@@ -2,14 +2,18 @@
 // start calls them, with the input as the file they ask for. The first byte picks the reader:
 //   0 "ext_data/weapons.dat"   1 items.dat   2 infostrings.dat   3 objectives.dat
 //   4 tactical.dat             5 a path-animation file ("real_scripts/<name>.trv")
+//   6 a model's animation sounds ("models/players/fuzz/animsounds.cfg"), read through the client
+//     game's system calls
 // After a read, every text and frame the tables now hold is touched, so a pointer the reader
 // left dangling or unterminated shows.
+#include "cgame/cg_local.h"
 #include "game/g_data.h"
 #include "game/g_local.h"
 #include "game/g_pathanim.h"
 #include "shared/bg_weapondata.h"
 #include "tests/fuzz/data/fuzz_data_file.h"
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstring>
 
@@ -57,9 +61,57 @@ void PathAnimation() {
         __builtin_trap();   // a file loaded twice
 }
 
+// The client game's system calls the animation-sound reader makes: the served file, sound
+// registrations (a handle for every name but those that end in "0.wav") and prints.
+int ClientGameCalls(int call, ...) {
+    va_list args;
+    va_start(args, call);
+    auto word = [&] { return va_arg(args, intptr_t); };   // only as many as the call carries
+    int result = 0;
+    switch (call) {
+    case CG_FS_OPEN_FILE: {
+        const char *name = reinterpret_cast<const char *>(word());
+        fileHandle_t *handle = reinterpret_cast<fileHandle_t *>(word());
+        result = FuzzData_OpenFile(name, handle, fsMode_t(word()));
+        break;
+    }
+    case CG_FS_READ_FROM_FILE: {
+        void *buffer = reinterpret_cast<void *>(word());
+        const int length = int(word());
+        result = FuzzData_ReadFromFile(buffer, length, fileHandle_t(word()));
+        break;
+    }
+    case CG_FS_CLOSE_FILE: FuzzData_CloseFile(fileHandle_t(word())); break;
+    case CG_S_REGISTER_SFX: {
+        const char *name = reinterpret_cast<const char *>(word());
+        const size_t n = strlen(name);
+        result = n >= 5 && !strcmp(name + n - 5, "0.wav") ? 0 : 1 + int(n);
+        break;
+    }
+    case CG_FATAL_ERROR: va_end(args); throw fuzzDataError_t();
+    default: break;
+    }
+    va_end(args);
+    return result;
+}
+
+void AnimationSounds() {
+    animFileSet_t &set = animFileSets[0];
+    memset(&set, 0, sizeof set);
+    for (int i = 0; i < MAX_ANIMATIONS; i += 3)   // two of three animations exist
+        set.animations[i] = { i * 4, 1 + i % 5, 0, 100, 100 };
+    numAnimFileSets = 1;
+    CG_ResetAnimSounds();
+    CG_LoadAnimSounds("fuzz", 0);
+    for (const animSound_t *table : { animSetSounds[0].upper, animSetSounds[0].lower })
+        for (int i = 0; i < ANIM_SOUNDS_PER_TABLE; i++)
+            if (table[i].numRandom < -1 || table[i].numRandom >= ANIM_SOUND_VARIANTS)
+                __builtin_trap();   // a variant index the player would read past the handles with
+}
+
 const char *const fileNames[] = {
     "ext_data/weapons.dat", "ext_data/items.dat", "ext_data/infostrings.dat", "ext_data/objectives.dat",
-    "ext_data/tactical.dat", "real_scripts/fuzz.trv",
+    "ext_data/tactical.dat", "real_scripts/fuzz.trv", "models/players/fuzz/animsounds.cfg",
 };
 
 } // namespace
@@ -73,13 +125,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     gameImports.CloseFile = FuzzData_CloseFile;
     gameImports.LoadWholeFile = FuzzData_LoadWholeFile;
     gameImports.FreeWholeFile = FuzzData_FreeWholeFile;
+    cg_syscall = ClientGameCalls;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1 || size > (1u << 20))
         return 0;
-    const int reader = data[0] % 6;
+    const int reader = data[0] % 7;
     FuzzData_Serve(fileNames[reader], data + 1, size - 1);
     // Each level start empties the pool the tables' texts live in; so does each input.
     G_ResetAllocator();
@@ -92,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         case 2: G_ReadInfoStringsFile(); break;
         case 3: G_ReadObjectivesFile(); break;
         case 4: G_ReadTacticalFile(); break;
-        default: PathAnimation(); break;
+        case 5: PathAnimation(); break;
+        default: AnimationSounds(); break;
         }
         TouchTables();
     } catch (const fuzzDataError_t &) {

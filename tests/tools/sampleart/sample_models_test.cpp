@@ -166,3 +166,39 @@ TEST_F(SampleModels, PicturesAreFlatColoursTheMapDoesNotShow) {
     }
     EXPECT_GE(pictures, 4) << "one for each item on the map at least";
 }
+
+TEST(SampleCharacter, PartsHangOnTheirTagsAndTheirSkinsNameTheirPictures) {
+    // The player's default body: legs and torso "dravex", head "vessik". The legs stand from the
+    // floor 24 units below their origin; the torso hangs on the legs' "tag_torso", the head on the
+    // torso's "tag_head"; each skin names the one surface and the picture that is drawn for it.
+    std::string error;
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (sampleFile_t &f : SampleArt_Characters(&error))
+        files[f.path] = std::move(f.bytes);
+    ASSERT_FALSE(files.empty()) << error;
+    struct Part { const char *model, *skin, *tag; } parts[] = {
+        { "models/players/dravex/lower.md3", "models/players/dravex/lower_default.skin", "tag_torso" },
+        { "models/players/dravex/upper.md3", "models/players/dravex/upper_default.skin", "tag_head" },
+        { "models/players/vessik/head.md3", "models/players/vessik/head_default.skin", nullptr },
+    };
+    for (const Part &p : parts) {
+        ASSERT_TRUE(files.count(p.model)) << p.model;
+        md3Model_t m;
+        std::string why;
+        ASSERT_TRUE(MD3_Parse(p.model, files[p.model].data(), files[p.model].size(), m, &why)) << why;
+        ASSERT_EQ(m.surfaces.size(), 1u) << p.model;
+        if (p.tag) {
+            vec3_t origin, axis[3];
+            EXPECT_TRUE(MD3_LerpTag(m, p.tag, 0, 0, 0, origin, axis)) << p.model << " carries " << p.tag;
+        }
+        const std::string skin = SampleSource("pak2/" + std::string(p.skin));
+        const size_t comma = skin.find(',');
+        ASSERT_NE(comma, std::string::npos) << p.skin;
+        EXPECT_EQ(skin.substr(0, comma), m.surfaces[0].name) << p.skin;
+        const std::string picture = skin.substr(comma + 1, skin.find('\n') - comma - 1);
+        EXPECT_TRUE(files.count(picture)) << p.skin << " names " << picture << ", which is not drawn";
+        if (std::string(p.model).find("lower") != std::string::npos) {
+            EXPECT_FLOAT_EQ(m.frames[0].mins[2], -24) << "the feet stand 24 units below the legs' origin";
+        }
+    }
+}

@@ -1,0 +1,444 @@
+// Players and NPCs in the scene: up to three body models hung on each other's tags (legs, torso on
+// the legs' "tag_torso", head on the torso's "tag_head"), the blob shadow and the water wake, the
+// shells of their powerups, the face expressions, and the world points the server game and the
+// NPC code read back (head, torso and eye points).
+#include "cgame/cg_local.h"
+#include "fx/fx_public.h"
+#include "game/g_cgame.h"
+#include "shared/q_string.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+enum { CHAN_AUTO = 0 };
+
+// Render flags of the body parts.
+enum { RF_LIGHTING_ORIGIN = 0x80, RF_SHADOW_PLANE = 0x100, RF_NO_SHADOW_FLASH = 0xc0 };
+
+// Player-state powerup timers the shells look at.
+enum {
+    PW_BEAM_OUT = 1, PW_QUAD_HIDE = 3, PW_BEAM_IN = 4, PW_DISRUPTOR = 5, PW_FORGE_FADE = 8, PW_ELECTRIC = 10,
+    PW_QUANTUM = 11, PW_ZELTOR = 12, PW_OTHER = 7, PW_WEAPON_SWAP = 15,
+};
+
+// entityState.powerups bits: bit n while timer n runs, and the weapon swap's own bit.
+enum {
+    PWB_BEAM = 0x2, PWB_KRAL_BEAM = 0x8, PWB_NO_SHADOW = 0x10, PWB_DISRUPTOR = 0x20, PWB_GHEDRIN_SHIELD = 0x40,
+    PWB_OMBRIX_SHIELD = 0x80, PWB_FORGE_FADE = 0x100, PWB_ELECTRIC = 0x400, PWB_QUANTUM = 0x800, PWB_ZELTOR = 0x1000,
+    PWB_WEAPON_SWAP = 0x8000,
+};
+
+enum { EF_DRAW_IN_CAMERA = 0x2, EF_DRONE_FIRING = 0x200, EF_HEAD_SPARKS = 0x20000 };
+enum { RACE_DRONE = 8 };
+
+// Only the first muzzle source of the player's own body in first person updates its client record.
+bool firstPersonBody;
+
+float Random() { return float(rand() & 0x7fff) / 32767; }
+float Crandom() { return 2 * (Random() - 0.5f); }
+
+void AddWithShader(refEntity *ref, const char *shader, float shaderTime) {
+    ref->customShader = cgi_LoadShader(shader);
+    ref->shaderTime = shaderTime;
+    cgi_AddSceneEntity(ref);
+}
+
+void SetColour(refEntity *ref, byte r, byte g, byte b, byte a) {
+    ref->shaderRGBA[0] = r;
+    ref->shaderRGBA[1] = g;
+    ref->shaderRGBA[2] = b;
+    ref->shaderRGBA[3] = a;
+}
+
+// A timer that ran out is cleared; true when it ran out now.
+bool Expire(int &timer) {
+    if (timer && timer < cg.time) {
+        timer = 0;
+        return true;
+    }
+    return false;
+}
+
+void ScaleAxis(vec3_t axis[3], const float scale[3]) {
+    for (int i = 0; i < 3; i++)
+        VectorScale(axis[i], scale[i], axis[i]);
+}
+
+// The blob shadow under the character; the shadow plane for the renderer's projected shadows, 0
+// when there is none.
+float AddShadow(centity_t *cent, bool *hit) {
+    *hit = false;
+    if (!cg_shadows.integer || (cent->currentState.powerups & PWB_NO_SHADOW))
+        return 0;
+    const vec3_t mins = { -7, -7, 0 }, maxs = { 7, 7, 2 };
+    vec3_t end;
+    VectorCopy(cent->lerpOrigin, end);
+    end[2] -= 128;
+    traceResult_t tr;
+    cgi_BoxTrace(&tr, cent->lerpOrigin, end, mins, maxs, 0, 0x2010001);   // the world only: not the body itself
+    if (tr.fraction >= 1)
+        return 0;
+    *hit = true;
+    if (cg_shadows.integer == 1)
+        CG_ImpactMark(cgi_LoadShader("markShadow"), tr.endpos, tr.plane.normal, cent->legs.yawAngle, 1, 1, 1,
+                      1 - tr.fraction, 0, 16, 1);
+    return tr.endpos[2] + 1;
+}
+
+void AddWake(const centity_t *cent) {
+    if (!cg_shadows.integer)
+        return;
+    vec3_t below, above;
+    VectorCopy(cent->lerpOrigin, below);
+    below[2] -= 24;
+    VectorCopy(cent->lerpOrigin, above);
+    above[2] += 32;
+    if (!(cgi_ContentsAt(below, 0) & 0x38) || (cgi_ContentsAt(above, 0) & 0x39))
+        return;
+    traceResult_t tr;
+    const vec3_t zero = { 0, 0, 0 };
+    cgi_BoxTrace(&tr, above, below, zero, zero, 0, 0x38);
+    if (tr.fraction >= 1)
+        return;
+    const float corners[4][2] = { { -32, -32 }, { -32, 32 }, { 32, 32 }, { 32, -32 } };
+    const float st[4][2] = { { 0, 0 }, { 0, 1 }, { 1, 1 }, { 1, 0 } };
+    polyVert verts[4];
+    for (int i = 0; i < 4; i++) {
+        VectorSet(verts[i].xyz, tr.endpos[0] + corners[i][0], tr.endpos[1] + corners[i][1], tr.endpos[2]);
+        verts[i].st[0] = st[i][0];
+        verts[i].st[1] = st[i][1];
+        for (byte &b : verts[i].modulate)
+            b = 255;
+    }
+    cgi_AddPolygon(cgi_LoadShader("wake"), 4, verts);
+}
+
+// Sparks about the head while its timer runs (a shocked or damaged character).
+void AddHeadSparks(const refEntity &head, int until) {
+    if (cg.time >= until)
+        return;
+    float f = float(until - cg.time) / 2000;
+    if (f > 0.5f)
+        f = 1 - f;
+    const int dark = cgi_LoadShader("gfx/misc/dkorangeparticle");
+    const vec3_t white = { 1, 1, 1 };
+    const float sides[3][2] = { { 1, -1 }, { 1, 1 }, { 2, 1 } };   // axis row, direction: right, left, top
+    for (const auto &side : sides) {
+        const float *dir = head.axis[int(side[0])];
+        const float sign = side[1];
+        vec3_t start, end, far;
+        VectorMA(head.origin, 4 * sign, dir, start);
+        VectorMA(start, 4 * sign, dir, end);
+        FX_CreateLineEx(start, end, white, white, dark, 0, 1, 1, 0, 1, 0, 100);
+        VectorMA(start, (12 * f + 4) * sign, dir, far);
+        const int bright = cgi_LoadShader(rand() & 1 ? "gfx/misc/orangeparticle" : "gfx/misc/yellowparticle");
+        FX_CreateLineEx(start, far, white, white, bright, 0, 1, 2, 0, 1, 0, 100);
+    }
+}
+
+// The random sparks of a character that has its spark flag.
+void AddBodySparks(centity_t *cent, const refEntity &head, const refEntity &torso) {
+    if (float(cg.frametime + 1) * float(rand() & 0x7fff) <= float(0x2ffff))
+        return;
+    vec3_t point;
+    for (int i = 0; i < 3; i++)
+        point[i] = (head.origin[i] + torso.origin[i]) / 2 + 4 * Crandom();
+    if (Random() >= 0.5f)
+        return;
+    // The spurt picks its own sparks' motion.
+    FX_SparkSpurt(point);
+    if (Random() < 0.25f) {
+        char path[MAX_QPATH];
+        snprintf(path, sizeof path, "sound/ambience/spark%d.wav", 1 + (rand() % 6));
+        cgi_StartSound(nullptr, cent->currentState.number, CHAN_AUTO, cgi_RegisterSound(path));
+    }
+}
+
+// The hunter-seeker drone: its laser from one of two muzzles, its three thruster flames and its
+// hover hum. Its muzzle is the body's only muzzle, so no later source overwrites it.
+void AddDroneParts(centity_t *cent, const refEntity &legs) {
+    gentity *s = cent->gent;
+    gameClient_t *c = s->client;
+    vec3_t muzzle, axis[3];
+    CG_GetTagWorld(&legs, s->count ? "tag_weapon2" : "tag_weapon3", muzzle, axis);
+    firstPersonBody = true;
+    VectorCopy(muzzle, c->muzzlePoint);
+    c->muzzlePointTime = cg.time;
+    if (s->state.eFlags & EF_DRONE_FIRING) {
+        vec3_t end;
+        VectorMA(muzzle, 1024, axis[0], end);
+        traceResult_t tr;
+        const vec3_t zero = { 0, 0, 0 };
+        CG_TraceMove(&tr, muzzle, zero, zero, end, s->state.number, 0x6040001);
+        // The beam draws its own pair of lines, flare and curve.
+        FX_DroneLaserBeam(muzzle, tr.endpos);
+        s->state.eFlags &= ~EF_DRONE_FIRING;
+    }
+    for (const char *tag : { "tag_thruster1", "tag_thruster2", "tag_thruster3" }) {
+        vec3_t origin, thrusterAxis[3];
+        CG_GetTagWorld(&legs, tag, origin, thrusterAxis);
+        FX_DroneThrusterFlame(origin, thrusterAxis[0], s->state.eFlags & 1);
+    }
+    const vec3_t still = { 0, 0, 0 };
+    cgi_AddLoopSound(cent->currentState.number, cent->lerpOrigin, still,
+                     cgi_RegisterSound("sound/enemies/hunter/hover.wav"));
+}
+
+void EyeFromPart(gameClient_t *c, centity_t *cent, const refEntity &part, float up) {
+    VectorCopy(part.origin, c->eyePoint);
+    c->eyePoint[2] += up;
+    VectorToAngles(part.axis[0], cent->eyeAngles);
+}
+
+} // namespace
+
+void CG_GetTagWorld(const refEntity *ref, const char *tagName, vec3_t origin, vec3_t axis[3]) {
+    refEntity tagged;
+    memset(&tagged, 0, sizeof tagged);
+    for (int i = 0; i < 3; i++)
+        tagged.axis[i][i] = 1;
+    CG_PositionRotatedEntityOnTag(&tagged, ref, ref->model, tagName, nullptr);
+    VectorCopy(tagged.origin, origin);
+    if (axis)
+        for (int i = 0; i < 3; i++)
+            VectorCopy(tagged.axis[i], axis[i]);
+}
+
+void CG_AddRefEntityWithPowerups(refEntity *ref, int P, gentity *owner) {
+    if (!owner || !owner->client) {
+        cgi_AddSceneEntity(ref);
+        return;
+    }
+    playerState &ps = owner->client->ps;
+    int *t = ps.powerups;
+    const int now = cg.time;
+    if (Expire(t[PW_BEAM_OUT]) && (P & PWB_BEAM))
+        return;
+    Expire(t[PW_BEAM_IN]);
+    Expire(t[PW_WEAPON_SWAP]);
+    Expire(t[PW_QUAD_HIDE]);
+    // A disruptor that runs out leaves nothing of its victim: the entity is not drawn again.
+    if (Expire(t[PW_DISRUPTOR]) && (P & PWB_DISRUPTOR)) {
+        ps.eFlags |= ES_NOT_DRAWN;
+        return;
+    }
+    Expire(t[PW_ELECTRIC]);
+    if (Expire(t[PW_QUANTUM]) && (P & PWB_QUANTUM)) {
+        ps.eFlags |= ES_NOT_DRAWN;
+        return;
+    }
+    if (Expire(t[PW_ZELTOR]) && (P & PWB_ZELTOR)) {
+        ps.eFlags |= ES_NOT_DRAWN;
+        return;
+    }
+    Expire(t[PW_OTHER]);
+
+    const float fxTime = 0;   // the shells' shader clock starts with the level
+    const int beamOut = t[PW_BEAM_OUT], beamIn = t[PW_BEAM_IN];
+    const bool plain = (beamIn && (beamOut > now + 2000 || (beamIn > 0 && beamIn <= now + 1999))) ||
+                       (!beamIn && beamOut > now + 2000) ||
+                       (!beamOut && !beamIn && !t[PW_WEAPON_SWAP] && !t[PW_DISRUPTOR] && !t[PW_QUANTUM] &&
+                        !t[PW_ZELTOR]);
+    if (plain) {
+        cgi_AddSceneEntity(ref);
+    } else if (t[PW_WEAPON_SWAP] > 0) {
+        cgi_AddSceneEntity(ref);
+        if ((P & PWB_WEAPON_SWAP) && !(P & (PWB_BEAM | PWB_NO_SHADOW)))
+            AddWithShader(ref, "powerups/beamEffect", (fxTime - 800) / 1000);
+    }
+
+    if (P & (PWB_BEAM | PWB_NO_SHADOW))
+        AddWithShader(ref, "powerups/beamEffect", fxTime / 1000);
+    if (P & PWB_WEAPON_SWAP)
+        AddWithShader(ref, "powerups/beamEffect", (fxTime - 800) / 1000);
+    if (P & PWB_KRAL_BEAM)
+        AddWithShader(ref, "powerups/kralBeamEffect", fxTime / 1000);
+    if (P & PWB_DISRUPTOR) {
+        SetColour(ref, 255, 255, 255, 0);
+        AddWithShader(ref, "powerups/disruptor", fxTime / 1000);
+    }
+    if (P & PWB_ZELTOR) {
+        SetColour(ref, 255, 255, 255, 0);
+        AddWithShader(ref, "powerups/zeltor_disruptor", fxTime / 1000);
+    }
+    if ((P & PWB_ELECTRIC) && t[PW_ELECTRIC] - now > 1000 && Random() > 0.4f) {
+        const byte level = byte(int(floorf(float(t[PW_ELECTRIC] - now - 4000) / 4000 * 255)) & 0xff);
+        SetColour(ref, level, level, level, 255);
+        AddWithShader(ref, "gfx/misc/electric", ref->shaderTime);
+        if (Random() > 0.9f)
+            cgi_StartSound(ref->origin, owner->state.number, CHAN_AUTO, cgWeapons[WP_DREADNOUGHT].altMissileHitSound);
+    }
+    if (P & PWB_QUANTUM) {
+        SetColour(ref, 255, 255, 255, 255);
+        AddWithShader(ref, "powerups/quantum_disruptor", fxTime / 1000);
+    }
+    if (P & PWB_OMBRIX_SHIELD)
+        AddWithShader(ref, "gfx/effects/ombrixfullbodyshield", ref->shaderTime);
+    if (P & PWB_GHEDRIN_SHIELD)
+        AddWithShader(ref, "gfx/effects/ghedrinshield", ref->shaderTime);
+    if (P & PWB_FORGE_FADE) {
+        float f = float(now - t[PW_FORGE_FADE]) / 3000;
+        f = f < 0 ? 0 : f > 1 ? 1 : f;
+        const byte level = byte(f * 255);
+        SetColour(ref, level, level, level, 255);
+        AddWithShader(ref, "gfx/misc/forge_fade", ref->shaderTime);
+    }
+}
+
+int CG_ChooseHeadSkinOffset(centity_t *cent) {
+    const gentity *s = cent->gent;
+    const int voice = gameImports.voiceLevels ? gameImports.voiceLevels[cent->currentState.clientNum & 1023] : 0;
+    const bool dead = s->health <= 0;
+    if (voice >= 1 && !dead)
+        return voice;
+    if (dead)
+        return 3;
+    const float now = float(cg.time);
+    float &blink = cent->faceBlinkTime, &frown = cent->faceFrownTime, &aux = cent->faceAuxTime;
+    if (blink == 0) {
+        blink = now + 3000 + Random() * 2000;
+        frown = aux = now + 6000 + Random() * 4000;
+    }
+    if (aux < 0) {
+        if (now <= -aux)
+            return 4;
+        aux = now + 6000 + Random() * 4000;
+    } else if (now > aux) {
+        aux = -(now + 3000);
+        return 4;
+    }
+    bool blinking = false;
+    if (voice != -1) {
+        if (blink < 0) {
+            if (now <= -blink)
+                blinking = true;
+            else
+                blink = now + 3000 + Random() * 2000;
+        } else if (now > blink) {
+            blink = -(now + 200);
+            blinking = true;
+        }
+    } else if (blink < 0 || now > blink) {
+        blink = now + 3000 + Random() * 2000;   // a character that never speaks never blinks either
+    }
+    if (frown < 0) {
+        if (now <= -frown)
+            return blinking ? 3 : 2;
+        frown = now + 6000 + Random() * 4000;
+    } else if (now > frown) {
+        frown = -(now + 3000);
+        return blinking ? 3 : 2;
+    }
+    return blinking ? 1 : 0;
+}
+
+void CG_DrawCharacter(centity_t *cent) {
+    firstPersonBody = false;
+    gentity *s = cent->gent;
+    const entityState &state = cent->currentState;
+    if ((state.eFlags & ES_NOT_DRAWN) || !s || !s->client)
+        return;
+    if (in_camera && !(state.eFlags & EF_DRAW_IN_CAMERA))
+        return;
+    gameClient_t *c = s->client;
+    const clientInfo_t &ci = c->clientInfo;
+    if (!ci.media[CI_INFO_VALID])
+        return;
+    const bool ownBody = state.number == 0;
+    firstPersonBody = ownBody && !cg_thirdPerson.integer;
+
+    refEntity legs, torso, head;
+    memset(&legs, 0, sizeof legs);
+    memset(&torso, 0, sizeof torso);
+    memset(&head, 0, sizeof head);
+    const float scale[3] = { c->modelScale[0] / 100, c->modelScale[1] / 100, c->modelScale[2] / 100 };
+
+    CG_PlayerAngles(cent, legs.axis, torso.axis, head.axis);
+    CG_PlayerAnimation(cent, &legs.oldFrame, &legs.frame, &legs.backLerp, &torso.oldFrame, &torso.frame,
+                       &torso.backLerp);
+    cent->legsFrame = cent->legs.frame;
+    BG_ClientAnimFields(c).torsoFrame = cent->torso.frame;
+    BG_ClientAnimFields(c).legsFrame = cent->legs.frame;   // a corpse's linger starts at its last frame
+
+    bool shadowHit = false;
+    const float shadowPlane = AddShadow(cent, &shadowHit);
+    AddWake(cent);
+
+    const int base = ownBody && !cg.renderingThirdPerson ? RF_THIRD_PERSON : 0;
+    const int bodyFlags = base | RF_LIGHTING_ORIGIN | (cg_shadows.integer == 3 && shadowHit ? RF_SHADOW_PLANE : 0);
+    const int powerups = state.powerups & ~PWB_WEAPON_SWAP;
+
+    // Legs.
+    legs.model = ci.media[CI_LEGS_MODEL];
+    legs.customSkin = ci.media[CI_LEGS_SKIN];
+    VectorCopy(cent->lerpOrigin, legs.origin);
+    VectorCopy(cent->lerpOrigin, legs.oldOrigin);
+    VectorCopy(cent->lerpOrigin, legs.lightingOrigin);
+    legs.shadowPlane = shadowPlane;
+    legs.renderFlags = bodyFlags;
+    if (scale[0] != 1 || scale[1] != 1 || scale[2] != 1) {
+        ScaleAxis(legs.axis, scale);
+        legs.nonNormalizedAxes = 1;
+        // the legs model stands on its origin 24 units up, so a taller body is raised to keep its feet down
+        legs.origin[2] += 24 * (scale[2] - 1);
+        legs.lightingOrigin[2] += 24 * (scale[2] - 1);
+    }
+    if (s->target && cg_highlightDeathScripts.string[0] && strstr(s->target, cg_highlightDeathScripts.string))
+        cent->currentState.powerups |= PWB_OMBRIX_SHIELD;
+    if (!legs.model)
+        return;
+    CG_AddRefEntityWithPowerups(&legs, powerups, s);
+
+    // Torso on the legs.
+    const refEntity *eyeParent = &legs;
+    if (ci.media[CI_TORSO_MODEL]) {
+        torso.model = ci.media[CI_TORSO_MODEL];
+        torso.customSkin = ci.media[CI_TORSO_SKIN];
+        VectorCopy(cent->lerpOrigin, torso.lightingOrigin);
+        float tag[12];
+        CG_PositionRotatedEntityOnTag(&torso, &legs, legs.model, "tag_torso", tag);
+        VectorCopy(torso.origin, cent->torsoPoint);
+        VectorToAngles(tag + 3, cent->torsoAngles);
+        torso.renderFlags = bodyFlags;
+        torso.shadowPlane = shadowPlane;
+        CG_AddRefEntityWithPowerups(&torso, powerups, s);
+        if (c->race == RACE_DRONE && s->NPC_type && !Q_stricmp(s->NPC_type, "hunterseeker"))
+            AddDroneParts(cent, legs);
+        eyeParent = &torso;
+
+        // Head on the torso.
+        if (ci.media[CI_HEAD_MODEL]) {
+            head.model = ci.media[CI_HEAD_MODEL];
+            head.customSkin = ci.media[CI_HEAD_SKIN];
+            if (ci.media[CI_HEAD_SKIN_VARIANTS])
+                head.customSkin += CG_ChooseHeadSkinOffset(cent);
+            VectorCopy(cent->lerpOrigin, head.lightingOrigin);
+            CG_PositionRotatedEntityOnTag(&head, &torso, torso.model, "tag_head", tag);
+            VectorCopy(head.origin, cent->headPoint);
+            VectorToAngles(tag + 3, cent->headAngles);
+            head.renderFlags = bodyFlags;
+            head.shadowPlane = shadowPlane;
+            CG_AddRefEntityWithPowerups(&head, powerups, s);
+            AddHeadSparks(head, c->ps.powerups[PW_DISRUPTOR]);
+            if (c->race == 2 && (state.eFlags & EF_EYE_LASER) && c->ps.stats[STAT_HEALTH] > 0)
+                CG_OmbrixEyeLaser(cent, &head);
+            if (!firstPersonBody) {
+                const float *offset = CG_RaceEyeOffset(c->race);
+                VectorCopy(head.origin, c->eyePoint);
+                VectorMA(c->eyePoint, offset[1] * scale[2], head.axis[2], c->eyePoint);
+                VectorMA(c->eyePoint, offset[0] * scale[0], head.axis[0], c->eyePoint);
+                VectorToAngles(head.axis[0], cent->eyeAngles);
+            }
+            if (s->state.eFlags & EF_HEAD_SPARKS)
+                AddBodySparks(cent, head, torso);
+            return;
+        }
+    }
+    // Without a head the eyes sit near the top of the box, above the torso or the legs.
+    EyeFromPart(c, cent, *eyeParent, s->maxs[2] - 4);
+}

@@ -1,0 +1,85 @@
+#!/bin/sh
+# The player's body as others see it: the program starts the sample map under Xvfb with the
+# software Vulkan driver, waits out the opening shot, turns to the third-person view and takes a
+# screenshot. The sample character (pale legs, blue torso, peach head hung on each other's tags)
+# must stand in the middle of the picture, its back to the camera: the blue torso at the foot of
+# the picture and the green head above it in the middle; the first-person view before it shows
+# neither. Log and screenshots go to
+# BUILD_DIR/artifacts.
+#   usage: tests/e2e/run-character.sh BUILD_DIR
+set -u
+. "$(dirname "$0")/common.sh"
+build=${1:?usage: run-character.sh BUILD_DIR}
+build=$(cd "$build" && pwd)
+program="$build/bin/halvernsp"
+[ -x "$program" ] || { echo "e2e-character: no program at $program" >&2; exit 2; }
+[ -d "$build/sampledata/baseKV" ] || { echo "e2e-character: no sample data in $build/sampledata" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-character.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp -r "$build/sampledata" "$work/data"
+mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
+log="$work/program.log"
+
+# As in the play run, 480 waits let the opening shot end first. The player starts at -400 0 24
+# facing +x; the third-person camera stands 40 units behind and looks at the body's back.
+cat >"$work/data/baseKV/e2e_character.cfg" <<'CFG'
+screenshot e2e_character_first
+wait 5
+set cg_thirdPerson 1
+wait 20
+screenshot e2e_character
+wait 5
+CFG
+
+XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
+VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
+    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
+    +ruzi kvsample +wait 480 +exec e2e_character.cfg +quit >"$log" 2>&1
+status=$?
+
+mkdir -p "$build/artifacts"
+cp "$log" "$build/artifacts/e2e-character.log"
+fail=0
+if [ "$status" -ne 0 ]; then
+    echo "e2e-character: the program ended with status $status" >&2
+    fail=1
+fi
+if e2e_log_errors "$log" >&2; then
+    echo "e2e-character: the log reports errors" >&2
+    fail=1
+fi
+if grep -q 'Failed to load model file\|Failed to load skin file' "$log"; then
+    echo "e2e-character: the sample character's models did not load" >&2
+    fail=1
+fi
+
+shots_dir="$work/data/baseKV/screenshots"
+first=$(ls "$shots_dir"/e2e_character_first.* 2>/dev/null | head -n 1)
+third=$(ls "$shots_dir"/e2e_character.* 2>/dev/null | head -n 1)
+if [ -z "$first" ] || [ -z "$third" ]; then
+    echo "e2e-character: a screenshot is missing in $shots_dir" >&2
+    fail=1
+else
+    cp "$first" "$third" "$build/artifacts/"
+    # 1024 x 768 pictures. The torso fills the foot of the picture: strongly blue, far above red
+    # and green (the map's blue walls are far less so). The head stands above it, a little below
+    # the middle: green.
+    e2e_dominant e2e-character e2e_character "$third" "the torso's blue" south 200x50+0+0 b 120 || fail=1
+    e2e_dominant e2e-character e2e_character "$third" "the head above the torso" center 40x40+0+100 g 50 || fail=1
+    # In first person the player's own body is not in the view.
+    for region in "south 200x50+0+0 b 120" "center 40x40+0+100 g 50"; do
+        set -- $region
+        if e2e_dominant e2e-character e2e_character_first "$first" "the body" "$1" "$2" "$3" "$4" \
+            >/dev/null 2>&1; then
+            echo "e2e-character: the first-person view shows the player's own body ($region)" >&2
+            fail=1
+        fi
+    done
+    [ "$fail" -eq 0 ] && echo "e2e-character: the player's body shows in third person and not in first person"
+fi
+
+[ "$fail" -eq 0 ] || { echo "e2e-character: FAILED; log in $build/artifacts/e2e-character.log" >&2; tail -n 30 "$log" >&2; }
+exit "$fail"

@@ -1,0 +1,72 @@
+// The sample character: the body the player wears unless told otherwise (legs and torso
+// "dravex", head "vessik"), so the player seen from behind in third person, and any NPC that
+// names these models, shows on the sample map. Three single-frame models hang on each other's
+// tags as every character does: the legs stand with their origin at the hip, 24 units above the
+// feet, and carry "tag_torso"; the torso carries "tag_head" and "tag_weapon"; the head sits on
+// its tag. Each part wears one flat colour unlike the map's and the items': pale grey legs,
+// a strong blue torso, a green head.
+#include "tools/md3/md3_writer.h"
+#include "tools/sampleart/picture.h"
+#include "tools/sampleart/sampleart.h"
+
+namespace {
+
+struct part_t {
+    const char *path;
+    const char *picture;
+    rgba_t colour;
+    std::vector<std::vector<float>> boxes;   // mins then maxs
+    std::vector<std::pair<const char *, std::vector<float>>> tags;
+};
+
+const part_t parts[] = {
+    { "models/players/dravex/lower.md3", "models/players/dravex/legs.tga", { 200, 200, 210, 255 },
+      { { -4, -8, -24, 4, -1, 0 }, { -4, 1, -24, 4, 8, 0 }, { -5, -9, -2, 5, 9, 2 } },
+      { { "tag_torso", { 0, 0, 2 } } } },
+    { "models/players/dravex/upper.md3", "models/players/dravex/torso.tga", { 20, 40, 250, 255 },
+      { { -6, -11, 0, 6, 11, 22 }, { -3, -15, 8, 3, -11, 20 }, { -3, 11, 8, 3, 15, 20 } },
+      { { "tag_head", { 0, 0, 22 } }, { "tag_weapon", { 6, -13, 10 } } } },
+    { "models/players/vessik/head.md3", "models/players/vessik/head.tga", { 70, 235, 110, 255 },
+      { { -5, -5, 0, 5, 5, 10 } }, {} },
+};
+
+bool BuildPart(const part_t &part, std::vector<uint8_t> &bytes, std::string *error) {
+    md3::Model model;
+    model.name = part.path;
+    model.frames.resize(1);
+    model.frames[0].name = "stand";
+    for (const auto &[name, origin] : part.tags) {
+        md3::Tag tag;
+        tag.name = name;
+        for (int k = 0; k < 3; k++)
+            tag.origin[k] = origin[size_t(k)];
+        model.frames[0].tags.push_back(tag);
+    }
+    md3::Surface body;
+    body.name = "body";
+    body.shader = part.picture;
+    for (const std::vector<float> &b : part.boxes)
+        md3::AddBox(body, b.data(), b.data() + 3);
+    model.surfaces.push_back(body);
+    std::string why;
+    if (md3::Write(model, bytes, &why))
+        return true;
+    if (error)
+        *error = std::string(part.path) + ": " + why;
+    return false;
+}
+
+} // namespace
+
+std::vector<sampleFile_t> SampleArt_Characters(std::string *error) {
+    std::vector<sampleFile_t> files;
+    for (const part_t &part : parts) {
+        files.push_back({ part.path, {} });
+        if (!BuildPart(part, files.back().bytes, error))
+            return {};
+        picture_t pic(32, 32);
+        pic.FillRect(0, 0, 32, 32, part.colour);
+        files.push_back({ part.picture, pic.EncodeTGA() });
+    }
+    return files;
+}
