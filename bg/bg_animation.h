@@ -36,6 +36,7 @@ struct __attribute__((may_alias)) clientAnimFields_t {
     char torsoModel[32];
     char legsModel[32];
     char headModel[32];     // "<folder>/<skin>" of each part; empty torso or head: none
+    int legsFrame;          // current legs model frame, written by the client game
 };
 static_assert(sizeof(clientAnimFields_t) <= sizeof(gameClient_t::npcMoveState), "fits the NPC block");
 clientAnimFields_t &BG_ClientAnimFields(gameClient_t *client);

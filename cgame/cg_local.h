@@ -449,7 +449,8 @@ void CG_NextWeapon_f();
 void CG_PrevWeapon_f();
 void CG_Weapon_f();
 bool Q3_AdaptVoicePath(char *path, int size, int rewrite);
-bool G_ParseAnimFileSet(const char *modelName, int *animFileIndex);
+int G_ParseAnimFileSet(const char *modelPath, int *animFileIndex, int withSounds);   // 1 found or loaded
+int CG_FrameTimeRunning();
 
 // ---- small vector helpers of the client game
 void CG_AnglesToAxis(const vec3_t angles, vec3_t axis[3]);

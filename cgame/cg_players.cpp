@@ -363,6 +363,7 @@ void CG_DrawCharacter(centity_t *cent) {
                        &torso.backLerp);
     cent->legsFrame = cent->legs.frame;
     BG_ClientAnimFields(c).torsoFrame = cent->torso.frame;
+    BG_ClientAnimFields(c).legsFrame = cent->legs.frame;   // a corpse's linger starts at its last frame
 
     bool shadowHit = false;
     const float shadowPlane = AddShadow(cent, &shadowHit);

@@ -38,10 +38,8 @@ KV_PENDING void CG_RangeUp_f() {}
 KV_PENDING void CG_NextWeapon_f() {}
 KV_PENDING void CG_PrevWeapon_f() {}
 KV_PENDING void CG_Weapon_f() {}
-KV_PENDING bool G_ParseAnimFileSet(const char *, int *animFileIndex) {
-    *animFileIndex = 0;
-    return true;
-}
+// The frame clock of the navigation debug lines comes with the objectives screen's module.
+KV_PENDING int CG_FrameTimeRunning() { return 0; }
 
 // The speed-run list of removed sounds comes with the speed-run aids.
 KV_PENDING void CG_LoadRemovedSounds() {}

@@ -576,7 +576,7 @@ bool TryClientModels(clientInfo_t *ci, const char *headName, const char *torsoNa
             return false;
     }
 
-    if (!G_ParseAnimFileSet(legs, &ci->animFileIndex)) {
+    if (!G_ParseAnimFileSet(legs, &ci->animFileIndex, 1)) {
         G_PrintToConsole("^1Failed to load animation file set models/players/%s\n", legs);
         return false;
     }

@@ -133,7 +133,7 @@ const serverCommand_t serverCommands[] = {
     { "entitylist", G_ListEntities },
     { "game_memory", G_PrintMemoryStatus },
     { "nav", NAV_ConsoleCommand },
-    { "npc", NPC_ConsoleCommand },
+    { "npc", NPC_Command },
     { "Command", NPC_SquadOrderCommand },
     { "Hail", NPC_SquadHailCommand },
     { "makeFormation", NPC_MakeFormationCommand },

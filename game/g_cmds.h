@@ -10,7 +10,7 @@ void G_ListEntities();
 void G_SpawnAtView(gentity *player, const char *classname);
 
 // ---- services of the NPC code, the scripts, the bolt-ons and the detpack
-void NPC_ConsoleCommand();          // "npc"
+void NPC_Command();                 // "npc"
 void NAV_ConsoleCommand();          // "nav"
 void NPC_SquadOrderCommand();       // "Command"
 void NPC_SquadHailCommand();        // "Hail"

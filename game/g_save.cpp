@@ -5,6 +5,7 @@
 #include "game/g_save_layout.h"
 #include "game/g_mover.h"
 #include "cgame/cg_game.h"
+#include "npc/npc_services.h"
 #include "script/q3_interface.h"
 
 #include <cstdint>
@@ -431,8 +432,9 @@ void G_WriteLevel(qboolean isAutosave) {
         if (gameEntities[i].isUsed)
             WriteEntity(i);
 
-    // The NPC code's named timers follow the entities, once that module writes them. An autosave
-    // keeps the scripts of the level it is loaded into, but not their variables.
+    // The NPC code's named timers follow the entities. An autosave keeps the scripts of the level
+    // it is loaded into, but not their variables.
+    Timer_WriteAll();
     if (!isAutosave) {
         Q3_WriteScriptState();
         WriteInt(ID_VEOK, SAVE_CHECK_VALUE);
@@ -491,6 +493,7 @@ void G_ReadLevel(qboolean isAutosave, qboolean hubTransition) {
         previous = index;
     }
 
+    Timer_ReadAll();
     if (!isAutosave) {
         for (int i = previous + 1; i < gameExports.num_entities; i++)
             if (gameEntities[i].isUsed)

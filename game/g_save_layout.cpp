@@ -76,7 +76,7 @@ constexpr saveField_t npcInfoFields[] = {
     SAVE_POINTERS(npcInfo_t, touchedByPlayer, touchedByPlayer),
     SAVE_WORDS(npcInfo_t, aiFlags, acceleration),
     SAVE_POINTERS(npcInfo_t, aimingBeam, aimingBeam),
-    SAVE_WORDS(npcInfo_t, desiredSpeed, stats),
+    SAVE_WORDS(npcInfo_t, desiredSpeed, scriptFlags),
     SAVE_POINTERS(npcInfo_t, eventOwner, coverTarg),
     SAVE_WORDS(npcInfo_t, goalTime, goalRadius),
     SAVE_POINTERS(npcInfo_t, tempGoal, greetEnt),
@@ -84,11 +84,11 @@ constexpr saveField_t npcInfoFields[] = {
     SAVE_POINTERS(npcInfo_t, sayTarg, sayTarg),
     SAVE_WORDS(npcInfo_t, blockingEnt, moveDist),
     SAVE_SHORTS(npcInfo_t, keepFacing, shortFields),
-    SAVE_WORDS(npcInfo_t, byteStateWords, byteStateWords),
+    SAVE_WORDS(npcInfo_t, byteStateWords, lastCmd),
     SAVE_BYTES(npcInfo_t, byteState, byteState),
     SAVE_WORDS(npcInfo_t, tailWords, tailWords),
     SAVE_BYTES(npcInfo_t, lastMove, lastMove),
-    SAVE_WORDS(npcInfo_t, timers, timers),
+    SAVE_WORDS(npcInfo_t, timers, formationSlot),
 };
 
 // The alert records alternate six words and an owner pointer, so their rows are generated.

@@ -8,7 +8,6 @@ enum { SVF_LOCK_ENEMY = 0x40000, SVF_IGNORE_ENEMIES = 0x80000 };
 // npcInfo_t.aiFlags bits of the enemy choice and the shot
 enum { AI_DONT_FIRE = 0x800 };
 // behaviour states the enemy choice tells apart (bState)
-enum { BS_PATROL = 7, BS_COMBAT = 13, BS_INVESTIGATE = 30, BS_POINT_COMBAT = 35 };
 // every team: the enemy team of a crew member that turned on the player
 enum { TEAM_EVERY = 14, TEAM_KRALVANS = 4, TEAM_IMPERIAL = 8 };
 

@@ -13,7 +13,7 @@
 namespace {
 
 enum { BSET_PAIN = 9, BSET_FLEE = 10 };
-enum { BS_MEDIC_HIDE = 27 };
+
 enum { PM_DEAD = 3 };
 enum { SVF_ENEMY_LOCKED = 0x40000, SVF_IGNORE_ENEMIES = 0x80000, SVF_PATIENT = 0x8000 };
 enum { SCF_NO_RESPONSE = 0x80 };

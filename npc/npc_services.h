@@ -25,9 +25,18 @@ void G_GetEntitySpot(gentity *ent, int spot, vec3_t point);   // npc_spots.h: 0 
 
 enum { BSET_SPAWN = 0, BSET_USE = 3 };
 
-// npcInfo_t.behaviorState
-enum { BS_STAND_AND_SHOOT = 5, BS_STAND_GUARD = 6, BS_HUNT_AND_KILL = 8, BS_RUN_AND_SHOOT = 11, BS_FACE = 18,
-       BS_FORMATION = 20, BS_POINT_AND_SHOOT = 28, BS_FACE_ENEMY = 29, BS_SAY = 32, BS_AIM = 33, BS_LOOK = 34 };
+// npcInfo_t.behaviorState, defaultBehavior and tempBehavior: the behaviour states.
+enum bState {
+    BS_DEFAULT, BS_IDLE, BS_ROAM, BS_WALK, BS_RUN, BS_STAND_AND_SHOOT, BS_STAND_GUARD, BS_PATROL,
+    BS_HUNT_AND_KILL, BS_EVADE, BS_EVADE_AND_SHOOT, BS_RUN_AND_SHOOT, BS_DEFEND, BS_COMBAT, BS_MEDIC,
+    BS_TAKECOVER, BS_GET_AMMO, BS_ADVANCE_FIGHT, BS_FACE, BS_WAIT, BS_FORMATION, BS_CROUCH, BS_MOVE,
+    BS_WAITHEAL, BS_SHOOT, BS_SNIPER, BS_MEDIC_COMBAT, BS_MEDIC_HIDE, BS_POINT_AND_SHOOT, BS_FACE_ENEMY,
+    BS_INVESTIGATE, BS_SLEEP, BS_SAY, BS_AIM, BS_LOOK, BS_POINT_COMBAT, BS_FOLLOW_LEADER, BS_JUMP,
+    BS_REMOVE, BS_SEARCH, BS_FLY, BS_NOCLIP, BS_WANDER, BS_FACE_LEADER,
+    NUM_BSTATES
+};
+static_assert(NUM_BSTATES == 44 && BS_STAND_AND_SHOOT == 5 && BS_FORMATION == 20 && BS_LOOK == 34,
+              "behaviour-state numbers scripts and saves use");
 // npcInfo_t.aiFlags
 enum { AI_FOLLOWS_THROUGH_TELEPORT = 0x10000 };
 
@@ -56,3 +65,10 @@ int NAV_NearestNodeForEntity(gentity *ent);   // -1 when no node is in reach
 void NPC_BeginSearch(gentity *npc, int node);
 // The face expression timers of a client (ms; negative holds the expression until minus the value).
 void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux);
+
+// ---- named per-entity timers, saved with the level after the entities
+void Timer_WriteAll();
+void Timer_ReadAll();
+
+// ---- the "npc" console command
+void NPC_Command();

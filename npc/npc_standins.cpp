@@ -8,80 +8,21 @@
 #include "npc/npc_spots.h"
 #include "game/g_callbacks.h"
 #include "game/g_cgame.h"
+#include "npc/npc_local.h"
 #include "npc/npc_goal.h"
 #include "npc/npc_nav.h"
 
 // ---- entry points named by callback numbers and spawn-table rows
-void NPC_RemoveWhenUnseen(gentity *self) {}
-void NPC_HaltThink(gentity *self) {}
-void NPC_ThinkFrame(gentity *self) {}
-void NPC_SpawnFromSpawner(gentity *self) {}
-void NPC_StartThink(gentity *self) {}
-void NPC_SpawnWhenUnseen(gentity *self) {}
 void NPC_ExplodeThink(gentity *self) {}
 void target_create_formation_use(gentity *self, gentity *other, gentity *activator) {}
-void NPC_SpawnerUse(gentity *self, gentity *other, gentity *activator) {}
 void NPC_PainDuck(gentity *self, gentity *attacker, int damage) {}
 void SP_target_create_formation(gentity *ent) {}
-void SP_NPC_spawner(gentity *ent) {}
-void SP_NPC_helmoran(gentity *ent) {}
-void SP_NPC_helmoran_random(gentity *ent) {}
-void SP_NPC_Pellum(gentity *ent) {}
-void SP_NPC_Bex(gentity *ent) {}
-void SP_NPC_Doctor(gentity *ent) {}
-void SP_NPC_Dallow(gentity *ent) {}
-void SP_NPC_Quindra(gentity *ent) {}
-void SP_NPC_Ventrel(gentity *ent) {}
-void SP_NPC_Ulvana(gentity *ent) {}
-void SP_NPC_Oskaru(gentity *ent) {}
-void SP_NPC_Gorrum(gentity *ent) {}
-void SP_NPC_Tellun(gentity *ent) {}
-void SP_NPC_Harlund(gentity *ent) {}
-void SP_NPC_Vessik(gentity *ent) {}
-void SP_NPC_VessikKral(gentity *ent) {}
-void SP_NPC_Quenna(gentity *ent) {}
-void SP_NPC_Dunstrel(gentity *ent) {}
-void SP_NPC_Tsorin(gentity *ent) {}
-void SP_NPC_Quibb(gentity *ent) {}
-void SP_NPC_Kassor(gentity *ent) {}
-void SP_NPC_Parasite(gentity *ent) {}
-void SP_NPC_ombrix(gentity *ent) {}
-void SP_NPC_Velquor(gentity *ent) {}
-void SP_NPC_tarkesh(gentity *ent) {}
-void SP_NPC_Brinor(gentity *ent) {}
-void SP_NPC_Ghedrin(gentity *ent) {}
-void SP_NPC_Ghedrin_Alpha(gentity *ent) {}
-void SP_NPC_Imperial(gentity *ent) {}
-void SP_NPC_Headbot(gentity *ent) {}
-void SP_NPC_scoutbot(gentity *ent) {}
-void SP_NPC_HKbot(gentity *ent) {}
 void SP_NPC_HunterSeeker(gentity *ent) {}
-void SP_NPC_warriorbot(gentity *ent) {}
-void SP_NPC_Harvester(gentity *ent) {}
-void SP_NPC_Reaver(gentity *ent) {}
-void SP_NPC_ReaverGuard(gentity *ent) {}
-void SP_NPC_Avatar(gentity *ent) {}
-void SP_NPC_Species7394(gentity *ent) {}
-void SP_NPC_Gulvarin(gentity *ent) {}
-void SP_NPC_Desperado(gentity *ent) {}
-void SP_NPC_Paladin(gentity *ent) {}
-void SP_NPC_BioHulk(gentity *ent) {}
-void SP_NPC_SkulvaneGuard(gentity *ent) {}
-void SP_NPC_Skulvane(gentity *ent) {}
-void SP_NPC_VorblaxsRobot(gentity *ent) {}
-void SP_NPC_CaptainArdano(gentity *ent) {}
-void SP_NPC_Brisko(gentity *ent) {}
-void SP_NPC_Sabrette(gentity *ent) {}
 void SP_waypoint_squadpath(gentity *ent) {}
 
 // ---- services of the server game
-void NPC_LevelInit() {}
-void Timer_ClearAll() {}
 void NAV_ClearSquadPaths() {}
 void NAV_LoadSquadPaths(const char *mapName, int checksum) {}
-void NPC_DrawDebug() {}
-void NPC_ClearCurrentNPC() {}
-void G_SetBodyAnim(gentity *ent, int parts, int anim, int flags) {}
 
 // ---- what the script system sets and reads of NPCs: no name is a state or a team, no goal is
 // taken; the fields hold what was set last, by entity number, for the senses and turning to read.
@@ -103,14 +44,63 @@ KV_STANDIN void NPC_CreateFormation(gentity *leader) {}
 KV_STANDIN void NPC_BeginSearch(gentity *npc, int node) {}
 KV_STANDIN void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux) {}
 
-// ---- what the senses, navigation and movement toward goals use of the think, aiming and the
-// behaviours: no NPC is being processed, no path is shown, nobody heals and every NPC has the
-// lowest rank.
-KV_STANDIN gentity *g_npc;
-KV_STANDIN npcInfo_t *g_npcInfo;
-KV_STANDIN gameClient_t *g_npcClient;
-KV_STANDIN usercmd g_npcCmd;
-KV_STANDIN int g_enemyVisibility;
+// ---- what the NPC think, spawning and the classes call of the NPC code still to come: turning
+// and look targets, goals, combat, squads, the pain and touch reactions, and every behaviour.
+// Until each comes, an NPC faces where it faces, has no goal and no ally, and stands in its state.
+KV_STANDIN void NPC_SquadReply(gentity *, gentity *, int) {}
+KV_STANDIN float NPC_ShootRangeSquared(gentity *) { return 1048576.0f; }
+KV_STANDIN void NPC_GhedrinAlphaPrecache() {}
+KV_STANDIN void NPC_StateDefault() {}
+KV_STANDIN void NPC_StateRun() {}
+KV_STANDIN void NPC_StateStandAndShoot() {}
+KV_STANDIN void NPC_StateStandGuard() {}
+KV_STANDIN void NPC_StatePatrol() {}
+KV_STANDIN void NPC_StateHuntAndKill() {}
+KV_STANDIN void NPC_StateRunAndShoot() {}
+KV_STANDIN void NPC_StateMedic() {}
+KV_STANDIN void NPC_StateTakeCover() {}
+KV_STANDIN void NPC_StateAdvanceFight() {}
+KV_STANDIN void NPC_StateFace() {}
+KV_STANDIN void NPC_StateWait() {}
+KV_STANDIN void NPC_StateFormation() {}
+KV_STANDIN void NPC_StateCrouch() {}
+KV_STANDIN void NPC_StateMove() {}
+KV_STANDIN void NPC_StateWaitHeal() {}
+KV_STANDIN void NPC_StateShoot() {}
+KV_STANDIN void NPC_StateSniper() {}
+KV_STANDIN void NPC_StateMedicCombat() {}
+KV_STANDIN void NPC_StateMedicHide() {}
+KV_STANDIN void NPC_StatePointAndShoot(int) {}
+KV_STANDIN void NPC_StateSleep() {}
+KV_STANDIN void NPC_StateSay() {}
+KV_STANDIN void NPC_StatePointCombat() {}
+KV_STANDIN void NPC_StateFollowLeader() {}
+KV_STANDIN void NPC_StateJump() {}
+KV_STANDIN void NPC_StateRemove() {}
+KV_STANDIN void NPC_StateSearch() {}
+KV_STANDIN void NPC_StateFly() {}
+KV_STANDIN void NPC_StateNoclip() {}
+KV_STANDIN void NPC_StateWander() {}
+KV_STANDIN void NPC_StateFaceLeader() {}
+// Until a team's own behaviour comes, its NPCs run the general states.
+KV_STANDIN void NPC_BehaviorOmbrix(int state) { NPC_RunBehaviorState(state); }
+KV_STANDIN void NPC_BehaviorParasite(int state) { NPC_RunBehaviorState(state); }
+KV_STANDIN void NPC_BehaviorGhedrinAlpha(int state) { NPC_RunBehaviorState(state); }
+KV_STANDIN void NPC_BehaviorTrooper(int state) { NPC_RunBehaviorState(state); }
+KV_STANDIN void NPC_BehaviorVelquor(int state) { NPC_RunBehaviorState(state); }
+KV_STANDIN void NPC_Behavior7394(int state) { NPC_RunBehaviorState(state); }
+KV_STANDIN void NPC_BehaviorWarriorBot(int state) { NPC_RunBehaviorState(state); }
+KV_STANDIN void NPC_BehaviorScoutBot(int state) { NPC_RunBehaviorState(state); }
+KV_STANDIN void NPC_BehaviorHunterSeeker(int state) { NPC_RunBehaviorState(state); }
+KV_STANDIN void NPC_BehaviorHeadBot(int state) { NPC_RunBehaviorState(state); }
+KV_STANDIN void NPC_BehaviorHarvester(int state) { NPC_RunBehaviorState(state); }
+KV_STANDIN void NPC_BehaviorReaver(int state) { NPC_RunBehaviorState(state); }
+KV_STANDIN void NPC_BehaviorAvatar(int state) { NPC_RunBehaviorState(state); }
+KV_STANDIN void NPC_BehaviorGulvarin(int state) { NPC_RunBehaviorState(state); }
+
+
+// ---- what the senses, navigation and movement toward goals use of aiming, the medics and the
+// behaviours: nobody heals.
 // every enemy is within the shooting range
 KV_STANDIN bool NPC_EnemyTooFar(gentity *enemy, bool check, float distSquared) { return false; }
 KV_STANDIN void NPC_LoseEnemy() { NPC_DropEnemy(g_npc); }
@@ -125,7 +115,5 @@ KV_STANDIN bool NPC_ClearShotTo(gentity *target, gentity *viewer) {
     gameImports.TraceMove(&tr, muzzle, nullptr, nullptr, at, viewer->state.number, MASK_SHOT);
     return tr.entityNum == target->state.number;
 }
-KV_STANDIN int NPC_ShowPathFor(gentity *ent) { return 0; }
 KV_STANDIN void NPC_StartHealing(gentity *medic, gentity *patient) {}
 KV_STANDIN bool NPC_IsMedicState(gentity *npc) { return false; }
-KV_STANDIN int NPC_Rank(const gentity *npc) { return 0; }

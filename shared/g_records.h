@@ -268,6 +268,24 @@ static_assert(offsetof(gameClient_t, usercmd) == 548 && offsetof(gameClient_t, n
               offsetof(gameClient_t, cmdAngles) == 624 && offsetof(gameClient_t, cmd) == 1332,
               "client fields that keep their place on disk");
 
+// The statistics an NPC's definition block gives it; aim, the movement kind and the speeds have
+// their own fields in the NPC record, where the client think reads them.
+struct npcStats_t {
+    int aggression;
+    float earshot;
+    int evasion;
+    int hfov;
+    int intelligence;
+    int move;
+    int reactions;
+    float shootDistance;
+    int vfov;
+    float vigilance;
+    float visrange;
+    float yawSpeed;
+};
+static_assert(sizeof(npcStats_t) == 48, "NPC statistics");
+
 // The NPC record; its inner working belongs to the NPC code.
 struct npcInfo_t {
     int deathHandlingTime;   // after this level time special death handling ends
@@ -293,7 +311,15 @@ struct npcInfo_t {
     int followTeleportCheckTime;
     int routeNodes[2];
     int aim;
-    int stats[20];
+    npcStats_t stats;
+    int rank;                // npcRank_t
+    int defaultBehavior;     // bState
+    int tempBehavior;        // bState; overrides behaviorState while non-zero
+    int nextThinkTime;       // the next full behaviour update
+    int removeTime;          // a dead NPC's removal starts; 0 until its death animation ended
+    int lastContents;        // of the spot a corpse lies on; -1 until looked up
+    int statsTail[1];
+    int scriptFlags;
     gentity *eventOwner;
     gentity *coverTarg;
     int goalTime;            // level time the goal was set or reached
@@ -323,11 +349,17 @@ struct npcInfo_t {
     float moveDist;          // length of this think's move
     short keepFacing;        // move without turning toward the goal
     short shortFields[2];
-    int byteStateWords[13];
+    int byteStateWords[6];
+    usercmd lastCmd;         // the last full command, replayed between updates
     byte byteState;
     int tailWords[3];
     signed char lastMove[3]; // forward, right, up of the last command
-    int timers[8];
+    int timers[3];
+    int attackHoldTime;      // how long an attack is held once started
+    int attackHoldUntil;
+    int nextGreetTime;
+    int leaderReplyTime;
+    int formationSlot;
 };
 static_assert(sizeof(npcInfo_t) == 680, "NPC record");
 

@@ -108,7 +108,28 @@ TEST_F(CgameTest, AClientWithoutItsModelsGetsTheDefaultBody) {
     entities[0].client = &client;
     gameEntities = entities;
     host.missing = { "models/players/nobody/lower.mdr", "models/players/nobody/lower.md3" };
+    // The default body's animations come through the game's file slots.
+    static const char animations[] = "BOTH_STAND1 0 1 0 10\n";
+    static size_t served;
+    gameImports.OpenFile = [](const char *name, fileHandle_t *f, fsMode_t) {
+        *f = 0;
+        if (strcmp(name, "models/players/dravex/animation.cfg") != 0)
+            return -1;
+        served = 0;
+        *f = 1;
+        return int(sizeof animations - 1);
+    };
+    gameImports.ReadFromFile = [](void *buffer, int length, fileHandle_t) {
+        const int n = std::min(length, int(sizeof animations - 1 - served));
+        memcpy(buffer, animations + served, size_t(n));
+        served += size_t(n);
+        return n;
+    };
+    gameImports.CloseFile = [](fileHandle_t) {};
     Start();
+    gameImports.OpenFile = nullptr;
+    gameImports.ReadFromFile = nullptr;
+    gameImports.CloseFile = nullptr;
     const std::vector<std::string> models = host.Texts(CG_R_LOAD_MODEL);
     EXPECT_TRUE(Has(models, "models/players/dravex/lower.mdr"));
     EXPECT_TRUE(Has(models, "models/players/vessik/head.md3"));

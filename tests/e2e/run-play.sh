@@ -155,6 +155,14 @@ else
     fail=1
 fi
 
+# The sample map's warden spawns at level start in the north room; its first think logs it.
+if grep -qE '^NPC KvWarden spawned at \(-400 600 -?[0-9]+\)$' "$log"; then
+    echo "e2e-play: the warden NPC spawned"
+else
+    echo "e2e-play: the log shows no spawn of the warden NPC" >&2
+    fail=1
+fi
+
 # "viewpos" prints "<map> (x y z) : yaw": once at the start and once after the walk.
 positions=$(sed -n 's/.*maps\/kvsample\.bsp (\(-*[0-9]*\) \(-*[0-9]*\) \(-*[0-9]*\)) : \(-*[0-9]*\).*/\1 \2 \3 \4/p' "$log")
 set -- $positions

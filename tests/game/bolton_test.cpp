@@ -131,6 +131,7 @@ TEST_F(BoltOnTest, FaultsInTheFileAreReportedAndTheLoadKeepsWhatWasRead) {
 }
 
 TEST_F(BoltOnTest, AMissingFileLeavesNoDefinitions) {
+    host.files["ext_data/NPCs.cfg"] = "";   // the NPC definitions are there: only the bolt-ons are missing
     Start(nullptr);
     EXPECT_EQ(numBoltOnDefs, 0);
     EXPECT_EQ(Prints("file not found\n"), 1);

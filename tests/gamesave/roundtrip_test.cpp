@@ -328,9 +328,10 @@ TEST_F(RoundTrip, AutosaveHoldsThePlayerOnly) {
     const chunkStream stream = Save(true);
     std::vector<std::string> ids = Ids(stream);
     std::erase(ids, "STRG");
-    EXPECT_EQ(ids, (std::vector<std::string>{ "OBJT", "TACT", "LVLC", "NMED", "EDNM", "GENT", "FVAR", "SVAR", "SVAR",
-                                              "LCKD", "DONE" }))
-        << "no client chunk, only slot 0, no interpreter state, but the declared variables";
+    std::vector<std::string> want = { "OBJT", "TACT", "LVLC", "NMED", "EDNM", "GENT" };
+    want.insert(want.end(), MAX_GENTITIES, "TIME");   // every slot's named timers, none set
+    want.insert(want.end(), { "FVAR", "SVAR", "SVAR", "LCKD", "DONE" });
+    EXPECT_EQ(ids, want) << "no client chunk, only slot 0, its timers, no interpreter state, but the declared variables";
     EXPECT_EQ(Peek(stream, 3, 0), 1);
 
     Load(stream, true);

@@ -34,6 +34,7 @@ TEST_F(PlayerTest, DamageTable) {
     };
     for (const Case &c : cases) {
         StartLevel();
+        teamLastFightTime[TEAM_HELMORAN] = level.time;   // the crew fought a moment ago
         gentity *player = Begin();
         player->health = player->client->ps.stats[STAT_HEALTH] = 100;
         const vec3_t a = { 200, 0, 24 }, t = { 300, 100, 24 };

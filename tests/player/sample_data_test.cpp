@@ -4,6 +4,7 @@
 #include "engine/cm/cm.h"
 #include "engine/common/cvar.h"
 #include "engine/fs/fs.h"
+#include "bg/bg_animation.h"
 #include "bg/bg_trajectory.h"
 #include "game/g_data.h"
 #include "game/g_local.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -23,7 +25,8 @@
 namespace {
 
 const char *const dataFiles[] = { "ext_data/weapons.dat", "ext_data/items.dat", "ext_data/infostrings.dat",
-                                  "ext_data/objectives.dat", "ext_data/tactical.dat", "ext_data/boltOns.cfg" };
+                                  "ext_data/objectives.dat", "ext_data/tactical.dat", "ext_data/boltOns.cfg",
+                                  "ext_data/NPCs.cfg", "models/players/kvwarden/animation.cfg" };
 
 class SampleDataTest : public ::testing::Test {
 protected:
@@ -105,6 +108,30 @@ TEST_F(SampleDataTest, TheDataFilesReadWithoutComplaint) {
     for (int row = 1; row < ITM_NUM_ITEMS; row++)
         EXPECT_TRUE(itemList[row].classname && itemList[row].classname[0]) << "row " << row;
     EXPECT_GT(ammoData[AMMO_ALIEN].ammomax, 0) << "the crystals in the map need room to charge into";
+}
+
+TEST_F(SampleDataTest, TheWardenStandsGuardInTheNorthRoom) {
+    StartSample();
+    for (int t = 1050; t <= 1500; t += 50)
+        ge->RunLevelFrame(t);
+    const gentity *warden = nullptr;
+    for (int i = 1; i < ge->num_entities; i++)
+        if (gameEntities[i].isUsed && gameEntities[i].NPC && gameEntities[i].NPC_type &&
+            !strcmp(gameEntities[i].NPC_type, "KvWarden"))
+            warden = &gameEntities[i];
+    ASSERT_NE(warden, nullptr) << "the map's spawner spawns the warden at level start";
+    EXPECT_NEAR(warden->currentOrigin[0], -400, 1);
+    EXPECT_NEAR(warden->currentOrigin[1], 600, 1);
+    EXPECT_STREQ(warden->targetname, "warden");
+    EXPECT_STREQ(warden->fullName, "Warden Osk");
+    EXPECT_EQ(warden->client->playerTeam, 1);
+    EXPECT_EQ(warden->NPC->defaultBehavior, 6) << "it stands guard";
+    EXPECT_EQ(warden->maxs[2], 48) << "72 units tall from 24 below its origin";
+    ASSERT_GE(warden->client->clientInfo.animFileIndex, 0) << "its body's animation set is loaded";
+    EXPECT_GT(animFileSets[warden->client->clientInfo.animFileIndex].animations[BOTH_STAND1].numFrames, 0);
+    EXPECT_EQ(std::count_if(host.prints.begin(), host.prints.end(),
+                            [](const std::string &p) { return p.find("NPC KvWarden spawned at (-400 600") == 0; }),
+              1);
 }
 
 TEST_F(SampleDataTest, EveryItemTheMapPlacesIsRegisteredAndOnTheFloor) {

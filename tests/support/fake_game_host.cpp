@@ -101,10 +101,27 @@ struct fakeGameSlots {
         return int(it->second.size());
     }
     static void FreeWhole(void *buffer) { free(buffer); }
-    static int ListFiles(const char *, const char *, char *buffer, int size) {
+    // The names (without the folder) of the in-memory files directly in the folder with the
+    // extension, each NUL-terminated, as many as fit.
+    static int ListFiles(const char *folder, const char *extension, char *buffer, int size) {
         if (size > 0)
             buffer[0] = 0;
-        return 0;
+        const std::string prefix = std::string(folder ? folder : "") + "/";
+        const std::string ext = extension ? extension : "";
+        int count = 0, used = 0;
+        for (const auto &[path, text] : Host().files) {
+            if (path.compare(0, prefix.size(), prefix) != 0 || path.size() < prefix.size() + ext.size() ||
+                path.compare(path.size() - ext.size(), ext.size(), ext) != 0 ||
+                path.find('/', prefix.size()) != std::string::npos)
+                continue;
+            const std::string name = path.substr(prefix.size());
+            if (used + int(name.size()) + 1 >= size)
+                break;
+            memcpy(buffer + used, name.c_str(), name.size() + 1);
+            used += int(name.size()) + 1;
+            count++;
+        }
+        return count;
     }
     static int WriteChunk(unsigned id, const void *data, int length) {
         const byte *p = static_cast<const byte *>(data);

@@ -76,6 +76,17 @@ const sampleModel_t sampleModels[] = {
     // item_hypo: a slim eight-sided phial.
     { "models/items/hypo.md3", "models/items/hypo.tga", { 240, 240, 240, 255 },
       {}, { { 3, 8, -2, 10 } }, {} },
+    // The warden of the sample map, an NPC in three parts as every character body is: legs from
+    // the floor (24 below the origin) to the hips, a torso on top, a head on the torso; the tags
+    // join them where the client game stacks them.
+    { "models/players/kvwarden/lower.md3", "models/players/kvwarden/kvwarden.tga", { 250, 230, 30, 255 },
+      { { { -6, -10, -24 }, { 6, -2, 8 } }, { { -6, 2, -24 }, { 6, 10, 8 } } }, {},
+      { { "tag_torso", { 0, 0, 8 } } } },
+    { "models/players/kvwarden/upper.md3", "models/players/kvwarden/kvwarden.tga", { 250, 230, 30, 255 },
+      { { { -7, -12, 0 }, { 7, 12, 26 } } }, {},
+      { { "tag_head", { 0, 0, 26 } }, { "tag_weapon", { 10, -12, 14 } } } },
+    { "models/players/kvwarden/head.md3", "models/players/kvwarden/kvwarden.tga", { 250, 230, 30, 255 },
+      { { { -5, -5, 0 }, { 5, 5, 12 } } }, {}, {} },
     // item_helmoran_helmet: a low crown stepped up to a smaller top.
     { "models/items/helmet.md3", "models/items/helmet.tga", { 40, 220, 230, 255 },
       {}, { { 9, 8, -2, 6 }, { 6, 8, 6, 10 } }, {} },

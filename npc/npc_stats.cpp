@@ -1,0 +1,564 @@
+// NPC definitions: "ext_data/NPCs.cfg" and the ".npc" files after it, read once into one text;
+// an NPC's block fills its client and NPC records when it spawns. Also the token readers every
+// text-data reader of the game library uses, and the team words.
+#include "npc/npc_local.h"
+#include "game/g_cmds.h"
+#include "shared/q_string.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+char npcDefinitionText[NPC_DEFINITION_TEXT_SIZE];
+
+const char *const teamNameTable[NUM_TEAM_WORDS] = {
+    "", "helmoran", "ombrix", "parasite", "kralvans", "tarkesh", "brinor", "ghedrin", "imperial", "velquor",
+    "species7394", "dreadnought", "forge", "disguise", "player (not valid)",
+};
+
+// ---- token readers
+
+namespace {
+
+const char *NextToken(const char **cursor, bool acrossLines) {
+    return COM_ParseExt(cursor, acrossLines ? qtrue : qfalse);
+}
+
+// The leading decimal number of a token, held at the edges of the int range.
+int LeadingInt(const char *text) {
+    errno = 0;
+    const long long value = strtoll(text, nullptr, 10);
+    if (value > 2147483647LL)
+        return 2147483647;
+    if (value < -2147483647LL - 1)
+        return int(-2147483647LL - 1);
+    return int(value);
+}
+
+} // namespace
+
+int G_ExpectToken(const char **cursor, const char *text) {
+    const char *token = NextToken(cursor, true);
+    if (!token[0]) {
+        G_PrintToConsole("unexpected EOF\n");
+        return 1;
+    }
+    if (Q_stricmp(token, text) != 0) {
+        G_PrintToConsole("required string '%s' missing\n", text);
+        return 1;
+    }
+    return 0;
+}
+
+int G_ParseStringToken(const char **cursor, const char **out) {
+    *out = NextToken(cursor, false);
+    return 0;
+}
+
+int G_ParseIntToken(const char **cursor, int *out) {
+    const char *token = NextToken(cursor, false);
+    if (!token[0]) {
+        G_PrintToConsole("unexpected EOF\n");
+        return 1;
+    }
+    *out = LeadingInt(token);
+    return 0;
+}
+
+int G_ParseFloatToken(const char **cursor, float *out) {
+    const char *token = NextToken(cursor, false);
+    if (!token[0]) {
+        G_PrintToConsole("unexpected EOF\n");
+        return 1;
+    }
+    *out = float(atof(token));
+    return 0;
+}
+
+int G_TeamNumberByName(const char *name) {
+    if (!name)
+        return 0;
+    for (int i = 1; i < NUM_TEAM_WORDS; i++)
+        if (Q_stricmp(teamNameTable[i], name) == 0)
+            return i;
+    return 0;
+}
+
+const char *G_TeamNameByNumber(int team) { return team >= 1 && team < NUM_TEAM_WORDS ? teamNameTable[team] : ""; }
+
+// ---- loading the text
+
+namespace {
+
+const char *const definitionFile = "ext_data/NPCs.cfg";
+enum { NPC_FILE_LIST_SIZE = 2048 };
+
+} // namespace
+
+void NPC_LoadDefinitions() {
+    npcDefinitionText[0] = '\0';
+    G_PrintToConsole("Parsing %s\n", definitionFile);
+    void *buffer = nullptr;
+    const int length = gameImports.LoadWholeFile(definitionFile, &buffer);
+    if (length < 0 || !buffer) {
+        G_PrintToConsole("file not found\n");
+        return;
+    }
+    if (length > NPC_DEFINITION_TEXT_SIZE - 1) {
+        gameImports.FreeWholeFile(buffer);
+        G_DropError("%s is too large", definitionFile);
+    }
+    memcpy(npcDefinitionText, buffer, size_t(length));
+    npcDefinitionText[length] = '\0';
+    gameImports.FreeWholeFile(buffer);
+    // The file's own text ends at its first NUL, and the next file follows there.
+    int total = int(strlen(npcDefinitionText));
+
+    char list[NPC_FILE_LIST_SIZE];
+    memset(list, 0, sizeof list);
+    const int count = gameImports.ListFiles("ext_data", ".npc", list, sizeof list);
+    list[sizeof list - 1] = '\0';
+    const char *name = list;
+    for (int i = 0; i < count && name < list + sizeof list && name[0]; i++, name += strlen(name) + 1) {
+        G_PrintToConsole("Parsing %s\n", name);
+        char fileName[MAX_QPATH], path[2 * MAX_QPATH];
+        Q_strncpyz(fileName, name, sizeof fileName);
+        snprintf(path, sizeof path, "ext_data/%s", fileName);
+        void *file = nullptr;
+        const int fileLength = gameImports.LoadWholeFile(path, &file);
+        if (fileLength < 0 || !file) {
+            G_PrintToConsole("error reading file\n");
+            continue;
+        }
+        const int textLength = int(strnlen(static_cast<const char *>(file), size_t(fileLength)));
+        if (total + textLength > NPC_DEFINITION_TEXT_SIZE - 1) {
+            gameImports.FreeWholeFile(file);
+            G_DropError("NPC extensions (*.npc) are too large");
+        }
+        memcpy(npcDefinitionText + total, file, size_t(textLength));
+        total += textLength;
+        npcDefinitionText[total] = '\0';
+        gameImports.FreeWholeFile(file);
+    }
+}
+
+// ---- one NPC's block
+
+namespace {
+
+struct wordValue_t {
+    const char *word;
+    int value;
+};
+
+const wordValue_t raceWords[] = {
+    { "human", RACE_HUMAN }, { "ombrix", RACE_OMBRIX }, { "tarkesh", RACE_TARKESH }, { "ghedrin", RACE_GHEDRIN },
+    { "brinor", RACE_BRINOR }, { "velquor", RACE_VELQUOR }, { "species7394", RACE_SPECIES7394 },
+    { "dreadnought", RACE_DREADNOUGHT }, { "harvester", RACE_HARVESTER }, { "biohulk", RACE_HARVESTER },
+    { "reaver", RACE_REAVER }, { "avatar", RACE_AVATAR }, { "parasite", RACE_PARASITE },
+    { "aldrani", RACE_ALDRANI }, { "mirellan", RACE_MIRELLAN }, { "quessan", RACE_QUESSAN },
+    { "rhuvian", RACE_RHUVIAN }, { "osgarin", RACE_OSGARIN }, { "hologram", RACE_HOLOGRAM },
+};
+const wordValue_t rankWords[] = {
+    { "civilian", RANK_CIVILIAN }, { "crewman", RANK_CREWMAN }, { "ensign", RANK_ENSIGN }, { "ltjg", RANK_LT_JG },
+    { "lt", RANK_LT }, { "ltcomm", RANK_LT_COMM }, { "commander", RANK_COMMANDER }, { "captain", RANK_CAPTAIN },
+};
+const wordValue_t moveTypeWords[] = {
+    { "static", MT_STATIC }, { "walk", MT_WALK }, { "runjump", MT_RUNJUMP }, { "flyswim", MT_FLYSWIM },
+};
+
+template <size_t N> int WordValue(const wordValue_t (&table)[N], const char *word) {
+    for (const wordValue_t &row : table)
+        if (Q_stricmp(row.word, word) == 0)
+            return row.value;
+    return 0;   // the first value of each table stands for any other word
+}
+
+// A pooled copy that never points back into the token buffer.
+char *Pooled(const char *text) {
+    static char empty[1] = "";
+    return text && text[0] ? G_PoolString(text) : empty;
+}
+
+// A sound folder: the word up to its first "/".
+char *SoundFolder(const char *word) {
+    char folder[64];
+    Q_strncpyz(folder, word, sizeof folder);
+    if (char *slash = strchr(folder, '/'))
+        *slash = '\0';
+    return Pooled(folder);
+}
+
+// Moves the cursor past the "{" of the named block; false when the text has none.
+bool FindBlock(const char *typeName, const char **cursor) {
+    const char *token = COM_Parse(cursor);
+    while (token[0]) {
+        if (Q_stricmp(token, typeName) == 0)
+            return G_ExpectToken(cursor, "{") == 0;
+        token = COM_Parse(cursor);
+        if (token[0] == '{' && !token[1]) {
+            SkipBracedSection(cursor);
+            token = COM_Parse(cursor);
+        }
+    }
+    return false;
+}
+
+void ApplyDefaults(gentity *npc) {
+    gameClient_t *client = npc->client;
+    npcInfo_t *info = npc->NPC;
+    clientAnimFields_t &body = BG_ClientAnimFields(client);
+    npcStats_t &stats = info->stats;
+    stats.aggression = 3;
+    info->aim = 3;
+    stats.earshot = 1024;
+    stats.evasion = 3;
+    stats.hfov = 75;
+    stats.intelligence = 3;
+    stats.move = 3;
+    stats.reactions = 3;
+    stats.vfov = 45;
+    stats.vigilance = 0.1f;
+    stats.visrange = 1024;
+    info->moveType = MT_RUNJUMP;
+    info->runSpeed = 300;
+    info->walkSpeed = 90;
+    stats.yawSpeed = 90;
+    info->acceleration = 15;
+    VectorSet(client->modelScale, 100, 100, 100);
+    Q_strncpyz(body.headModel, "vessik", sizeof body.headModel);
+    Q_strncpyz(body.torsoModel, "dravex", sizeof body.torsoModel);
+    Q_strncpyz(body.legsModel, "dravex", sizeof body.legsModel);
+    body.headYawRangeLeft = body.headYawRangeRight = 80;
+    body.headPitchRangeUp = body.headPitchRangeDown = 45;
+    body.torsoYawRangeLeft = body.torsoYawRangeRight = 90;
+    body.torsoPitchRangeUp = 30;
+    body.torsoPitchRangeDown = 50;
+    VectorSet(npc->mins, -12, -12, -24);
+    VectorSet(npc->maxs, 12, 12, 32);
+    client->crouchHeight = 16;
+    client->standHeight = 32;
+}
+
+void SetLegsModel(gentity *npc, const char *model) {
+    clientAnimFields_t &body = BG_ClientAnimFields(npc->client);
+    Q_strncpyz(body.legsModel, model, sizeof body.legsModel);
+}
+
+enum rejectStyle_t { REJECT_WARNING, REJECT_BAD };
+
+void Reject(rejectStyle_t style, const char *key, const char *typeName) {
+    if (style == REJECT_WARNING)
+        G_PrintToConsole("^3WARNING: bad %s in NPC '%s'\n", key, typeName);
+    else
+        G_PrintToConsole("bad %s in NPC '%s'\n", key, typeName);
+}
+
+// An int key within [low, high]; true when the value was taken into *out.
+bool IntKey(const char **cursor, const char *key, const char *typeName, int low, int high, rejectStyle_t style,
+            int *out) {
+    int value = 0;
+    if (G_ParseIntToken(cursor, &value))
+        return false;
+    if (value < low || value > high) {
+        Reject(style, key, typeName);
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+bool FloatKey(const char **cursor, const char *key, const char *typeName, float *out) {
+    float value = 0;
+    if (G_ParseFloatToken(cursor, &value))
+        return false;
+    if (!(value >= 0)) {   // a negative value, or no number at all
+        Reject(REJECT_BAD, key, typeName);
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+enum { ANY = 0x7fffffff };
+
+// A height over the feet as a height over the origin, 24 units above them; the lowest heights
+// of the int range stay at its edge instead of wrapping.
+int AboveFeet(int height) { return height < -2147483647 + 24 ? -2147483647 - 1 : height - 24; }
+
+// One key of a block; false when the key is none of the table's.
+bool ParseKey(const char *key, const char **cursor, const char *typeName, gentity *npc) {
+    gameClient_t *client = npc->client;
+    npcInfo_t *info = npc->NPC;
+    clientAnimFields_t &body = BG_ClientAnimFields(client);
+    npcStats_t &stats = info->stats;
+    const char *word = nullptr;
+    int value = 0;
+
+    if (!Q_stricmp(key, "headmodel")) {
+        G_ParseStringToken(cursor, &word);
+        if (!Q_stricmp(word, "none")) {
+            body.headModel[0] = '\0';
+            body.headYawRangeLeft = body.headYawRangeRight = body.headPitchRangeUp = body.headPitchRangeDown = 0;
+        } else {
+            Q_strncpyz(body.headModel, word, sizeof body.headModel);
+        }
+    } else if (!Q_stricmp(key, "torsomodel")) {
+        G_ParseStringToken(cursor, &word);
+        if (!Q_stricmp(word, "none")) {
+            body.torsoModel[0] = '\0';
+            body.torsoYawRangeLeft = body.torsoYawRangeRight = body.torsoPitchRangeUp = body.torsoPitchRangeDown = 0;
+        } else {
+            Q_strncpyz(body.torsoModel, word, sizeof body.torsoModel);
+        }
+    } else if (!Q_stricmp(key, "legsmodel")) {
+        G_ParseStringToken(cursor, &word);
+        SetLegsModel(npc, word);
+        G_ParseAnimFileSet(body.legsModel, &client->clientInfo.animFileIndex, 0);
+    } else if (!Q_stricmp(key, "headYawRangeLeft")) {
+        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.headYawRangeLeft);
+    } else if (!Q_stricmp(key, "headYawRangeRight")) {
+        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.headYawRangeRight);
+    } else if (!Q_stricmp(key, "headPitchRangeUp")) {
+        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.headPitchRangeUp);
+    } else if (!Q_stricmp(key, "headPitchRangeDown")) {
+        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.headPitchRangeDown);
+    } else if (!Q_stricmp(key, "torsoYawRangeLeft")) {
+        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.torsoYawRangeLeft);
+    } else if (!Q_stricmp(key, "torsoYawRangeRight")) {
+        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.torsoYawRangeRight);
+    } else if (!Q_stricmp(key, "torsoPitchRangeUp")) {
+        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.torsoPitchRangeUp);
+    } else if (!Q_stricmp(key, "torsoPitchRangeDown")) {
+        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.torsoPitchRangeDown);
+    } else if (!Q_stricmp(key, "scale")) {
+        if (IntKey(cursor, key, typeName, 0, ANY, REJECT_BAD, &value))
+            VectorSet(client->modelScale, float(value), float(value), float(value));
+    } else if (!Q_stricmp(key, "scaleX") || !Q_stricmp(key, "scaleY") || !Q_stricmp(key, "scaleZ")) {
+        if (IntKey(cursor, key, typeName, 0, ANY, REJECT_BAD, &value))
+            client->modelScale[tolower(static_cast<unsigned char>(key[5])) - 'x'] = float(value);
+    } else if (!Q_stricmp(key, "boltOn")) {
+        G_ParseStringToken(cursor, &word);
+        char name[MAX_QPATH];
+        Q_strncpyz(name, word, sizeof name);
+        G_AttachBoltOn(npc, name);
+    } else if (!Q_stricmp(key, "aggression")) {
+        IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &stats.aggression);
+    } else if (!Q_stricmp(key, "aim")) {
+        IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &info->aim);
+    } else if (!Q_stricmp(key, "intelligence")) {
+        IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &stats.intelligence);
+    } else if (!Q_stricmp(key, "move")) {
+        IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &stats.move);
+    } else if (!Q_stricmp(key, "reactions")) {
+        IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &stats.reactions);
+    } else if (!Q_stricmp(key, "evasion")) {
+        IntKey(cursor, key, typeName, 1, 5, REJECT_WARNING, &stats.evasion);
+    } else if (!Q_stricmp(key, "earshot")) {
+        FloatKey(cursor, key, typeName, &stats.earshot);
+    } else if (!Q_stricmp(key, "shootDistance")) {
+        FloatKey(cursor, key, typeName, &stats.shootDistance);
+    } else if (!Q_stricmp(key, "vigilance")) {
+        FloatKey(cursor, key, typeName, &stats.vigilance);
+    } else if (!Q_stricmp(key, "visrange")) {
+        FloatKey(cursor, key, typeName, &stats.visrange);
+    } else if (!Q_stricmp(key, "hfov")) {
+        IntKey(cursor, key, typeName, 30, 180, REJECT_BAD, &stats.hfov);
+    } else if (!Q_stricmp(key, "vfov")) {
+        if (IntKey(cursor, key, typeName, 30, 180, REJECT_BAD, &value))
+            stats.vfov = value >> 1;
+    } else if (!Q_stricmp(key, "race")) {
+        G_ParseStringToken(cursor, &word);
+        client->race = WordValue(raceWords, word);
+    } else if (!Q_stricmp(key, "rank")) {
+        G_ParseStringToken(cursor, &word);
+        info->rank = WordValue(rankWords, word);
+    } else if (!Q_stricmp(key, "fullName")) {
+        G_ParseStringToken(cursor, &word);
+        npc->fullName = Pooled(word);
+    } else if (!Q_stricmp(key, "playerTeam")) {
+        G_ParseStringToken(cursor, &word);
+        client->playerTeam = G_TeamNumberByName(word);
+    } else if (!Q_stricmp(key, "enemyTeam")) {
+        G_ParseStringToken(cursor, &word);
+        client->enemyTeam = G_TeamNumberByName(word);
+    } else if (!Q_stricmp(key, "width")) {
+        if (!G_ParseIntToken(cursor, &value)) {
+            const float w = float(value);
+            npc->mins[0] = npc->mins[1] = -w;
+            npc->maxs[0] = npc->maxs[1] = w;
+        }
+    } else if (!Q_stricmp(key, "height")) {
+        if (!G_ParseIntToken(cursor, &value)) {
+            npc->mins[2] = -24;
+            client->standHeight = AboveFeet(value);
+            npc->maxs[2] = float(client->standHeight);
+        }
+    } else if (!Q_stricmp(key, "crouchheight")) {
+        if (!G_ParseIntToken(cursor, &value))
+            client->crouchHeight = AboveFeet(value);
+    } else if (!Q_stricmp(key, "movetype")) {
+        G_ParseStringToken(cursor, &word);
+        info->moveType = WordValue(moveTypeWords, word);
+    } else if (!Q_stricmp(key, "yawSpeed")) {
+        if (IntKey(cursor, key, typeName, 1, ANY, REJECT_BAD, &value))
+            stats.yawSpeed = float(value);
+    } else if (!Q_stricmp(key, "walkSpeed")) {
+        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &info->walkSpeed);
+    } else if (!Q_stricmp(key, "runSpeed")) {
+        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &info->runSpeed);
+    } else if (!Q_stricmp(key, "acceleration")) {
+        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &info->acceleration);
+    } else if (!Q_stricmp(key, "behavior")) {
+        IntKey(cursor, key, typeName, 0, NUM_BSTATES - 1, REJECT_WARNING, &info->defaultBehavior);
+    } else if (!Q_stricmp(key, "snd")) {
+        G_ParseStringToken(cursor, &word);
+        if (!(unsigned(npc->svFlags) & SVF_NO_BASIC_SOUNDS))
+            client->clientInfo.customBasicSoundDir = SoundFolder(word);
+    } else if (!Q_stricmp(key, "sndcombat")) {
+        G_ParseStringToken(cursor, &word);
+        if (!(unsigned(npc->svFlags) & SVF_NO_COMBAT_SOUNDS))
+            client->clientInfo.customCombatSoundDir = SoundFolder(word);
+    } else if (!Q_stricmp(key, "sndextra")) {
+        G_ParseStringToken(cursor, &word);
+        if (!(unsigned(npc->svFlags) & SVF_NO_EXTRA_SOUNDS))
+            client->clientInfo.customExtraSoundDir = SoundFolder(word);
+    } else if (!Q_stricmp(key, "sndkral")) {
+        G_ParseStringToken(cursor, &word);
+        if (!(unsigned(npc->svFlags) & SVF_NO_KRAL_SOUNDS))
+            client->clientInfo.customKralSoundDir = SoundFolder(word);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A pick of n: uniform 0..n-1 from one 15-bit draw.
+int Pick(int n) { return int((rand() & 32767) * n / 32768); }
+
+// The senses and turning read an NPC's statistics as the values scripts set; the definition gives
+// their first values.
+void PublishStats(gentity *npc) {
+    const npcStats_t &stats = npc->NPC->stats;
+    const struct {
+        npcScriptField_t field;
+        double value;
+    } values[] = {
+        { NPCF_VISRANGE, stats.visrange }, { NPCF_EARSHOT, stats.earshot },     { NPCF_VIGILANCE, stats.vigilance },
+        { NPCF_YAW_SPEED, stats.yawSpeed }, { NPCF_AGGRESSION, double(stats.aggression) },
+        { NPCF_SHOOT_DIST, stats.shootDistance }, { NPCF_HFOV, double(stats.hfov) }, { NPCF_VFOV, double(stats.vfov) },
+    };
+    for (const auto &v : values)
+        NPC_SetScriptField(npc, v.field, v.value);
+}
+
+void RegisterWithClientGame(gentity *npc) {
+    if (!levelGraphicsLoaded)
+        return;
+    CG_RegisterEntityClient(int(npc - gameEntities));
+    CG_LoadVoiceSounds(&npc->client->clientInfo);
+    CG_RegisterTeamMedia(npc->client->playerTeam);
+}
+
+} // namespace
+
+void NPC_RandomCrewLook(gentity *npc) {
+    gameClient_t *client = npc->client;
+    clientAnimFields_t &body = BG_ClientAnimFields(client);
+    const int s = Pick(3);
+    int t = Pick(3);
+    if (s == 0) {
+        static const char *const heads[] = { "lusset", "lusset/ineth", "lusset/crandle" };
+        static const char *const torsos[] = { "crewfemale/gold",   "crewfemale",        "crewfemale/blue",
+                                              "crewfemale/aframG", "crewfemale/aframR", "crewfemale/aframB" };
+        const int head = Pick(3);
+        if (head == 2)
+            t = 3 + Pick(3);
+        Q_strncpyz(body.headModel, heads[head], sizeof body.headModel);
+        Q_strncpyz(body.torsoModel, torsos[t], sizeof body.torsoModel);
+        SetLegsModel(npc, "crewfemale");
+    } else {
+        static const char *const heads[] = { "oskaru/harrad", "dallow/ellwyn", "doctor/pasty", "bex/fesk", "dallow/zenk" };
+        static const char *const torsos[] = { "crewthin/red", "crewthin", "crewthin/blue" };
+        Q_strncpyz(body.headModel, heads[Pick(5)], sizeof body.headModel);
+        Q_strncpyz(body.torsoModel, torsos[t], sizeof body.torsoModel);
+        SetLegsModel(npc, "crewthin");
+    }
+    const float scale = float(87 + ((rand() & 32767) >> 11));
+    VectorSet(client->modelScale, scale, scale, scale);
+    client->race = RACE_HUMAN;
+    npc->NPC->rank = RANK_CREWMAN;
+    client->playerTeam = TEAM_HELMORAN;
+    client->clientInfo.customBasicSoundDir = Pooled("vessik");
+}
+
+int NPC_ParseDefinition(const char *typeName, gentity *npc) {
+    if (!npc || !npc->client || !npc->NPC)
+        return 0;
+    if (!typeName || !typeName[0])
+        typeName = "Player";
+    char type[64];
+    Q_strncpyz(type, typeName, sizeof type);
+    Q_strncpyz(npc->client->netname, type, sizeof npc->client->netname);
+    ApplyDefaults(npc);
+
+    if (Q_stricmp(type, "random") == 0) {
+        NPC_RandomCrewLook(npc);
+    } else {
+        COM_BeginParseSession(type);
+        const char *cursor = npcDefinitionText;
+        if (!FindBlock(type, &cursor))
+            return 0;
+        for (;;) {
+            const char *token = COM_Parse(&cursor);
+            if (!token[0]) {
+                G_PrintToConsole("^1ERROR: unexpected EOF while parsing '%s'\n", type);
+                return 0;
+            }
+            if (token[0] == '}' && !token[1])
+                break;
+            char key[MAX_TOKEN_CHARS];
+            Q_strncpyz(key, token, sizeof key);
+            if (!ParseKey(key, &cursor, type, npc)) {
+                G_PrintToConsole("WARNING: unknown keyword '%s' while parsing '%s'\n", key, type);
+                Com_SkipLine(&cursor);
+            }
+        }
+    }
+    PublishStats(npc);
+    RegisterWithClientGame(npc);
+    return 1;
+}
+
+int NPC_Rank(const gentity *npc) { return npc && npc->NPC ? npc->NPC->rank : RANK_CIVILIAN; }
+
+void NPC_PrecacheAnimationSet(const char *typeName) {
+    if (!typeName || !typeName[0] || Q_stricmp(typeName, "random") == 0)
+        return;
+    char type[64];
+    Q_strncpyz(type, typeName, sizeof type);
+    COM_BeginParseSession(type);
+    const char *cursor = npcDefinitionText;
+    if (!FindBlock(type, &cursor))
+        return;
+    for (;;) {
+        const char *token = COM_Parse(&cursor);
+        if (!token[0]) {
+            G_PrintToConsole("^1ERROR: unexpected EOF while parsing '%s'\n", type);
+            return;
+        }
+        if (token[0] == '}' && !token[1])
+            return;
+        if (Q_stricmp(token, "legsmodel") == 0) {
+            const char *word = nullptr;
+            G_ParseStringToken(&cursor, &word);
+            char model[MAX_QPATH];
+            Q_strncpyz(model, word, sizeof model);
+            int index = -1;
+            G_ParseAnimFileSet(model, &index, 0);
+            return;
+        }
+    }
+}
