@@ -46,11 +46,6 @@ KV_STANDIN void NPC_SelectWeapon(gentity *npc, int weapon) {
 KV_STANDIN bool Timer_Done(gentity *, const char *) { return true; }
 KV_STANDIN void Timer_Set(gentity *, const char *, int) {}
 KV_STANDIN void NPC_SpawnContainerCreature(gentity *spawner) { G_ReleaseEntity(spawner); }
-KV_STANDIN void CG_ChangeWeaponTo(int weapon) {
-    gentity *player = &gameEntities[0];
-    if (player->client && (player->client->ps.stats[STAT_WEAPONS] & (1 << weapon)))
-        player->client->ps.weapon = weapon;
-}
 
 // what triggers and targets use of the NPC code and the scripts
 KV_STANDIN int G_TeamNumberByName(const char *name) {
