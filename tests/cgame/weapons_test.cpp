@@ -182,6 +182,7 @@ protected:
     void SetUp() override {
         WeaponsTest::SetUp();
         Define(WP_ZELTOR, "models/weapons2/zeltor/zeltor.md3", AMMO_ZELTOR);
+        host.missing.insert("models/weapons2/zeltor/zeltor_flash2.md3");   // one flash, no variant to pick
         CG_RegisterWeapon(WP_ZELTOR);
         hand = cgWeapons[WP_ZELTOR].handModel;
         gun = cgWeapons[WP_ZELTOR].weaponModel;
@@ -583,7 +584,7 @@ TEST_F(WeaponsTest, AShotStampsTheFlashAndPlaysTheFireSound) {
     CG_FireWeapon(&c, 0);
     EXPECT_TRUE(host.calls.empty()) << "no weapon, no shot";
     c.currentState.weapon = WP_NUM_WEAPONS;
-    EXPECT_EQ(FatalOf([&c] { CG_FireWeapon(&c, 0); }), "CG_FireWeapon: ent->weapon >= WP_NUM_WEAPONS");
+    EXPECT_EQ(FatalOf([] { CG_FireWeapon(&cg_entities[7], 0); }), "CG_FireWeapon: ent->weapon >= WP_NUM_WEAPONS");
 }
 
 TEST_F(WeaponsTest, AFireEventOfAnEntityReachesTheShot) {
