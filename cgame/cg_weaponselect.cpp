@@ -158,7 +158,7 @@ void CG_FireWeapon(centity_t *cent, int alt) {
     const int weapon = cent->currentState.weapon;
     if (weapon == WP_NONE)
         return;
-    if (weapon < 0 || weapon >= WP_NUM_WEAPONS)
+    if (weapon < 0 || weapon >= WP_NUM_WEAPONS)   // a negative number would index before the records
         CG_ErrorMessage("CG_FireWeapon: ent->weapon >= WP_NUM_WEAPONS");
     cent->muzzleFlashTime = cg.time;
 
