@@ -57,6 +57,15 @@ struct centity_t {
     int lastVoiceLevel;
     vec3_t headAngles, torsoPoint, torsoAngles, eyeAngles;   // written by the drawing
     int legsFrame;
+
+    // The weapon the character holds.
+    int muzzleFlashTime;   // cg.time of its last shot
+    int wasFiring;         // its firing loop sound ran last frame
+    float barrelAngle;     // the spinning barrels of the first-person disruptor, in degrees
+    int barrelTime;
+    int barrelSpinning;
+    int beamSparkTime;     // a continuous beam throws its next sparks after this; the entity
+                           // record keeps no room for it
 };
 
 // The client record of one item, filled at its first registration in a level.
@@ -278,10 +287,24 @@ void CG_AddTubeBeam(const vec3_t start, const vec3_t end, const vec3_t direction
 void CG_OmbrixEyeLaser(centity_t *cent, const refEntity *parent);
 void CG_MineBurst(const vec3_t point);
 
-// ---- item and weapon registration (cg_weapons.cpp)
+// ---- item and weapon registration, the first-person weapon and the beams (cg_weapons.cpp)
 void CG_ClearItemAndWeaponRegistration();
 void CG_RegisterItemVisuals(int itemNum);   // 1 .. 38
 void CG_RegisterWeapon(int weapon);         // 1 .. 31; 0 does nothing
+void CG_CalculateWeaponPosition(vec3_t origin, vec3_t angles);
+int CG_MapTorsoToWeaponFrame(const clientInfo_t *ci, int frame, int animation, int weapon, int firing);
+void CG_DrawFirstPersonWeapon(const playerState *ps);
+void CG_AddWeaponBeam(centity_t *cent, const vec3_t muzzle);   // while a beam weapon fires
+
+// ---- weapon selection and firing (cg_weaponselect.cpp)
+enum { WEAPON_SELECT_SHOW_MSEC = 1400, NO_AMMO_SWITCH_MSEC = 200 };
+void CG_DrawWeaponSelect();
+int CG_WeaponSelectable(int weapon);   // 1 when the snapshot's player may select it
+void CG_NextWeapon_f();
+void CG_PrevWeapon_f();
+void CG_Weapon_f();   // also "messagemode2"
+void CG_NoAmmoWeaponChange();
+void CG_FireWeapon(centity_t *cent, int alt);
 
 // ---- entity events (cg_event.cpp)
 void CG_CheckEvents(centity_t *cent);                         // for each entity a new snapshot brings
@@ -427,15 +450,14 @@ void CG_CaptionText(const char *key, int sound, int y, int charWidth);
 void CG_StopCaption();
 void CG_GameText(int charWidth);
 void CG_MELOXText(const char *key);
-void CG_FireWeapon(centity_t *cent, int alt);
-void CG_NoAmmoWeaponChange();
 void CG_AdjustForMover(const vec3_t in, int moverNum, int fromTime, int toTime, vec3_t out);
 int CG_PlaceBoltOn(refEntity *out, int boltOnDef, boltOnSlot_t *slot, const vec3_t lightingOrigin,
                    const refEntity *parent);   // 1 when placed
 void CG_DrawLoadingScreen();
 void CG_AddPacketEntities();
-void CG_AddViewWeapon(playerState *ps);
 void CG_DrawActive(int stereoView);
+void CG_DrawScreenPic(float x, float y, float w, float h, int shader);   // virtual 640 x 480 units
+void CG_DrawFontText(int x, int y, const char *text, int style, const float *colour);
 bool CG_CameraBarsAnimating();
 void CG_UpdateCamera();
 void CG_UpdateCameraBars();
@@ -445,9 +467,6 @@ void CG_CameraDisable_f();
 void CG_CameraEnable_f();
 void CG_RangeDown_f();
 void CG_RangeUp_f();
-void CG_NextWeapon_f();
-void CG_PrevWeapon_f();
-void CG_Weapon_f();
 bool Q3_AdaptVoicePath(char *path, int size, int rewrite);
 int G_ParseAnimFileSet(const char *modelPath, int *animFileIndex, int withSounds);   // 1 found or loaded
 int CG_FrameTimeRunning();

@@ -5,6 +5,7 @@
 #include "cgame/cg_local.h"
 #include "fx/fx_public.h"
 #include "game/g_cgame.h"
+#include "shared/bg_weapondata.h"
 #include "shared/q_string.h"
 
 #include <cmath>
@@ -15,7 +16,7 @@
 
 namespace {
 
-enum { CHAN_AUTO = 0 };
+enum { CHAN_AUTO = 0, CHAN_WEAPON = 2 };
 
 // Render flags of the body parts.
 enum { RF_LIGHTING_ORIGIN = 0x80, RF_SHADOW_PLANE = 0x100, RF_NO_SHADOW_FLASH = 0xc0 };
@@ -187,6 +188,82 @@ void AddDroneParts(centity_t *cent, const refEntity &legs) {
     const vec3_t still = { 0, 0, 0 };
     cgi_AddLoopSound(cent->currentState.number, cent->lerpOrigin, still,
                      cgi_RegisterSound("sound/enemies/hunter/hover.wav"));
+}
+
+// The loop sound of a weapon held firing, and its stop sound once it stops. A Zeltor out of its
+// ammunition sputters: its loop plays on every other frame.
+void UpdateFiringSound(centity_t *cent) {
+    const entityState &state = cent->currentState;
+    const int weapon = state.weapon;
+    if (weapon <= 0 || weapon >= WP_NUM_WEAPONS)
+        return;
+    const weaponInfo_t &info = cgWeapons[weapon];
+    if (state.eFlags & EF_FIRING) {
+        const gameClient_t *c = cent->gent ? cent->gent->client : nullptr;
+        const int sound = (state.eFlags & EF_ALT_FIRING) ? info.altFiringSound : info.firingSound;
+        const bool sputter = c && c->ps.ammo[AMMO_ZELTOR] < 1;
+        const vec3_t still = { 0, 0, 0 };
+        if (sound && (!sputter || (cg.frameCount & 1)))
+            cgi_AddLoopSound(state.number, cent->lerpOrigin, still, sound);
+        cent->wasFiring = 1;
+    } else if (cent->wasFiring) {
+        if (info.stopSound)
+            cgi_StartSound(cent->lerpOrigin, state.number, CHAN_WEAPON, info.stopSound);
+        cent->wasFiring = 0;
+    }
+}
+
+// The weapon in the character's hand, on the torso's "tag_weapon", with its muzzle flash for a
+// moment after each shot. The muzzle is written back for the server game's shots; in first
+// person the view weapon writes it instead.
+void AddHeldWeapon(centity_t *cent, const refEntity &torso, int flags, float shadowPlane, int base) {
+    gentity *s = cent->gent;
+    gameClient_t *c = s->client;
+    const int weapon = cent->currentState.weapon;
+    if (weapon <= 0 || weapon >= WP_NUM_WEAPONS)
+        return;
+    CG_RegisterWeapon(weapon);
+    const weaponInfo_t &info = cgWeapons[weapon];
+    if (!info.worldModel)
+        return;
+    refEntity gun;
+    memset(&gun, 0, sizeof gun);
+    gun.model = info.worldModel;
+    VectorCopy(cent->lerpOrigin, gun.lightingOrigin);
+    CG_PositionEntityOnTag(&gun, &torso, torso.model, "tag_weapon");
+    gun.renderFlags = flags;
+    gun.shadowPlane = shadowPlane;
+    const bool hidden = weapon == WP_OMBRIX_TASER && s->NPC_type && !Q_stricmp(s->NPC_type, "vorblax");
+    if (!hidden)
+        CG_AddRefEntityWithPowerups(&gun, cent->currentState.powerups & 0x8096, s);
+
+    int flashModel = 0;
+    if (cg.time - cent->muzzleFlashTime <= 20) {
+        const bool alt = s->altFire && info.altFlashModel;
+        const int first = alt ? info.altFlashModel : info.flashModel;
+        const int second = alt ? info.altFlash2Model : info.flash2Model;
+        flashModel = second && (rand() & 1) ? second : first;
+    }
+    if (flashModel) {
+        refEntity flash;
+        memset(&flash, 0, sizeof flash);
+        flash.model = flashModel;
+        CG_PositionEntityOnTag(&flash, &gun, gun.model, "tag_flash");
+        flash.renderFlags = base | RF_NO_SHADOW_FLASH;
+        cgi_AddSceneEntity(&flash);
+        const float *colour = weaponData[weapon].flashcolor;
+        if (colour[0] || colour[1] || colour[2])
+            cgi_AddDynamicLight(flash.origin, float(200 + (rand() & 31)), colour[0], colour[1], colour[2]);
+        if (!firstPersonBody) {
+            CG_AddWeaponBeam(cent, flash.origin);
+            firstPersonBody = true;
+            VectorCopy(flash.origin, c->muzzlePoint);
+            c->muzzlePointTime = cg.time;
+        }
+    } else if (!firstPersonBody) {
+        CG_GetTagWorld(&gun, "tag_flash", c->muzzlePoint, nullptr);
+        c->muzzlePointTime = cg.time;
+    }
 }
 
 void EyeFromPart(gameClient_t *c, centity_t *cent, const refEntity &part, float up) {
@@ -365,6 +442,7 @@ void CG_DrawCharacter(centity_t *cent) {
     BG_ClientAnimFields(c).torsoFrame = cent->torso.frame;
     BG_ClientAnimFields(c).legsFrame = cent->legs.frame;   // a corpse's linger starts at its last frame
 
+    UpdateFiringSound(cent);
     bool shadowHit = false;
     const float shadowPlane = AddShadow(cent, &shadowHit);
     AddWake(cent);
@@ -436,9 +514,12 @@ void CG_DrawCharacter(centity_t *cent) {
             }
             if (s->state.eFlags & EF_HEAD_SPARKS)
                 AddBodySparks(cent, head, torso);
+            AddHeldWeapon(cent, torso, bodyFlags, shadowPlane, base);
             return;
         }
     }
     // Without a head the eyes sit near the top of the box, above the torso or the legs.
     EyeFromPart(c, cent, *eyeParent, s->maxs[2] - 4);
+    if (eyeParent == &torso)
+        AddHeldWeapon(cent, torso, bodyFlags, shadowPlane, base);
 }

@@ -26,18 +26,15 @@ KV_PENDING void CG_MELOXText(const char *) {}
 KV_PENDING void CG_DebugNavPoint(const vec3_t, int) {}
 KV_PENDING void CG_DebugNavLink(const vec3_t, const vec3_t, int) {}
 KV_PENDING void CG_DebugCombatPoint(const vec3_t) {}
-KV_PENDING void CG_FireWeapon(centity_t *, int) {}
-KV_PENDING void CG_NoAmmoWeaponChange() {}
 KV_PENDING int CG_PlaceBoltOn(refEntity *, int, boltOnSlot_t *, const vec3_t, const refEntity *) { return 0; }
 KV_PENDING void CG_DrawLoadingScreen() {}
-KV_PENDING void CG_AddViewWeapon(playerState *) {}
 // Until the HUD's frame drawing comes, the frame still shows the 3-D view the client game set up.
 KV_PENDING void CG_DrawActive(int) { cgi_DrawScene(&cg.refdef); }
+// The HUD's screen primitives and styled text; without them the weapon bar draws nothing.
+KV_PENDING void CG_DrawScreenPic(float, float, float, float, int) {}
+KV_PENDING void CG_DrawFontText(int, int, const char *, int, const float *) {}
 KV_PENDING void CG_RangeDown_f() {}
 KV_PENDING void CG_RangeUp_f() {}
-KV_PENDING void CG_NextWeapon_f() {}
-KV_PENDING void CG_PrevWeapon_f() {}
-KV_PENDING void CG_Weapon_f() {}
 // The frame clock of the navigation debug lines comes with the objectives screen's module.
 KV_PENDING int CG_FrameTimeRunning() { return 0; }
 

@@ -338,7 +338,7 @@ void CG_RenderFrame(int serverTime, int stereoView) {
         CG_AddLocalEntities();
     }
     if (!in_camera && !pano.integer)
-        CG_AddViewWeapon(&cg.predictedPlayerState);
+        CG_DrawFirstPersonWeapon(&cg.predictedPlayerState);
     AddTestModel();
 
     cg.refdef.time = cg.time;

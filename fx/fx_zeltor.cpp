@@ -21,8 +21,8 @@ float Beam(const vec3_t start, const vec3_t end, vec3_t u) {
 }
 }   // namespace
 
-void FX_Weapon1BeamImpact(const vec3_t start, const vec3_t end, const vec3_t normal, int newMark, int impact,
-                          int weak) {
+FX_REPLACEABLE void FX_Weapon1BeamImpact(const vec3_t start, const vec3_t end, const vec3_t normal, int newMark,
+                                         int impact, int weak) {
     if (!start || !end)
         return;
     const float *n = Dir(normal);
@@ -62,7 +62,7 @@ void FX_Weapon1BeamImpact(const vec3_t start, const vec3_t end, const vec3_t nor
     }
 }
 
-void FX_Weapon1Beam(const vec3_t start, const vec3_t end, const vec3_t normal, int impact) {
+FX_REPLACEABLE void FX_Weapon1Beam(const vec3_t start, const vec3_t end, const vec3_t normal, int impact) {
     if (!start || !end)
         return;
     const float *n = Dir(normal);

@@ -36,11 +36,6 @@ KV_STANDIN void NPC_SelectWeapon(gentity *npc, int weapon) {
     npc->state.weapon = weapon;
 }
 KV_STANDIN void NPC_SpawnContainerCreature(gentity *spawner) { G_ReleaseEntity(spawner); }
-KV_STANDIN void CG_ChangeWeaponTo(int weapon) {
-    gentity *player = &gameEntities[0];
-    if (player->client && (player->client->ps.stats[STAT_WEAPONS] & (1 << weapon)))
-        player->client->ps.weapon = weapon;
-}
 
 // the navigation display's drawing of the reference tags
 KV_STANDIN void RefTag_DrawVisible() {}

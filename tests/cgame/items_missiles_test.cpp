@@ -29,6 +29,9 @@ void FillItemTable() {
     itemList[7].worldModel = Text("models/items/armor.md3");
     itemList[8].itemType = IT_WEAPON;
     itemList[8].itemTag = WP_QUANTUM_BURST;
+    // A weapon without its view model stops the level: both have one.
+    snprintf(weaponData[WP_KRALVAN_RIFLE].weaponmodel, 64, "models/weapons2/kralvan/kralvan.md3");
+    snprintf(weaponData[WP_QUANTUM_BURST].weaponmodel, 64, "models/weapons2/quantum/quantum.md3");
 }
 
 int missileRenderCalls, scenesBeforeRender;

@@ -520,6 +520,54 @@ TEST_F(CharacterTest, TheDroneFiresItsLaserFromItsMuzzleAndBurnsItsThrusters) {
     EXPECT_TRUE(Requests("FX_DroneLaserBeam").empty());
 }
 
+TEST_F(CharacterTest, TheHeldWeaponFlashesAfterAShotAndGivesTheMuzzle) {
+    static char cls[] = "weapon_zelk", world[] = "models/weapons2/zelk/world.md3";
+    itemList[1] = itemEntry_t{};
+    itemList[1].classname = cls;
+    itemList[1].worldModel = world;
+    itemList[1].itemType = IT_WEAPON;
+    itemList[1].itemTag = WP_ZELK;
+    weaponDef_t &def = weaponData[WP_ZELK];
+    snprintf(def.weaponmodel, sizeof def.weaponmodel, "models/weapons2/zelk/zelk.md3");
+    snprintf(def.firingsound, sizeof def.firingsound, "sound/weapons/zelk/loop.wav");
+    snprintf(def.stopsound, sizeof def.stopsound, "sound/weapons/zelk/stop.wav");
+    VectorSet(def.flashcolor, 1, 0.5f, 0);
+    host.missing.insert("models/weapons2/zelk/zelk_flash2.md3");   // one flash, no variant to pick
+    CG_RegisterWeapon(WP_ZELK);
+    const weaponInfo_t &w = cgWeapons[WP_ZELK];
+    Tag(TORSO, "tag_weapon", 5, 0, 10);
+    Tag(w.worldModel, "tag_flash", 20, 0, 0);
+    client.ps.ammo[AMMO_ZELTOR] = 10;
+    centity_t &cent = Character(NPC, 100, 0, 24);
+    cent.currentState.weapon = WP_ZELK;
+    cent.muzzleFlashTime = cg.time - 100;
+    cent.wasFiring = 0;
+    host.Forget();
+    CG_DrawCharacter(&cent);
+    const refEntity *gun = Model(w.worldModel);
+    ASSERT_NE(gun, nullptr) << "the weapon hangs on the torso";
+    EXPECT_NEAR(gun->origin[0], 105, 0.5f);   // the torso may still be turning a little
+    EXPECT_EQ(CountOf(w.flashModel), 0) << "no flash long after the shot";
+    EXPECT_NEAR(client.muzzlePoint[0], 125, 1) << "the muzzle is the weapon's tag_flash all the same";
+    EXPECT_EQ(client.muzzlePointTime, cg.time);
+
+    host.Forget();
+    cent.muzzleFlashTime = cg.time;
+    cent.currentState.eFlags = EF_FIRING;
+    CG_DrawCharacter(&cent);
+    ASSERT_EQ(CountOf(w.flashModel), 1) << "the flash right after the shot";
+    EXPECT_EQ(Model(w.flashModel)->renderFlags, 0xc0);
+    EXPECT_EQ(host.lights.size(), 1u) << "with the weapon's flash light";
+    EXPECT_EQ(host.Count(CG_S_ADD_LOOP_SOUND), 1) << "the firing loop";
+    EXPECT_EQ(cent.wasFiring, 1);
+
+    host.Forget();
+    cent.currentState.eFlags = 0;
+    CG_DrawCharacter(&cent);
+    ASSERT_EQ(host.Count(CG_S_PLAY_SOUND), 1) << "firing stopped: the stop sound";
+    EXPECT_EQ(cent.wasFiring, 0);
+}
+
 TEST_F(CharacterTest, TheDrawnFramesComeFromTheAnimation) {
     animFileSets[0].animations[BOTH_WALK1] = { 30, 4, 0, 100, 100 };
     centity_t &cent = Character(NPC, 0, 0, 24);

@@ -41,6 +41,8 @@ log="$work/program.log"
 # map's entities; "nav totals" counts the graph's nodes.
 # "cg_debugevents" has the client game name each event it handles, the room's effects among them;
 # "boltOn add" twice puts the sample's helmet on the player, and the second one says it is worn.
+# After the walk "weapon 2" changes to the compression rifle (drop and raise take under a second of
+# the 90 waits) and a second press fires it.
 cat >"$work/data/baseKV/e2e_play.cfg" <<'EOF'
 set developer 1
 set cg_debugevents 1
@@ -60,6 +62,13 @@ wait 70
 viewpos
 wait 10
 screenshot e2e_play
+weapon 2
+wait 90
++attack
+wait 30
+-attack
+wait 10
+screenshot e2e_play_weapon2
 wait 5
 +lookdown
 wait 60
@@ -184,6 +193,14 @@ else
     fi
 fi
 
+# "weapon 2" changes to the compression rifle, and the next shot is that weapon's.
+if ! grep -q 'G_ProcessClientEvents: entity 0 fired weapon 2,' "$log"; then
+    echo "e2e-play: no shot of weapon 2 after the weapon command changed to it" >&2
+    fail=1
+else
+    echo "e2e-play: the weapon command changed to the compression rifle and it fired"
+fi
+
 # The shot's report carries the weapon bits: the kralvan rifle is weapon 4, so bit 0x10 says the
 # rifle was picked up on the way.
 shot=$(grep -m 1 'G_ProcessClientEvents: entity 0 fired weapon' "$log")
@@ -203,7 +220,7 @@ else
 fi
 
 shots_dir="$work/data/baseKV/screenshots"
-for name in e2e_play_start e2e_play; do
+for name in e2e_play_start e2e_play e2e_play_weapon2; do
     shot=$(ls "$shots_dir/$name".* 2>/dev/null | head -n 1)
     if [ -z "$shot" ]; then
         echo "e2e-play: no screenshot $name in $shots_dir" >&2
@@ -221,6 +238,23 @@ for name in e2e_play_start e2e_play; do
             fail=1
             continue
         fi
+    fi
+    # The first-person weapon sits right of and below the eye: the green kralvan rifle after the
+    # pickup, the orange compression rifle once "weapon 2" changed to it.
+    if [ "$name" = e2e_play ] && ! e2e_dominant e2e-play "$name" "$shot" "the rifle in hand" southeast \
+        12%x10%+5+3 g 60; then
+        fail=1
+        continue
+    fi
+    # Orange, not the brown floor behind it: far more red than blue (the floor has about 80 more).
+    if [ "$name" = e2e_play_weapon2 ]; then
+        set -- $(e2e_mean_colour "$shot" 12%x10%+5+3 southeast)
+        if [ $# -ne 3 ] || [ "$1" -lt $(($2 + 40)) ] || [ "$1" -lt $(($3 + 110)) ]; then
+            echo "e2e-play: $name misses the compression rifle in hand (mean colour '$*')" >&2
+            fail=1
+            continue
+        fi
+        echo "e2e-play: $name shows the compression rifle in hand (mean colour $*)"
     fi
     echo "e2e-play: $name ok ($(identify -format '%wx%h' "$shot"), spread $spread)"
 done

@@ -209,3 +209,16 @@ void FX_DeathBodyChunks(int entityNum, const vec3_t a) {
     Record("FX_DeathBodyChunks", { Point(a) }, { float(entityNum) }, 0, 0);
 }
 FX_AT(FX_DeathBlastRing)
+
+// The continuous beams: their flags travel as values, in the order of the arguments.
+void FX_Weapon1BeamImpact(const vec3_t start, const vec3_t end, const vec3_t normal, int newMark, int impact,
+                          int weak) {
+    Record("FX_Weapon1BeamImpact", { Point(start), Point(end), Point(normal) },
+           { float(newMark), float(impact), float(weak) }, 0, 0);
+}
+void FX_Weapon1Beam(const vec3_t start, const vec3_t end, const vec3_t normal, int impact) {
+    Record("FX_Weapon1Beam", { Point(start), Point(end), Point(normal) }, { float(impact) }, 0, 0);
+}
+void FX_Weapon9Beam(const vec3_t start, const vec3_t end, const vec3_t normal, int newMark) {
+    Record("FX_Weapon9Beam", { Point(start), Point(end), Point(normal) }, { float(newMark) }, 0, 0);
+}

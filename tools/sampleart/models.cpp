@@ -70,6 +70,12 @@ const sampleModel_t sampleModels[] = {
     { "models/weapons2/launcher/world.md3", "models/weapons2/launcher/launcher.tga", { 200, 200, 60, 255 },
       { { { -12, -4, -2 }, { 14, 4, 10 } } }, { { 6, 8, -2, 5 } },
       { { "tag_flash", { 14, 0, 2 } } } },
+    // The map's turret gun, in case the player ever held it: a short yellow barrel.
+    { "models/weapons2/dnturret/dnturret.md3", "models/weapons2/dnturret/dnturret.tga", { 250, 240, 20, 255 },
+      { { { 0, -2, -2 }, { 14, 2, 2 } } }, {},
+      { { "tag_flash", { 14, 0, 0 } } } },
+    { "models/weapons2/dnturret/dnturret_hand.md3", nullptr, {}, {}, {},
+      { { "tag_weapon", { 10, -6, -7 } } } },
     // ammo_crystal_kralvan: a standing hexagonal crystal.
     { "models/items/crystal_kralvan.md3", "models/items/crystal_kralvan.tga", { 230, 40, 200, 255 },
       {}, { { 5, 6, -2, 14 } }, {} },

@@ -115,11 +115,12 @@ TEST_F(SampleModels, EveryItemOnTheMapHasItsModels) {
 }
 
 TEST_F(SampleModels, EveryWeaponThePlayerCanHoldHasItsViewModelAndHand) {
-    // The player starts with the zeltor and the compression rifle and picks up the kralvan rifle.
+    // The player starts with the zeltor and the compression rifle and picks up the kralvan rifle;
+    // the map's turret registers its gun as well.
     // Registering a weapon without its view model stops the level; the flash hangs on the view
     // model's "tag_flash", the view model on its hand's "tag_weapon".
     const auto weapons = Blocks(SampleSource("pak0/ext_data/weapons.dat"));
-    for (const char *type : { "WP_ZELTOR", "WP_COMPRESSION_RIFLE", "WP_KRALVAN_RIFLE" }) {
+    for (const char *type : { "WP_ZELTOR", "WP_COMPRESSION_RIFLE", "WP_KRALVAN_RIFLE", "WP_DN_TURRET" }) {
         const auto row = std::find_if(weapons.begin(), weapons.end(), [&](const auto &b) {
             return b.count("weapontype") && b.at("weapontype") == type;
         });
