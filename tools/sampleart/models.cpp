@@ -66,6 +66,12 @@ const sampleModel_t sampleModels[] = {
       { { "tag_flash", { 26, 0, 0 } } } },
     { "models/weapons2/rifle/rifle_hand.md3", nullptr, {}, {}, {},
       { { "tag_weapon", { 10, -6, -7 } } } },
+    // The grenade launcher in the player's hands: a short wide barrel.
+    { "models/weapons2/launcher/launcher.md3", "models/weapons2/launcher/launcher.tga", { 200, 200, 60, 255 },
+      { { { 0, -3.5f, -3.5f }, { 18, 3.5f, 3.5f } } }, {},
+      { { "tag_flash", { 18, 0, 0 } } } },
+    { "models/weapons2/launcher/launcher_hand.md3", nullptr, {}, {}, {},
+      { { "tag_weapon", { 10, -6, -7 } } } },
     // weapon_grenade_launcher on the floor: a squat barrel over a drum.
     { "models/weapons2/launcher/world.md3", "models/weapons2/launcher/launcher.tga", { 200, 200, 60, 255 },
       { { { -12, -4, -2 }, { 14, 4, 10 } } }, { { 6, 8, -2, 5 } },
