@@ -435,7 +435,7 @@ int CG_ChooseHeadSkinOffset(centity_t *cent);
 // ---- what later client-game modules provide (cg_standins.cpp until they arrive)
 void CG_LoadInGameText();
 void CG_LoadFonts();
-void CG_PrecacheNPC(gentity *spawner);
+void CG_PrecacheNPCType(gentity *spawner);
 void CG_RegisterInterfaceArt();
 void CG_RegisterSpeakerHeads();
 void CG_ResetHudTimers(int time);

@@ -8,7 +8,6 @@
 
 KV_PENDING void CG_LoadInGameText() {}
 KV_PENDING void CG_LoadFonts() {}
-KV_PENDING void CG_PrecacheNPC(gentity *) {}
 KV_PENDING void CG_RegisterInterfaceArt() {}
 KV_PENDING void CG_RegisterSpeakerHeads() {}
 KV_PENDING void CG_ResetHudTimers(int) {}

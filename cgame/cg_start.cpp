@@ -205,7 +205,7 @@ const mediaRow_t vorblaxMedia[] = { { "gfx/misc/bwlightning%i", 1, 4 } };
 
 const char *const crewGreetings[] = { "crewman", "ensign", "lt", "generic1", "generic2", "generic3", "generic4" };
 
-enum { FL_NPC_SPAWNER = 0x800 };   // gentity.flags of an NPC spawner
+enum : unsigned { SVF_PRECACHE_NPC_SPAWNER = 0x800 };   // gentity.svFlags of an NPC spawner to precache
 
 int BuildScriptMode() {
     return com_buildscript ? com_buildscript->integer : 0;
@@ -351,10 +351,10 @@ void LoadLevelGraphics() {
                 if (!Q_stricmp(ent->NPC_type, "vorblax"))
                     RegisterMediaRows(vorblaxMedia);
             }
-        } else if ((ent->flags & FL_NPC_SPAWNER) && ent->NPC_type && ent->NPC_type[0]) {
+        } else if ((unsigned(ent->svFlags) & SVF_PRECACHE_NPC_SPAWNER) && ent->NPC_type && ent->NPC_type[0]) {
             snprintf(text, sizeof text, "NPC %s", ent->NPC_type);
             CG_SetLoadingStep(text);
-            CG_PrecacheNPC(ent);
+            CG_PrecacheNPCType(ent);
             RegisterGreeting(ent->NPC_type);
         }
     }

@@ -130,6 +130,7 @@ void FX_DrawDebugLine(const vec3_t start, const vec3_t end, const vec3_t colour,
 void CG_RegisterEntityClient(int entityNum);
 void CG_RegisterTeamMedia(int team);
 void CG_LoadVoiceSounds(clientInfo_t *ci);
+bool CG_RegisterClientModels(clientInfo_t *ci, const char *headModel, const char *torsoModel, const char *legsModel);
 void CG_LoadAnimSounds(const char *modelFolder, int setIndex);
 int CG_FrameTimeRunning();
 void NPC_StateDefault();

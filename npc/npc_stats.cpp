@@ -562,3 +562,70 @@ void NPC_PrecacheAnimationSet(const char *typeName) {
         }
     }
 }
+
+// The client game's level registration, for a spawner whose NPC is not there yet: the models,
+// voices and team media its definition names, so the NPC's first appearance loads nothing.
+void CG_PrecacheNPCType(gentity *spawner) {
+    if (!spawner || !spawner->NPC_type || !spawner->NPC_type[0] || Q_stricmp(spawner->NPC_type, "random") == 0)
+        return;
+    char type[64];
+    Q_strncpyz(type, spawner->NPC_type, sizeof type);
+    COM_BeginParseSession(type);
+    const char *cursor = npcDefinitionText;
+    if (!FindBlock(type, &cursor))
+        return;
+    clientInfo_t info = {};
+    char head[MAX_QPATH] = "", torso[MAX_QPATH] = "", legs[MAX_QPATH] = "";
+    char folders[4][64] = {};
+    int team = 0;
+    struct soundKey_t {
+        const char *key;
+        unsigned noFlag;
+        char *clientInfo_t::*field;
+    };
+    static const soundKey_t soundKeys[] = {
+        { "snd", SVF_NO_BASIC_SOUNDS, &clientInfo_t::customBasicSoundDir },
+        { "sndcombat", SVF_NO_COMBAT_SOUNDS, &clientInfo_t::customCombatSoundDir },
+        { "sndextra", SVF_NO_EXTRA_SOUNDS, &clientInfo_t::customExtraSoundDir },
+        { "sndkral", SVF_NO_KRAL_SOUNDS, &clientInfo_t::customKralSoundDir },
+    };
+    for (;;) {
+        const char *token = COM_Parse(&cursor);
+        if (!token[0]) {
+            G_PrintToConsole("^1ERROR: unexpected EOF while parsing '%s'\n", type);
+            return;
+        }
+        if (token[0] == '}' && !token[1])
+            break;
+        const char *word = nullptr;
+        if (!Q_stricmp(token, "headmodel") || !Q_stricmp(token, "torsomodel") || !Q_stricmp(token, "legsmodel")) {
+            char *out = token[0] == 'h' || token[0] == 'H' ? head : token[0] == 't' || token[0] == 'T' ? torso : legs;
+            G_ParseStringToken(&cursor, &word);
+            if (out == legs || Q_stricmp(word, "none") != 0)
+                Q_strncpyz(out, word, MAX_QPATH);
+            continue;
+        }
+        if (!Q_stricmp(token, "playerTeam")) {
+            G_ParseStringToken(&cursor, &word);
+            team = G_TeamNumberByName(word);
+            continue;
+        }
+        for (size_t k = 0; k < std::size(soundKeys); k++) {
+            if (Q_stricmp(token, soundKeys[k].key) != 0)
+                continue;
+            G_ParseStringToken(&cursor, &word);
+            if (!(unsigned(spawner->svFlags) & soundKeys[k].noFlag)) {
+                Q_strncpyz(folders[k], word, sizeof folders[k]);
+                if (char *slash = strchr(folders[k], '/'))
+                    *slash = '\0';
+                info.*soundKeys[k].field = folders[k];
+            }
+            break;
+        }
+    }
+    // a block that names no body has nothing to register, and is not forced onto the defaults
+    if (legs[0])
+        CG_RegisterClientModels(&info, head, torso, legs);
+    CG_LoadVoiceSounds(&info);
+    CG_RegisterTeamMedia(team);
+}

@@ -1,5 +1,6 @@
 // Level start, media registration and shutdown.
 #include "cgame_fixture.h"
+#include "npc/npc_local.h"
 
 #include <algorithm>
 #include <cstring>
@@ -148,4 +149,59 @@ TEST_F(CgameTest, ItemSoundsFollowTheItemPresenceString) {
     EXPECT_FALSE(Has(sounds, "sound/items/six.wav")) << "items past the end of the string are absent";
     itemList[3] = saved3;
     itemList[6] = saved6;
+}
+
+// An NPC spawner marked for precache has its definition's body, voices and team media registered at
+// the level start, before its NPC exists; a spawner without the mark, and the "random" type, do not.
+TEST_F(CgameTest, MarkedNpcSpawnersPrecacheTheirDefinition) {
+    static gentity entities[MAX_GENTITIES];
+    memset(entities, 0, sizeof entities);
+    static char guard[] = "Guard", random[] = "random", quiet[] = "Quiet";
+    Q_strncpyz(npcDefinitionText,
+               "Quiet { legsmodel quietlegs }\n"
+               "Guard\n{\n  headmodel none\n  legsmodel guardlegs\n  torsomodel guardtorso\n  aim 4\n"
+               "  playerTeam ombrix\n  sndcombat guardvoice/fight\n}\n",
+               NPC_DEFINITION_TEXT_SIZE);
+    entities[5].svFlags = 0x800;
+    entities[5].NPC_type = guard;
+    entities[6].svFlags = 0x800;
+    entities[6].NPC_type = random;
+    entities[7].NPC_type = quiet;   // not marked
+    gameEntities = entities;
+    // Every body's animations come through the game's file slots.
+    static const char animations[] = "BOTH_STAND1 0 1 0 10\n";
+    static size_t served;
+    gameImports.OpenFile = [](const char *name, fileHandle_t *f, fsMode_t) {
+        *f = 0;
+        if (!strstr(name, "/animation.cfg"))
+            return -1;
+        served = 0;
+        *f = 1;
+        return int(sizeof animations - 1);
+    };
+    gameImports.ReadFromFile = [](void *buffer, int length, fileHandle_t) {
+        const int n = std::min(length, int(sizeof animations - 1 - served));
+        memcpy(buffer, animations + served, size_t(n));
+        served += size_t(n);
+        return n;
+    };
+    gameImports.CloseFile = [](fileHandle_t) {};
+    Start();
+    gameImports.OpenFile = nullptr;
+    gameImports.ReadFromFile = nullptr;
+    gameImports.CloseFile = nullptr;
+    npcDefinitionText[0] = '\0';
+    const std::vector<std::string> models = host.Texts(CG_R_LOAD_MODEL);
+    auto registered = [&](const char *part) {
+        return std::any_of(models.begin(), models.end(), [&](const std::string &m) { return m.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(registered("players/guardlegs/lower.")) << "the legs of the definition";
+    EXPECT_TRUE(registered("players/guardtorso/upper.")) << "the torso of the definition";
+    EXPECT_FALSE(registered("quietlegs"))
+        << "an unmarked spawner is not precached";
+    const std::vector<std::string> sounds = host.Texts(CG_S_REGISTER_SFX);
+    EXPECT_TRUE(Has(sounds, "sound/enemies/ombrix/ombrixbeam.wav")) << "the team's media";
+    EXPECT_TRUE(std::any_of(sounds.begin(), sounds.end(),
+                            [](const std::string &s) { return s.rfind("sound/voice/guardvoice/", 0) == 0; }))
+        << "the combat voices from the folder before the slash";
 }

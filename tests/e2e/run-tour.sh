@@ -1,0 +1,208 @@
+#!/bin/sh
+# The ship tour in the real program, as a player goes through it with the mouse (xdotool): the
+# tour menu from the main menu starts a new tour on its first deck; the team-orders key's dialog
+# saves the tour; the transporter console jumps to another site's level; the level-select key's
+# dialog loads the tour save, which brings the first deck back; the in-game menu's leave entry,
+# declining to save, ends the tour at the main menu. Each step is checked in the log, the
+# transporter console and the loaded deck by screenshot. Log and screenshots go to BUILD_DIR/artifacts.
+#   usage: tests/e2e/run-tour.sh BUILD_DIR
+set -u
+. "$(dirname "$0")/common.sh"
+build=${1:?usage: run-tour.sh BUILD_DIR}
+build=$(cd "$build" && pwd)
+program="$build/bin/halvernsp"
+[ -x "$program" ] || { echo "e2e-tour: no program at $program" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-tour.XXXXXX")
+xvfb_pid=""
+program_pid=""
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+cp -r "$build/sampledata" "$work/data"
+mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
+log="$work/program.log"
+mkdir -p "$build/artifacts"
+rm -f "$build/artifacts"/e2e_tour_* "$build/artifacts/e2e-tour.log"
+fail=0
+
+finish() {
+    cp "$log" "$build/artifacts/e2e-tour.log" 2>/dev/null
+    for f in "$work"/data/*/screenshots/e2e_tour_*; do
+        [ -f "$f" ] && cp "$f" "$build/artifacts/"
+    done
+    [ "$fail" -ne 0 ] && { echo "e2e-tour: FAILED; log in $build/artifacts/e2e-tour.log" >&2; tail -n 30 "$log" >&2; }
+    exit "$fail"
+}
+die() { echo "e2e-tour: $*" >&2; fail=1; finish; }
+
+wait_for_log() {
+    limit=$(($(date +%s) + $1))
+    while [ "$(grep -cE "$2" "$log" 2>/dev/null)" -lt "${3:-1}" ]; do
+        kill -0 "$program_pid" 2>/dev/null || return 1
+        [ "$(date +%s)" -ge "$limit" ] && return 1
+        sleep 0.2
+    done
+}
+
+# A click at a point given in the menus' 640 x 480 units (the window is 1024 x 768).
+click() {
+    xdotool mousemove --window "$window" $(($1 * 1024 / 640)) $(($2 * 768 / 480))
+    sleep 0.3
+    xdotool click --window "$window" 1
+    sleep 0.5
+}
+
+# A screenshot taken by the program from its console; the file is looked for in game folder $2.
+shoot() {
+    printf 'toggleconsole\nwait 10\nscreenshot %s\n' "$1" >"$work/data/$2/$1.cfg"
+    xdotool key --window "$window" grave
+    sleep 0.5
+    xdotool type --window "$window" --delay 40 "exec $1.cfg"
+    xdotool key --window "$window" Return
+    limit=$(($(date +%s) + 30))
+    last=-1
+    while :; do
+        size=$(stat -c %s "$work/data/$2/screenshots/$1.tga" 2>/dev/null || echo -1)
+        [ "$size" -gt 0 ] && [ "$size" -eq "$last" ] && return 0
+        last=$size
+        [ "$(date +%s)" -ge "$limit" ] && return 1
+        sleep 0.3
+    done
+}
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 50); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+
+XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
+VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+timeout "${KV_E2E_TOUR_TIMEOUT:-180}" "$program" --data-dir "$work/data" \
+    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
+    +set scr_conspeed 100 +set ui_initialsetup 1 >"$log" 2>&1 &
+program_pid=$!
+
+find_window() {
+    window=""
+    for _ in $(seq 1 150); do
+        window=$(xdotool search --name "Tamsel Halvern SP" 2>/dev/null | tail -n 1)
+        [ -n "$window" ] && return 0
+        kill -0 "$program_pid" 2>/dev/null || return 1
+        sleep 0.2
+    done
+    return 1
+}
+find_window || die "no program window appeared"
+
+wait_for_log 60 'SetActiveMenu\(main\)' || die "the menus never opened"
+sleep 0.5
+xdotool key --window "$window" space
+sleep 3
+
+# Runs console lines from a config typed into the console; the config closes the console first,
+# so what the lines open takes the keys.
+run_lines() {
+    printf 'toggleconsole\nwait 10\n%b\n' "$2" >"$work/data/baseKV/$1.cfg"
+    xdotool key --window "$window" grave
+    sleep 0.5
+    xdotool type --window "$window" --delay 40 "exec $1.cfg"
+    xdotool key --window "$window" Return
+    sleep 1.5
+}
+# Waits until the screenshot $1 is whole, then checks it is not blank.
+shot_ok() {
+    f="$work/data/baseKV/screenshots/$1.tga"
+    limit=$(($(date +%s) + 30))
+    last=-1
+    while :; do
+        size=$(stat -c %s "$f" 2>/dev/null || echo -1)
+        [ "$size" -gt 0 ] && [ "$size" -eq "$last" ] && break
+        last=$size
+        [ "$(date +%s)" -ge "$limit" ] && return 1
+        sleep 0.3
+    done
+    ! e2e_is_uniform "$(e2e_spread "$f")"
+}
+# Keys typed into the window, with the pointer resting in a corner where no menu item is.
+keys() {
+    xdotool mousemove --window "$window" 1010 755
+    for k in "$@"; do
+        xdotool key --window "$window" "$k"
+        sleep 0.3
+    done
+}
+
+# The ship tour button (481, 62), then "start a new tour" (482, 345; 130 x 79): without a tour
+# save it starts at once, on the tour's first deck.
+click 546 71
+sleep 1
+click 547 384
+wait_for_log 90 "SP map 'tour/deck02' loaded" || die "the new tour did not start on its first deck"
+sleep 2
+grep -q 'wipe hub/tour' "$log" && die "a first tour wiped saves it has not got"
+
+# In the tour the team-orders key asks to save the tour; its dialog opens on yes, which writes
+# the save "virtual".
+run_lines e2e_tour_save "ui_teamOrders"
+keys Return
+wait_for_log 30 'save: wrote .*virtual' || die "the tour's save dialog wrote no tour save"
+sleep 1
+
+# The transporter console opens on exit (energize is grey until a site is chosen): down past it
+# to the first and the second site, choose the second, up twice to energize, and press it: the
+# site's command jumps to its level.
+run_lines e2e_tour_transporter "ui_transporter\nwait 20\nscreenshot e2e_tour_transporter"
+shot_ok e2e_tour_transporter || die "the transporter console screenshot is blank or missing"
+keys Down Down Return Up Up Return
+wait_for_log 90 "SP map 'kvsample' loaded" || die "the transporter's energize did not jump to the bridge site's level"
+sleep 2
+
+# The level-select key asks to load the tour save: yes loads it, back on the first deck.
+run_lines e2e_tour_load "levelselect"
+keys Return
+wait_for_log 30 'load: .*virtual' || die "the tour's load dialog loaded no tour save"
+wait_for_log 90 'CG_R_LOADWORLDMAP maps/tour/deck02.bsp' 2 || die "the tour save did not bring the first deck back"
+sleep 2
+run_lines e2e_tour_loaded "screenshot e2e_tour_loaded"
+shot_ok e2e_tour_loaded || die "the loaded tour's screenshot is blank or missing"
+
+# Leaving: Escape, "leave game" (305, 86), yes (215, 365), and "no" (371, 365) to the offer to
+# save the tour first: the game ends at the main menu.
+xdotool key --window "$window" Escape
+sleep 1
+click 370 95
+click 266 374
+click 422 374
+wait_for_log 30 'SetActiveMenu\(main\)' 2 || die "leaving the tour did not end at the main menu"
+sleep 1
+
+xdotool key --window "$window" grave
+sleep 0.5
+xdotool type --window "$window" --delay 40 "quit"
+xdotool key --window "$window" Return
+for _ in $(seq 1 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.2
+done
+wait "$program_pid"
+status=$?
+program_pid=""
+[ "$status" -eq 0 ] || { echo "e2e-tour: the program ended with status $status" >&2; fail=1; }
+if e2e_log_errors "$log" >&2; then
+    echo "e2e-tour: the log reports errors" >&2
+    fail=1
+fi
+[ "$fail" -eq 0 ] && echo "e2e-tour: ok"
+finish
