@@ -184,7 +184,9 @@ void G_RunClientThink(gentity *ent, usercmd *cmd) {
     pm.trace = gameImports.TraceMove;
     pm.pointContents = gameImports.ContentsAt;
     const int oldSequence = ps.eventSequence;
+    const int oldCommandTime = ps.commandTime;
     BG_PlayerMove(&pm);
+    NPC_CountDownAttackMotion(client, ps.commandTime - oldCommandTime);
 
     if (ps.eventSequence != oldSequence) {
         ent->eventTime = level.time;
