@@ -186,7 +186,8 @@ void G_RunClientThink(gentity *ent, usercmd *cmd) {
     const int oldSequence = ps.eventSequence;
     const int oldCommandTime = ps.commandTime;
     BG_PlayerMove(&pm);
-    NPC_CountDownAttackMotion(client, ps.commandTime - oldCommandTime);
+    if (ent->NPC)
+        NPC_CountDownAttackMotion(client, ps.commandTime - oldCommandTime);
 
     if (ps.eventSequence != oldSequence) {
         ent->eventTime = level.time;

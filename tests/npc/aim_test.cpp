@@ -262,3 +262,27 @@ TEST_F(AimTest, TheClearShotTestNeverLooksThroughAnAlly) {
     G_ReleaseEntity(ally);
     EXPECT_TRUE(NPC_ClearShotTo(target, shooter));
 }
+
+TEST_F(AimTest, ASwingHoldsTheNextShotUntilItHasRunDown) {
+    struct Case {
+        int weapon, motion;
+    } cases[] = { { WP_TARKESH_BLADE, 600 }, { WP_VELQUOR_ATTACK, 1000 }, { WP_ZELTOR, 0 } };
+    for (const Case &c : cases) {
+        Arm(shooter, c.weapon);
+        NPC_AttackMotionTime(shooter->client) = 0;
+        shooter->nextAttackTime = 0;
+        MakeCurrent(shooter);
+        NPC_FireWeapon();
+        EXPECT_EQ(NPC_AttackMotionTime(shooter->client), c.motion) << c.weapon;
+    }
+    Arm(shooter, WP_TARKESH_BLADE);
+    G_PlaceAt(target, At(40, 0, 24));   // within the blade's reach
+    gameImports.LinkIntoWorld(target);
+    NPC_AttackMotionTime(shooter->client) = 600;
+    EXPECT_EQ(ShotsOf(3), 0) << "no new shot while the blade swings";
+    NPC_CountDownAttackMotion(shooter->client, 250);
+    EXPECT_EQ(NPC_AttackMotionTime(shooter->client), 350);
+    NPC_CountDownAttackMotion(shooter->client, 500);
+    EXPECT_EQ(NPC_AttackMotionTime(shooter->client), 0) << "never below zero";
+    EXPECT_GT(ShotsOf(3), 0);
+}
