@@ -46,7 +46,7 @@ void RefreshWaypoint() { g_npc->navNode = NAV_NearestNodeForEntity(g_npc); }
 int PauseLength() { return 3000 + ((Random15() * 7001) >> 15); }
 
 void GuardAnimation(int flags) {
-    G_SetBodyAnim(g_npc, SETANIM_BOTH, (rand() & 1) ? BOTH_GUARD_LOOKAROUND1 : BOTH_GUARD_IDLE1, flags);
+    G_SetBodyAnim(g_npc, SETANIM_BOTH, RandomRange(0, 1) ? BOTH_GUARD_LOOKAROUND1 : BOTH_GUARD_IDLE1, flags);
 }
 
 // While pausing at a point the NPC now and then glances toward one of the point's neighbours.
