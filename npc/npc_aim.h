@@ -25,7 +25,9 @@ struct __attribute__((may_alias)) npcFireFields_t {
     int searchHome;        // the waypoint a search circles around
     vec3_t jumpApex;
 };
-static_assert(sizeof(npcFireFields_t) <= sizeof(npcInfo_t::senses), "fits the sense block");
+// They take the block's first 20 words; the words after them are free for other NPC state.
+static_assert(sizeof(npcFireFields_t) == 20 * sizeof(int) && sizeof(npcFireFields_t) <= sizeof(npcInfo_t::senses),
+              "fits the sense block");
 npcFireFields_t &NPC_FireFields(npcInfo_t *info);
 
 // The client's attack motion (ms left of the swing of a slow or melee weapon), counted down by
