@@ -249,3 +249,20 @@ TEST_F(StatesTest, LosingTheEnemyItChasedBeginsASearchWhereItWasLastSeen) {
         }
     }
 }
+
+TEST_F(StatesTest, ARunAndShootNpcThatLosesSightLongEnoughSearchesForItsEnemy) {
+    G_PlaceAt(player, At(400, 0, 24));   // behind the wall
+    gameImports.LinkIntoWorld(player);
+    player->lastNavNode = 2;
+    npc->enemy = player;
+    npc->NPC->behaviorState = BS_RUN_AND_SHOOT;
+    NPC_SetGoal(player);
+    int updates = 0;
+    while (npc->enemy && updates < 100) {
+        Update(BS_RUN_AND_SHOOT, level.time + 100);
+        updates++;
+    }
+    EXPECT_EQ(updates, 40) << "aggression 3: lost at a count of 10 x 3 + 10";
+    EXPECT_EQ(npc->NPC->tempBehavior, BS_SEARCH) << "the search begins where the enemy was last";
+    EXPECT_EQ(NPC_FireFields(npc->NPC).searchHome, 2);
+}
