@@ -168,3 +168,35 @@ TEST_F(MoveStatesTest, RemovalWaitsUntilThePlayerCannotSeeIt) {
     EXPECT_TRUE(npc->state.eFlags & EF_NODRAW_ENTITY);
     EXPECT_EQ(npc->contents, 0);
 }
+
+TEST_F(MoveStatesTest, OnlyABodyOfTheTeamItFightsIsTakenAsTheFoeInTheWay) {
+    Ready("");
+    npc->health = 100;
+    npc->client->playerTeam = TEAM_HELMORAN;
+    npc->client->enemyTeam = TEAM_OMBRIX;
+    struct Case {
+        int team;
+        bool taken;
+    } cases[] = { { TEAM_HELMORAN, false }, { TEAM_PARASITE, false }, { TEAM_OMBRIX, true } };
+    for (const Case &c : cases) {
+        gentity *body = Body(60, -20, false);
+        body->client->playerTeam = c.team;
+        body->health = 100;
+        NPC_SetGoalPoint(npc, Spot(300, 0, 24), 16, 0);
+        MakeCurrent(npc);
+        NPC_MoveToGoal();
+        navInfo_t info;
+        NPC_GetMoveInfo(&info);
+        ASSERT_EQ(info.blocker, body) << c.team;
+        EXPECT_EQ(NPC_TakeBlockingFoe(npc, false), c.taken) << c.team;
+        EXPECT_EQ(npc->enemy, nullptr) << "only asked, not taken";
+        EXPECT_EQ(NPC_TakeBlockingFoe(npc, true), c.taken) << c.team;
+        EXPECT_EQ(npc->enemy == body, c.taken) << c.team;
+        npc->svFlags |= SVF_LOCK_ENEMY;
+        EXPECT_FALSE(NPC_TakeBlockingFoe(npc, true)) << "a locked enemy is kept";
+        npc->svFlags &= ~SVF_LOCK_ENEMY;
+        npc->enemy = nullptr;
+        G_ReleaseEntity(body);
+        gameImports.UnlinkFromWorld(body);
+    }
+}
