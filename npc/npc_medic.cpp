@@ -19,7 +19,7 @@ int Skill() { return g_spskill ? g_spskill->integer : 0; }
 void HealStep(gentity *ent) {
     const int amount = 4 * (3 - Skill());
     if (amount <= 0)
-        return;
+        return;   // a skill past the hardest heals nothing rather than hurting
     ent->health = ent->health + amount > ent->max_health ? ent->max_health : ent->health + amount;
     if (ent->client)
         ent->client->ps.stats[STAT_HEALTH] = ent->health;

@@ -20,7 +20,7 @@ void Turn() { NPC_UpdateAngles(true, true); }
 
 int LegsTimer() { return g_npcClient->ps.legsAnimTimer; }
 
-// The far end of a node's n-th edge, -1 for a bad node or index.
+// The far end of a node's n-th edge, -1 for a bad node or index (never past its edge list).
 int NeighbourOf(int node, int pick) {
     const int count = NAV_GetNodeEdgeCount(node);
     if (count <= 0 || pick < 0 || pick >= count || size_t(pick) >= navGraph[node].edges.size())

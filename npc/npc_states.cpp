@@ -153,6 +153,7 @@ void NPC_LoseEnemy() {
 }
 
 bool NPC_ReactToAlert(int index) {
+    // an index past this tick's alerts names no record
     if (index < 0 || index >= level.numAlertEvents || index >= MAX_ALERT_EVENTS)
         return false;
     const alertEvent_t &alert = level.alertEvents[index];
