@@ -184,7 +184,10 @@ void G_RunClientThink(gentity *ent, usercmd *cmd) {
     pm.trace = gameImports.TraceMove;
     pm.pointContents = gameImports.ContentsAt;
     const int oldSequence = ps.eventSequence;
+    const int oldCommandTime = ps.commandTime;
     BG_PlayerMove(&pm);
+    if (ent->NPC)
+        NPC_CountDownAttackMotion(client, ps.commandTime - oldCommandTime);
 
     if (ps.eventSequence != oldSequence) {
         ent->eventTime = level.time;

@@ -30,11 +30,6 @@
 KV_STANDIN int cgOverlayTime;
 KV_STANDIN int deathOverlayText;
 
-KV_STANDIN void NPC_SelectWeapon(gentity *npc, int weapon) {
-    if (npc->client)
-        npc->client->ps.weapon = weapon;
-    npc->state.weapon = weapon;
-}
 KV_STANDIN void NPC_SpawnContainerCreature(gentity *spawner) { G_ReleaseEntity(spawner); }
 
 // the navigation display's drawing of the reference tags

@@ -72,3 +72,6 @@ void Timer_ReadAll();
 
 // ---- the "npc" console command
 void NPC_Command();
+
+// The swing of a client's slow or melee weapon runs down with each movement step.
+void NPC_CountDownAttackMotion(gameClient_t *client, int msec);

@@ -41,47 +41,14 @@ KV_STANDIN void NPC_SetScriptField(gentity *ent, npcScriptField_t field, double 
         standinFields[ent->state.number & (MAX_GENTITIES - 1)][field] = value;
 }
 KV_STANDIN void NPC_CreateFormation(gentity *leader) {}
-KV_STANDIN void NPC_BeginSearch(gentity *npc, int node) {}
 KV_STANDIN void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux) {}
 
 // ---- what the NPC think, spawning and the classes call of the NPC code still to come: turning
 // and look targets, goals, combat, squads, the pain and touch reactions, and every behaviour.
 // Until each comes, an NPC faces where it faces, has no goal and no ally, and stands in its state.
 KV_STANDIN void NPC_SquadReply(gentity *, gentity *, int) {}
-KV_STANDIN float NPC_ShootRangeSquared(gentity *) { return 1048576.0f; }
 KV_STANDIN void NPC_GhedrinAlphaPrecache() {}
-KV_STANDIN void NPC_StateDefault() {}
-KV_STANDIN void NPC_StateRun() {}
-KV_STANDIN void NPC_StateStandAndShoot() {}
-KV_STANDIN void NPC_StateStandGuard() {}
-KV_STANDIN void NPC_StatePatrol() {}
-KV_STANDIN void NPC_StateHuntAndKill() {}
-KV_STANDIN void NPC_StateRunAndShoot() {}
-KV_STANDIN void NPC_StateMedic() {}
-KV_STANDIN void NPC_StateTakeCover() {}
-KV_STANDIN void NPC_StateAdvanceFight() {}
-KV_STANDIN void NPC_StateFace() {}
-KV_STANDIN void NPC_StateWait() {}
 KV_STANDIN void NPC_StateFormation() {}
-KV_STANDIN void NPC_StateCrouch() {}
-KV_STANDIN void NPC_StateMove() {}
-KV_STANDIN void NPC_StateWaitHeal() {}
-KV_STANDIN void NPC_StateShoot() {}
-KV_STANDIN void NPC_StateSniper() {}
-KV_STANDIN void NPC_StateMedicCombat() {}
-KV_STANDIN void NPC_StateMedicHide() {}
-KV_STANDIN void NPC_StatePointAndShoot(int) {}
-KV_STANDIN void NPC_StateSleep() {}
-KV_STANDIN void NPC_StateSay() {}
-KV_STANDIN void NPC_StatePointCombat() {}
-KV_STANDIN void NPC_StateFollowLeader() {}
-KV_STANDIN void NPC_StateJump() {}
-KV_STANDIN void NPC_StateRemove() {}
-KV_STANDIN void NPC_StateSearch() {}
-KV_STANDIN void NPC_StateFly() {}
-KV_STANDIN void NPC_StateNoclip() {}
-KV_STANDIN void NPC_StateWander() {}
-KV_STANDIN void NPC_StateFaceLeader() {}
 // Until a team's own behaviour comes, its NPCs run the general states.
 KV_STANDIN void NPC_BehaviorOmbrix(int state) { NPC_RunBehaviorState(state); }
 KV_STANDIN void NPC_BehaviorParasite(int state) { NPC_RunBehaviorState(state); }
@@ -99,21 +66,6 @@ KV_STANDIN void NPC_BehaviorAvatar(int state) { NPC_RunBehaviorState(state); }
 KV_STANDIN void NPC_BehaviorGulvarin(int state) { NPC_RunBehaviorState(state); }
 
 
-// ---- what the senses, navigation and movement toward goals use of aiming, the medics and the
-// behaviours: nobody heals.
-// every enemy is within the shooting range
-KV_STANDIN bool NPC_EnemyTooFar(gentity *enemy, bool check, float distSquared) { return false; }
-KV_STANDIN void NPC_LoseEnemy() { NPC_DropEnemy(g_npc); }
-// a shot is clear when a trace from the viewer's weapon reaches the target's origin spot
-KV_STANDIN bool NPC_ClearShotTo(gentity *target, gentity *viewer) {
-    if (!target || !viewer)
-        return false;
-    vec3_t muzzle, at;
-    G_GetEntitySpot(viewer, SPOT_WEAPON, muzzle);
-    G_GetEntitySpot(target, SPOT_ORIGIN, at);
-    traceResult_t tr;
-    gameImports.TraceMove(&tr, muzzle, nullptr, nullptr, at, viewer->state.number, MASK_SHOT);
-    return tr.entityNum == target->state.number;
-}
-KV_STANDIN void NPC_StartHealing(gentity *medic, gentity *patient) {}
-KV_STANDIN bool NPC_IsMedicState(gentity *npc) { return false; }
+// ---- what the crowd queries read of the trooper behaviour: until it keeps a tactical state,
+// every team mate counts as doing nothing in particular.
+KV_STANDIN int NPC_TacticalStateOf(gentity *) { return 0; }

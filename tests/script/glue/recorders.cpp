@@ -79,7 +79,9 @@ void NPC_CreateFormation(gentity *leader) { scriptrec::npcCalls.push_back(Text("
 extern "C" int __wrap__Z24NAV_NearestNodeForEntityP7gentity(gentity *ent) {
     return ent->spawnflags & 0x100000 ? -1 : 7;
 }
-void NPC_BeginSearch(gentity *npc, int node) { scriptrec::npcCalls.push_back(Text("search %d from %d", npc->state.number, node)); }
+extern "C" void __wrap__Z15NPC_BeginSearchP7gentityi(gentity *npc, int node) {
+    scriptrec::npcCalls.push_back(Text("search %d from %d", npc->state.number, node));
+}
 void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux) {
     scriptrec::npcCalls.push_back(Text("face %d blink %.0f frown %.0f aux %.0f", ent->state.number, blink, frown, aux));
 }
