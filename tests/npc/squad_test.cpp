@@ -242,6 +242,73 @@ TEST_F(SquadTest, AMemberSideStepsAPlayerWalkingIntoIt) {
     EXPECT_FALSE(g_npcCmd.buttons & BUTTON_6) << "the think ended before the blocked check";
 }
 
+// ---- the space ahead
+
+TEST_F(SquadTest, TheMoveBendsPastAPillarAndWalksIntoADoor) {
+    Wall({ 40, -20, 0 }, { 56, 20, 200 });
+    Begin("");
+    Place(player, -300, 300);
+    gentity *kim = Member("kim", 0, 0);
+    const vec3_t target = { 200, 0, 24 };
+    vec3_t move = { 1, 0, 0 };
+    EXPECT_TRUE(NPC_AvoidAhead(kim, target, move, true, ENTITYNUM_NONE, 0));
+    EXPECT_LT(move[1], -0.3f) << "bent to the right of the pillar, the side tried first";
+    EXPECT_FALSE(kim->NPC->aiFlags & AIF_BLOCKED);
+
+    kim->NPC->aiFlags |= AIF_NO_AVOID;
+    VectorSet(move, 1, 0, 0);
+    EXPECT_TRUE(NPC_AvoidAhead(kim, target, move, true, ENTITYNUM_NONE, 0));
+    EXPECT_EQ(move[1], 0) << "no-avoid takes the move as it is";
+    kim->NPC->aiFlags &= ~AIF_NO_AVOID;
+
+    // A door 30 units ahead: doors open for NPCs, so the member walks on into it.
+    Place(kim, 0, -300);
+    gentity *door = G_Spawn();
+    door->classname = const_cast<char *>("func_door");
+    VectorSet(door->mins, -16, -64, 0);
+    VectorSet(door->maxs, 16, 64, 128);
+    door->contents = CONTENTS_SOLID;
+    Place(door, 62, -300, 0);
+    const vec3_t doorTarget = { 200, -300, 24 };
+    VectorSet(move, 1, 0, 0);
+    EXPECT_TRUE(NPC_AvoidAhead(kim, doorTarget, move, true, ENTITYNUM_NONE, 0));
+    EXPECT_EQ(move[0], 1);
+    EXPECT_EQ(move[1], 0);
+    door->classname = const_cast<char *>("func_wall");
+    EXPECT_TRUE(NPC_AvoidAhead(kim, doorTarget, move, true, ENTITYNUM_NONE, 0));
+    EXPECT_LT(move[0], 0) << "any other body this close is steered around, 135 degrees off";
+}
+
+TEST_F(SquadTest, ATeamMateInANarrowPassageIsPushedAsideAfterTenBlockedThinks) {
+    Wall({ -200, 28, 0 }, { 400, 44, 200 });
+    Wall({ -200, -44, 0 }, { 400, -28, 200 });
+    Begin("");
+    Place(player, -300, 300);
+    gentity *kim = Member("kim", 0, 0);
+    gentity *mate = Member("mate", 50, 0);
+    const vec3_t target = { 200, 0, 24 };
+    vec3_t move = { 1, 0, 0 };
+    MakeCurrent(kim);
+    npcFormation_t &f = NPC_FormationOf(kim);
+    for (int think = 1; think <= 12; think++) {
+        level.time += 50;
+        NPC_HandleBlocked();
+        VectorSet(move, 1, 0, 0);
+        EXPECT_FALSE(NPC_AvoidAhead(kim, target, move, true, ENTITYNUM_NONE, 0)) << think;
+        EXPECT_EQ(kim->NPC->blockingEnt, mate->state.number) << think;
+        EXPECT_EQ(f.pushAllowed, think > 11 ? 1 : 0) << think << ": counted " << f.blockedCount;
+    }
+    EXPECT_EQ(f.pushCount, 1);
+    EXPECT_FLOAT_EQ(mate->state.pushVec[1], -100) << "pushed to the member's right by the least amount";
+    EXPECT_EQ(kim->state.pushVec[1], 0);
+
+    // A fail with no blocker (the member started inside something) looks up nobody.
+    kim->NPC->aiFlags |= AIF_BLOCKED;
+    kim->NPC->blockingEnt = -1;
+    NPC_HandleBlocked();
+    EXPECT_EQ(kim->NPC->blockingEnt, ENTITYNUM_WORLD);
+}
+
 // ---- orders and hails
 
 TEST_F(SquadTest, OrdersAndHailsFromTheConsole) {
