@@ -242,6 +242,27 @@ TEST_F(SquadTest, AMemberSideStepsAPlayerWalkingIntoIt) {
     EXPECT_FALSE(g_npcCmd.buttons & BUTTON_6) << "the think ended before the blocked check";
 }
 
+TEST_F(SquadTest, AnUndyingMemberRegainsHealthWhileNoEnemyIsFound) {
+    Begin(LinePath("kim"));
+    gentity *kim = Member("kim", -300, 0);
+    Command({ "makeFormation" });
+    struct Case {
+        int flags, health, thinks, expect;
+        const char *why;
+    } cases[] = {
+        { FL_UNDYING, 90, 3, 93, "one a think" },
+        { FL_UNDYING, 99, 3, 100, "up to its maximum" },
+        { 0, 90, 3, 90, "only when undying" },
+    };
+    for (const Case &c : cases) {
+        kim->flags = c.flags;
+        kim->health = c.health;
+        for (int i = 0; i < c.thinks; i++)
+            Tick(kim);
+        EXPECT_EQ(kim->health, c.expect) << c.why;
+    }
+}
+
 // ---- the space ahead
 
 TEST_F(SquadTest, TheMoveBendsPastAPillarAndWalksIntoADoor) {
