@@ -4,6 +4,7 @@
 // indexes before any of it is taken.
 #include "npc/npc_squadpath.h"
 #include "npc/npc_squad.h"
+#include "npc/npc_local.h"
 #include "game/g_local.h"
 #include "shared/q_math.h"
 #include "shared/q_string.h"
@@ -492,4 +493,43 @@ bool NAV_SquadPointsLinked(int pathIndex, int a, int b) {
         if (path.points[a].links[s] == b || path.points[b].links[s] == a)
             return true;
     return false;
+}
+
+namespace {
+
+void DrawSquadPath(const squadPath_t &path, const vec3_t eye) {
+    static const vec3_t colour = { 0.3f, 0.7f, 1.0f };
+    for (int i = 0; i < path.numPoints && i < MAX_SQUAD_POINTS; i++) {
+        const squadPathPoint_t &p = path.points[i];
+        if (!gameImports.InVisibleSet(eye, p.origin))
+            continue;
+        vec3_t low, high;
+        VectorCopy(p.origin, low);
+        VectorCopy(p.origin, high);
+        low[2] -= 24;
+        high[2] += 32;
+        FX_DrawDebugBox(low, high, colour, 0.25f);
+        for (int l : p.links)   // each link once, from its lower end
+            if (l >= i && l < path.numPoints)
+                FX_DrawDebugLine(p.origin, path.points[l].origin, colour, 0.25f);
+    }
+}
+
+} // namespace
+
+void NAV_DrawSquadPaths() {
+    if (!npcSquadPathName[0] || !gameEntities)
+        return;
+    const float *eye = gameEntities[0].currentOrigin;
+    if (!Q_stricmp(npcSquadPathName, "all")) {
+        for (int i = 0; i < squadPathCount; i++)
+            DrawSquadPath(squadPaths[i], eye);
+        return;
+    }
+    gentity *ent = G_FindByField(nullptr, &gentity::targetname, npcSquadPathName);
+    if (!ent || !ent->NPC)
+        return;
+    const int path = NPC_FormationOf(ent).squadPath;
+    if (path >= 0 && path < squadPathCount)
+        DrawSquadPath(squadPaths[path], eye);
 }

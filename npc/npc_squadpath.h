@@ -75,3 +75,6 @@ bool NAV_SquadRouteDepth(int path, int point, int to);
 int NAV_SquadPathForOwner(const char *name);
 // Two points of a path are linked when either lists the other.
 bool NAV_SquadPointsLinked(int path, int a, int b);
+
+// The "npc squadpath" display: every path ("all"), or the path of the NPC so named.
+void NAV_DrawSquadPaths();

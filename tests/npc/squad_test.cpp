@@ -4,9 +4,28 @@
 #include "tests/player/player_fixture.h"
 #include "npc/npc_squad.h"
 #include "npc/npc_services.h"
+#include "npc/npc_local.h"
+#include "shared/q_string.h"
 #include "bg/bg_pmove.h"
 
 #include <functional>
+
+namespace {
+
+int boxesDrawn, linesDrawn;
+
+} // namespace
+
+extern "C" void __real__Z15FX_DrawDebugBoxPKfS0_S0_f(const vec3_t mins, const vec3_t maxs, const vec3_t colour, float alpha);
+extern "C" void __wrap__Z15FX_DrawDebugBoxPKfS0_S0_f(const vec3_t mins, const vec3_t maxs, const vec3_t colour, float alpha) {
+    boxesDrawn++;
+    __real__Z15FX_DrawDebugBoxPKfS0_S0_f(mins, maxs, colour, alpha);
+}
+extern "C" void __real__Z16FX_DrawDebugLinePKfS0_S0_f(const vec3_t a, const vec3_t b, const vec3_t colour, float alpha);
+extern "C" void __wrap__Z16FX_DrawDebugLinePKfS0_S0_f(const vec3_t a, const vec3_t b, const vec3_t colour, float alpha) {
+    linesDrawn++;
+    __real__Z16FX_DrawDebugLinePKfS0_S0_f(a, b, colour, alpha);
+}
 
 namespace {
 
@@ -260,6 +279,28 @@ TEST_F(SquadTest, AnUndyingMemberRegainsHealthWhileNoEnemyIsFound) {
         for (int i = 0; i < c.thinks; i++)
             Tick(kim);
         EXPECT_EQ(kim->health, c.expect) << c.why;
+    }
+}
+
+TEST_F(SquadTest, TheSquadPathDisplayDrawsEachPointAndEachLinkOnce) {
+    Begin(LinePath("kim") + LinePath("rho", 200));
+    Member("kim", -300, 100);
+    Command({ "makeFormation" });
+    struct Case {
+        const char *name;
+        int boxes, lines;
+    } cases[] = {
+        { "all", 18, 16 },
+        { "kim", 9, 8 },
+        { "nobody", 0, 0 },
+        { "", 0, 0 },
+    };
+    for (const Case &c : cases) {
+        Q_strncpyz(npcSquadPathName, c.name, sizeof npcSquadPathName);
+        boxesDrawn = linesDrawn = 0;
+        NPC_DrawDebug();
+        EXPECT_EQ(boxesDrawn, c.boxes) << c.name;
+        EXPECT_EQ(linesDrawn, c.lines) << c.name;
     }
 }
 
