@@ -35,8 +35,3 @@ KV_STANDIN void NPC_SpawnContainerCreature(gentity *spawner) { G_ReleaseEntity(s
 // the navigation display's drawing of the reference tags
 KV_STANDIN void RefTag_DrawVisible() {}
 
-// what the console commands use of the NPC code and the scripts
-KV_STANDIN void NPC_SquadOrderCommand() {}
-KV_STANDIN void NPC_SquadHailCommand() {}
-KV_STANDIN void NPC_MakeFormationCommand() {}
-

@@ -2,6 +2,7 @@
 // player's model and runs it through the client think; the 50 ms ticks between replay it. Also
 // the state dispatch, corpse timing, the NPC start-up of a level and the body animation setter.
 #include "npc/npc_local.h"
+#include "npc/npc_squadpath.h"
 #include "bg/bg_pmove.h"
 #include "script/q3_interface.h"
 #include "shared/q_string.h"
@@ -529,6 +530,7 @@ void NPC_HaltThink(gentity *self) {
 // ---- debug drawing
 
 void NPC_DrawDebug() {
+    NAV_DrawSquadPaths();
     if (!npcShowBounds || !gameEntities)
         return;
     gentity *player = Player();

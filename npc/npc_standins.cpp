@@ -14,15 +14,8 @@
 
 // ---- entry points named by callback numbers and spawn-table rows
 void NPC_ExplodeThink(gentity *self) {}
-void target_create_formation_use(gentity *self, gentity *other, gentity *activator) {}
 void NPC_PainDuck(gentity *self, gentity *attacker, int damage) {}
-void SP_target_create_formation(gentity *ent) {}
 void SP_NPC_HunterSeeker(gentity *ent) {}
-void SP_waypoint_squadpath(gentity *ent) {}
-
-// ---- services of the server game
-void NAV_ClearSquadPaths() {}
-void NAV_LoadSquadPaths(const char *mapName, int checksum) {}
 
 // ---- what the script system sets and reads of NPCs: no name is a state or a team, no goal is
 // taken; the fields hold what was set last, by entity number, for the senses and turning to read.
@@ -40,15 +33,12 @@ KV_STANDIN void NPC_SetScriptField(gentity *ent, npcScriptField_t field, double 
     if (ent && unsigned(field) < NPCF_NUM_FIELDS)
         standinFields[ent->state.number & (MAX_GENTITIES - 1)][field] = value;
 }
-KV_STANDIN void NPC_CreateFormation(gentity *leader) {}
 KV_STANDIN void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float aux) {}
 
 // ---- what the NPC think, spawning and the classes call of the NPC code still to come: turning
 // and look targets, goals, combat, squads, the pain and touch reactions, and every behaviour.
 // Until each comes, an NPC faces where it faces, has no goal and no ally, and stands in its state.
-KV_STANDIN void NPC_SquadReply(gentity *, gentity *, int) {}
 KV_STANDIN void NPC_GhedrinAlphaPrecache() {}
-KV_STANDIN void NPC_StateFormation() {}
 // Until a team's own behaviour comes, its NPCs run the general states.
 KV_STANDIN void NPC_BehaviorOmbrix(int state) { NPC_RunBehaviorState(state); }
 KV_STANDIN void NPC_BehaviorParasite(int state) { NPC_RunBehaviorState(state); }

@@ -165,6 +165,16 @@ else
     fail=1
 fi
 
+# The map's two squad-path waypoints become one squad path at level start (no squad file is
+# cached in the fresh data folder).
+if grep -q '^1 squadPaths generated$' "$log"; then
+    echo "e2e-play: the level built its squad paths: 1 path"
+else
+    echo "e2e-play: no squad path built in the log:" >&2
+    grep -E 'squadPath|waypoint_squadpath' "$log" >&2
+    fail=1
+fi
+
 # The sample map's warden spawns at level start in the north room; its first think logs it.
 if grep -qE '^NPC KvWarden spawned at \(-400 600 -?[0-9]+\)$' "$log"; then
     echo "e2e-play: the warden NPC spawned"

@@ -75,7 +75,10 @@ void NPC_SetScriptField(gentity *ent, npcScriptField_t field, double value) {
 extern "C" void __wrap__Z16NPC_SetGoalPointP7gentityPKfii(gentity *npc, const vec3_t point, int radius, int isNavGoal) {
     scriptrec::npcCalls.push_back(Text("goalpoint %d %g %g %g r%d", npc->state.number, point[0], point[1], point[2], radius));
 }
-void NPC_CreateFormation(gentity *leader) { scriptrec::npcCalls.push_back(Text("formation %d", leader->state.number)); }
+// The squad code is real in the game library; the formation a script builds is recorded (a link wrap).
+extern "C" void __wrap__Z19NPC_CreateFormationP7gentity(gentity *leader) {
+    scriptrec::npcCalls.push_back(Text("formation %d", leader->state.number));
+}
 extern "C" int __wrap__Z24NAV_NearestNodeForEntityP7gentity(gentity *ent) {
     return ent->spawnflags & 0x100000 ? -1 : 7;
 }
