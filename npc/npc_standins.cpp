@@ -13,11 +13,8 @@
 #include "npc/npc_nav.h"
 
 // ---- entry points named by callback numbers and spawn-table rows
-void NPC_ExplodeThink(gentity *self) {}
 void target_create_formation_use(gentity *self, gentity *other, gentity *activator) {}
-void NPC_PainDuck(gentity *self, gentity *attacker, int damage) {}
 void SP_target_create_formation(gentity *ent) {}
-void SP_NPC_HunterSeeker(gentity *ent) {}
 void SP_waypoint_squadpath(gentity *ent) {}
 
 // ---- services of the server game
@@ -49,7 +46,6 @@ KV_STANDIN void NPC_SetFaceTimers(gentity *ent, float blink, float frown, float 
 // Until each comes, an NPC faces where it faces, has no goal and no ally, and stands in its state.
 KV_STANDIN void NPC_SquadReply(gentity *, gentity *, int) {}
 KV_STANDIN float NPC_ShootRangeSquared(gentity *) { return 1048576.0f; }
-KV_STANDIN void NPC_GhedrinAlphaPrecache() {}
 KV_STANDIN void NPC_StateDefault() {}
 KV_STANDIN void NPC_StateRun() {}
 KV_STANDIN void NPC_StateStandAndShoot() {}
@@ -82,21 +78,6 @@ KV_STANDIN void NPC_StateFly() {}
 KV_STANDIN void NPC_StateNoclip() {}
 KV_STANDIN void NPC_StateWander() {}
 KV_STANDIN void NPC_StateFaceLeader() {}
-// Until a team's own behaviour comes, its NPCs run the general states.
-KV_STANDIN void NPC_BehaviorOmbrix(int state) { NPC_RunBehaviorState(state); }
-KV_STANDIN void NPC_BehaviorParasite(int state) { NPC_RunBehaviorState(state); }
-KV_STANDIN void NPC_BehaviorGhedrinAlpha(int state) { NPC_RunBehaviorState(state); }
-KV_STANDIN void NPC_BehaviorTrooper(int state) { NPC_RunBehaviorState(state); }
-KV_STANDIN void NPC_BehaviorVelquor(int state) { NPC_RunBehaviorState(state); }
-KV_STANDIN void NPC_Behavior7394(int state) { NPC_RunBehaviorState(state); }
-KV_STANDIN void NPC_BehaviorWarriorBot(int state) { NPC_RunBehaviorState(state); }
-KV_STANDIN void NPC_BehaviorScoutBot(int state) { NPC_RunBehaviorState(state); }
-KV_STANDIN void NPC_BehaviorHunterSeeker(int state) { NPC_RunBehaviorState(state); }
-KV_STANDIN void NPC_BehaviorHeadBot(int state) { NPC_RunBehaviorState(state); }
-KV_STANDIN void NPC_BehaviorHarvester(int state) { NPC_RunBehaviorState(state); }
-KV_STANDIN void NPC_BehaviorReaver(int state) { NPC_RunBehaviorState(state); }
-KV_STANDIN void NPC_BehaviorAvatar(int state) { NPC_RunBehaviorState(state); }
-KV_STANDIN void NPC_BehaviorGulvarin(int state) { NPC_RunBehaviorState(state); }
 
 
 // ---- what the senses, navigation and movement toward goals use of aiming, the medics and the
@@ -117,3 +98,22 @@ KV_STANDIN bool NPC_ClearShotTo(gentity *target, gentity *viewer) {
 }
 KV_STANDIN void NPC_StartHealing(gentity *medic, gentity *patient) {}
 KV_STANDIN bool NPC_IsMedicState(gentity *npc) { return false; }
+
+// ---- what the team behaviours call of the aiming and of the team crowd queries, until they
+// come (npc/npc_team_needs.h): a shot presses the attack button at once with no attack motion,
+// and nobody of the NPC's team is ever near, in view or in the way, so nobody crowds a target.
+#include "npc/npc_team_needs.h"
+#include "bg/bg_pmove.h"
+KV_STANDIN void NPC_FireWeapon() { g_npcCmd.buttons |= BUTTON_ATTACK; }
+KV_STANDIN void NPC_SetAttackMotion() {}
+KV_STANDIN int NPC_CountTeamNear(const vec3_t, float, int, gentity *) { return 0; }
+KV_STANDIN void NPC_ScanTeamAround(teamScan_t *out, const vec3_t, const vec3_t, float, float, int, gentity *, gentity *) {
+    if (out)
+        *out = teamScan_t{};
+}
+KV_STANDIN void NPC_ScanTeamTowardEnemy(teamScan_t *out, gentity *, float) {
+    if (out)
+        *out = teamScan_t{};
+}
+KV_STANDIN bool NPC_TakeBlockingFoe(gentity *, bool) { return false; }
+KV_STANDIN gentity *NPC_PickUncrowdedTarget(gentity *, gentity *enemy, int, int) { return enemy; }
