@@ -3,6 +3,7 @@
 #pragma once
 #include "npc/npc_local.h"
 #include "npc/npc_team_needs.h"
+#include "npc/npc_motion.h"
 
 // The per-class state a team behaviour keeps in its NPC record. The record has no named slots
 // for it yet, so it lives in the last words of the record's sense block (saved with it).
@@ -32,9 +33,6 @@ inline npcClassFields_t &NPC_ClassFields(npcInfo_t *info) {
 inline int &NPC_ClassMode(npcInfo_t *info) { return info->hitCount; }
 inline int &NPC_TacticalState(npcInfo_t *info) { return info->hunterHits; }
 
-// The client's attack motion: time left, counted down by the level clock from when it was set.
-int NPC_AttackMotionTime(gentity *ent);
-void NPC_SetAttackMotionTime(gentity *ent, int ms);
 
 // The light on an entity (0..255) as the client game last drew it; fully lit until it draws.
 float G_EntityLightLevel(const gentity *ent);
