@@ -81,6 +81,8 @@ TEST_F(TeamTest, DuckingPainAndInvestigationEnd) {
     EXPECT_TRUE(Timer_Done(alpha, "stand"));
 
     // an investigation of no length starting now ends instead of dividing by zero
+    trooper->enemy = nullptr;
+    player->flags |= FL_NOTARGET;   // nothing to notice that would end it anyway
     trooper->NPC->tempBehavior = BS_INVESTIGATE;
     NPC_ClassFields(trooper->NPC).specialTime = 6000;
     Think(trooper, 6000, [] { NPC_TrooperInvestigate(); });
