@@ -16,7 +16,9 @@ enum {
     TACTIC_DUCKING = 5, TACTIC_PRESSING = 6
 };
 enum { CLASS_PAINED = 1 };
-enum { CP_COVER = 0x121, CP_FIRING = 0x122 };
+// Cover hides from the enemy, a firing point sees it; neither lies toward the enemy nor near it.
+enum { CP_COVER = CP_HIDDEN | CP_FLANK | CP_NOT_NEAR_ENEMY, CP_FIRING = CP_CLEAR | CP_FLANK | CP_NOT_NEAR_ENEMY };
+static_assert(CP_COVER == 0x121 && CP_FIRING == 0x122, "the combat point searches of the fight");
 enum { VOICE_CHATTER_FIRST = 148, VOICE_CHATTER_COUNT = 14 };
 enum { ALERT_DANGER = 2 };
 
