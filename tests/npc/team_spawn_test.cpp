@@ -16,3 +16,25 @@ TEST_F(NpcCoreTest, HunterSeekerClassFillsTypeAndName) {
     ASSERT_NE(hs, nullptr) << "the class spawns the type when the map names none";
     EXPECT_STREQ(hs->fullName, "Alien Lifeform");
 }
+
+TEST_F(NpcCoreTest, TheForgeBossAttacksThroughItsThink) {
+    host.files["ext_data/NPCs.cfg"] =
+        npcdata::Definitions() + "gulvarin { legsmodel kvwarden playerTeam forge enemyTeam helmoran behavior 8 }\n";
+    StartLevel("{ \"classname\" \"NPC_spawner\" \"NPC_type\" \"gulvarin\" \"origin\" \"300 0 24\" }\n");
+    Begin();
+    RunTo(1100);
+    gentity *boss = FindNpc("gulvarin");
+    ASSERT_NE(boss, nullptr);
+    int created = 0;   // the most attack entities alive at once
+    for (int t = 1150; t <= 12000; t += 50) {
+        ge->RunLevelFrame(t);
+        int alive = 0;
+        for (const char *what : { "gulr_lob", "bot_rocket", "tendril" })
+            for (int i = 1; i < ge->num_entities; i++)
+                alive += gameEntities[i].isUsed && gameEntities[i].classname &&
+                         !strcmp(gameEntities[i].classname, what) && gameEntities[i].owner == boss;
+        created = alive > created ? alive : created;
+    }
+    EXPECT_GT(created, 0) << "its hunt state runs the boss's attacks";
+    EXPECT_EQ(boss->enemy, &gameEntities[0]) << "its enemy is always the player";
+}
