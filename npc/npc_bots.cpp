@@ -89,6 +89,8 @@ void NPC_WarBotStrike() {
 }
 
 void NPC_WarBotApproach() {
+    if (!g_npc->enemy)
+        return;
     g_npcInfo->keepFacing = 1;
     const int set = BG_AnimSetIndex(g_npc);
     if (set >= 0 && set < MAX_ANIM_FILES) {
@@ -217,6 +219,8 @@ void NPC_HunterSeekerStrafe() {
 }
 
 void NPC_HunterSeekerMove(bool visible, bool advance) {
+    if (!g_npc->enemy)
+        return;   // nothing to strafe from or fly at
     if (HasPassed(NPC_ClassFields(g_npcInfo).holdTime)) {
         if (visible)
             NPC_HunterSeekerStrafe();
