@@ -47,8 +47,49 @@ void SetDesiredPitch(float pitch) { NPC_SetScriptField(g_npc, NPCF_DESIRED_PITCH
 
 float Aggression() { return float(NPC_GetScriptField(g_npc, NPCF_AGGRESSION)); }
 
+
+int AmmoOf(const gameClient_t *client, int weapon) {
+    if (weapon <= WP_NONE || weapon >= WP_NUM_WEAPONS)
+        return 0;
+    const int type = weaponData[weapon].ammotype;
+    return type >= 0 && type < AMMO_MAX ? client->ps.ammo[type] : 0;
+}
+
+void PressAttack() {
+    playerState &ps = g_npcClient->ps;
+    npcFireFields_t &fire = NPC_FireFields(g_npcInfo);
+    g_npcCmd.buttons &= ~BUTTON_ATTACK;
+    if (ps.weapon == WP_NONE || (ps.weaponstate != WEAPON_READY && ps.weaponstate != WEAPON_FIRING &&
+                                 ps.weaponstate != WEAPON_IDLE) ||
+        level.time < fire.nextFireTime)
+        return;
+    g_npcCmd.buttons |= BUTTON_ATTACK;
+    fire.ammoSnapshot = AmmoOf(g_npcClient, ps.weapon);
+    NPC_SetAttackMotion();
+    const int spacing = int(NPC_GetScriptField(g_npc, NPCF_SHOT_SPACING));
+    int wait;
+    if (g_npcInfo->aiFlags & AI_BURST_FIRE) {
+        if (fire.burstLeft > 0) {
+            wait = fire.burstLeft == 1 ? spacing : 0;   // the last shot of a burst waits the spacing
+            fire.burstLeft--;
+        } else {
+            fire.burstLeft = fire.burstMin + (((fire.burstMax - fire.burstMin + 1) * Random15()) >> 15);
+            wait = 0;
+        }
+    } else {
+        wait = spacing;
+    }
+    fire.nextFireTime = level.time + wait;
+    g_npc->nextAttackTime = level.time + NPC_FireDelay();
+    if (g_developer && g_developer->integer)
+        G_PrintToConsole("NPC %s fires weapon %d at %s\n", g_npc->targetname ? g_npc->targetname : g_npc->NPC_type ? g_npc->NPC_type : "?",
+                         ps.weapon, g_npc->enemy && g_npc->enemy->classname ? g_npc->enemy->classname : "nothing");
+}
+
+} // namespace
+
 // The swing of a slow or melee weapon, set before a shot once the last one's delay is over.
-void SetAttackMotion() {
+void NPC_SetAttackMotion() {
     if (level.time < g_npc->nextAttackTime)
         return;
     int motion;
@@ -72,46 +113,6 @@ void SetAttackMotion() {
     NPC_AttackMotionTime(g_npcClient) = motion;
     NPC_FireFields(g_npcInfo).burstLeft = 0;
 }
-
-int AmmoOf(const gameClient_t *client, int weapon) {
-    if (weapon <= WP_NONE || weapon >= WP_NUM_WEAPONS)
-        return 0;
-    const int type = weaponData[weapon].ammotype;
-    return type >= 0 && type < AMMO_MAX ? client->ps.ammo[type] : 0;
-}
-
-void PressAttack() {
-    playerState &ps = g_npcClient->ps;
-    npcFireFields_t &fire = NPC_FireFields(g_npcInfo);
-    g_npcCmd.buttons &= ~BUTTON_ATTACK;
-    if (ps.weapon == WP_NONE || (ps.weaponstate != WEAPON_READY && ps.weaponstate != WEAPON_FIRING &&
-                                 ps.weaponstate != WEAPON_IDLE) ||
-        level.time < fire.nextFireTime)
-        return;
-    g_npcCmd.buttons |= BUTTON_ATTACK;
-    fire.ammoSnapshot = AmmoOf(g_npcClient, ps.weapon);
-    SetAttackMotion();
-    const int spacing = int(NPC_GetScriptField(g_npc, NPCF_SHOT_SPACING));
-    int wait;
-    if (g_npcInfo->aiFlags & AI_BURST_FIRE) {
-        if (fire.burstLeft > 0) {
-            wait = fire.burstLeft == 1 ? spacing : 0;   // the last shot of a burst waits the spacing
-            fire.burstLeft--;
-        } else {
-            fire.burstLeft = fire.burstMin + (((fire.burstMax - fire.burstMin + 1) * Random15()) >> 15);
-            wait = 0;
-        }
-    } else {
-        wait = spacing;
-    }
-    fire.nextFireTime = level.time + wait;
-    g_npc->nextAttackTime = level.time + NPC_FireDelay();
-    if (g_developer && g_developer->integer)
-        G_PrintToConsole("NPC %s fires weapon %d at %s\n", g_npc->targetname ? g_npc->targetname : g_npc->NPC_type ? g_npc->NPC_type : "?",
-                         ps.weapon, g_npc->enemy && g_npc->enemy->classname ? g_npc->enemy->classname : "nothing");
-}
-
-} // namespace
 
 // ---- record words
 

@@ -51,6 +51,7 @@ void NPC_SelectWeaponCurrent(int weapon);
 bool NPC_AimAndFire(bool countMiss, float chanceScale);   // true when it fired
 bool NPC_ShootOrDuck(bool evaluate);                      // true when it did not duck
 void NPC_FireWeapon();
+void NPC_SetAttackMotion();   // the swing of the current NPC's slow or melee weapon before a shot
 float NPC_ShootRangeSquared(gentity *ent);
 float NPC_CombatDistance();
 int NPC_FireDelay();

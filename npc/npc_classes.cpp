@@ -232,6 +232,13 @@ void SP_NPC_scoutbot(gentity *ent) {
     NPC_spawner(ent);
 }
 
+void SP_NPC_HunterSeeker(gentity *ent) {
+    ent->fullName = DisplayName(NAME_ALIEN);
+    DefaultType(ent, "hunterseeker");
+    RegisterWeaponItem(WP_BOT_ROCKET);
+    NPC_spawner(ent);
+}
+
 void SP_NPC_HKbot(gentity *ent) {
     DefaultType(ent, "HKbot");
     ent->fullName = DisplayName(NAME_MACHINE);

@@ -17,7 +17,6 @@
 
 namespace {
 
-enum { NIF_ON_GRAPH = 0x2 };
 
 // The record of the last NPC_GetMoveDirection, cleared and refilled by each call.
 navInfo_t moveInfo;

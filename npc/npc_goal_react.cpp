@@ -1,6 +1,7 @@
 // An NPC's reactions to pain, touch and use, and the short conversation a crew member has with
 // the player who uses it: the player's greeting, then the NPC's reply half a second later.
 #include "npc/npc_goal.h"
+#include "npc/npc_motion.h"
 #include "npc/npc_services.h"
 #include "game/g_player.h"
 #include "script/q3_interface.h"
@@ -107,6 +108,7 @@ void NPC_PainReaction(gentity *ent, int damage) {
         const int anim = BG_PickExistingAnim(ent, BOTH_PAIN1, BOTH_PAIN3);
         G_SetBodyAnim(ent, 3, anim, 3);
         ent->painDebounceTime = level.time + BG_AnimDuration(BG_AnimSetIndex(ent), anim);
+        NPC_SetAttackMotionTime(ent, 0);   // the pain cuts a strike short
         NPC_PainSound(ent);
     }
 }

@@ -5,7 +5,7 @@
 #include "shared/g_records.h"
 
 // navInfo_t.flags
-enum { NIF_BLOCKED_BY_BODY = 0x4, NIF_BLOCKER_AT_GOAL = 0x8 };
+enum { NIF_ON_GRAPH = 0x2, NIF_BLOCKED_BY_BODY = 0x4, NIF_BLOCKER_AT_GOAL = 0x8 };   // 0x2: the move followed the graph
 // gentity.svFlags of a goal marker its owner must reach with its own box
 enum { SVF_NAVGOAL_OWNER_BOX = 0x2000 };
 // a goal radius with this bit is a sphere radius in its low bits, else a box half-size

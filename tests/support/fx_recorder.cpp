@@ -222,3 +222,10 @@ void FX_Weapon1Beam(const vec3_t start, const vec3_t end, const vec3_t normal, i
 void FX_Weapon9Beam(const vec3_t start, const vec3_t end, const vec3_t normal, int newMark) {
     Record("FX_Weapon9Beam", { Point(start), Point(end), Point(normal) }, { float(newMark) }, 0, 0);
 }
+
+// The effects the NPC fights raise from the server game.
+FX_AT(FX_TendrilRise)
+FX_AT2(FX_TendrilBeam)
+void FX_Team9ElectricBurst(const vec3_t origin, const vec3_t dir, float scale) {
+    Record("FX_Team9ElectricBurst", { Point(origin), Point(dir) }, { scale }, 0, 0);
+}
