@@ -40,8 +40,20 @@ public:
         getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
         port = ntohs(a.sin_port);
     }
+    // On the IPv6 loopback ::1; Usable() is false where the machine has none.
+    explicit TestMaster(bool) : v6(true) {
+        fd = socket(AF_INET6, SOCK_DGRAM, 0);
+        sockaddr_in6 a{};
+        a.sin6_family = AF_INET6;
+        a.sin6_addr = in6addr_loopback;
+        usable = fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        socklen_t length = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length);
+        port = ntohs(a.sin6_port);
+    }
     ~TestMaster() { close(fd); }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
+    bool Usable() const { return usable; }
+    std::string Address() const { return (v6 ? "[::1]:" : "127.0.0.1:") + std::to_string(port); }
 
     // The next datagram, "" when none comes within the time; remembers its sender for Reply.
     std::string Receive(int waitMsec = 1000) {
@@ -67,6 +79,7 @@ public:
 
     int fd = -1;
     int port = 0;
+    bool v6 = false, usable = true;
     sockaddr_storage peer{};
     socklen_t peerLength = 0;
 };
@@ -151,6 +164,31 @@ TEST_F(NetTest, GlobalServersRequestForms) {
             << c.why;
         EXPECT_EQ(clBrowser.globalCount, -1) << "the list waits for the masters";
     }
+}
+
+TEST_F(NetTest, IPv6MastersGetTheExtendedForms) {
+    TestMaster master6(true);
+    Cvar_Assign("net_enabled", "3");
+    Cvar_Assign("net_ip6", "::1");
+    Cvar_Assign("net_port6", "0");
+    NET_Setup();
+    if (!master6.Usable() || !(NET_EnabledFamilies() & NET_ENABLEV6))
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+    Cvar_Assign("sv_master3", master6.Address().c_str());
+    Cmd_ExecuteString("globalservers 2 24 empty");
+    EXPECT_EQ(master6.Receive(), OOB + "getserversExt Korvath 24 empty") << "IPv4 is on: no \"ipv6\" word";
+    Cvar_Assign("net_enabled", "2");
+    Cmd_ExecuteString("globalservers 2 24");
+    EXPECT_EQ(master6.Receive(), OOB + "getserversExt Korvath 24 ipv6") << "IPv6 only";
+
+    Cvar_Assign("sv_master1", "");
+    Cvar_Assign("dedicated", "2");
+    Cvar_Assign("net_enabled", "3");
+    printed.clear();
+    SV_MasterHeartbeat("DarkPlaces");
+    EXPECT_EQ(master6.Receive(), OOB + "\\heartbeat\\" + std::to_string(NET_BoundPort(NA_IP6)) + "\\gamename\\AKV1\\")
+        << "the IPv6 heartbeat names the IPv6 port";
+    EXPECT_NE(printed.find(master6.Address() + " has no IPv4 address.\n"), std::string::npos);
 }
 
 TEST_F(NetTest, GlobalServersRefusals) {
