@@ -41,3 +41,11 @@ void NET_OutOfBandPrint(const netadr_t &to, const char *fmt, ...) __attribute__(
 // The next datagram waiting on an open socket, into msg (whose buffer holds MAX_MSGLEN bytes).
 // False when none waits. A datagram longer than the buffer is dropped with a message.
 bool NET_GetPacket(netadr_t *from, msg_t *msg);
+
+// Where the datagrams go: the client's reader of out-of-band replies.
+typedef void (*netPacketHandler_t)(const netadr_t &from, msg_t *msg);
+void NET_SetPacketHandler(netPacketHandler_t handler);
+void NET_DrainPackets();   // every waiting datagram to the handler; none is read without one
+// The frame's wait: up to msec on the open sockets, handing what arrives to the handler. False
+// (and no wait) when no socket is open.
+bool NET_Sleep(int msec);

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ namespace {
 enum { PORT_TRIES = 10, DEFAULT_NET_PORT = 27960 };
 
 int socket4 = -1, socket6 = -1;
+netPacketHandler_t packetHandler;
 
 void SplitHostAndPort(const char *text, char *host, int hostSize, int *port, int defaultPort) {
     *port = defaultPort;
@@ -296,4 +298,33 @@ bool NET_GetPacket(netadr_t *from, msg_t *msg) {
         }
     }
     return false;
+}
+
+void NET_SetPacketHandler(netPacketHandler_t handler) { packetHandler = handler; }
+
+void NET_DrainPackets() {
+    if (!packetHandler)
+        return;
+    static byte buffer[MAX_MSGLEN];
+    msg_t msg;
+    MSG_InitOOB(&msg, buffer, sizeof buffer);
+    netadr_t from;
+    while (NET_GetPacket(&from, &msg)) {
+        packetHandler(from, &msg);
+        MSG_InitOOB(&msg, buffer, sizeof buffer);
+    }
+}
+
+bool NET_Sleep(int msec) {
+    pollfd fds[2];
+    nfds_t count = 0;
+    for (int fd : { socket4, socket6 })
+        if (fd >= 0)
+            fds[count++] = pollfd{ fd, POLLIN, 0 };
+    if (count == 0)
+        return false;
+    // A datagram that arrives ends the wait and is read at once, so the next round waits again.
+    if (poll(fds, count, msec < 0 ? 0 : msec) > 0)
+        NET_DrainPackets();
+    return true;
 }

@@ -147,7 +147,10 @@ unsigned MotdChallengeBits() {
 
 } // namespace
 
-void CL_RegisterNetCommands() { Cmd_AddCommand("globalservers", CL_GlobalServers_f); }
+void CL_RegisterNetCommands() {
+    Cmd_AddCommand("globalservers", CL_GlobalServers_f);
+    NET_SetPacketHandler(CL_PacketEvent);
+}
 
 void CL_GlobalServers_f() {
     const int count = Cmd_ArgCount();
@@ -247,12 +250,6 @@ void CL_PacketEvent(const netadr_t &from, msg_t *msg) {
 }
 
 void CL_ReadNetPackets() {
-    static byte buffer[MAX_MSGLEN];
-    msg_t msg;
-    MSG_InitOOB(&msg, buffer, sizeof buffer);
-    netadr_t from;
-    while (NET_GetPacket(&from, &msg)) {
-        CL_PacketEvent(from, &msg);
-        MSG_InitOOB(&msg, buffer, sizeof buffer);
-    }
+    NET_SetPacketHandler(CL_PacketEvent);
+    NET_DrainPackets();
 }

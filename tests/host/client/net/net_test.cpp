@@ -231,6 +231,16 @@ TEST_F(NetTest, ServerListRepliesFillTheListOnlyFromTheMasterAsked) {
     EXPECT_EQ(clBrowser.globalCount, 3);
 }
 
+TEST_F(NetTest, TheFrameWaitReadsRepliesAsTheyArrive) {
+    Cmd_ExecuteString("globalservers 0 24");
+    ASSERT_NE(master.Receive(), "");
+    master.Reply(OOB + "getserversResponse" + Entry(10, 0, 0, 1, 27960) + "\\EOT");
+    EXPECT_TRUE(NET_Sleep(2000));
+    EXPECT_EQ(clBrowser.globalCount, 1) << "the reply was read during the wait";
+    NET_Shutdown();
+    EXPECT_FALSE(NET_Sleep(2000)) << "without sockets the frame sleeps plainly";
+}
+
 TEST_F(NetTest, DamagedServerListsAreDropped) {
     Cmd_ExecuteString("globalservers 0 24");
     ASSERT_NE(master.Receive(), "");
