@@ -5,7 +5,7 @@
 #include "engine/common/msg.h"
 #include "shared/q_shared.h"
 
-enum netadrtype_t { NA_BAD = 0, NA_LOOPBACK, NA_IP, NA_IP6 };
+enum netadrtype_t { NA_BAD = 0, NA_IP, NA_IP6 };
 
 struct netadr_t {
     netadrtype_t type;

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -133,14 +132,6 @@ bool NET_StringToAdr(const char *text, netadr_t *adr, netadrtype_t family, int d
     *adr = netadr_t{};
     if (!text || !text[0])
         return false;
-    if (!strcmp(text, "localhost") || !strncmp(text, "localhost:", 10)) {
-        char host[256];
-        int port;
-        SplitHostAndPort(text, host, sizeof host, &port, defaultPort);
-        adr->type = NA_LOOPBACK;
-        adr->port = (unsigned short)port;
-        return true;
-    }
     char host[256];
     int port;
     SplitHostAndPort(text, host, sizeof host, &port, defaultPort);
@@ -169,8 +160,6 @@ bool NET_StringToAdr(const char *text, netadr_t *adr, netadrtype_t family, int d
 
 const char *NET_AdrToStringNoPort(const netadr_t &adr) {
     static char text[INET6_ADDRSTRLEN + 2];
-    if (adr.type == NA_LOOPBACK)
-        return "loopback";
     if (adr.type == NA_IP)
         return inet_ntop(AF_INET, adr.ip, text, sizeof text) ? text : "bad";
     if (adr.type == NA_IP6)
@@ -183,7 +172,7 @@ const char *NET_AdrToString(const netadr_t &adr) {
     const char *base = NET_AdrToStringNoPort(adr);
     if (adr.type == NA_IP6)
         Com_sprintf(text, sizeof text, "[%s]:%u", base, adr.port);
-    else if (adr.type == NA_IP || adr.type == NA_LOOPBACK)
+    else if (adr.type == NA_IP)
         Com_sprintf(text, sizeof text, "%s:%u", base, adr.port);
     else
         Q_strncpyz(text, base, sizeof text);
@@ -197,7 +186,7 @@ bool NET_CompareBaseAdr(const netadr_t &a, const netadr_t &b) {
         return !memcmp(a.ip, b.ip, 4);
     if (a.type == NA_IP6)
         return !memcmp(a.ip6, b.ip6, 16);
-    return a.type == NA_LOOPBACK;
+    return false;
 }
 
 bool NET_CompareAdr(const netadr_t &a, const netadr_t &b) { return NET_CompareBaseAdr(a, b) && a.port == b.port; }
@@ -244,19 +233,13 @@ int NET_BoundPort(netadrtype_t family) {
 }
 
 void NET_SendPacket(int length, const void *data, const netadr_t &to) {
-    netadr_t target = to;
-    if (target.type == NA_LOOPBACK) {   // the loopback name goes to this machine's IPv4 address
-        target.type = NA_IP;
-        const byte local[4] = { 127, 0, 0, 1 };
-        memcpy(target.ip, local, 4);
-    }
-    int fd = target.type == NA_IP ? socket4 : target.type == NA_IP6 ? socket6 : -1;
+    int fd = to.type == NA_IP ? socket4 : to.type == NA_IP6 ? socket6 : -1;
     if (fd < 0 || length <= 0)
         return;
     sockaddr_storage ss;
-    socklen_t ssLength = SockaddrFromAdr(target, &ss);
+    socklen_t ssLength = SockaddrFromAdr(to, &ss);
     if (sendto(fd, data, size_t(length), 0, reinterpret_cast<sockaddr *>(&ss), ssLength) < 0 && errno != EAGAIN)
-        Com_DevPrint("NET_SendPacket: %s to %s\n", strerror(errno), NET_AdrToString(target));
+        Com_DevPrint("NET_SendPacket: %s to %s\n", strerror(errno), NET_AdrToString(to));
 }
 
 void NET_OutOfBandPrint(const netadr_t &to, const char *fmt, ...) {
