@@ -6,6 +6,7 @@
 #include "engine/common/cmd.h"
 #include "engine/common/common.h"
 #include "engine/common/cvar.h"
+#include "host/client/cl_scrn.h"
 #include "host/client/sp_flex.h"
 #include "host/client/sp_render.h"
 #include "host/sp/sp_engineclient.h"
@@ -182,6 +183,17 @@ TEST_F(StockFlex, MenuModuleUsesTheMenuPlacement) {
     Mode(5);
     ui.Pic(0, 0, 640, 480);
     EXPECT_EQ(LastCall(), "RE_QueueStretchPic(0,0,1920,1080,0,0,1,1,7)") << "stretched";
+}
+
+TEST_F(StockFlex, EachClientGameDrawStartsANewLayout) {
+    Mode(3);
+    cgame.Scene(View(0, 0, 640, 480, 90.0f, 73.74f));
+    cgame.Pic(8, 380, 32, 32);
+    ASSERT_TRUE(hudLayoutState.sceneDrawn && hudLayoutState.bottomLeftPlaced);
+    CL_DrawGameFrame(0);
+    EXPECT_FALSE(hudLayoutState.sceneDrawn || hudLayoutState.bottomLeftPlaced);
+    EXPECT_EQ(hudLayoutState.lastX, -9000.0f);
+    EXPECT_EQ(hudLayoutState.groupY, -9000.0f);
 }
 
 TEST_F(StockFlex, UnknownCallsDrop) {
