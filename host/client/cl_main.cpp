@@ -10,6 +10,7 @@
 #include "engine/snd/snd.h"
 #include "host/client/cl_cin.h"
 #include "host/client/cl_demo.h"
+#include "host/client/cl_net.h"
 #include "host/client/cl_console.h"
 #include "host/client/cl_scrn.h"
 #include "host/sp/sp_commands.h"
@@ -276,8 +277,10 @@ void SetActiveMenuSlot(const char *menu) {
 int ClientEventLoop() {
     for (;;) {
         sysEvent_t ev = Com_GetEvent();
-        if (ev.type == SE_NONE)
+        if (ev.type == SE_NONE) {
+            CL_ReadNetPackets();   // the masters' and the message-of-the-day server's replies
             return ev.time;
+        }
         if (!CL_RouteEvent(ev) && ev.type == SE_CONSOLE && ev.ptr && ev.ptrLength > 0) {
             char line[MAX_STRING_CHARS];
             Q_strncpyz(line, static_cast<const char *>(ev.ptr), std::min<int>(ev.ptrLength + 1, int(sizeof line)));
@@ -358,6 +361,7 @@ void CL_Startup() {
         Cmd_AddCommand(c.name, c.function);
     CIN_RegisterCommands();
     CL_RegisterDemoCommands();
+    CL_RegisterNetCommands();
 
     CL_InitRendererInterface();
     SCR_RegisterCvars();

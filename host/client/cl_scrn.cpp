@@ -1,5 +1,6 @@
 // The screen update and its fields.
 #include "host/client/cl_scrn.h"
+#include "host/client/cl_stockflex.h"
 
 #include "engine/common/common.h"
 #include "engine/common/cvar.h"
@@ -158,6 +159,7 @@ void SCR_DrawBands() {
 }
 
 void CL_DrawGameFrame(int stereoFrame) {
+    CL_ResetHudLayout();   // the stock client game's rectangles group anew each frame
     if (SP_IsActive())
         SP_DrawFrame(cls.realtime, stereoFrame);
     // Without the host's level there is no client-game module to draw: this program has none.

@@ -6,6 +6,7 @@
 #include "host/launcher/sp_identity.h"
 #include "host/launcher/sp_launcher.h"
 #include "host/launcher/sp_startup.h"
+#include "host/server/sv_main.h"
 
 #include "engine/common/common.h"
 
@@ -63,6 +64,7 @@ int SP_ProgramMain(int argc, char **argv) {
     std::string commandLine = SP_BuildEngineCommandLine(argc, argv, launched.fullscreen);
 
     SP_InstallFrameHooks();
+    SV_InstallServer();   // the stock server's cvars, frame and network start
     CL_InstallClient();   // the real client in place of the host's stand-ins
     Com_Startup(commandLine.c_str());
     if (Com_FrameHooks().netSetup)

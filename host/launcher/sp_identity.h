@@ -17,3 +17,11 @@
 
 enum { SP_PAK_COUNT = 4 };
 extern const char *const sp_pakNames[SP_PAK_COUNT];   // "pak0.pk3" .. "pak3.pk3", in checking order
+
+// The network identity the master servers and the message-of-the-day server see.
+#define SP_LEGACY_MASTER_GAMENAME "Korvath"      // compared without regard to case: the older forms
+#define SP_LEGACY_HEARTBEAT_NAME  "AKV1"         // the game name of the older heartbeat
+#define SP_HEARTBEAT_PROTOCOL     "DarkPlaces"   // the current heartbeat's protocol name
+#define SP_MASTER_SERVER1         "master.tamsel-halvern.example"
+#define SP_MASTER_SERVER2         "master2.tamsel-halvern.example"
+#define SP_MOTD_SERVER            "motd.tamsel-halvern.example"

@@ -8,6 +8,7 @@
 #include "engine/common/common.h"
 #include "engine/common/cvar.h"
 #include "engine/common/keys.h"
+#include "engine/common/net.h"
 
 #include <SDL.h>
 
@@ -386,7 +387,8 @@ void Sys_Terminate(int status) {
 
 static int EngineClockNow() { return Sys_ElapsedMsec(); }
 static void EngineClockSleep(int msec) {
-    // No network sockets to wait on yet: a plain sleep.
+    if (NET_Sleep(msec))
+        return;   // waited on the network sockets
     struct timespec ts = { msec / 1000, long(msec % 1000) * 1000000L };
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }

@@ -11,6 +11,7 @@
 #include "host/sp/sp_level.h"
 #include "host/sp/sp_engineclient.h"
 #include "host/client/sp_render.h"
+#include "host/server/sv_main.h"
 #include "shared/cg_public.h"
 #include "shared/q_string.h"
 
@@ -84,9 +85,9 @@ void Wipe_f() {
     Com_PrintMessage("wiped %s\n", path);
 }
 
-// A console line that is neither a command nor a cvar is the game's while a level runs: its
-// developer commands ("entitylist", "npc", "runscript", ...) have no entry of their own.
-qboolean GameCommandFallback() { return SP_RunGameCommand() ? qtrue : qfalse; }
+// A console line that is neither a command nor a cvar goes to the stock server's entry, which
+// hands it to the game while a level runs: its developer commands ("entitylist", "npc", "runscript", ...) have no entry of their own.
+qboolean GameCommandFallback() { return SV_RouteGameCommand() ? qtrue : qfalse; }
 
 // The engine's own command of that name gives way to the host's.
 void ReplaceCommand(const char *name, xcommand_t function) {
