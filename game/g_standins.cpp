@@ -27,18 +27,12 @@
 
 
 // what the player modules use of the NPC code, the client game, the effects and the scripts
-KV_STANDIN int cgOverlayTime;
-KV_STANDIN int deathOverlayText;
-
 KV_STANDIN void NPC_SelectWeapon(gentity *npc, int weapon) {
     if (npc->client)
         npc->client->ps.weapon = weapon;
     npc->state.weapon = weapon;
 }
 KV_STANDIN void NPC_SpawnContainerCreature(gentity *spawner) { G_ReleaseEntity(spawner); }
-
-// the navigation display's drawing of the reference tags
-KV_STANDIN void RefTag_DrawVisible() {}
 
 // what the console commands use of the NPC code and the scripts
 KV_STANDIN void NPC_SquadOrderCommand() {}
