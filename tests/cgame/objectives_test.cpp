@@ -78,8 +78,8 @@ TEST_F(ObjectivesTest, SuffixIsCutToOneLessThanTheEntry) {
     Objective(0, "Go", 1);
     Objective(1, "Find the core", 1);
     CG_DrawObjectives();
-    EXPECT_NE(screen.Text("Go "), nullptr) << "a two-letter entry keeps one character of the suffix";
-    EXPECT_NE(screen.Text("Find the core (complete)"), nullptr) << "a long entry keeps all of it";
+    ASSERT_NE(screen.Text("Go "), nullptr) << "a two-letter entry keeps one character of the suffix";
+    ASSERT_NE(screen.Text("Find the core (complete)"), nullptr) << "a long entry keeps all of it";
     EXPECT_EQ(screen.Text("Go ")->y, Y + 29);
     EXPECT_EQ(screen.Text("Find the core (complete)")->y, Y + 29 + 18) << "shown entries stack 18 apart";
 }

@@ -2,9 +2,11 @@
 // then its worker thread against a feeding main thread), the strafe maths and its helper bar, and
 // the list of removed voice lines.
 //
-// The worker shares only atomics with the main thread. To check that under ThreadSanitizer, build
-// this folder's tests in a tree of their own with -fsanitize=thread in place of the project's
-// sanitizers and run: cgame_tests --gtest_filter='Overbounce*'.
+// The worker shares only atomics with the main thread. The project's sanitizer build has no
+// ThreadSanitizer variant; cgame/cg_overbounce.cpp needs nothing of the client game, so it builds
+// alone under ThreadSanitizer with a driver that feeds the ring from the main thread while the
+// worker runs (as WorkerRunsBesideTheFeedingThread does):
+//   g++ -std=c++20 -g -fsanitize=thread -I. cgame/cg_overbounce.cpp driver.cpp -pthread
 #include "screens_fixture.h"
 #include "cgame/cg_speedrun.h"
 
