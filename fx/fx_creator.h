@@ -3,7 +3,7 @@
 #pragma once
 #include "fx/fx_local.h"
 
-// The five creators the client game calls may be replaced at link time by the tests' request
+// The six creators the client game calls may be replaced at link time by the tests' request
 // recorder (tests/support/fx_recorder.cpp), as the effect stand-ins are.
 #define FX_REPLACEABLE __attribute__((weak))
 

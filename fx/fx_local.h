@@ -251,9 +251,6 @@ fxSlot_t *FX_NextFreeSlot();
 void FX_KillEffect(fxSlot_t *slot);
 
 // ---- creators; vectors marked "or null" count as (0, 0, 0) when left out
-FXSprite *FX_CreateSpriteEx(const vec3_t origin, const vec3_t velocity, const vec3_t acceleration,
-                            const vec3_t startColour, const vec3_t endColour, int shader, float scale, float scaleRate,
-                            float startAlpha, float endAlpha, float rollRate, float elasticity, float life, int flags);
 FXParticle *FX_CreateParticleEx(void *userData, const vec3_t origin, const vec3_t velocity, const vec3_t acceleration,
                                 const vec3_t startColour, const vec3_t endColour, float scale, float scaleRate,
                                 float startAlpha, float endAlpha, float rollRate, float elasticity, float life,

@@ -33,6 +33,10 @@ class FXElectricity;
 FXSprite *FX_CreateSprite(const vec3_t origin, const vec3_t velocity, const vec3_t acceleration, int shader,
                           int flags, float scale, float scaleRate, float startAlpha, float endAlpha, float rollRate,
                           float elasticity, float life);   // velocity and acceleration or null
+FXSprite *FX_CreateSpriteEx(const vec3_t origin, const vec3_t velocity, const vec3_t acceleration,
+                            const vec3_t startColour, const vec3_t endColour, int shader, float scale, float scaleRate,
+                            float startAlpha, float endAlpha, float rollRate, float elasticity, float life,
+                            int flags);   // colours 0 .. 1; velocity and acceleration or null
 FXLine *FX_CreateLineEx(const vec3_t start, const vec3_t end, const vec3_t startColour, const vec3_t endColour,
                         int shader, int flags, float textureLength, float width, float widthRate, float startAlpha,
                         float endAlpha, float life);

@@ -65,9 +65,10 @@ void FXParticle::Render() {
     FX_AddPolygon(shader, 4, verts);
 }
 
-FXSprite *FX_CreateSpriteEx(const vec3_t origin, const vec3_t velocity, const vec3_t acceleration,
-                            const vec3_t startColour, const vec3_t endColour, int shader, float scale, float scaleRate,
-                            float startAlpha, float endAlpha, float rollRate, float elasticity, float life, int flags) {
+FX_REPLACEABLE FXSprite *FX_CreateSpriteEx(const vec3_t origin, const vec3_t velocity, const vec3_t acceleration,
+                                           const vec3_t startColour, const vec3_t endColour, int shader, float scale,
+                                           float scaleRate, float startAlpha, float endAlpha, float rollRate,
+                                           float elasticity, float life, int flags) {
     if (!FX_CanCreate())
         return nullptr;
     FXSprite *s = new FXSprite;

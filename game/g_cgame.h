@@ -44,3 +44,7 @@ extern boltOnDef_t boltOnDefs[MAX_BOLTON_DEFS];
 gentity *G_FindByField(gentity *from, char *gentity::*field, const char *text);
 void G_FireTargets(gentity *self, gentity *activator);
 void CEntity_ThinkFunc(gentity *self);   // the client-side think of an ET_CLIENT_THINK entity
+
+// ---- what the client game's screens read of the level (g_main.cpp, g_combat.cpp)
+extern int savedGameKind;       // savedGameKind_t of the game's init; the loading screen's picture
+extern int missionFailReason;   // in-game text slot of why the mission failed; -1 none

@@ -18,8 +18,6 @@ enum {
     DAMAGE_NO_DAMAGE = 0x200,
 };
 enum { MOD_WATER = 24, MOD_SLIME = 25, MOD_LAVA = 26, MOD_TELEFRAG = 28, MOD_FALLING = 29 };
-enum { PERS_SCORE = 0, PERS_HITS = 1, PERS_ATTACKER = 6, PERS_DEATHS = 7, PERS_SHOTS_FIRED = 8, PERS_SHOTS_HIT = 9,
-       PERS_KILLS = 10, PERS_CREW_DEATHS = 11 };
 enum { STAT_HOLDABLE_ITEM = 1 };
 
 
@@ -63,7 +61,6 @@ void NPC_AccelerateSpeed(gentity *ent, int walkingSlowdown, int runningSlowdown)
 void NPC_MatchPlayerWeapon(gentity *ent);
 
 // ---- damage and death (g_combat.cpp)
-extern int missionFailReason;   // index of the mission-failed text; -1 none
 void G_ApplyDamage(gentity *targ, gentity *inflictor, gentity *attacker, const vec3_t dir, const vec3_t point,
                    int damage, int dflags, int mod);
 void G_DamageInRadius(const vec3_t origin, gentity *attacker, gentity *ignore, float damage, float radius, int mod);

@@ -147,3 +147,13 @@ void SP_ref_tag(gentity *ent) {
     ent->thinkFunc = 30;
     ent->thinkTime = level.time;
 }
+
+void RefTag_DrawVisible() {
+    if (!gameEntities || !gameImports.InVisibleSet)
+        return;
+    const float *eye = gameEntities[0].currentOrigin;
+    for (const auto &entry : owners)
+        for (const refTag_t *tag : entry.second->tags)
+            if ((tag->flags & REFTAG_FLAG_DRAWN) && gameImports.InVisibleSet(eye, tag->origin))
+                CG_DebugNavPoint(tag->origin, 3);
+}

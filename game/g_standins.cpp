@@ -27,11 +27,5 @@
 
 
 // what the player modules use of the NPC code, the client game, the effects and the scripts
-KV_STANDIN int cgOverlayTime;
-KV_STANDIN int deathOverlayText;
-
 KV_STANDIN void NPC_SpawnContainerCreature(gentity *spawner) { G_ReleaseEntity(spawner); }
-
-// the navigation display's drawing of the reference tags
-KV_STANDIN void RefTag_DrawVisible() {}
 

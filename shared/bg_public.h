@@ -159,7 +159,8 @@ static_assert(offsetof(usercmd, weapon) == 8 && offsetof(usercmd, angles) == 12 
               offsetof(usercmd, forwardmove) == 24, "user command field offsets");
 
 enum { STAT_HEALTH = 0, STAT_WEAPONS = 2, STAT_ARMOR = 3, STAT_DEAD_YAW = 4, STAT_MAX_HEALTH = 6 };
-enum { PERS_TEAM = 2, PERS_SPAWN_COUNT = 3 };
+enum { PERS_SCORE = 0, PERS_HITS = 1, PERS_TEAM = 2, PERS_SPAWN_COUNT = 3, PERS_ATTACKER = 6, PERS_DEATHS = 7,
+       PERS_SHOTS_FIRED = 8, PERS_SHOTS_HIT = 9, PERS_KILLS = 10, PERS_CREW_DEATHS = 11 };
 enum { MAX_STATS = 16, MAX_PERSISTANT = 16, MAX_POWERUPS = 16, MAX_AMMO = 4, MAX_PS_EVENTS = 2 };
 
 // The player state: head of every client record, what the client game predicts from.

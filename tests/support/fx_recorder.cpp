@@ -28,6 +28,15 @@ FXSprite *FX_CreateSprite(const vec3_t origin, const vec3_t velocity, const vec3
     return nullptr;
 }
 
+FXSprite *FX_CreateSpriteEx(const vec3_t origin, const vec3_t velocity, const vec3_t acceleration,
+                            const vec3_t startColour, const vec3_t endColour, int shader, float scale, float scaleRate,
+                            float startAlpha, float endAlpha, float rollRate, float elasticity, float life, int flags) {
+    Record("FX_CreateSpriteEx",
+           { Point(origin), Point(velocity), Point(acceleration), Point(startColour), Point(endColour) },
+           { scale, scaleRate, startAlpha, endAlpha, rollRate, elasticity, life }, shader, flags);
+    return nullptr;
+}
+
 FXLine *FX_CreateLineEx(const vec3_t start, const vec3_t end, const vec3_t startColour,
                                       const vec3_t endColour, int shader, int flags, float textureLength,
                                       float width, float widthRate, float startAlpha, float endAlpha, float life) {

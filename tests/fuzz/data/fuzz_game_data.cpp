@@ -4,9 +4,11 @@
 //   4 tactical.dat             5 a path-animation file ("real_scripts/<name>.trv")
 //   6 a model's animation sounds ("models/players/fuzz/animsounds.cfg"), read through the client
 //     game's system calls
+//   7 the speed-run list of removed voice lines ("speedrun/sounds_to_remove.txt")
 // After a read, every text and frame the tables now hold is touched, so a pointer the reader
 // left dangling or unterminated shows.
 #include "cgame/cg_local.h"
+#include "cgame/cg_speedrun.h"
 #include "game/g_data.h"
 #include "game/g_local.h"
 #include "game/g_pathanim.h"
@@ -109,9 +111,19 @@ void AnimationSounds() {
                 __builtin_trap();   // a variant index the player would read past the handles with
 }
 
+// Every line of the list is a name in the set, so the set never holds more names than the file
+// has lines.
+void RemovedSounds(size_t size) {
+    CG_LoadRemovedSounds();
+    if (size_t(CG_RemovedSoundCount()) > size + 1)
+        __builtin_trap();
+    sink = sink + CG_IsRemovedSound("sound/voice/fuzz.wav");
+}
+
 const char *const fileNames[] = {
     "ext_data/weapons.dat", "ext_data/items.dat", "ext_data/infostrings.dat", "ext_data/objectives.dat",
     "ext_data/tactical.dat", "real_scripts/fuzz.trv", "models/players/fuzz/animsounds.cfg",
+    "speedrun/sounds_to_remove.txt",
 };
 
 } // namespace
@@ -132,7 +144,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1 || size > (1u << 20))
         return 0;
-    const int reader = data[0] % 7;
+    const int reader = data[0] % 8;
     FuzzData_Serve(fileNames[reader], data + 1, size - 1);
     // Each level start empties the pool the tables' texts live in; so does each input.
     G_ResetAllocator();
@@ -146,7 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         case 3: G_ReadObjectivesFile(); break;
         case 4: G_ReadTacticalFile(); break;
         case 5: PathAnimation(); break;
-        default: AnimationSounds(); break;
+        case 6: AnimationSounds(); break;
+        default: RemovedSounds(size - 1); break;
         }
         TouchTables();
     } catch (const fuzzDataError_t &) {
