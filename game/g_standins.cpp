@@ -27,5 +27,4 @@
 
 
 // what the player modules use of the NPC code, the client game, the effects and the scripts
-KV_STANDIN void NPC_SpawnContainerCreature(gentity *spawner) { G_ReleaseEntity(spawner); }
 

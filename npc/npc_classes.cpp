@@ -495,3 +495,7 @@ int NPC_ShowPathFor(gentity *ent) {
         return 1;
     return ent->targetname && ent->targetname[0] && ContainsNoCase(paths, ent->targetname) ? 1 : 0;
 }
+
+// The creature a broken reaver container lets out: a reaver, spawned from the entity the
+// container made at its place, which already names its enemy and its first behaviour.
+void NPC_SpawnContainerCreature(gentity *spawner) { SP_NPC_Reaver(spawner); }
