@@ -64,6 +64,8 @@ int main(int argc, char **argv) {
                " BOTH_DEATH4 1 sound/scuff.wav 0 0 30\n}\n"
                "UPPERSOUNDS { TORSO_DROPWEAP3 2 sound/shot%02d.wav 3 12 50 }\n") &&
          ok;
+    ok = Write(game + "/fonts.dat", 7, SampleArt_FontsFile()) && ok;
+    ok = Write(game + "/sp_ingametext.dat", 8, ReadFile(ext + "sp_ingametext.dat")) && ok;
     ok = Write(menus + "/weapons.dat", 0, weapons) && ok;
     ok = Write(menus + "/fonts.dat", 1, SampleArt_FontsFile()) && ok;
     ok = Write(menus + "/sp_buttontext.dat", 2, ReadFile(ext + "sp_buttontext.dat")) && ok;
