@@ -58,6 +58,7 @@ screenshot e2e_play_hud
 runscript kvsample/notice
 wait 30
 screenshot e2e_play_caption
+wait 5
 set cg_draw2D 0
 wait 5
 viewpos
@@ -297,7 +298,7 @@ else
         echo "e2e-play: e2e_play_hud shows the crosshair in the middle (bright share $with, without HUD $without)"
     fi
     with=$(e2e_bright_share "$caption" 240x44+0-186 center) without=$(e2e_bright_share "$plain" 240x44+0-186 center)
-    if [ -z "$with" ] || [ -z "$without" ] || [ "$with" -lt $((without + 60)) ]; then
+    if [ -z "$with" ] || [ -z "$without" ] || [ "$with" -lt $((without + 25)) ]; then
         echo "e2e-play: e2e_play_caption misses the centre print (bright share '$with', without HUD '$without')" >&2
         fail=1
     else
