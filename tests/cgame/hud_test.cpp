@@ -222,6 +222,44 @@ TEST_F(HudTest, ObjectivesNoticeShowsForItsFlashTime) {
     }
 }
 
+TEST_F(HudTest, TalkingHeadBesideTheGameText) {
+    OpenStatusBars();
+    int voices[MAX_GENTITIES] = {};
+    gameImports.voiceLevels = voices;
+    const int oldModel = speakerTable[SPEAKER_VESSIK].headModel;
+    speakerTable[SPEAKER_VESSIK].headModel = 5;
+    cgLevel.modelDraw[5] = 77;
+    CG_RegisterSpeakerHeads();
+    static const char key[] = "@line", line[] = "Hold the door";
+    precacheTexts[0] = { key, line };
+    numPrecacheTexts = 1;
+    host.soundLength = 100000;
+    host.SetCommandLine("gt @line 11 -1 0");
+    CG_GameText(8);
+
+    voices[0] = 3;
+    FrameAt(cg.time + 16);
+    EXPECT_EQ(PicsOf("gfx/interface/captop"), 1) << "the head's frame is drawn beside the box";
+    ASSERT_EQ(host.sceneEntities.size(), 1u) << "the speaker's head is drawn into it";
+    const refEntity &head = host.sceneEntities[0];
+    EXPECT_EQ(head.model, 77);
+    EXPECT_EQ(head.customSkin, host.HandleOf("models/players/vessik/head_default.skin"));
+    EXPECT_EQ(head.renderFlags, 0x40);
+    EXPECT_NEAR(head.origin[0], 16 * 0.7f / 0.268f, 1e-3) << "framed from the model's height";
+    EXPECT_NEAR(head.origin[2], 0, 1e-6);
+    EXPECT_EQ(host.Count(CG_R_DRAW_SCENE), 2) << "the world, then the head alone";
+
+    voices[0] = 0;
+    FrameAt(cg.time + 16);
+    EXPECT_TRUE(host.sceneEntities.empty()) << "a silent voice ends the page and draws no head";
+    FrameAt(cg.time + 16);
+    EXPECT_FALSE(CG_GameTextShown()) << "and with its only page over the game text stops";
+
+    gameImports.voiceLevels = nullptr;
+    speakerTable[SPEAKER_VESSIK].headModel = oldModel;
+    numPrecacheTexts = 0;
+}
+
 TEST(HudPrimitives, DigitsColoursAndFades) {
     FakeCgameHost host;
     dllEntry(FakeCgameHost::Syscall);
