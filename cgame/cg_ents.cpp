@@ -538,3 +538,37 @@ void CG_AddTubeBeam(const vec3_t start, const vec3_t end, const vec3_t direction
     FX_CreateBezier(start, end, control1, control2, nullptr, nullptr, width, 0, 1, 0, 1, nullptr, nullptr,
                     Shader("models/players/ombrixbolts/b_asstubes"), 0);
 }
+
+// A bolt-on model hung on its parent's tag by its definition: turned by the angle offsets,
+// scaled per axis, then moved along the placed axes; the slot keeps where it ended up.
+int CG_PlaceBoltOn(refEntity *out, int def, boltOnSlot_t *slot, const vec3_t lightOrigin, const refEntity *parent) {
+    memset(out, 0, sizeof *out);
+    if (def < 0 || def >= numBoltOnDefs || def >= MAX_BOLTON_DEFS || !slot || !parent)
+        return 0;
+    const boltOnDef_t &d = boltOnDefs[def];
+    const int index = d.modelIndex;
+    out->model = index > 0 && index < MAX_MODELS ? cgLevel.modelDraw[index] : 0;
+    out->frame = slot->frame;
+    VectorCopy(lightOrigin, out->lightingOrigin);
+    const vec3_t angles = { d.angleOffsets[0], d.angleOffsets[1], d.angleOffsets[2] };
+    CG_AnglesToAxis(angles, out->axis);
+    for (int i = 0; i < 3; i++) {
+        if (d.scale[i] != 100) {
+            VectorScale(out->axis[i], d.scale[i] / 100.0f, out->axis[i]);
+            out->nonNormalizedAxes = 1;
+        }
+    }
+    CG_PositionRotatedEntityOnTag(out, parent, parent->model, d.targetTag, nullptr);
+    VectorToAngles(out->axis[0], slot->angles);
+    for (int i = 0; i < 3; i++) {
+        if (d.originOffset[i] == 0)
+            continue;
+        vec3_t along;
+        VectorCopy(out->axis[i], along);
+        if (out->nonNormalizedAxes)
+            VectorNormalize(along);
+        VectorMA(out->origin, d.originOffset[i], along, out->origin);
+    }
+    VectorCopy(out->origin, slot->origin);
+    return 1;
+}

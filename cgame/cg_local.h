@@ -266,6 +266,7 @@ void CG_RenderFrame(int serverTime, int stereoView);
 void CG_ComputeViewRect();
 int CG_ComputeFov();
 void CG_SetFovFromHorizontal(float fovX);
+float CG_ZoomFov();   // the zoomed field of view the zoom overlay shows
 void CG_ZoomDown_f();
 void CG_ZoomUp_f();
 void CG_TestModel_f();
@@ -433,7 +434,7 @@ void CG_GetTagWorld(const refEntity *ref, const char *tagName, vec3_t origin, ve
 int CG_ChooseHeadSkinOffset(centity_t *cent);
 
 // ---- what later client-game modules provide (cg_standins.cpp until they arrive)
-void CG_LoadInGameText();
+void CG_LoadIngameText();
 void CG_LoadFonts();
 void CG_PrecacheNPCType(gentity *spawner);
 void CG_RegisterInterfaceArt();

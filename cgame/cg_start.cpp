@@ -382,7 +382,7 @@ int CG_InitModule(int serverCommandSequence) {
     RegisterMediaRows(startArt, NO_MIPS);
     cgLevel.media.whiteShader = RegisterMedia("white");
     RegisterMediaRows(cornerArt, NO_MIPS);
-    CG_LoadInGameText();
+    CG_LoadIngameText();
     CG_LoadFonts();
     RegisterMediaRows(loadingArt, NO_MIPS);
     cg.loadingStep = 0;

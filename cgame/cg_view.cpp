@@ -492,3 +492,5 @@ void CG_WriteCamera_f() {
              int(cg.refdefViewAngles[2]), cg_fov.integer);
     gameImports.AppendCameraText(text);
 }
+
+float CG_ZoomFov() { return zoomFov; }

@@ -135,6 +135,7 @@ TEST_F(CgameTest, ServerCommands) {
 
 TEST_F(CgameTest, ServerCommandsTheHostNoLongerHoldsAreSkipped) {
     Start(10);
+    host.Forget();   // the level start's own messages
     host.serverCommands[12] = { "print", "twelve" };
     CG_RunServerCommands(12);
     EXPECT_EQ(host.Texts(CG_PRINT_TEXT), std::vector<std::string>{ "twelve" });

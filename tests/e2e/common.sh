@@ -45,3 +45,10 @@ e2e_dominant() {
     fi
     echo "$1: $2 shows $3 (mean colour $6 $7 $8)"
 }
+
+# The share (per mille, 0..1000) of a region's pixels that are near white: PICTURE GEOMETRY [GRAVITY].
+# Thin white strokes such as text and a crosshair show in it where a mean colour would hide them.
+e2e_bright_share() {
+    convert "$1" -gravity "${3:-northwest}" -crop "$2" +repage -colorspace gray -threshold 85% \
+        -format '%[fx:int(1000*mean)]' info: 2>/dev/null
+}

@@ -43,6 +43,9 @@ log="$work/program.log"
 # "boltOn add" twice puts the sample's helmet on the player, and the second one says it is worn.
 # After the walk "weapon 2" changes to the compression rifle (drop and raise take under a second of
 # the 90 waits) and a second press fires it.
+# First the HUD: a shot with the status bars and the crosshair up, then one with a centre print
+# that a script sends ("runscript" runs kvsample/notice on the player); the 2-D drawing is then
+# turned off, so the views checked after it show the world alone.
 cat >"$work/data/baseKV/e2e_play.cfg" <<'EOF'
 set developer 1
 set cg_debugevents 1
@@ -50,6 +53,14 @@ boltOn add helmet
 boltOn add helmet
 entitylist
 nav totals
+wait 60
+screenshot e2e_play_hud
+runscript kvsample/notice
+wait 30
+screenshot e2e_play_caption
+wait 5
+set cg_draw2D 0
+wait 5
 viewpos
 screenshot e2e_play_start
 wait 5
@@ -269,6 +280,48 @@ for name in e2e_play_start e2e_play e2e_play_weapon2; do
     fi
     echo "e2e-play: $name ok ($(identify -format '%wx%h' "$shot"), spread $spread)"
 done
+
+# The HUD (1024 x 768, the 640 x 480 layout scaled by 1.6): the health cap at the foot of the left
+# edge in its dark orange, the ammunition cap at the foot of the right edge, the crosshair's
+# strokes in the middle, and the centre print's white letters above the middle in the second
+# shot; each against the same place in the start view, taken right after without the 2-D drawing.
+hud=$(ls "$shots_dir"/e2e_play_hud.* 2>/dev/null | head -n 1)
+caption=$(ls "$shots_dir"/e2e_play_caption.* 2>/dev/null | head -n 1)
+plain=$(ls "$shots_dir"/e2e_play_start.* 2>/dev/null | head -n 1)
+if [ -z "$hud" ] || [ -z "$caption" ] || [ -z "$plain" ]; then
+    echo "e2e-play: the HUD screenshots are missing" >&2
+    fail=1
+else
+    cp "$hud" "$caption" "$build/artifacts/"
+    e2e_dominant e2e-play e2e_play_hud "$hud" "the health cap, bottom left" southwest 20x50+36+10 r 60 || fail=1
+    set -- $(e2e_mean_colour "$hud" 24x40+6+12 southeast) $(e2e_mean_colour "$plain" 24x40+6+12 southeast)
+    if [ $# -ne 6 ] || [ $(( ($1 - $4) * ($1 - $4) + ($2 - $5) * ($2 - $5) + ($3 - $6) * ($3 - $6) )) -lt 2500 ]; then
+        echo "e2e-play: e2e_play_hud misses the ammunition cap, bottom right (mean colour '$1 $2 $3', without HUD '$4 $5 $6')" >&2
+        fail=1
+    else
+        echo "e2e-play: e2e_play_hud shows the ammunition cap, bottom right (mean colour $1 $2 $3, without HUD $4 $5 $6)"
+    fi
+    with=$(e2e_bright_share "$hud" 40x40+0+0 center) without=$(e2e_bright_share "$plain" 40x40+0+0 center)
+    if [ -z "$with" ] || [ -z "$without" ] || [ "$with" -lt $((without + 20)) ]; then
+        echo "e2e-play: e2e_play_hud misses the crosshair in the middle (bright share '$with', without HUD '$without')" >&2
+        fail=1
+    else
+        echo "e2e-play: e2e_play_hud shows the crosshair in the middle (bright share $with, without HUD $without)"
+    fi
+    with=$(e2e_bright_share "$caption" 240x44+0-186 center) without=$(e2e_bright_share "$plain" 240x44+0-186 center)
+    if [ -z "$with" ] || [ -z "$without" ] || [ "$with" -lt $((without + 25)) ]; then
+        echo "e2e-play: e2e_play_caption misses the centre print (bright share '$with', without HUD '$without')" >&2
+        fail=1
+    else
+        echo "e2e-play: e2e_play_caption shows the centre print (bright share $with, without HUD $without)"
+    fi
+fi
+if grep -qE 'centre print: HUD CHECK$' "$log"; then
+    echo "e2e-play: the client game showed the script's centre print"
+else
+    echo "e2e-play: no \"centre print: HUD CHECK\" in the log" >&2
+    fail=1
+fi
 
 # Walking forward brings the far wall closer: the picture after the walk is not the one at the
 # start. The console's notify lines alone differ by about 0.03; a walk past the rifle by 0.13 or

@@ -316,6 +316,24 @@ int FakeCgameHost::Dispatch(int call, const intptr_t *w) {
         return 1;
     case CG_S_SOUND_LENGTH_MSEC:
         return soundLength;
+    case CG_CLOCK_MSEC:
+        return clock;
+    case CG_R_SET_DRAW_COLOR: {
+        const float *c = Ptr<const float>(w[0]);
+        for (int i = 0; i < 4; i++)
+            drawColour[i] = c ? c[i] : 1.0f;
+        return 0;
+    }
+    case CG_R_DRAW_PIC: {
+        fakeCgamePic pic{};
+        float *fields[] = { &pic.x, &pic.y, &pic.w, &pic.h, &pic.s1, &pic.t1, &pic.s2, &pic.t2 };
+        for (int i = 0; i < 8; i++)
+            *fields[i] = record.Float(size_t(i));
+        pic.shader = int(w[8]);
+        memcpy(pic.colour, drawColour, sizeof pic.colour);
+        pics.push_back(pic);
+        return 0;
+    }
     case CG_AS_BRUSH_MODEL_SOUND:
         return -1;
     default:

@@ -31,6 +31,13 @@ struct fakeCgamePolygon {
     std::vector<polyVert> verts;
 };
 
+// One 2-D picture as drawn, with the draw colour in force then.
+struct fakeCgamePic {
+    float x, y, w, h, s1, t1, s2, t2;
+    int shader;
+    float colour[4];
+};
+
 struct fakeCgameCall {
     int call;
     std::vector<intptr_t> words;
@@ -53,6 +60,9 @@ public:
     std::vector<fakeCgameLight> lights;     // and of the dynamic lights
     std::vector<fakeCgamePolygon> polygons;  // and of the scene polygons
     float boxMins[3] = {}, boxMaxs[3] = {};  // the last temporary box asked for
+    std::vector<fakeCgamePic> pics;          // every 2-D picture drawn
+    float drawColour[4] = { 1, 1, 1, 1 };    // the colour the next picture is drawn in
+    int clock = 0;                           // what the real-time clock answers
 
     // Scripted answers.
     std::map<std::string, std::string> cvars;
@@ -93,6 +103,7 @@ public:
         sceneEntities.clear();
         lights.clear();
         polygons.clear();
+        pics.clear();
     }
 
 private:

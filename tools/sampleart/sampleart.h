@@ -27,3 +27,5 @@ std::vector<sampleFile_t> SampleArt_EffectSprites();
 // The sample character's legs, torso and head models (with their tags) and their pictures.
 // Empty, and *error naming the model, when one cannot be written.
 std::vector<sampleFile_t> SampleArt_Characters(std::string *error);
+// The HUD's status caps and bar, the talking head's frame and the two digit sets.
+std::vector<sampleFile_t> SampleArt_HudPictures();

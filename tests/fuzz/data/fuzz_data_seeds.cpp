@@ -67,6 +67,8 @@ int main(int argc, char **argv) {
     ok = Write(game + "/sounds_to_remove.txt", 7,
                std::string("sound/voice/ventrel/hail01.mp3\r\nsound/voice/a\n\nsound/v.2/b.wav")) &&
          ok;
+    ok = Write(game + "/fonts.dat", 8, SampleArt_FontsFile()) && ok;
+    ok = Write(game + "/sp_ingametext.dat", 9, ReadFile(ext + "sp_ingametext.dat")) && ok;
     ok = Write(menus + "/weapons.dat", 0, weapons) && ok;
     ok = Write(menus + "/fonts.dat", 1, SampleArt_FontsFile()) && ok;
     ok = Write(menus + "/sp_buttontext.dat", 2, ReadFile(ext + "sp_buttontext.dat")) && ok;

@@ -5,10 +5,13 @@
 //   6 a model's animation sounds ("models/players/fuzz/animsounds.cfg"), read through the client
 //     game's system calls
 //   7 the speed-run list of removed voice lines ("speedrun/sounds_to_remove.txt")
+//   8 the client game's fonts ("ext_data/fonts.dat")   9 its in-game texts ("ext_data/sp_ingametext.dat")
 // After a read, every text and frame the tables now hold is touched, so a pointer the reader
 // left dangling or unterminated shows.
+#include "cgame/cg_font.h"
 #include "cgame/cg_local.h"
 #include "cgame/cg_speedrun.h"
+#include "cgame/cg_text.h"
 #include "game/g_data.h"
 #include "game/g_local.h"
 #include "game/g_pathanim.h"
@@ -120,10 +123,28 @@ void RemovedSounds(size_t size) {
     sink = sink + CG_IsRemovedSound("sound/voice/fuzz.wav");
 }
 
+// Every glyph stays inside its picture, and every in-game text is a terminated string.
+void ClientGameTexts(int reader) {
+    if (reader == 8) {
+        memset(cgFontGlyphs, 0, sizeof cgFontGlyphs);
+        CG_LoadFonts();
+        for (const auto &table : cgFontGlyphs)
+            for (const fontGlyph_t &g : table)
+                if (g.x < 0 || g.x > 256 || g.y < 0 || g.y > 256 || g.width < -1 || g.width > 256)
+                    __builtin_trap();
+        sink = sink + size_t(CG_FontTextWidth("The quick brown fox \xc9\xff", FONT_TINY));
+        return;
+    }
+    CG_LoadIngameText();
+    for (int slot = 0; slot <= INGAME_TEXT_SLOTS + 1; slot++)
+        Touch(CG_IngameText(slot));
+}
+
 const char *const fileNames[] = {
     "ext_data/weapons.dat", "ext_data/items.dat", "ext_data/infostrings.dat", "ext_data/objectives.dat",
     "ext_data/tactical.dat", "real_scripts/fuzz.trv", "models/players/fuzz/animsounds.cfg",
     "speedrun/sounds_to_remove.txt",
+    "ext_data/fonts.dat", "ext_data/sp_ingametext.dat",
 };
 
 } // namespace
@@ -144,7 +165,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1 || size > (1u << 20))
         return 0;
-    const int reader = data[0] % 8;
+    const int reader = data[0] % 10;
     FuzzData_Serve(fileNames[reader], data + 1, size - 1);
     // Each level start empties the pool the tables' texts live in; so does each input.
     G_ResetAllocator();
@@ -159,7 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         case 4: G_ReadTacticalFile(); break;
         case 5: PathAnimation(); break;
         case 6: AnimationSounds(); break;
-        default: RemovedSounds(size - 1); break;
+        case 7: RemovedSounds(size - 1); break;
+        default: ClientGameTexts(reader); break;
         }
         TouchTables();
     } catch (const fuzzDataError_t &) {
