@@ -44,6 +44,9 @@ static vkAlphaTest_t R_AlphaTest(alphaFunc_t func) {
     return VK_ALPHA_TEST_NONE;
 }
 
+// The cinematic flags a surface's movie is started with: it loops, it is silent, it is a texture.
+enum { CINEMATIC_LOOP = 2, CINEMATIC_SILENT = 8, CINEMATIC_SURFACE = 16 };
+
 static std::string R_ShaderKey(const char *name, int lightmapIndex) {
     return ShaderScript_Key(name) + "#" + std::to_string(lightmapIndex);
 }
@@ -64,7 +67,12 @@ static bool R_BuildStage(shader_t &sh, const shaderMaterial_t &m, const shaderSt
     case STAGE_IMAGE_WHITE:
         stage.images.push_back(tr.whiteImage);
         break;
-    case STAGE_IMAGE_VIDEO:   // surfaces play no movie yet; the stage is left out when drawn
+    case STAGE_IMAGE_VIDEO:
+        // The movie loops silently on a slot of its own (one per file, shared by every shader
+        // that plays it); a movie that cannot be played leaves the stage out when drawn.
+        if (ri.CinematicPlay && !def.images.empty())
+            stage.videoHandle = ri.CinematicPlay(def.images[0].c_str(), 0, 0, 256, 256,
+                                                 CINEMATIC_LOOP | CINEMATIC_SILENT | CINEMATIC_SURFACE);
         break;
     case STAGE_IMAGE_FILE:
         for (const std::string &name : def.images) {
@@ -164,11 +172,17 @@ shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps) {
     sh->cull = m.cull;
     sh->polygonOffset = m.polygonOffset;
     sh->sky = m.hasSky || (m.surfaceFlags & SHADER_SURF_SKY);
+    sh->portal = m.portal;
     sh->surfaceFlags = m.surfaceFlags;
     sh->contentFlags = m.contentFlags;
     sh->deforms = m.deforms;
     bool allFound = true;
+    // Detail layers are left out when the player turns detail pictures off.
+    cvar_t *detail = ri.Cvar_Get ? ri.Cvar_Get("r_detailTextures", "1", CVAR_ARCHIVE) : nullptr;
+    const bool keepDetail = !detail || detail->integer != 0;
     for (const shaderStage_t &def : m.stages) {
+        if (def.detail && !keepDetail)
+            continue;
         stage_t stage;
         allFound &= R_BuildStage(*sh, m, def, mipmaps, stage);
         sh->stages.push_back(std::move(stage));
