@@ -96,6 +96,9 @@ struct shader_t {
     std::vector<deformVertexes_t> deforms;
     image_t *skyBox[6] = {};            // skyParms' far box: rt, bk, lf, ft, up, dn; none for "-"
     float cloudHeight = 0;              // the height of the dome the sky's stages are drawn on
+    // The first two stages are a lightmap and a picture multiplied over each other: drawn in one
+    // pass, the picture's stage (foldedPicture, 0 or 1) with the lightmap beside it. -1: none.
+    int foldedPicture = -1;
     int remappedTo = 0;                 // RE_RemapShader: draw this shader instead (0: itself)
     float remapTimeOffset = 0;
 };
@@ -114,6 +117,9 @@ enum shaderSort_t {
 
 void R_InitShaders();
 void R_DeleteShaders();
+// The stage of the shader's picture when its first two stages can be drawn as one pass (an opaque
+// stage, then one multiplied over it, one of them the plain lightmap), else -1.
+int R_FoldedPictureStage(const shader_t &shader);
 shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps);
 shader_t *R_GetShaderByHandle(int handle);   // the default shader for a bad handle
 shader_t *R_DrawnShader(shader_t *shader);   // after remapping
@@ -441,8 +447,10 @@ struct commandList_t {
     }
 };
 
+// lightmap: multiplied over the texture by the vertices' lightmap coordinates; null for none.
 void R_AddDrawCommand(const vkWorldVertex_t *verts, int numVerts, const uint32_t *indexes, int numIndexes,
-                      vkImage_t *texture, const vkDrawState_t &state, const drawContext_t &ctx);
+                      vkImage_t *texture, const vkDrawState_t &state, const drawContext_t &ctx,
+                      vkImage_t *lightmap = nullptr);
 void RE_QueueColor(const float *rgba);
 void RE_QueueStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2, int shader);
 void RE_StretchRaw(int x, int y, int w, int h, int cols, int rows, const byte *data, int client, qboolean dirty);

@@ -304,6 +304,29 @@ static vkImage_t *R_StageImage(const stage_t &stage, int lightmap, float time) {
     return image ? image->vk : nullptr;
 }
 
+// The world's usual pair of stages, the lightmap and the picture multiplied over it, as one
+// draw: the picture's coordinates and colours, the lightmap's coordinates beside them, and the
+// first stage's state (opaque, writing depth).
+static void R_DrawFoldedStages(const shader_t &shader, int lightmap, const drawVert_t *verts, int numVerts,
+                               const uint32_t *indexes, int numIndexes, const drawContext_t &ctx,
+                               std::vector<vkWorldVertex_t> &out) {
+    const stage_t &picture = shader.stages[size_t(shader.foldedPicture)];
+    const stage_t &light = shader.stages[size_t(1 - shader.foldedPicture)];
+    R_StageTexCoords(picture, verts, numVerts, ctx, out);
+    R_StageColors(picture, verts, numVerts, ctx, out);
+    for (int i = 0; i < numVerts; i++) {
+        out[size_t(i)].lightmap[0] = verts[i].lightmap[0];
+        out[size_t(i)].lightmap[1] = verts[i].lightmap[1];
+    }
+    vkDrawState_t state = shader.stages[0].state;
+    if (ctx.mirror && state.cull != VK_CULL_MODE_NONE)
+        state.cull ^= VK_CULL_MODE_FRONT_AND_BACK;
+    R_AddDrawCommand(out.data(), numVerts, indexes, numIndexes, R_StageImage(picture, lightmap, ctx.shaderTime), state,
+                     ctx, R_StageImage(light, lightmap, ctx.shaderTime));
+    for (int i = 0; i < numVerts; i++)
+        out[size_t(i)].lightmap[0] = out[size_t(i)].lightmap[1] = 0;
+}
+
 void R_DrawStages(shader_t *shader, int lightmap, const drawVert_t *verts, int numVerts, const uint32_t *indexes,
                   int numIndexes, const drawContext_t &ctx) {
     shader = R_DrawnShader(shader);
@@ -336,7 +359,13 @@ void R_DrawStages(shader_t *shader, int lightmap, const drawVert_t *verts, int n
         VectorCopy(verts[i].xyz, out[size_t(i)].xyz);
         out[size_t(i)].lightmap[0] = out[size_t(i)].lightmap[1] = 0;
     }
-    for (const stage_t &stage : shader->stages) {
+    for (size_t n = 0; n < shader->stages.size(); n++) {
+        const stage_t &stage = shader->stages[n];
+        if (shader->foldedPicture >= 0 && !ctx.is2D && n < 2) {
+            if (n == 0)
+                R_DrawFoldedStages(*shader, lightmap, verts, numVerts, indexes, numIndexes, local, out);
+            continue;
+        }
         vkImage_t *image = nullptr;
         if (stage.def.imageKind == STAGE_IMAGE_VIDEO) {
             image = R_VideoImage(stage);

@@ -131,6 +131,35 @@ static float R_DefaultSort(const shader_t &sh, const shaderMaterial_t &m) {
     return SS_OPAQUE;
 }
 
+static bool R_IsMultiply(const shaderStage_t &def) {
+    return (def.srcBlend == BLEND_DST_COLOR && def.dstBlend == BLEND_ZERO) ||
+           (def.srcBlend == BLEND_ZERO && def.dstBlend == BLEND_SRC_COLOR);
+}
+
+// A lightmap stage that draws the lightmap as it is: its own coordinates, white, unmoved.
+static bool R_IsPlainLightmap(const stage_t &stage) {
+    const shaderStage_t &d = stage.def;
+    return stage.lightmap && d.texMods.empty() && d.alphaFunc == AFUNC_NONE &&
+           (d.rgbGen == CGEN_IDENTITY || d.rgbGen == CGEN_IDENTITY_LIGHTING) && d.alphaGen == CGEN_IDENTITY;
+}
+
+int R_FoldedPictureStage(const shader_t &shader) {
+    if (shader.sky || shader.stages.size() < 2)
+        return -1;
+    const stage_t &first = shader.stages[0], &second = shader.stages[1];
+    // The first stage is drawn opaque and the second multiplies what it left: the product is the
+    // same drawn at once, the picture's colour times the lightmap's.
+    if (first.def.srcBlend != BLEND_NONE || !R_IsMultiply(second.def))
+        return -1;
+    for (int picture = 0; picture < 2; picture++) {
+        const stage_t &p = shader.stages[size_t(picture)], &l = shader.stages[size_t(1 - picture)];
+        if (R_IsPlainLightmap(l) && !p.lightmap && p.def.imageKind != STAGE_IMAGE_VIDEO &&
+            p.def.alphaFunc == AFUNC_NONE)
+            return picture;
+    }
+    return -1;
+}
+
 static shader_t *R_AddShader(std::unique_ptr<shader_t> sh, const std::string &key) {
     sh->index = int(tr.shaders.size());
     shader_t *made = sh.get();
@@ -195,6 +224,7 @@ shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps) {
             R_LoadSkyBox(*sh, m.skyFarBox);
     }
     sh->sort = R_DefaultSort(*sh, m);
+    sh->foldedPicture = R_FoldedPictureStage(*sh);
     return R_AddShader(std::move(sh), key);
 }
 

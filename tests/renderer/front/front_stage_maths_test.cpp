@@ -252,4 +252,33 @@ TEST(StageMaths, VertexDeforms) {
     }
 }
 
+// Which first pairs of stages are drawn as one pass: an opaque stage, then one multiplied over
+// it, one of the two the lightmap as it is.
+TEST(StageMaths, LightmapAndPicturePairsFoldIntoOnePass) {
+    struct Case { const char *stages; int picture; const char *why; } cases[] = {
+        {"{\nmap $lightmap\n}\n{\nmap a.tga\nblendFunc filter\n}", 1, "the usual pair: lightmap, then the picture"},
+        {"{\nmap a.tga\n}\n{\nmap $lightmap\nblendFunc GL_ZERO GL_SRC_COLOR\n}", 0, "the picture first, the lightmap over it"},
+        {"{\nmap $lightmap\n}\n{\nmap a.tga\nblendFunc filter\ntcMod scroll 1 0\nrgbGen wave sin 0.5 0.5 0 1\n}\n"
+         "{\nmap b.tga\nblendFunc add\n}", 1, "the picture may move and change colour, and stages may follow"},
+        {"{\nmap $lightmap\ntcMod scale 2 2\n}\n{\nmap a.tga\nblendFunc filter\n}", -1, "a moved lightmap"},
+        {"{\nmap $lightmap\n}\n{\nmap a.tga\nblendFunc filter\nalphaFunc GE128\n}", -1, "an alpha-tested picture"},
+        {"{\nmap $lightmap\n}\n{\nmap a.tga\nblendFunc add\n}", -1, "a picture added, not multiplied"},
+        {"{\nmap $lightmap\nblendFunc blend\n}\n{\nmap a.tga\nblendFunc filter\n}", -1, "a first stage that blends"},
+        {"{\nmap a.tga\n}\n{\nmap b.tga\nblendFunc filter\n}", -1, "two pictures"},
+        {"{\nmap $lightmap\n}", -1, "one stage"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const shaderMaterial_t m = Material(std::string("m\n{\n") + c.stages + "\n}\n");
+        shader_t sh;
+        for (const shaderStage_t &def : m.stages) {
+            stage_t stage;
+            stage.def = def;
+            stage.lightmap = def.imageKind == STAGE_IMAGE_LIGHTMAP;
+            sh.stages.push_back(stage);
+        }
+        EXPECT_EQ(R_FoldedPictureStage(sh), c.picture);
+    }
+}
+
 } // namespace
