@@ -103,9 +103,13 @@ void R_AutoSprite2(drawVert_t *q, const drawContext_t &ctx) {
 void R_DeformWave(const deformVertexes_t &d, float time, std::vector<drawVert_t> &verts) {
     for (drawVert_t &v : verts) {
         const float offset = d.wave.frequency == 0 ? 0.0f : (v.xyz[0] + v.xyz[1] + v.xyz[2]) * d.spread;
-        const float scale = d.wave.func == GF_NOISE
-                                ? d.wave.base + R_Noise(v.xyz[0], v.xyz[1], v.xyz[2], (time + d.wave.phase + offset) * d.wave.frequency) * d.wave.amplitude
-                                : R_Wave({ d.wave.func, d.wave.base, d.wave.amplitude, d.wave.phase + offset, d.wave.frequency }, time);
+        waveForm_t wave = d.wave;
+        wave.phase += offset;
+        // Noise has no phase to shift: each vertex draws it at its own place instead.
+        const float scale =
+            wave.func == GF_NOISE
+                ? wave.base + R_Noise(v.xyz[0], v.xyz[1], v.xyz[2], (time + wave.phase) * wave.frequency) * wave.amplitude
+                : R_Wave(wave, time);
         for (int a = 0; a < 3; a++)
             v.xyz[a] += v.normal[a] * scale;
     }

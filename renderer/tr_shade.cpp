@@ -136,7 +136,8 @@ void R_StageColors(const stage_t &stage, const drawVert_t *verts, int n, const d
     case CGEN_LIGHTING_SPECULAR:
     case CGEN_PORTAL: break;   // alpha only
     }
-    const byte waveAlpha = d.alphaGen == CGEN_WAVE ? R_ClampByte(std::clamp(R_Wave(d.alphaWave, ctx.shaderTime), 0.0f, 1.0f) * 255) : 255;
+    const byte waveAlpha =
+        d.alphaGen == CGEN_WAVE ? R_ClampByte(std::clamp(R_Wave(d.alphaWave, ctx.shaderTime), 0.0f, 1.0f) * 255) : 255;
     for (int i = 0; i < n; i++) {
         byte *c = out[size_t(i)].rgba;
         if (d.rgbGen == CGEN_LIGHTING_DIFFUSE) {
