@@ -8,3 +8,12 @@ gfx/damage/burnmark4
 		blendFunc GL_DST_COLOR GL_ZERO
 	}
 }
+// The compression rifle's scorch, the same burn as the others' in the sample data.
+gfx/damage/burnmark1
+{
+	polygonOffset
+	{
+		map gfx/damage/burnmark4.tga
+		blendFunc GL_DST_COLOR GL_ZERO
+	}
+}
