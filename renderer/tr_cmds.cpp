@@ -37,23 +37,24 @@ void R_Ortho2D(float m[16], float width, float height) {
     memcpy(m, o, sizeof(o));
 }
 
-static bool R_SameDraw(const renderCommand_t &c, vkImage_t *texture, const vkDrawState_t &state,
+static bool R_SameDraw(const renderCommand_t &c, vkImage_t *texture, vkImage_t *lightmap, const vkDrawState_t &state,
                        const drawContext_t &ctx) {
-    return c.texture == texture && vk_draw_state_key(c.state) == vk_draw_state_key(state) &&
+    return c.texture == texture && c.lightmap == lightmap && vk_draw_state_key(c.state) == vk_draw_state_key(state) &&
            memcmp(c.viewProj, ctx.viewProj, sizeof(c.viewProj)) == 0 && c.viewport.x == ctx.viewport.x &&
            c.viewport.y == ctx.viewport.y && c.viewport.width == ctx.viewport.width &&
            c.viewport.height == ctx.viewport.height;
 }
 
 void R_AddDrawCommand(const vkWorldVertex_t *verts, int numVerts, const uint32_t *indexes, int numIndexes,
-                      vkImage_t *texture, const vkDrawState_t &state, const drawContext_t &ctx) {
+                      vkImage_t *texture, const vkDrawState_t &state, const drawContext_t &ctx, vkImage_t *lightmap) {
     commandList_t &l = *tr.cmds;
     // Draws in a row that only differ in their vertices become one.
-    if (l.commands.empty() || l.pendingClearDepth || !R_SameDraw(l.commands.back(), texture, state, ctx)) {
+    if (l.commands.empty() || l.pendingClearDepth || !R_SameDraw(l.commands.back(), texture, lightmap, state, ctx)) {
         renderCommand_t c{};
         c.firstVertex = uint32_t(l.vertices.size());
         c.firstIndex = uint32_t(l.indices.size());
         c.texture = texture;
+        c.lightmap = lightmap;
         memcpy(c.viewProj, ctx.viewProj, sizeof(c.viewProj));
         c.state = state;
         c.viewport = ctx.viewport;
@@ -298,7 +299,7 @@ void RB_RunCommandList(const void *list) {
         R_Error(ERR_FATAL, "%s", b.Error());
     for (const renderCommand_t &c : l.commands) {
         vkGeometry_t g{ &l.vertices[c.firstVertex], c.numVertices, &l.indices[c.firstIndex], c.numIndices,
-                        c.texture, nullptr, {} };
+                        c.texture, c.lightmap, {} };
         memcpy(g.viewProj, c.viewProj, sizeof(g.viewProj));
         g.state = c.state;
         g.viewport = c.viewport;

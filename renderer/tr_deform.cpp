@@ -1,6 +1,7 @@
-// Vertex deforms done on the CPU before the stages: quads turned to face the viewer
-// (autosprite: the whole quad; autosprite2: about its long axis), so flames and beams made as
-// flat map faces look the same from every side.
+// Vertex deforms done on the CPU before the stages: surfaces that wave, bulge and move, bent
+// normals, quads turned to face the viewer (autosprite: the whole quad; autosprite2: about its
+// long axis, so flames and beams made as flat map faces look the same from every side) and
+// models flattened into their shadows.
 #include "renderer/tr_local.h"
 
 #include <cmath>
@@ -96,23 +97,107 @@ void R_AutoSprite2(drawVert_t *q, const drawContext_t &ctx) {
         q[k] = turned[k];
 }
 
+// wave: each vertex out along its normal by the wave, its phase running with the sum of its
+// coordinates times the spread, so neighbouring points move a little apart. A wave of frequency
+// 0 is a constant push, the same for every vertex (a model's swollen shell).
+void R_DeformWave(const deformVertexes_t &d, float time, std::vector<drawVert_t> &verts) {
+    for (drawVert_t &v : verts) {
+        const float offset = d.wave.frequency == 0 ? 0.0f : (v.xyz[0] + v.xyz[1] + v.xyz[2]) * d.spread;
+        waveForm_t wave = d.wave;
+        wave.phase += offset;
+        // Noise has no phase to shift: each vertex draws it at its own place instead.
+        const float scale =
+            wave.func == GF_NOISE
+                ? wave.base + R_Noise(v.xyz[0], v.xyz[1], v.xyz[2], (time + wave.phase) * wave.frequency) * wave.amplitude
+                : R_Wave(wave, time);
+        for (int a = 0; a < 3; a++)
+            v.xyz[a] += v.normal[a] * scale;
+    }
+}
+
+// normal: the normals sway by noise of the place and the time (amplitude, frequency), which
+// only the lighting and the reflections see.
+void R_DeformNormals(const deformVertexes_t &d, float time, std::vector<drawVert_t> &verts) {
+    const float amplitude = d.values[0], frequency = d.values[1];
+    for (drawVert_t &v : verts) {
+        for (int a = 0; a < 3; a++) {
+            const float shift = 100.0f * float(a);
+            v.normal[a] += amplitude * R_Noise((v.xyz[0] + shift) * 0.98f, (v.xyz[1] + shift) * 0.98f,
+                                               (v.xyz[2] + shift) * 0.98f, time * frequency);
+        }
+        R_Normalize(v.normal);
+    }
+}
+
+// bulge: a sine swell along the picture's s coordinate (width), height units tall, running at
+// speed radians a second.
+void R_DeformBulge(const deformVertexes_t &d, float time, std::vector<drawVert_t> &verts) {
+    const float width = d.values[0], height = d.values[1], speed = d.values[2];
+    for (drawVert_t &v : verts) {
+        const float angle = v.st[0] * width + time * speed;
+        const float scale = std::isfinite(angle) ? std::sin(angle) * height : 0.0f;
+        for (int a = 0; a < 3; a++)
+            v.xyz[a] += v.normal[a] * scale;
+    }
+}
+
+// move: the whole surface along the vector, times the wave.
+void R_DeformMove(const deformVertexes_t &d, float time, std::vector<drawVert_t> &verts) {
+    const float scale = R_Wave(d.wave, time);
+    for (drawVert_t &v : verts)
+        for (int a = 0; a < 3; a++)
+            v.xyz[a] += d.values[a] * scale;
+}
+
+// projectionShadow: a model pressed flat onto the horizontal plane of its shadow, along the
+// direction its light comes from; a light from low down is raised so the shadow stays short.
+void R_DeformShadow(const drawContext_t &ctx, std::vector<drawVert_t> &verts) {
+    if (!ctx.entity)
+        return;
+    const vec3_t ground = { 0, 0, 1 };
+    vec3_t light;
+    VectorCopy(ctx.lightDir, light);
+    float d = DotProduct(light, ground);
+    if (d < 0.5f) {
+        for (int a = 0; a < 3; a++)
+            light[a] += ground[a] * (0.5f - d);
+        d = DotProduct(light, ground);
+    }
+    VectorScale(light, 1.0f / d, light);
+    const float plane = ctx.entity->e.shadowPlane;
+    for (drawVert_t &v : verts) {
+        const float h = v.xyz[2] - plane;
+        for (int a = 0; a < 3; a++)
+            v.xyz[a] -= light[a] * h;
+    }
+}
+
 } // namespace
 
-bool R_ShaderDeformsOnCpu(const shader_t &shader) {
-    for (const deformVertexes_t &d : shader.deforms)
-        if (d.type == DEFORM_AUTOSPRITE || d.type == DEFORM_AUTOSPRITE2)
-            return true;
-    return false;
-}
+bool R_ShaderDeformsOnCpu(const shader_t &shader) { return !shader.deforms.empty(); }
 
 bool R_DeformVertexes(const shader_t &shader, const drawContext_t &ctx, std::vector<drawVert_t> &verts,
                       std::vector<uint32_t> &indexes) {
     for (const deformVertexes_t &d : shader.deforms) {
-        if (d.type != DEFORM_AUTOSPRITE && d.type != DEFORM_AUTOSPRITE2)
-            continue;   // the others are recorded for later drawing
-        // Sprites are made of whole quads, four corners each in perimeter order.
+        switch (d.type) {
+        case DEFORM_WAVE: R_DeformWave(d, ctx.shaderTime, verts); continue;
+        case DEFORM_NORMAL: R_DeformNormals(d, ctx.shaderTime, verts); continue;
+        case DEFORM_BULGE: R_DeformBulge(d, ctx.shaderTime, verts); continue;
+        case DEFORM_MOVE: R_DeformMove(d, ctx.shaderTime, verts); continue;
+        case DEFORM_PROJECTION_SHADOW: R_DeformShadow(ctx, verts); continue;
+        case DEFORM_AUTOSPRITE:
+        case DEFORM_AUTOSPRITE2: break;
+        default:
+            // The text deforms draw the view's text in place of the surface; our views carry
+            // none, so nothing is left to draw.
+            verts.clear();
+            indexes.clear();
+            return true;
+        }
+        // Sprites are made of whole quads, four corners each in perimeter order; other shapes
+        // stay as they are.
         if (verts.empty() || verts.size() % 4 != 0)
-            return false;
+            continue;
         for (size_t q = 0; q < verts.size(); q += 4) {
             if (d.type == DEFORM_AUTOSPRITE)
                 R_AutoSprite(&verts[q], ctx);

@@ -77,6 +77,7 @@ struct stage_t {
     shaderStage_t def;                  // the script's stage as parsed
     std::vector<image_t *> images;      // one, or the animMap frames; empty for $lightmap
     bool lightmap = false;              // draws the surface's lightmap
+    int videoHandle = -1;               // videoMap: the cinematic slot of its movie, -1 none
     vkDrawState_t state;
 };
 
@@ -88,12 +89,16 @@ struct shader_t {
     cullType_t cull = CULL_FRONT;
     bool polygonOffset = false;
     bool sky = false;
+    bool portal = false;                // a mirror or a camera's view is drawn through it
     bool defaultShader = false;         // no definition and no picture: drawn as the default
     int surfaceFlags = 0, contentFlags = 0;
     std::vector<stage_t> stages;
     std::vector<deformVertexes_t> deforms;
     image_t *skyBox[6] = {};            // skyParms' far box: rt, bk, lf, ft, up, dn; none for "-"
     float cloudHeight = 0;              // the height of the dome the sky's stages are drawn on
+    // The first two stages are a lightmap and a picture multiplied over each other: drawn in one
+    // pass, the picture's stage (foldedPicture, 0 or 1) with the lightmap beside it. -1: none.
+    int foldedPicture = -1;
     int remappedTo = 0;                 // RE_RemapShader: draw this shader instead (0: itself)
     float remapTimeOffset = 0;
 };
@@ -112,6 +117,9 @@ enum shaderSort_t {
 
 void R_InitShaders();
 void R_DeleteShaders();
+// The stage of the shader's picture when its first two stages can be drawn as one pass (an opaque
+// stage, then one multiplied over it, one of them the plain lightmap), else -1.
+int R_FoldedPictureStage(const shader_t &shader);
 shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps);
 shader_t *R_GetShaderByHandle(int handle);   // the default shader for a bad handle
 shader_t *R_DrawnShader(shader_t *shader);   // after remapping
@@ -326,7 +334,23 @@ struct drawContext_t {
     vec3_t ambientLight{}, directedLight{}, lightDir{};   // model lighting, 0..255
     bool is2D = false;
     bool skyPass = false;              // the sky's stages over the dome, behind everything
+    bool portalView = false;           // the view through a portal surface
 };
+
+// Portal views (tr_portal.cpp). The view through the first portal surface among the items that
+// is seen from its front, near enough for its portal range and marked by a portal entity within
+// 64 units of its plane: the view moved through the portal (mirrored, or to the camera), the
+// point its visibility is taken from, and the plane beyond which it is drawn (normal, dist).
+struct portalView_t {
+    sceneView_t view;
+    vec3_t pvsOrigin;
+    bool mirror = false;
+    float clipPlane[4];
+    const shader_t *surfaceShader = nullptr;
+};
+bool R_PortalViewFor(const sceneView_t &view, const std::vector<sceneItem_t> &items, portalView_t &out);
+// Makes the view's near plane the given plane, so nothing on its near side is drawn.
+void R_ClipProjection(float viewProj[16], const sceneView_t &view, const float plane[4]);
 
 // The sky of a view (tr_sky.cpp): the far box around the viewer, then the shader's stages on the
 // cloud dome, drawn before the world and leaving no depth.
@@ -336,12 +360,27 @@ void R_DrawSky(shader_t *sky, const drawContext_t &ctx);
 void R_DrawFog(const shader_t *shader, int fogNum, const drawVert_t *verts, int numVerts, const uint32_t *indexes,
                int numIndexes, const drawContext_t &ctx);
 
-// The deforms done on the CPU (tr_deform.cpp): autosprite and autosprite2 turn each quad of the
-// vertices (four corners in perimeter order) to the viewer. false, with nothing changed beyond
-// use, when the vertices are not whole quads.
+// The deforms (tr_deform.cpp), done on the CPU in the script's order before the stages: wave,
+// bulge and move push the vertices (along their normals, or along a vector), normal bends the
+// normals, autosprite and autosprite2 turn each quad of the vertices (four corners in perimeter
+// order) to the viewer, projectionShadow flattens a model onto its shadow plane along its
+// light, and the text deforms leave nothing to draw, since no view carries text. Sprites are
+// made only of vertices that are whole quads; others are left flat. true when the copy is to be
+// drawn in place of the caller's vertices.
 bool R_ShaderDeformsOnCpu(const shader_t &shader);
 bool R_DeformVertexes(const shader_t &shader, const drawContext_t &ctx, std::vector<drawVert_t> &verts,
                       std::vector<uint32_t> &indexes);
+
+// The stage maths (tr_shade.cpp). A wave form's value at a time in seconds; a smooth noise of
+// four coordinates in -1..1.
+float R_Wave(const waveForm_t &wave, float time);
+float R_Noise(float x, float y, float z, float t);
+// A stage's texture coordinates (tcGen, then its tcMods in order) and colours (rgbGen and
+// alphaGen) for n vertices, written into out's first n records.
+void R_StageTexCoords(const stage_t &stage, const drawVert_t *verts, int n, const drawContext_t &ctx,
+                      std::vector<vkWorldVertex_t> &out);
+void R_StageColors(const stage_t &stage, const drawVert_t *verts, int n, const drawContext_t &ctx,
+                   std::vector<vkWorldVertex_t> &out);
 
 // Draws every stage of a shader over the vertices into the frame's command list.
 void R_DrawStages(shader_t *shader, int lightmap, const drawVert_t *verts, int numVerts, const uint32_t *indexes,
@@ -408,8 +447,10 @@ struct commandList_t {
     }
 };
 
+// lightmap: multiplied over the texture by the vertices' lightmap coordinates; null for none.
 void R_AddDrawCommand(const vkWorldVertex_t *verts, int numVerts, const uint32_t *indexes, int numIndexes,
-                      vkImage_t *texture, const vkDrawState_t &state, const drawContext_t &ctx);
+                      vkImage_t *texture, const vkDrawState_t &state, const drawContext_t &ctx,
+                      vkImage_t *lightmap = nullptr);
 void RE_QueueColor(const float *rgba);
 void RE_QueueStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2, int shader);
 void RE_StretchRaw(int x, int y, int w, int h, int cols, int rows, const byte *data, int client, qboolean dirty);

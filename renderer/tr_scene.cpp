@@ -160,33 +160,39 @@ static void R_SkySurfaceDepth(const sceneItem_t &item, const drawContext_t &ctx)
     R_AddDrawCommand(out.data(), int(out.size()), item.indexes.data(), int(item.indexes.size()), nullptr, state, ctx);
 }
 
-void R_RenderScene(const sceneView_t *view) {
-    if (!tr.registered || !view)
-        return;
-    const bool noWorld = (view->renderFlags & SCENE_VIEW_NO_WORLD) != 0;
-    if (!tr.world && !noWorld)
-        R_Error(ERR_DROP, "R_RenderScene: NULL worldmodel");
-    // A view the projection cannot be built for draws nothing.
-    if (view->width <= 0 || view->height <= 0 || !(view->fovX > 0 && view->fovX < 180) ||
-        !(view->fovY > 0 && view->fovY < 180)) {
-        RE_ResetScene();
-        return;
-    }
+// One view of the scene into the frame's commands. A portal view takes its visibility from
+// pvsOrigin, is mirrored when asked, draws only beyond clipPlane and holds no portal of its own.
+static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool mirror, const float *clipPlane,
+                         bool portalView) {
+    const bool noWorld = (view.renderFlags & SCENE_VIEW_NO_WORLD) != 0;
     drawContext_t ctx;
-    R_ViewProjection(*view, ctx.viewProj);
-    ctx.viewport = { view->x, view->y, uint32_t(view->width), uint32_t(view->height) };
-    ctx.shaderTime = float(view->time) / 1000.0f;
-    VectorCopy(view->viewOrigin, ctx.viewOrigin);
+    R_ViewProjection(view, ctx.viewProj);
+    if (clipPlane)
+        R_ClipProjection(ctx.viewProj, view, clipPlane);
+    ctx.viewport = { view.x, view.y, uint32_t(view.width), uint32_t(view.height) };
+    ctx.shaderTime = float(view.time) / 1000.0f;
+    ctx.mirror = mirror;
+    ctx.portalView = portalView;
+    VectorCopy(view.viewOrigin, ctx.viewOrigin);
     for (int i = 0; i < 3; i++)
-        VectorCopy(view->viewAxis[i], ctx.viewAxis[i]);
+        VectorCopy(view.viewAxis[i], ctx.viewAxis[i]);
 
     tr.shapeVerts = tr.shapeIndexes = tr.dlightVerts = 0;
     std::vector<sceneItem_t> items;
-    if (!noWorld)
-        R_WorldItems(*view, items);
+    if (!noWorld) {
+        sceneView_t pvsView = view;
+        if (pvsOrigin)
+            VectorCopy(pvsOrigin, pvsView.viewOrigin);
+        R_WorldItems(pvsView, items);
+    }
     for (size_t i = 0; i < tr.entities.size(); i++)
         R_EntityItems(int(i), ctx, items);
     R_PolyItems(items);
+
+    // The view through a portal goes first; this view is then drawn over it.
+    portalView_t portal;
+    if (!portalView && R_PortalViewFor(view, items, portal))
+        R_RenderView(portal.view, portal.pvsOrigin, portal.mirror != mirror, portal.clipPlane, true);
 
     std::vector<size_t> order(items.size());
     for (size_t i = 0; i < order.size(); i++)
@@ -219,6 +225,8 @@ void R_RenderScene(const sceneView_t *view) {
             R_DlightEntityLight(itemCtx.entity->e.origin, itemCtx.directedLight, itemCtx.lightDir);
         }
         const shader_t *drawn = R_DrawnShader(item.shader);
+        if (portalView && drawn && drawn->portal)
+            continue;   // the portal's own surface lies on the plane the view is cut at
         if (drawn && drawn->sky) {
             R_SkySurfaceDepth(item, itemCtx);
             continue;
@@ -233,5 +241,20 @@ void R_RenderScene(const sceneView_t *view) {
                   int(item.indexes.size()), itemCtx);
     }
     tr.cmds->pendingClearDepth = false;
+}
+
+void R_RenderScene(const sceneView_t *view) {
+    if (!tr.registered || !view)
+        return;
+    const bool noWorld = (view->renderFlags & SCENE_VIEW_NO_WORLD) != 0;
+    if (!tr.world && !noWorld)
+        R_Error(ERR_DROP, "R_RenderScene: NULL worldmodel");
+    // A view the projection cannot be built for draws nothing.
+    if (view->width <= 0 || view->height <= 0 || !(view->fovX > 0 && view->fovX < 180) ||
+        !(view->fovY > 0 && view->fovY < 180)) {
+        RE_ResetScene();
+        return;
+    }
+    R_RenderView(*view, nullptr, false, nullptr, false);
     RE_ResetScene();
 }

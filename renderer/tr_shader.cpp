@@ -44,6 +44,9 @@ static vkAlphaTest_t R_AlphaTest(alphaFunc_t func) {
     return VK_ALPHA_TEST_NONE;
 }
 
+// The cinematic flags a surface's movie is started with: it loops, it is silent, it is a texture.
+enum { CINEMATIC_LOOP = 2, CINEMATIC_SILENT = 8, CINEMATIC_SURFACE = 16 };
+
 static std::string R_ShaderKey(const char *name, int lightmapIndex) {
     return ShaderScript_Key(name) + "#" + std::to_string(lightmapIndex);
 }
@@ -64,7 +67,12 @@ static bool R_BuildStage(shader_t &sh, const shaderMaterial_t &m, const shaderSt
     case STAGE_IMAGE_WHITE:
         stage.images.push_back(tr.whiteImage);
         break;
-    case STAGE_IMAGE_VIDEO:   // surfaces play no movie yet; the stage is left out when drawn
+    case STAGE_IMAGE_VIDEO:
+        // The movie loops silently on a slot of its own (one per file, shared by every shader
+        // that plays it); a movie that cannot be played leaves the stage out when drawn.
+        if (ri.CinematicPlay && !def.images.empty())
+            stage.videoHandle = ri.CinematicPlay(def.images[0].c_str(), 0, 0, 256, 256,
+                                                 CINEMATIC_LOOP | CINEMATIC_SILENT | CINEMATIC_SURFACE);
         break;
     case STAGE_IMAGE_FILE:
         for (const std::string &name : def.images) {
@@ -123,6 +131,35 @@ static float R_DefaultSort(const shader_t &sh, const shaderMaterial_t &m) {
     return SS_OPAQUE;
 }
 
+static bool R_IsMultiply(const shaderStage_t &def) {
+    return (def.srcBlend == BLEND_DST_COLOR && def.dstBlend == BLEND_ZERO) ||
+           (def.srcBlend == BLEND_ZERO && def.dstBlend == BLEND_SRC_COLOR);
+}
+
+// A lightmap stage that draws the lightmap as it is: its own coordinates, white, unmoved.
+static bool R_IsPlainLightmap(const stage_t &stage) {
+    const shaderStage_t &d = stage.def;
+    return stage.lightmap && d.texMods.empty() && d.alphaFunc == AFUNC_NONE &&
+           (d.rgbGen == CGEN_IDENTITY || d.rgbGen == CGEN_IDENTITY_LIGHTING) && d.alphaGen == CGEN_IDENTITY;
+}
+
+int R_FoldedPictureStage(const shader_t &shader) {
+    if (shader.sky || shader.stages.size() < 2)
+        return -1;
+    const stage_t &first = shader.stages[0], &second = shader.stages[1];
+    // The first stage is drawn opaque and the second multiplies what it left: the product is the
+    // same drawn at once, the picture's colour times the lightmap's.
+    if (first.def.srcBlend != BLEND_NONE || !R_IsMultiply(second.def))
+        return -1;
+    for (int picture = 0; picture < 2; picture++) {
+        const stage_t &p = shader.stages[size_t(picture)], &l = shader.stages[size_t(1 - picture)];
+        if (R_IsPlainLightmap(l) && !p.lightmap && p.def.imageKind != STAGE_IMAGE_VIDEO &&
+            p.def.alphaFunc == AFUNC_NONE)
+            return picture;
+    }
+    return -1;
+}
+
 static shader_t *R_AddShader(std::unique_ptr<shader_t> sh, const std::string &key) {
     sh->index = int(tr.shaders.size());
     shader_t *made = sh.get();
@@ -164,11 +201,17 @@ shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps) {
     sh->cull = m.cull;
     sh->polygonOffset = m.polygonOffset;
     sh->sky = m.hasSky || (m.surfaceFlags & SHADER_SURF_SKY);
+    sh->portal = m.portal;
     sh->surfaceFlags = m.surfaceFlags;
     sh->contentFlags = m.contentFlags;
     sh->deforms = m.deforms;
     bool allFound = true;
+    // Detail layers are left out when the player turns detail pictures off.
+    cvar_t *detail = ri.Cvar_Get ? ri.Cvar_Get("r_detailTextures", "1", CVAR_ARCHIVE) : nullptr;
+    const bool keepDetail = !detail || detail->integer != 0;
     for (const shaderStage_t &def : m.stages) {
+        if (def.detail && !keepDetail)
+            continue;
         stage_t stage;
         allFound &= R_BuildStage(*sh, m, def, mipmaps, stage);
         sh->stages.push_back(std::move(stage));
@@ -181,6 +224,7 @@ shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps) {
             R_LoadSkyBox(*sh, m.skyFarBox);
     }
     sh->sort = R_DefaultSort(*sh, m);
+    sh->foldedPicture = R_FoldedPictureStage(*sh);
     return R_AddShader(std::move(sh), key);
 }
 

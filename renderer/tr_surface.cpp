@@ -171,7 +171,7 @@ static void R_BrushItems(int entityNum, const model_t &model, std::vector<sceneI
 void R_EntityItems(int entityNum, const drawContext_t &ctx, std::vector<sceneItem_t> &items) {
     const trRefEntity_t &ent = tr.entities[size_t(entityNum)];
     const renderRefEntity &e = ent.e;
-    const bool portalView = false;   // this renderer draws no portal views
+    const bool portalView = ctx.portalView;
     if ((e.renderFlags & RF_FIRST_PERSON) && portalView)
         return;
     if ((e.renderFlags & RF_THIRD_PERSON) && !portalView)

@@ -60,6 +60,11 @@ const surfaceParm_t surfaceParms[] = {
     {"nolightmap",    0,                                SHADER_SURF_NOLIGHTMAP,       false},
     {"nodlight",      0,                                SHADER_SURF_NODLIGHT,         false},
     {"dust",          0,                                SHADER_SURF_DUST,             false},
+    // The map compiler's own: they shape the compile and mean nothing to the game.
+    {"lightgrid",     0,                                0,                            false},
+    {"antiportal",    0,                                0,                            false},
+    {"skip",          0,                                0,                            false},
+    {"botclip",       0,                                0,                            false},
 };
 
 template <typename T> struct named_t {

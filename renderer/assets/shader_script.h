@@ -82,7 +82,7 @@ struct waveForm_t {
     float base = 0, amplitude = 0, phase = 0, frequency = 0;
 };
 
-// rgbGen and alphaGen. Both accept every value; the back end draws the ones it supports.
+// rgbGen and alphaGen; the two lists share their names, and a few are for alpha only.
 enum colorGen_t {
     CGEN_IDENTITY,            // the default when the stage names no rgbGen / alphaGen
     CGEN_IDENTITY_LIGHTING,
@@ -145,7 +145,7 @@ struct shaderStage_t {
     bool depthWrite = false;           // depthWrite given: a blended stage still writes depth
     depthFunc_t depthFunc = DFUNC_LEQUAL;
     alphaFunc_t alphaFunc = AFUNC_NONE;
-    bool detail = false;               // a detail layer, left out when detail textures are off
+    bool detail = false;               // a detail layer, left out when r_detailTextures is 0
 };
 
 enum cullType_t { CULL_FRONT, CULL_BACK, CULL_NONE };

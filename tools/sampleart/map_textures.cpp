@@ -5,6 +5,7 @@
 #include "tools/sampleart/sampleart.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -104,6 +105,42 @@ picture_t Art_Sky() {
     return pic;
 }
 
+// Flame: a soft orange glow on black, drawn added over what lies behind it by its shader, so
+// the black adds nothing; its shader turns the quads to the viewer.
+picture_t Art_Flame() {
+    picture_t pic(64, 64);
+    pic.FillRect(0, 0, 64, 64, { 0, 0, 0, 255 });
+    pic.Disc(32, 36, 26, { 200, 70, 10, 255 });
+    pic.Disc(32, 38, 16, { 255, 160, 40, 255 });
+    pic.Disc(32, 40, 7, { 255, 240, 170, 255 });
+    return pic;
+}
+
+// Grate: grey bars, 8 wide on a 32 grid, with see-through holes between them that its shader's
+// alpha test keeps out of the picture.
+picture_t Art_Grate() {
+    picture_t pic(tile, tile);
+    const rgba_t bar = { 120, 125, 130, 255 };
+    pic.FillRect(0, 0, tile, tile, { 0, 0, 0, 0 });
+    for (int i = 0; i < tile; i += 32) {
+        pic.FillRect(i, 0, 8, tile, bar);
+        pic.FillRect(0, i, tile, 8, Shade(bar, -20));
+    }
+    return pic;
+}
+
+// Conduit: a dark channel with one bright cyan band across it, which its shader scrolls.
+picture_t Art_Conduit() {
+    picture_t pic(tile, tile);
+    pic.FillRect(0, 0, tile, tile, { 20, 30, 40, 255 });
+    for (int y = 0; y < 24; y++) {
+        const int glow = 255 - std::abs(y - 12) * 16;
+        pic.FillRect(0, 52 + y, tile, 1, { Clamp(glow / 4), Clamp(glow), Clamp(glow), 255 });
+    }
+    AddGrain(pic);
+    return pic;
+}
+
 } // namespace
 
 std::vector<sampleFile_t> SampleArt_MapTextures() {
@@ -115,6 +152,8 @@ std::vector<sampleFile_t> SampleArt_MapTextures() {
         { "textures/kvsample/floor.tga", Art_Floor }, { "textures/kvsample/wall.tga", Art_Wall },
         { "textures/kvsample/step.tga", Art_Step },   { "textures/kvsample/door.tga", Art_Door },
         { "textures/kvsample/water.tga", Art_Water }, { "textures/kvsample/sky.tga", Art_Sky },
+        { "textures/kvsample/flame.tga", Art_Flame }, { "textures/kvsample/grate.tga", Art_Grate },
+        { "textures/kvsample/conduit.tga", Art_Conduit },
     };
     std::vector<sampleFile_t> files;
     for (const mapTexture_t &t : textures)

@@ -197,6 +197,10 @@ const char everyKeyword[] = R"(textures/seed/wall
 	deformVertexes wave 64 sin 0 2 0 0.5
 	deformVertexes bulge 3 4 1
 	deformVertexes move 0 0 3 triangle 0 1 0 0.2
+	portal
+	entityMergable
+	tessSize 64
+	light 300
 	{
 		map $lightmap
 		rgbGen identity
@@ -216,6 +220,17 @@ const char everyKeyword[] = R"(textures/seed/wall
 		depthFunc equal
 		alphaFunc GE128
 	}
+	{
+		videoMap seed.roq
+		rgbGen oneMinusEntity
+		alphaGen portal 512
+		tcGen vector ( 0.01 0 0 ) ( 0 0.01 0 )
+		tcMod entityTranslate
+		detail
+	}
+	{ map textures/seed/d.tga
+		alphaGen lightingSpecular
+		tcGen lightmap }
 }
 textures/seed/sky
 {
@@ -235,6 +250,18 @@ textures/seed/fog
 	surfaceparm trans
 	fogParms ( 0.2 0.3 0.4 ) 256
 	deformVertexes autosprite2
+}
+textures/seed/flame
+{
+	deformVertexes autosprite
+	deformVertexes normal 0.5 2
+	deformVertexes text3
+	{
+		clampMap textures/seed/flame.tga
+		blendFunc GL_SRC_ALPHA GL_ONE
+		alphaFunc GT0
+		rgbGen identityLighting
+	}
 }
 textures/seed/broken
 {
@@ -256,6 +283,14 @@ std::string Selected(char selector, const std::string &text) { return std::strin
 
 bool WriteText(const std::string &path, const std::string &text) {
     return Write(path, bytes_t(text.begin(), text.end()));
+}
+
+// The same text with every LF made the given line end, as other editors save it.
+std::string WithLineEnds(const std::string &text, const char *end) {
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? std::string(end) : std::string(1, c);
+    return out;
 }
 
 // The sample data's own shader scripts.
@@ -299,6 +334,8 @@ int main(int argc, char **argv) {
         ok = !seed.data.empty() && Write(images + "/" + seed.name, seed.data) && ok;
     ok = Write(models + "/seed.md3", Md3()) && ok;
     ok = WriteText(scripts + "/every.shader", Selected(0, everyKeyword)) && ok;
+    ok = WriteText(scripts + "/every-cr.shader", Selected(0, WithLineEnds(everyKeyword, "\r"))) && ok;
+    ok = WriteText(scripts + "/every-crlf.shader", Selected(0, WithLineEnds(everyKeyword, "\r\n"))) && ok;
     ok = WriteText(scripts + "/seed.skin", Selected(1, skin)) && ok;
     ok = WriteSampleScripts(sample, scripts) && ok;
     if (!ok)

@@ -367,7 +367,7 @@ TEST(ShaderScript, EveryLineEndStyleAndLayoutReadsWithoutLoss) {
         // one keyword a line, with the compiler's and the editor's keywords among them
         "// head comment\n"
         "textures/a/one\n{\n\tqer_editorimage textures/a/one.tga\n\tq3map_surfacelight 300\n\tlight 1\n"
-        "\ttesssize 64\n\tsurfaceparm nomarks\n\tcull none // comment at the end\n"
+        "\ttesssize 64\n\tsurfaceparm lightgrid\n\tsurfaceparm nomarks\n\tcull none // comment at the end\n"
         "\t{\n\t\tmap textures/a/one.tga\n\t\talphaFunc GE128\n\t}\n"
         "\t{\n\t\tmap $lightmap\n\t\tblendFunc filter\n\t}\n}\n"
         "textures/a/two\n{\n\t{\n\t\tmap textures/a/two.tga\n\t}\n}\n"

@@ -1,6 +1,7 @@
 // Shader features drawn for real on built maps: alpha-tested surfaces show what lies behind
-// their holes, autosprite quads turn to the viewer, and the map's light gets all of its
-// over-bright bits. Without an X display every case here skips.
+// their holes, autosprite quads turn to the viewer, generated coordinates and colours, deforms
+// that move a surface, and the map's light gets all of its over-bright bits. Without an X
+// display every case here skips.
 #include "front_fixture.h"
 
 #include "engine/cm/bsp_format.h"
@@ -202,6 +203,203 @@ TEST_F(FrontShading, OneMinusVertexColoursInvertTheColour) {
         { 50, 120, 64, 128, 255, "the current colour itself" },
     };
     ExpectPixels(shot, probes, std::size(probes));
+}
+
+// An 8 x 1 picture whose left half is red and right half blue.
+std::vector<uint8_t> HalvesTga() {
+    std::vector<byte> rgb(8 * 3, 0);
+    for (int x = 0; x < 8; x++)
+        rgb[size_t(x) * 3 + (x < 4 ? 0 : 2)] = 255;
+    return R_EncodeTGA(rgb.data(), 8, 1, 3, 0);
+}
+
+// A wall across the room whose front face (x = 184, 384 units from the viewer) fills the middle
+// of the view, drawn with one generated stage. Screen x = 160 - y * 160 / 384 on that face.
+TEST_F(FrontShading, GeneratedCoordinatesAndColoursOnAWall) {
+    struct Case { const char *shot, *stage; probe_t probes[2]; const char *why; } cases[] = {
+        {"gen_portal", "map textures/test/white.tga\nblendFunc blend\nrgbGen const ( 1 0 0 )\nalphaGen portal 768",
+         {{ 160, 120, 255, 119, 119, "the corners 410 units away: 0.53 red over the far wall" },
+          { 20, 120, 0, 255, 0, "the side wall" }},
+         "alphaGen portal fades the surface with its distance"},
+        {"gen_vector", "map textures/test/halves.tga\ntcGen vector ( 0 0.001953125 0 ) ( 0 0 0 )",
+         {{ 133, 120, 255, 0, 0, "y = 64: s = 1/8, the red half" },
+          { 187, 120, 0, 0, 255, "y = -64: s = -1/8, the blue half" }},
+         "tcGen vector maps the picture by the world's y"},
+        {"gen_transform", "map textures/test/halves.tga\ntcGen vector ( 0 0.001953125 0 ) ( 0 0 0 )\ntcMod transform 0 0 0 0 0.75 0",
+         {{ 133, 120, 0, 0, 255, "every point at s = 3/4" },
+          { 187, 120, 0, 0, 255, "blue on both sides" }},
+         "tcMod transform's matrix and translation"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        HomeFile("maps/room.bsp", OpenRoom({ mapbuild::BoxBrush({ 184, -128, 0 }, { 200, 128, 128 }, "textures/test/gen") },
+                                           { "textures/test/gen" }));
+        WriteRoomPictures();
+        HomeFile("textures/test/white.tga", SolidTga(8, 8, 255, 255, 255));
+        HomeFile("textures/test/halves.tga", HalvesTga());
+        HomeText("scripts/gen.shader", std::string("textures/test/gen\n{\n\t{\n") + c.stage + "\n\t}\n}\n");
+        Start();
+        const std::vector<uint8_t> shot = Draw(c.shot);
+        ExpectPixels(shot, c.probes, std::size(c.probes));
+        EXPECT_EQ(PrintedWith("WARNING"), 0) << AllPrinted();
+        re->RE_Shutdown(1);
+        started_ = false;
+    }
+}
+
+// A pillar 16 units square at x = 16..48 (216 units from the viewer), pushed by its deform.
+// Behind it the far wall (white) fills screen x 115..205, the side wall (green) the rest.
+TEST_F(FrontShading, DeformsMoveThePillar) {
+    struct Case { const char *shot, *deform; bool atMiddle, atLeft, wide; const char *why; } cases[] = {
+        {"deform_none", "", true, false, false, "undeformed the pillar stands in the middle, 12 pixels wide"},
+        {"deform_move", "deformVertexes move 0 64 0 square 1 0 0 0", false, true, false, "move shifts it 64 units left"},
+        {"deform_wave", "deformVertexes wave 100 sin 170 0 0 0", true, false, true,
+         "a still wave pushes each face 170 units along its normal: the front one 46 units from the viewer"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        HomeFile("maps/room.bsp", OpenRoom({ mapbuild::BoxBrush({ 16, -8, 16 }, { 48, 8, 112 }, "textures/test/pillar") },
+                                           { "textures/test/pillar" }));
+        WriteRoomPictures();
+        HomeFile("textures/test/pillar.tga", SolidTga(8, 8, 255, 128, 0));
+        HomeText("scripts/pillar.shader", std::string("textures/test/pillar\n{\n\t") + c.deform +
+                                              "\n\tcull none\n\t{\n\t\tmap textures/test/pillar.tga\n\t}\n}\n");
+        Start();
+        const std::vector<uint8_t> shot = Draw(c.shot);
+        auto colour = [](bool pillar, int x, bool sideWall, const char *why) {
+            return pillar ? probe_t{ x, 120, 255, 128, 0, why }
+                          : sideWall ? probe_t{ x, 120, 0, 255, 0, why } : probe_t{ x, 120, 255, 255, 255, why };
+        };
+        const probe_t probes[] = {
+            colour(c.atMiddle, 160, false, "the middle of the view"),
+            colour(c.atLeft, 113, true, "64 units left of it"),
+            colour(c.wide, 180, false, "20 pixels right of the middle"),
+        };
+        ExpectPixels(shot, probes, std::size(probes));
+        re->RE_Shutdown(1);
+        started_ = false;
+    }
+}
+
+// The far wall is a portal; a red pillar 128 wide stands behind the viewer at x = -250..-230.
+// A mirror shows it small in the middle of the wall (942 units away through the mirror), the
+// side walls around it; a camera in the middle of the room looking up shows the blue ceiling
+// over the whole wall; without a portal entity near the wall no view is drawn through it.
+TEST_F(FrontShading, PortalSurfacesShowAMirrorOrACamerasView) {
+    struct Case { const char *shot; bool entity, mirror; const char *why; } cases[] = {
+        {"portal_mirror", true, true, "a mirror"},
+        {"portal_camera", true, false, "a camera's view"},
+        {"portal_none", false, false, "no portal entity: nothing seen through the wall"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        HomeFile("maps/room.bsp", OpenRoom({ mapbuild::BoxBrush({ -250, -64, 0 }, { -230, 64, 128 }, "textures/test/red") },
+                                           { "textures/test/red" }));
+        WriteRoomPictures();
+        HomeFile("textures/test/red.tga", SolidTga(8, 8, 255, 0, 0));
+        HomeText("scripts/mirror.shader", "textures/test/far\n{\n\tportal\n\tsurfaceparm nolightmap\n}\n");
+        Start();
+        re->RE_LoadWorldMap("maps/room.bsp");
+        re->RE_FinishRegistration();
+        re->RE_BeginFrame(0);
+        if (c.entity) {
+            renderRefEntity portal{};
+            portal.reType = RSHAPE_PORTAL;
+            VectorSet(portal.origin, 256, 0, 64);
+            if (c.mirror)
+                VectorCopy(portal.origin, portal.oldOrigin);
+            else
+                VectorSet(portal.oldOrigin, 0, 0, 64);
+            // The camera looks up, its other axes as the client game makes them.
+            VectorSet(portal.axis[0], 0, 0, 1);
+            VectorSet(portal.axis[1], -1, 0, 0);
+            VectorSet(portal.axis[2], 0, -1, 0);
+            re->RE_AddRefEntityToScene(&portal, qfalse);
+        }
+        const sceneView_t view = ViewAlongX();
+        re->R_RenderScene(&view);
+        const std::vector<uint8_t> shot = Screenshot(c.shot);
+        ASSERT_EQ(shot.size(), size_t(kWidth) * kHeight * 4);
+        auto at = [&](int x, int y) { return &shot[(size_t(y) * kWidth + size_t(x)) * 4]; };
+        auto red = [](const uint8_t *p) { return p[0] > 200 && p[1] < 50 && p[2] < 50; };
+        auto green = [](const uint8_t *p) { return p[0] < 50 && p[1] > 200 && p[2] < 50; };
+        auto blue = [](const uint8_t *p) { return p[0] < 50 && p[1] < 50 && p[2] > 200; };
+        EXPECT_EQ(red(at(160, 120)), c.mirror) << "the mirrored pillar in the middle of the wall";
+        EXPECT_EQ(green(at(200, 120)), c.mirror) << "40 pixels right: a mirrored side wall";
+        EXPECT_EQ(blue(at(160, 120)), c.entity && !c.mirror) << "the camera's ceiling";
+        EXPECT_EQ(blue(at(200, 120)), c.entity && !c.mirror) << "over the whole wall";
+        EXPECT_TRUE(green(at(5, 120))) << "the room's own side wall";
+        re->RE_Shutdown(1);
+        started_ = false;
+    }
+}
+
+// What the fake cinematic slots saw: the movie a shader started, and the slot's frame upload.
+struct movieHost_t {
+    std::string started;
+    int flags = 0;
+    int advanced = 0;
+    render_export_t *re = nullptr;
+};
+movieHost_t &MovieHost() {
+    static movieHost_t host;
+    return host;
+}
+
+// A videoMap stage plays its movie on a cinematic slot (looping, silent, on a surface) and draws
+// the slot's latest frame; a stage marked detail is left out when detail pictures are off.
+TEST_F(FrontShading, VideoMapStagesDrawTheirMoviesFrameAndDetailStagesFollowTheirSetting) {
+    MovieHost() = movieHost_t{};
+    HomeFile("gfx/white.tga", SolidTga(4, 4, 255, 255, 255));
+    HomeFile("gfx/red.tga", SolidTga(4, 4, 255, 0, 0));
+    HomeText("scripts/movie.shader", "gfx/screen\n{\n\t{\n\t\tvideoMap screen.roq\n\t}\n}\n"
+                                     "gfx/detailed\n{\n\t{\n\t\tmap gfx/white.tga\n\t}\n"
+                                     "\t{\n\t\tmap gfx/red.tga\n\t\tblendFunc filter\n\t\tdetail\n\t}\n}\n");
+    for (int detail : { 1, 0 }) {
+        SCOPED_TRACE(detail ? "detail on" : "detail off");
+        Cvar_Assign("r_detailTextures", detail ? "1" : "0");
+        render_import_t imports = Imports();
+        imports.CinematicPlay = [](const char *name, int, int, int, int, int flags) {
+            MovieHost().started = name;
+            MovieHost().flags = flags;
+            return 3;
+        };
+        imports.CinematicAdvance = [](int handle) {
+            MovieHost().advanced += handle == 3;
+            return 1;
+        };
+        imports.CinematicUploadFrame = [](int handle) {
+            std::vector<byte> frame(8 * 8 * 4, 0);
+            for (size_t p = 0; p < frame.size(); p += 4)
+                frame[p + 1] = 255, frame[p + 3] = 255;   // green
+            MovieHost().re->RE_UploadCinematic(8, 8, 8, 8, frame.data(), handle, qtrue);
+        };
+        re = R_GetRenderInterface(REF_API_VERSION, &imports);
+        ASSERT_NE(re, nullptr);
+        MovieHost().re = re;
+        glConfig config{};
+        re->RE_StartRegistration(&config);
+        started_ = true;
+        const int screen = re->RE_RegisterShaderMipped("gfx/screen"), detailed = re->RE_RegisterShaderMipped("gfx/detailed");
+        ASSERT_GT(screen, 0);
+        ASSERT_GT(detailed, 0);
+        EXPECT_EQ(MovieHost().started, "screen.roq");
+        EXPECT_EQ(MovieHost().flags, 2 | 8 | 16) << "looping, silent, a surface's";
+        re->RE_FinishRegistration();
+        re->RE_BeginFrame(0);
+        re->RE_QueueStretchPic(10, 10, 100, 50, 0, 0, 1, 1, screen);
+        re->RE_QueueStretchPic(10, 100, 100, 50, 0, 0, 1, 1, detailed);
+        const std::vector<uint8_t> shot = Screenshot(detail ? "videomap" : "videomap_nodetail");
+        EXPECT_GT(MovieHost().advanced, 0) << "the movie is moved on as it is drawn";
+        const probe_t probes[] = {
+            { 50, 30, 0, 255, 0, "the movie's frame" },
+            { 50, 120, 255, detail ? 0 : 255, detail ? 0 : 255, "the red detail layer over white, when kept" },
+        };
+        ExpectPixels(shot, probes, std::size(probes));
+        re->RE_Shutdown(1);
+        started_ = false;
+    }
+    Cvar_Assign("r_detailTextures", "1");
 }
 
 } // namespace
