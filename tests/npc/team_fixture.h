@@ -2,6 +2,7 @@
 // skill set per test, effect requests recorded, and one think of the current NPC at a given
 // level time with the command's angles taken as the new view, as the client think would.
 #pragma once
+#include <map>
 #include "tests/npc/npc_fixture.h"
 #include "tests/support/fx_recorder.h"
 #include "npc/npc_team.h"
@@ -37,7 +38,12 @@ protected:
     }
 
     // One full update of the NPC at the time: a fresh command, the handler, and the turn.
+    // The client think counts the swing down by the time since this NPC's last update.
     usercmd Think(gentity *npc, int time, const std::function<void()> &handler) {
+        const auto last = lastThink.find(npc);
+        if (last != lastThink.end() && npc->client)
+            NPC_CountDownAttackMotion(npc->client, time - last->second);
+        lastThink[npc] = time;
         level.time = time;
         MakeCurrent(npc);
         handler();
@@ -49,6 +55,8 @@ protected:
             }
         return g_npcCmd;
     }
+
+    std::map<const gentity *, int> lastThink;
 
     static int Requests(const std::string &what) {
         int n = 0;
