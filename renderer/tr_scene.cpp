@@ -179,6 +179,7 @@ void R_RenderScene(const sceneView_t *view) {
     VectorCopy(view->viewOrigin, ctx.viewOrigin);
     for (int i = 0; i < 3; i++)
         VectorCopy(view->viewAxis[i], ctx.viewAxis[i]);
+    ctx.identityLight = noWorld ? 1.0f : R_IdentityLight();
 
     tr.shapeVerts = tr.shapeIndexes = tr.dlightVerts = 0;
     std::vector<sceneItem_t> items;
@@ -214,9 +215,7 @@ void R_RenderScene(const sceneView_t *view) {
         drawContext_t itemCtx = ctx;
         if (item.entity >= 0) {
             itemCtx.entity = &tr.entities[size_t(item.entity)];
-            RE_SampleLightAtPoint(itemCtx.entity->e.origin, itemCtx.ambientLight, itemCtx.directedLight,
-                                  itemCtx.lightDir);
-            R_DlightEntityLight(itemCtx.entity->e.origin, itemCtx.directedLight, itemCtx.lightDir);
+            R_SetupEntityLighting(itemCtx.entity->e, noWorld, itemCtx);
         }
         const shader_t *drawn = R_DrawnShader(item.shader);
         if (drawn && drawn->sky) {
@@ -232,6 +231,9 @@ void R_RenderScene(const sceneView_t *view) {
         R_DrawFog(drawn, fogNum, item.verts.data(), int(item.verts.size()), item.indexes.data(),
                   int(item.indexes.size()), itemCtx);
     }
+    // The display's over-bright share: without it every map is drawn at half its light.
+    if (!noWorld)
+        R_DrawOverBright(ctx);
     tr.cmds->pendingClearDepth = false;
     RE_ResetScene();
 }

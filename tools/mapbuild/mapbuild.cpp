@@ -287,7 +287,10 @@ bspDrawVert_t drawVert(const dv &p, const dv &normal) {
     }
     v.st[0] = float(p[sAxis] / 128.0);
     v.st[1] = float(-p[tAxis] / 128.0);
-    memset(v.color, 255, sizeof(v.color));
+    // Full light as a map stores it: a quarter, the rest left to the two over-bright bits the
+    // engine gives a map's light by default.
+    v.color[0] = v.color[1] = v.color[2] = 64;
+    v.color[3] = 255;
     return v;
 }
 
@@ -300,7 +303,10 @@ bool builder_t::inside(const bbrush_t &b, const dv &p, double epsilon) const {
 
 void builder_t::addFaces(const bbrush_t &b) {
     for (const bside_t &s : b.sides) {
-        if (s.bevel || s.w.empty() || !desc.shaders[s.shader].draw || desc.shaders[b.shader].fog)
+        if (s.bevel || s.w.empty() || !desc.shaders[s.shader].draw)
+            continue;
+        // A fog volume's only face is the side it is seen through (its top), in its own fog.
+        if (desc.shaders[b.shader].fog && !(dplanes[s.planeNum].n == dv{0, 0, 1}))
             continue;
         bsurface_t surf;
         surf.shader = s.shader;
