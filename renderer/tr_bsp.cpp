@@ -117,8 +117,10 @@ void R_LoadSurfaces(const mapFile_t &f, world_t &w) {
         for (int v = 0; v < in.numVerts; v++)
             points.push_back(R_DrawVert(verts[size_t(in.firstVert + v)]));
         if (in.surfaceType == MST_PATCH) {
-            if (!R_TessellatePatch(points.data(), in.patchWidth, in.patchHeight, 8, out.verts, out.indexes) ||
-                int64_t(in.patchWidth) * in.patchHeight != in.numVerts)
+            // The control points are counted before they are read: a patch wider than its
+            // vertices read past them.
+            if (int64_t(in.patchWidth) * in.patchHeight != in.numVerts ||
+                !R_TessellatePatch(points.data(), in.patchWidth, in.patchHeight, 8, out.verts, out.indexes))
                 R_BadLump(f, "surface");
             continue;
         }

@@ -523,6 +523,36 @@ TEST_F(FrontWorldLight, DamagedFogsAreRefusedAndAMisfitLightGridIsLeftOut) {
         }
     }
 
+    // A patch that claims more control points than it has vertices is refused before any is read.
+    {
+        using namespace mapbuild;
+        Description d;
+        d.shaders = { { "textures/test/white" } };
+        Entity world;
+        world.keys = { { "classname", "worldspawn" } };
+        world.brushes = { BoxBrush({ -64, -64, -16 }, { 64, 64, 0 }, "textures/test/white") };
+        Patch patch;
+        patch.shader = "textures/test/white";
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 3; c++)
+                patch.points.push_back({ float(-32 + 32 * c), float(-32 + 32 * r), c == 1 ? 16.0f : 0.0f });
+        world.patches.push_back(patch);
+        d.entities.push_back(world);
+        std::vector<uint8_t> map = BuildMap(d);
+        size_t count = 0;
+        bspSurface_t *surfaces = Records<bspSurface_t>(map, LUMP_SURFACES, &count);
+        for (size_t i = 0; i < count; i++)
+            if (surfaces[i].surfaceType == MST_PATCH)
+                surfaces[i].numVerts = 3;
+        HomeFile("maps/patch.bsp", map);
+        try {
+            re->RE_LoadWorldMap("maps/patch.bsp");
+            ADD_FAILURE() << "a patch short of its control points loaded";
+        } catch (const std::runtime_error &e) {
+            EXPECT_NE(std::string(e.what()).find("damaged surface lump"), std::string::npos) << e.what();
+        }
+    }
+
     const vec3_t point = { 0, 0, 64 };
     vec3_t ambient;
     HomeFile("maps/good.bsp", good);
