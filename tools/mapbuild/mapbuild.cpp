@@ -649,7 +649,7 @@ std::vector<uint8_t> builder_t::run() {
         shaders[i].contentFlags = desc.shaders[i].contents;
     }
     // Fog volumes: the world's brushes of a fog shader, seen through their top side when they have
-    // one. A surface is in the fog when its middle lies in the brush or a corner lies inside it.
+    // one. A surface is in the fog when its middle or a corner lies in the brush, or it crosses it.
     std::vector<bspFog_t> fogs;
     std::vector<int> fogBrushes;
     for (int b = 0; b < models[0].numBrushes; b++) {
@@ -677,6 +677,17 @@ std::vector<uint8_t> builder_t::run() {
             bool in = inside(b, middle, 0.01);
             for (const dv &p : s.hull)
                 in = in || inside(b, p, -0.01);
+            // A face that crosses the volume without a corner in it (a floor under a pool of
+            // mist) is in it too: the part of it inside the brush has an area.
+            if (!in) {
+                winding_t w = s.hull;
+                for (const bside_t &side : b.sides)
+                    w = clipBehind(w, dplanes[side.planeNum]);
+                dv twiceArea{0, 0, 0};
+                for (size_t i = 2; i < w.size(); i++)
+                    twiceArea = add(twiceArea, cross(sub(w[i - 1], w[0]), sub(w[i], w[0])));
+                in = dot(twiceArea, twiceArea) > 4.0;   // more than a unit square
+            }
             if (in)
                 return int(f);
         }
