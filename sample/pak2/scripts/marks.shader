@@ -8,3 +8,13 @@ gfx/damage/burnmark4
 		blendFunc GL_DST_COLOR GL_ZERO
 	}
 }
+
+// The compression rifle's mark: the same burn, under the name its shots ask for.
+gfx/damage/burnmark1
+{
+	polygonOffset
+	{
+		map gfx/damage/burnmark4.tga
+		blendFunc GL_DST_COLOR GL_ZERO
+	}
+}
