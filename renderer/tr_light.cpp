@@ -1,4 +1,4 @@
-// The map's light for models (the light grid) and its fog volumes.
+// The map's light for models (the light grid), its over-bright share and its fog volumes.
 #include "renderer/tr_local.h"
 
 #include <algorithm>
