@@ -34,11 +34,10 @@ std::vector<T> R_Lump(const mapFile_t &f, int lump, const char *what) {
 
 // The map's light is stored dim, to leave room for over-bright; it is brought up here by the
 // bits the map allows beyond what the display adds, keeping each colour's hue when it saturates.
-// The display's share (r_overBrightBits) would come from a hardware gamma ramp, which this back
-// end never sets, so it adds nothing and the map's bits are all applied here: taking the
-// display's share off as well left every map at half its brightness.
+// The display's share (r_overBrightBits) is the scale each world view gets once it is drawn
+// (R_DrawOverBright), so light above full survives the 8-bit lightmaps and framebuffer.
 void R_ColorShiftLightingBytes(const byte in[3], byte out[3]) {
-    const int shift = std::clamp(R_CvarInt("r_mapOverBrightBits"), 0, 4);
+    const int shift = R_MapLightShift();
     int r = in[0] << shift, g = in[1] << shift, b = in[2] << shift;
     const int most = std::max({ r, g, b });
     if (most > 255) {
@@ -118,8 +117,10 @@ void R_LoadSurfaces(const mapFile_t &f, world_t &w) {
         for (int v = 0; v < in.numVerts; v++)
             points.push_back(R_DrawVert(verts[size_t(in.firstVert + v)]));
         if (in.surfaceType == MST_PATCH) {
-            if (!R_TessellatePatch(points.data(), in.patchWidth, in.patchHeight, 8, out.verts, out.indexes) ||
-                int64_t(in.patchWidth) * in.patchHeight != in.numVerts)
+            // The control points are counted before they are read: a patch wider than its
+            // vertices read past them.
+            if (int64_t(in.patchWidth) * in.patchHeight != in.numVerts ||
+                !R_TessellatePatch(points.data(), in.patchWidth, in.patchHeight, 8, out.verts, out.indexes))
                 R_BadLump(f, "surface");
             continue;
         }

@@ -1,4 +1,4 @@
-// The map's light for models (the light grid) and its fog volumes.
+// The map's light for models (the light grid), its over-bright share and its fog volumes.
 #include "renderer/tr_local.h"
 
 #include <algorithm>
@@ -94,6 +94,17 @@ bool R_SampleLightGrid(const lightGrid_t &grid, const vec3_t point, vec3_t ambie
     return true;
 }
 
+void R_DefaultEntityLight(float identityLight, vec3_t ambient, vec3_t directed, vec3_t direction) {
+    if (ambient)
+        VectorSet(ambient, 150 * identityLight, 150 * identityLight, 150 * identityLight);
+    if (directed)
+        VectorSet(directed, 150 * identityLight, 150 * identityLight, 150 * identityLight);
+    if (direction) {
+        VectorSet(direction, 0.45f, 0.3f, 0.9f);
+        R_Normalize(direction);
+    }
+}
+
 int RE_SampleLightAtPoint(const vec3_t point, vec3_t ambient, vec3_t directed, vec3_t direction) {
     vec3_t a, d, dir;
     if (point && tr.world && R_SampleLightGrid(tr.world->lightGrid, point, a, d, dir)) {
@@ -105,16 +116,52 @@ int RE_SampleLightAtPoint(const vec3_t point, vec3_t ambient, vec3_t directed, v
             VectorCopy(dir, direction);
         return 1;
     }
-    // No grid, or only solid around the point: the light a model gets without one.
-    if (ambient)
-        VectorSet(ambient, 150, 150, 150);
-    if (directed)
-        VectorSet(directed, 150, 150, 150);
-    if (direction) {
-        VectorSet(direction, 0.45f, 0.3f, 0.9f);
-        R_Normalize(direction);
-    }
+    // No grid, or only solid around the point: the light a model gets without one, in the same
+    // terms as the grid's (before the display's over-bright share).
+    R_DefaultEntityLight(R_IdentityLight(), ambient, directed, direction);
     return 0;
+}
+
+void R_SetupEntityLighting(const renderRefEntity &e, bool noWorld, drawContext_t &ctx) {
+    // Parts of one body are lit at one point, so the head and the legs do not differ.
+    const float *at = (e.renderFlags & REF_LIGHTING_ORIGIN) ? e.lightingOrigin : e.origin;
+    if (noWorld || !tr.world || !R_SampleLightGrid(tr.world->lightGrid, at, ctx.ambientLight, ctx.directedLight,
+                                                    ctx.lightDir))
+        R_DefaultEntityLight(ctx.identityLight, ctx.ambientLight, ctx.directedLight, ctx.lightDir);
+    R_DlightEntityLight(e.origin, ctx.directedLight, ctx.lightDir);
+}
+
+int R_OverBrightBits() { return std::clamp(R_CvarInt("r_overBrightBits"), 0, 2); }
+
+int R_MapLightShift() { return std::max(0, std::clamp(R_CvarInt("r_mapOverBrightBits"), 0, 4) - R_OverBrightBits()); }
+
+float R_IdentityLight() { return 1.0f / float(1 << R_OverBrightBits()); }
+
+vkDrawState_t R_OverBrightState() {
+    vkDrawState_t state;
+    state.blend = true;
+    state.srcBlend = VK_BLEND_FACTOR_DST_COLOR;
+    state.dstBlend = VK_BLEND_FACTOR_ONE;
+    state.depthTest = state.depthWrite = false;
+    return state;
+}
+
+void R_DrawOverBright(const drawContext_t &ctx) {
+    // Each pass doubles what the view drew: the white quad times the picture, plus the picture.
+    // The framebuffer keeps 8 bits, so the light above full was kept as the view's halves.
+    static const vkWorldVertex_t corners[4] = {
+        { { -1, -1, 0 }, { 0, 0 }, { 0, 0 }, { 255, 255, 255, 255 } },
+        { { 1, -1, 0 }, { 1, 0 }, { 0, 0 }, { 255, 255, 255, 255 } },
+        { { 1, 1, 0 }, { 1, 1 }, { 0, 0 }, { 255, 255, 255, 255 } },
+        { { -1, 1, 0 }, { 0, 1 }, { 0, 0 }, { 255, 255, 255, 255 } },
+    };
+    static const uint32_t indexes[6] = { 0, 1, 2, 0, 2, 3 };
+    drawContext_t screen = ctx;
+    for (int i = 0; i < 16; i++)
+        screen.viewProj[i] = i % 5 == 0 ? 1.0f : 0.0f;   // the corners are already in clip space
+    const vkDrawState_t state = R_OverBrightState();
+    for (int pass = 0; pass < R_OverBrightBits(); pass++)
+        R_AddDrawCommand(corners, 4, indexes, 6, tr.whiteImage ? tr.whiteImage->vk : nullptr, state, screen);
 }
 
 float R_FogLength(const fog_t &fog, const vec3_t a, const vec3_t b) {
@@ -189,8 +236,10 @@ void R_FogTriangle(const float *a, const float *b, const float *c, int depth, st
 
 void R_DrawFog(const shader_t *shader, int fogNum, const drawVert_t *verts, int numVerts, const uint32_t *indexes,
                int numIndexes, const drawContext_t &ctx) {
+    // A fog's own face has no stages: the blend over what lies beyond it is all it draws.
+    const bool fogFace = shader && shader->stages.empty() && shader->sort == float(SS_FOG);
     if (!tr.world || fogNum < 0 || fogNum >= int(tr.world->fogs.size()) || !shader || shader->sky ||
-        shader->stages.empty() || numVerts <= 0 || numIndexes <= 0)
+        (shader->stages.empty() && !fogFace) || numVerts <= 0 || numIndexes <= 0)
         return;
     const fog_t &fog = tr.world->fogs[size_t(fogNum)];
     static std::vector<float> points;
@@ -209,12 +258,14 @@ void R_DrawFog(const shader_t *shader, int fogNum, const drawVert_t *verts, int 
     outIndexes.resize(count);
     byte rgb[3];
     for (int k = 0; k < 3; k++)
-        rgb[k] = byte(std::clamp(fog.color[k], 0.0f, 1.0f) * 255.0f + 0.5f);
+        rgb[k] = byte(std::clamp(fog.color[k] * ctx.identityLight, 0.0f, 1.0f) * 255.0f + 0.5f);
     for (size_t i = 0; i < count; i++) {
         vkWorldVertex_t &o = out[i];
         VectorCopy(&points[i * 3], o.xyz);
         o.st[0] = o.st[1] = o.lightmap[0] = o.lightmap[1] = 0;
-        const float thickness = std::clamp(R_FogLength(fog, ctx.viewOrigin, o.xyz) / fog.depthForOpaque, 0.0f, 1.0f);
+        // The fog closes in fast and then slowly: the square root of the share of the opaque depth.
+        const float thickness =
+            std::sqrt(std::clamp(R_FogLength(fog, ctx.viewOrigin, o.xyz) / fog.depthForOpaque, 0.0f, 1.0f));
         o.rgba[0] = rgb[0];
         o.rgba[1] = rgb[1];
         o.rgba[2] = rgb[2];
@@ -226,7 +277,8 @@ void R_DrawFog(const shader_t *shader, int fogNum, const drawVert_t *verts, int 
     state.srcBlend = VK_BLEND_FACTOR_SRC_ALPHA;
     state.dstBlend = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
     state.depthWrite = false;
-    state.cull = shader->stages[0].state.cull;
+    // A fog's face is seen from inside the fog as well as from outside.
+    state.cull = fogFace ? VkCullModeFlags(VK_CULL_MODE_NONE) : shader->stages[0].state.cull;
     // The cut triangles lie in the same planes but their depths round differently from the
     // surface's own; pulled towards the viewer like a decal they still pass the depth test.
     state.polygonOffset = true;

@@ -95,6 +95,7 @@ struct shader_t {
     std::vector<stage_t> stages;
     std::vector<deformVertexes_t> deforms;
     image_t *skyBox[6] = {};            // skyParms' far box: rt, bk, lf, ft, up, dn; none for "-"
+    image_t *skyNearBox[6] = {};        // skyParms' near box, blended over the clouds; none for "-"
     float cloudHeight = 0;              // the height of the dome the sky's stages are drawn on
     // The first two stages are a lightmap and a picture multiplied over each other: drawn in one
     // pass, the picture's stage (foldedPicture, 0 or 1) with the lightmap beside it. -1: none.
@@ -110,6 +111,7 @@ enum shaderSort_t {
     SS_DECAL = 4,
     SS_SEE_THROUGH = 5,
     SS_BANNER = 6,
+    SS_FOG = 7,              // a fog volume's own face: no stages, only the fog's blend
     SS_UNDERWATER = 8,
     SS_BLEND0 = 9,
     SS_NEAREST = 16,
@@ -231,6 +233,25 @@ struct fog_t {
     float depthForOpaque = 1;
 };
 
+// ---- over-bright (tr_light.cpp)
+
+struct drawContext_t;
+
+// The map's light is stored dim to leave room above full light. r_mapOverBrightBits says how
+// far it may go up; the display's share, r_overBrightBits (0..2), is applied by a scale of the
+// whole view once it is drawn, and the rest is applied to the map's light as it loads.
+int R_OverBrightBits();
+int R_MapLightShift();            // r_mapOverBrightBits - the display's share, at least 0
+float R_IdentityLight();          // 1 / 2^R_OverBrightBits()
+// The scale of a world view's rectangle by 2^R_OverBrightBits(), after everything in it.
+void R_DrawOverBright(const drawContext_t &ctx);
+vkDrawState_t R_OverBrightState();   // its pipeline, named at start-up for the prewarm
+// The light a model gets without a grid: plain light from above and in front, at full light.
+void R_DefaultEntityLight(float identityLight, vec3_t ambient, vec3_t directed, vec3_t direction);
+// A model lit where it stands (or at its lighting origin): the light grid, else the plain light.
+enum { REF_LIGHTING_ORIGIN = 0x80 };   // renderFlags: light at lightingOrigin instead of origin
+void R_SetupEntityLighting(const renderRefEntity &e, bool noWorld, drawContext_t &ctx);
+
 // The length of the segment from a to b that lies inside the fog's brush.
 float R_FogLength(const fog_t &fog, const vec3_t a, const vec3_t b);
 // The fog a point lies in, -1 none.
@@ -335,6 +356,10 @@ struct drawContext_t {
     bool is2D = false;
     bool skyPass = false;              // the sky's stages over the dome, behind everything
     bool portalView = false;           // the view through a portal surface
+    // What "full light" is in this view: 1 / 2^overBrightBits in a world view, whose picture is
+    // brought up by the over-bright scale when the view is done; 1 for pictures and views
+    // without a world, which are never scaled.
+    float identityLight = 1;
 };
 
 // Portal views (tr_portal.cpp). The view through the first portal surface among the items that

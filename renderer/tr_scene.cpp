@@ -176,6 +176,7 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
     VectorCopy(view.viewOrigin, ctx.viewOrigin);
     for (int i = 0; i < 3; i++)
         VectorCopy(view.viewAxis[i], ctx.viewAxis[i]);
+    ctx.identityLight = noWorld ? 1.0f : R_IdentityLight();
 
     tr.shapeVerts = tr.shapeIndexes = tr.dlightVerts = 0;
     std::vector<sceneItem_t> items;
@@ -220,9 +221,7 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
         drawContext_t itemCtx = ctx;
         if (item.entity >= 0) {
             itemCtx.entity = &tr.entities[size_t(item.entity)];
-            RE_SampleLightAtPoint(itemCtx.entity->e.origin, itemCtx.ambientLight, itemCtx.directedLight,
-                                  itemCtx.lightDir);
-            R_DlightEntityLight(itemCtx.entity->e.origin, itemCtx.directedLight, itemCtx.lightDir);
+            R_SetupEntityLighting(itemCtx.entity->e, noWorld, itemCtx);
         }
         const shader_t *drawn = R_DrawnShader(item.shader);
         if (portalView && drawn && drawn->portal)
@@ -240,6 +239,10 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
         R_DrawFog(drawn, fogNum, item.verts.data(), int(item.verts.size()), item.indexes.data(),
                   int(item.indexes.size()), itemCtx);
     }
+    // The display's over-bright share: without it every map is drawn at half its light. A portal
+    // view is drawn before the view around it, whose pass brings up its pixels too.
+    if (!noWorld && !portalView)
+        R_DrawOverBright(ctx);
     tr.cmds->pendingClearDepth = false;
 }
 

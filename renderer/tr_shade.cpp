@@ -112,13 +112,18 @@ void R_StageColors(const stage_t &stage, const drawVert_t *verts, int n, const d
     const renderRefEntity *ent = ctx.entity ? &ctx.entity->e : nullptr;
     byte rgb[3] = {255, 255, 255};
     bool perVertex = false;
+    // Over-bright: "identity lighting", vertex light and waves stop at the view's full light.
+    const float light = ctx.identityLight;
     switch (d.rgbGen) {
-    case CGEN_IDENTITY:
-    case CGEN_IDENTITY_LIGHTING: break;
+    case CGEN_IDENTITY: break;
+    case CGEN_IDENTITY_LIGHTING: rgb[0] = rgb[1] = rgb[2] = R_ClampByte(255 * light); break;
     case CGEN_VERTEX:
     case CGEN_EXACT_VERTEX:
     case CGEN_ONE_MINUS_VERTEX: perVertex = true; break;
-    case CGEN_WAVE: rgb[0] = rgb[1] = rgb[2] = R_ClampByte(std::clamp(R_Wave(d.rgbWave, ctx.shaderTime), 0.0f, 1.0f) * 255); break;
+    case CGEN_WAVE:
+        rgb[0] = rgb[1] = rgb[2] =
+            R_ClampByte(std::clamp(R_Wave(d.rgbWave, ctx.shaderTime), 0.0f, 1.0f) * 255 * (d.rgbWave.func == GF_NOISE ? 1 : light));
+        break;
     case CGEN_CONST:
         for (int i = 0; i < 3; i++)
             rgb[i] = R_ClampByte(d.constColor[i] * 255);
@@ -150,8 +155,9 @@ void R_StageColors(const stage_t &stage, const drawVert_t *verts, int n, const d
             }
         } else if (perVertex) {
             const bool invert = d.rgbGen == CGEN_ONE_MINUS_VERTEX;
+            const float scale = d.rgbGen == CGEN_VERTEX ? light : 1.0f;
             for (int k = 0; k < 3; k++)
-                c[k] = invert ? byte(255 - verts[i].color[k]) : verts[i].color[k];
+                c[k] = invert ? byte(255 - verts[i].color[k]) : R_ClampByte(verts[i].color[k] * scale);
         } else {
             for (int k = 0; k < 3; k++)
                 c[k] = rgb[k];

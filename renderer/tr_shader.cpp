@@ -54,6 +54,12 @@ static std::string R_ShaderKey(const char *name, int lightmapIndex) {
 static bool R_BuildStage(shader_t &sh, const shaderMaterial_t &m, const shaderStage_t &def, bool mipmaps,
                          stage_t &stage) {
     stage.def = def;
+    // A stage that names no rgbGen: one that lays down or adds its picture stops at the view's
+    // full light (over-bright lifts only the map's light), one that filters what lies below
+    // keeps its colours whole.
+    if (!m.implicit && !def.rgbGenGiven &&
+        (def.srcBlend == BLEND_NONE || def.srcBlend == BLEND_ONE || def.srcBlend == BLEND_SRC_ALPHA))
+        stage.def.rgbGen = CGEN_IDENTITY_LIGHTING;
     int flags = 0;
     if (mipmaps && !m.noMipMaps)
         flags |= IMG_MIPMAP;
@@ -105,7 +111,7 @@ static bool R_BuildStage(shader_t &sh, const shaderMaterial_t &m, const shaderSt
 
 // The far box's six pictures, "<box>_rt" .. "<box>_dn"; a missing side is drawn with the
 // default picture so the hole is plain to see.
-static void R_LoadSkyBox(shader_t &sh, const std::string &box) {
+static void R_LoadSkyBox(shader_t &sh, const std::string &box, image_t *sides[6]) {
     static const char *const suffixes[6] = { "rt", "bk", "lf", "ft", "up", "dn" };
     for (int side = 0; side < 6; side++) {
         const std::string name = box + "_" + suffixes[side];
@@ -115,7 +121,7 @@ static void R_LoadSkyBox(shader_t &sh, const std::string &box) {
                      sh.name.c_str());
             image = tr.defaultImage;
         }
-        sh.skyBox[side] = image;
+        sides[side] = image;
     }
 }
 
@@ -124,6 +130,8 @@ static float R_DefaultSort(const shader_t &sh, const shaderMaterial_t &m) {
         return m.sort;
     if (sh.sky)
         return SS_ENVIRONMENT;
+    if (sh.stages.empty() && (m.hasFog || (m.contentFlags & SHADER_CONTENTS_FOG)))
+        return SS_FOG;
     if (m.polygonOffset)
         return SS_DECAL;
     if (!sh.stages.empty() && sh.stages[0].state.blend && !sh.stages[0].state.depthWrite)
@@ -173,6 +181,9 @@ static shader_t *R_AddShader(std::unique_ptr<shader_t> sh, const std::string &ke
 }
 
 shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps) {
+    // Maps and skins may name a shader with a leading '/', as the file system takes file names.
+    while (name && *name == '/')
+        name++;
     if (!name || !name[0])
         return tr.shaders.empty() ? nullptr : tr.shaders[0].get();
     const std::string key = R_ShaderKey(name, lightmapIndex);
@@ -221,7 +232,9 @@ shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps) {
     if (sh->sky) {
         sh->cloudHeight = m.cloudHeight > 0 ? m.cloudHeight : 512.0f;
         if (m.hasSky && !m.skyFarBox.empty() && m.skyFarBox != "-")
-            R_LoadSkyBox(*sh, m.skyFarBox);
+            R_LoadSkyBox(*sh, m.skyFarBox, sh->skyBox);
+        if (m.hasSky && !m.skyNearBox.empty() && m.skyNearBox != "-")
+            R_LoadSkyBox(*sh, m.skyNearBox, sh->skyNearBox);
     }
     sh->sort = R_DefaultSort(*sh, m);
     sh->foldedPicture = R_FoldedPictureStage(*sh);
@@ -315,6 +328,8 @@ void R_InitShaders() {
     beamStage.state.depthWrite = false;
     beam->stages.push_back(beamStage);
     tr.beamShader = R_AddShader(std::move(beam), "<beam>");
+    if (tr.backend)
+        tr.backend->DefinePipeline(R_OverBrightState());
 }
 
 void R_DeleteShaders() {

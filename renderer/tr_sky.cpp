@@ -1,9 +1,10 @@
 // The sky: a box of six pictures at infinite distance around the viewer (it moves with the eye,
-// so nothing in it ever comes nearer), and the sky shader's own stages drawn over it on a dome
-// that curves down to the horizon from the cloud height. The map's sky surfaces draw no colour:
+// so nothing in it ever comes nearer), the sky shader's own stages drawn over it on a dome
+// that curves down to the horizon from the cloud height, and a near box over those. The map's sky surfaces draw no colour:
 // they only keep what lies beyond them from being drawn over the sky.
 #include "renderer/tr_local.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,31 +62,27 @@ void R_SkySide(int side, const vec3_t eye, std::vector<drawVert_t> &verts, std::
 
 // The picture coordinates of the cloud dome where the line of sight meets it: a sphere around a
 // centre SKY_EARTH_RADIUS below the eye, its top the cloud height above the eye. The eye is
-// inside it, so every direction meets it once.
+// inside it, so every direction meets it once. The coordinates are the angles the point makes
+// with the x and y axes seen from the centre, in radians, the measure the sky scripts' tcMod
+// scales and scrolls are written for.
 void R_CloudCoordinates(const vec3_t dir, float cloudHeight, float st[2]) {
     const float radius = SKY_EARTH_RADIUS + cloudHeight;
     const float b = SKY_EARTH_RADIUS * dir[2];
     const float distance = -b + std::sqrt(b * b + radius * radius - SKY_EARTH_RADIUS * SKY_EARTH_RADIUS);
-    // One picture across the dome from horizon to horizon.
-    const float horizon = std::sqrt(radius * radius - SKY_EARTH_RADIUS * SKY_EARTH_RADIUS);
-    st[0] = 0.5f + dir[0] * distance / (2 * horizon);
-    st[1] = 0.5f - dir[1] * distance / (2 * horizon);
+    vec3_t fromCentre = { dir[0] * distance, dir[1] * distance, dir[2] * distance + SKY_EARTH_RADIUS };
+    R_Normalize(fromCentre);
+    st[0] = std::acos(std::clamp(fromCentre[0], -1.0f, 1.0f));
+    st[1] = std::acos(std::clamp(fromCentre[1], -1.0f, 1.0f));
 }
 
-}   // namespace
-
-void R_DrawSky(shader_t *sky, const drawContext_t &ctx) {
-    if (!sky)
-        return;
+// One box of six pictures around the eye, at the view's full light.
+void R_DrawSkyBox(image_t *const box[6], const vkDrawState_t &state, const drawContext_t &ctx) {
     std::vector<drawVert_t> verts;
     std::vector<uint32_t> indexes;
     static std::vector<vkWorldVertex_t> out;
-    vkDrawState_t state;
-    state.depthTest = state.depthWrite = false;
-    drawContext_t boxCtx = ctx;
-    boxCtx.entity = nullptr;
-    for (int side = 0; side < 6 && sky->skyBox[0]; side++) {
-        image_t *image = sky->skyBox[side];
+    const byte light = byte(std::clamp(ctx.identityLight, 0.0f, 1.0f) * 255.0f);
+    for (int side = 0; side < 6 && box[0]; side++) {
+        image_t *image = box[side];
         R_SkySide(side, ctx.viewOrigin, verts, indexes);
         // Half a texel in from the edges, so a side's border is not filtered with the opposite one.
         const float insetS = image && image->uploadWidth > 0 ? 0.5f / float(image->uploadWidth) : 0;
@@ -97,29 +94,49 @@ void R_DrawSky(shader_t *sky, const drawContext_t &ctx) {
             o.st[0] = insetS + verts[i].st[0] * (1 - 2 * insetS);
             o.st[1] = insetT + verts[i].st[1] * (1 - 2 * insetT);
             o.lightmap[0] = o.lightmap[1] = 0;
-            o.rgba[0] = o.rgba[1] = o.rgba[2] = o.rgba[3] = 255;
+            o.rgba[0] = o.rgba[1] = o.rgba[2] = light;
+            o.rgba[3] = 255;
         }
         R_AddDrawCommand(out.data(), int(out.size()), indexes.data(), int(indexes.size()), image ? image->vk : nullptr,
-                         state, boxCtx);
+                         state, ctx);
     }
-    if (sky->stages.empty())
+}
+
+}   // namespace
+
+void R_DrawSky(shader_t *sky, const drawContext_t &ctx) {
+    if (!sky)
         return;
-    // The clouds: the five sides above the ground, with the dome's coordinates.
-    std::vector<drawVert_t> dome;
-    std::vector<uint32_t> domeIndexes;
-    for (int side = 0; side < 6; side++) {
-        if (side == SKY_SIDE_DOWN)
-            continue;
-        R_SkySide(side, ctx.viewOrigin, verts, indexes);
-        const uint32_t base = uint32_t(dome.size());
-        for (drawVert_t &v : verts) {
-            R_CloudCoordinates(v.normal, sky->cloudHeight, v.st);
-            dome.push_back(v);
+    vkDrawState_t state;
+    state.depthTest = state.depthWrite = false;
+    drawContext_t boxCtx = ctx;
+    boxCtx.entity = nullptr;
+    R_DrawSkyBox(sky->skyBox, state, boxCtx);
+    if (!sky->stages.empty()) {
+        // The clouds: the five sides above the ground, with the dome's coordinates.
+        std::vector<drawVert_t> verts, dome;
+        std::vector<uint32_t> indexes, domeIndexes;
+        for (int side = 0; side < 6; side++) {
+            if (side == SKY_SIDE_DOWN)
+                continue;
+            R_SkySide(side, ctx.viewOrigin, verts, indexes);
+            const uint32_t base = uint32_t(dome.size());
+            for (drawVert_t &v : verts) {
+                R_CloudCoordinates(v.normal, sky->cloudHeight, v.st);
+                dome.push_back(v);
+            }
+            for (uint32_t index : indexes)
+                domeIndexes.push_back(base + index);
         }
-        for (uint32_t index : indexes)
-            domeIndexes.push_back(base + index);
+        drawContext_t cloudCtx = boxCtx;
+        cloudCtx.skyPass = true;
+        R_DrawStages(sky, -1, dome.data(), int(dome.size()), domeIndexes.data(), int(domeIndexes.size()), cloudCtx);
     }
-    drawContext_t cloudCtx = boxCtx;
-    cloudCtx.skyPass = true;
-    R_DrawStages(sky, -1, dome.data(), int(dome.size()), domeIndexes.data(), int(domeIndexes.size()), cloudCtx);
+    // The near box lies between the clouds and the viewer (mountains against the clouds): its
+    // pictures' alpha says where the clouds show through.
+    vkDrawState_t nearState = state;
+    nearState.blend = true;
+    nearState.srcBlend = VK_BLEND_FACTOR_SRC_ALPHA;
+    nearState.dstBlend = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    R_DrawSkyBox(sky->skyNearBox, nearState, boxCtx);
 }

@@ -621,6 +621,7 @@ void scriptParser_t::StageKeyword(const char *keyword, shaderStage_t &s) {
         }
     } else if (Is(keyword, "rgbGen")) {
         ParseColorGen(keyword, &s.rgbGen, &s.rgbWave, s.constColor, 3);
+        s.rgbGenGiven = true;
     } else if (Is(keyword, "alphaGen")) {
         ParseColorGen(keyword, &s.alphaGen, &s.alphaWave, &s.constAlpha, 1, &s.portalRange);
     } else if (Is(keyword, "tcGen")) {

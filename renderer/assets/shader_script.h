@@ -133,6 +133,7 @@ struct shaderStage_t {
     bool clamp = false;                // clampMap: texture coordinates do not wrap
     blendFactor_t srcBlend = BLEND_NONE, dstBlend = BLEND_NONE;
     colorGen_t rgbGen = CGEN_IDENTITY;
+    bool rgbGenGiven = false;          // named by the script: else the blend picks identity or identityLighting
     waveForm_t rgbWave;
     vec3_t constColor = {1, 1, 1};
     colorGen_t alphaGen = CGEN_IDENTITY;

@@ -88,6 +88,9 @@ for name in $shotnames; do
         if [ "$check_door" = 1 ]; then
             e2e_dominant e2e "$name" "$shot" "the door in the far wall" center 8%x12%+0+0 r 60 || seen=1
         fi
+        # The top of the picture is the sky over room A, drawn from its cloud layer: pale blue,
+        # where a sky that is not drawn leaves black.
+        e2e_dominant e2e "$name" "$shot" "the sky overhead" north 40%x4%+0+0 b 30 || seen=1
         if [ "$seen" -ne 0 ]; then
             fail=1
             continue

@@ -287,7 +287,10 @@ bspDrawVert_t drawVert(const dv &p, const dv &normal) {
     }
     v.st[0] = float(p[sAxis] / 128.0);
     v.st[1] = float(-p[tAxis] / 128.0);
-    memset(v.color, 255, sizeof(v.color));
+    // Full light as a map stores it: a quarter, the rest left to the two over-bright bits the
+    // engine gives a map's light by default.
+    v.color[0] = v.color[1] = v.color[2] = 64;
+    v.color[3] = 255;
     return v;
 }
 
@@ -300,7 +303,10 @@ bool builder_t::inside(const bbrush_t &b, const dv &p, double epsilon) const {
 
 void builder_t::addFaces(const bbrush_t &b) {
     for (const bside_t &s : b.sides) {
-        if (s.bevel || s.w.empty() || !desc.shaders[s.shader].draw || desc.shaders[b.shader].fog)
+        if (s.bevel || s.w.empty() || !desc.shaders[s.shader].draw)
+            continue;
+        // A fog volume's only face is the side it is seen through (its top), in its own fog.
+        if (desc.shaders[b.shader].fog && !(dplanes[s.planeNum].n == dv{0, 0, 1}))
             continue;
         bsurface_t surf;
         surf.shader = s.shader;
@@ -643,7 +649,7 @@ std::vector<uint8_t> builder_t::run() {
         shaders[i].contentFlags = desc.shaders[i].contents;
     }
     // Fog volumes: the world's brushes of a fog shader, seen through their top side when they have
-    // one. A surface is in the fog when its middle lies in the brush or a corner lies inside it.
+    // one. A surface is in the fog when its middle or a corner lies in the brush, or it crosses it.
     std::vector<bspFog_t> fogs;
     std::vector<int> fogBrushes;
     for (int b = 0; b < models[0].numBrushes; b++) {
@@ -671,6 +677,17 @@ std::vector<uint8_t> builder_t::run() {
             bool in = inside(b, middle, 0.01);
             for (const dv &p : s.hull)
                 in = in || inside(b, p, -0.01);
+            // A face that crosses the volume without a corner in it (a floor under a pool of
+            // mist) is in it too: the part of it inside the brush has an area.
+            if (!in) {
+                winding_t w = s.hull;
+                for (const bside_t &side : b.sides)
+                    w = clipBehind(w, dplanes[side.planeNum]);
+                dv twiceArea{0, 0, 0};
+                for (size_t i = 2; i < w.size(); i++)
+                    twiceArea = add(twiceArea, cross(sub(w[i - 1], w[0]), sub(w[i], w[0])));
+                in = dot(twiceArea, twiceArea) > 4.0;   // more than a unit square
+            }
             if (in)
                 return int(f);
         }

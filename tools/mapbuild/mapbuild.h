@@ -18,7 +18,7 @@ struct Shader {
     int contents = 1;       // CONTENTS_SOLID
     int surfaceFlags = 0;
     bool draw = true;       // false: its faces get no render surface (clip, portal, trigger brushes)
-    bool fog = false;       // a world brush made with it is a fog volume; its faces get no surface
+    bool fog = false;       // a world brush made with it is a fog volume; only its top face gets a surface
 };
 
 // One side of a convex brush: the points p inside satisfy dot(normal, p) <= dist.

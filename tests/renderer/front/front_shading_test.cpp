@@ -164,8 +164,8 @@ TEST_F(FrontShading, AutospriteQuadsFaceTheViewer) {
     }
 }
 
-// The map's light is stored at a quarter (two over-bright bits); with no gamma ramp in the back
-// end all of it is brought up in the lightmap and vertex colours, or the map shows at half light.
+// The map's light is stored at a quarter (two over-bright bits): one brings up the lightmap and
+// vertex colours, the other the view's scale once drawn; without both the map shows dimmed.
 TEST_F(FrontShading, TheMapsLightGetsAllItsOverBrightBits) {
     std::vector<uint8_t> map = OpenRoom({}, {});
     map = WithVertexColour(map, "textures/test/side", 60, 30, 15);

@@ -157,7 +157,7 @@ TEST_F(FrontWorldLight, SkyBoxSidesLieInTheirDirectionsWithTheCloudsOverThem) {
     HomeFile("maps/sky.bsp", BuildMap(d));
     // The clouds add 40 over every side but the bottom, which lies below the dome.
     HomeText("scripts/sky.shader",
-             "textures/test/sky\n{\n  surfaceparm sky\n  skyParms env/test 256 -\n"
+             "textures/test/sky\n{\n  surfaceparm sky\n  skyParms env/test 256 env/near\n"
              "  {\n    map env/cloud.tga\n    blendFunc GL_ONE GL_ONE\n    tcMod scroll 0.1 0\n  }\n}\n");
     HomeFile("env/cloud.tga", SolidTga(8, 8, 40, 40, 40));
     const uint8_t right[4][3] = { { 200, 0, 0 }, { 200, 100, 0 }, { 100, 0, 0 }, { 100, 100, 0 } };
@@ -167,6 +167,13 @@ TEST_F(FrontWorldLight, SkyBoxSidesLieInTheirDirectionsWithTheCloudsOverThem) {
     HomeFile("env/test_ft.tga", SolidTga(8, 8, 200, 200, 0));
     HomeFile("env/test_up.tga", SolidTga(8, 8, 0, 200, 200));
     HomeFile("env/test_dn.tga", SolidTga(8, 8, 200, 0, 200));
+    // The near box over the clouds: see-through but for its top.
+    std::vector<byte> clear(8 * 8 * 4, 0), opaque(8 * 8 * 4, 255);
+    for (size_t i = 0; i < opaque.size(); i += 4)
+        opaque[i] = 10, opaque[i + 1] = 100, opaque[i + 2] = 50;
+    for (const char *side : { "rt", "bk", "lf", "ft", "dn" })
+        HomeFile(std::string("env/near_") + side + ".tga", R_EncodeTGA(clear.data(), 8, 8, 4, 0));
+    HomeFile("env/near_up.tga", R_EncodeTGA(opaque.data(), 8, 8, 4, 0));
     HomeFile("textures/test/pillar.tga", SolidTga(8, 8, 255, 255, 255));
     Start();
     re->RE_LoadWorldMap("maps/sky.bsp");
@@ -191,7 +198,7 @@ TEST_F(FrontWorldLight, SkyBoxSidesLieInTheirDirectionsWithTheCloudsOverThem) {
         { { -1, 0, 0 }, { 0, -1, 0 }, { 160, 120, 40, 240, 40, "-x: the back" } },
         { { 0, 1, 0 }, { -1, 0, 0 }, { 160, 120, 40, 40, 240, "+y: the left, over the box beyond the sky wall" } },
         { { 0, -1, 0 }, { 1, 0, 0 }, { 160, 120, 240, 240, 40, "-y: the front" } },
-        { { 0, 0, 1 }, { 0, 1, 0 }, { 160, 120, 40, 240, 240, "+z: the top" } },
+        { { 0, 0, 1 }, { 0, 1, 0 }, { 160, 120, 10, 100, 50, "+z: the near box's top, over the far box and the clouds" } },
         { { 0, 0, -1 }, { 0, 1, 0 }, { 160, 120, 200, 0, 200, "-z: the bottom, without clouds" } },
     };
     for (const Look &look : looks) {
@@ -268,13 +275,14 @@ TEST_F(FrontWorldLight, ModelsTakeTheLightOfTheGridWhereTheyStand) {
     vec3_t ambient, directed, dir;
     const vec3_t lit = { 100, -64, 64 }, dark = { 100, 96, 64 };
     EXPECT_EQ(re->RE_SampleLightAtPoint(lit, ambient, directed, dir), 1);
-    // Four times the map's colours: its two over-bright bits.
-    EXPECT_NEAR(ambient[0], 80, 0.01f);
-    EXPECT_NEAR(directed[0], 80, 0.01f);
-    EXPECT_NEAR(directed[1], 40, 0.01f);
+    // Twice the map's colours: its two over-bright bits less the display's one, which the
+    // view's scale adds when it is drawn.
+    EXPECT_NEAR(ambient[0], 40, 0.01f);
+    EXPECT_NEAR(directed[0], 40, 0.01f);
+    EXPECT_NEAR(directed[1], 20, 0.01f);
     EXPECT_NEAR(dir[0], -1, 0.02f);
     EXPECT_EQ(re->RE_SampleLightAtPoint(dark, ambient, directed, dir), 1);
-    EXPECT_NEAR(ambient[0], 16, 0.01f);
+    EXPECT_NEAR(ambient[0], 8, 0.01f);
 
     renderRefEntity e{};
     e.reType = RSHAPE_MODEL;
@@ -283,7 +291,6 @@ TEST_F(FrontWorldLight, ModelsTakeTheLightOfTheGridWhereTheyStand) {
     VectorSet(e.axis[1], 0, 1, 0);
     VectorSet(e.axis[2], 0, 0, 1);
     sceneView_t view = ViewFrom(-100, 0, 64, kPlusX, kPlusY);
-    view.renderFlags = SCENE_VIEW_NO_WORLD;
     re->RE_BeginFrame(0);
     VectorCopy(lit, e.origin);
     re->RE_AddRefEntityToScene(&e, qfalse);
@@ -295,6 +302,14 @@ TEST_F(FrontWorldLight, ModelsTakeTheLightOfTheGridWhereTheyStand) {
         { 83, 120, 16, 16, 16, "in the dark corner: its dim ambient alone" },
     };
     ExpectPixels(Screenshot("grid_models"), probes, std::size(probes));
+
+    // A view without the world (a model in a menu) lights its models with the plain light.
+    view.renderFlags = SCENE_VIEW_NO_WORLD;
+    re->RE_BeginFrame(0);
+    re->RE_AddRefEntityToScene(&e, qfalse);
+    re->R_RenderScene(&view);
+    const probe_t plain[] = { { 83, 120, 150, 150, 150, "the plain light's ambient, facing away from its direction" } };
+    ExpectPixels(Screenshot("grid_models_noworld"), plain, std::size(plain));
 }
 
 // A white room 512 x 256 x 128 inside with orange fog filling its far half (x 0 to 256), and a
@@ -349,6 +364,123 @@ TEST_F(FrontWorldLight, FogThickensWithTheDistanceSeenThroughIt) {
     }
 }
 
+// Over-bright: the map's light may go above full. The display's share of the bits scales each
+// world view once drawn; the map's light keeps the rest, and what the scripts call full light
+// ("identity lighting", the default of a stage that lays down its picture) stays full. Pictures
+// on the screen are never scaled.
+TEST_F(FrontWorldLight, OverBrightBitsLiftTheMapsLightAndLeaveFullLightAlone) {
+    using namespace mapbuild;
+    Description d;
+    d.shaders = { { "textures/test/white" }, { "textures/test/lit" }, { "textures/test/plain" } };
+    Entity world;
+    world.keys = { { "classname", "worldspawn" } };
+    world.brushes = {
+        BoxBrush({ -272, -144, -16 }, { 272, 144, 0 }, "textures/test/white"),
+        BoxBrush({ -272, -144, 128 }, { 272, 144, 144 }, "textures/test/white"),
+        BoxBrush({ -272, -144, 0 }, { -256, 144, 128 }, "textures/test/white"),
+        BoxBrush({ -272, -144, 0 }, { 272, -128, 128 }, "textures/test/white"),
+        BoxBrush({ -272, 128, 0 }, { 272, 144, 128 }, "textures/test/white"),
+        // The far wall: its left half (+y) in a stage of explicit identity, its right half plain.
+        BoxBrush({ 256, 0, 0 }, { 272, 128, 128 }, "textures/test/lit"),
+        BoxBrush({ 256, -128, 0 }, { 272, 0, 128 }, "textures/test/plain"),
+    };
+    d.entities.push_back(world);
+    d.lights = { { { -300, -300, -300 }, { 300, 300, 300 }, { 20, 20, 20 }, { 0, 0, 0 }, { 0, 0, 1 } } };
+    HomeFile("maps/bright.bsp", BuildMap(d));
+    HomeFile("textures/test/white.tga", SolidTga(8, 8, 255, 255, 255));
+    HomeFile("textures/test/grey.tga", SolidTga(8, 8, 100, 100, 100));
+    HomeText("scripts/bright.shader",
+             "textures/test/lit\n{\n  {\n    map textures/test/grey.tga\n    rgbGen identity\n  }\n}\n"
+             "textures/test/plain\n{\n  {\n    map textures/test/grey.tga\n  }\n}\n");
+    struct Case {
+        const char *bits;
+        int lit;
+        float ambient;
+        const char *why;
+    } cases[] = {
+        { "0", 100, 80, "no display share: the map's two bits all go into its light" },
+        { "1", 200, 40, "one bit for the display: the view is doubled, explicit identity with it" },
+        { "2", 255, 20, "two bits: the map's light keeps none, the view is scaled by four" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        Cvar_Assign("r_overBrightBits", c.bits);
+        Start();
+        re->RE_LoadWorldMap("maps/bright.bsp");
+        const int picture = re->RE_RegisterShaderMipped("textures/test/grey");
+        ASSERT_GT(picture, 0);
+        EXPECT_EQ(re->RE_RegisterShaderNoLightmap("/textures/test/lit"), re->RE_RegisterShaderNoLightmap("textures/test/lit"))
+            << "a name from a map with a leading '/' finds the script's shader";
+        re->RE_FinishRegistration();
+        const vec3_t point = { 0, 0, 64 };
+        vec3_t ambient;
+        EXPECT_EQ(re->RE_SampleLightAtPoint(point, ambient, nullptr, nullptr), 1);
+        EXPECT_FLOAT_EQ(ambient[0], c.ambient) << "the grid keeps the map's share";
+        re->RE_BeginFrame(0);
+        const sceneView_t view = ViewFrom(-200, 0, 64, kPlusX, kPlusY);
+        re->R_RenderScene(&view);
+        re->RE_QueueStretchPic(0, 0, 40, 40, 0, 0, 1, 1, picture);
+        const probe_t probes[] = {
+            { 138, 120, c.lit, c.lit, c.lit, "the stage of explicit identity" },
+            { 182, 120, 100, 100, 100, "the stage without rgbGen stays at the picture's colour" },
+            { 160, 230, 255, 255, 255, "the floor's full vertex light stays white" },
+            { 20, 20, 100, 100, 100, "a picture on the screen is never scaled" },
+        };
+        ExpectPixels(Screenshot("overbright"), probes, std::size(probes));
+        re->RE_Shutdown(1);
+        started_ = false;
+    }
+    Cvar_Assign("r_overBrightBits", "1");
+}
+
+// From inside a fog volume, what lies beyond its face is seen through the fog between the eye
+// and the face; from outside, the face adds nothing.
+TEST_F(FrontWorldLight, AFogsFaceFogsWhatLiesBeyondItSeenFromInside) {
+    using namespace mapbuild;
+    Description d;
+    d.shaders = { { "textures/test/white" }, { "textures/test/fog", 0x40, 0, true, true } };
+    Entity world;
+    world.keys = { { "classname", "worldspawn" } };
+    // A tall room with fog in its lower 128 units; the ceiling at 512 lies outside the fog.
+    world.brushes = {
+        BoxBrush({ -272, -144, -16 }, { 272, 144, 0 }, "textures/test/white"),
+        BoxBrush({ -272, -144, 512 }, { 272, 144, 528 }, "textures/test/white"),
+        BoxBrush({ -272, -144, 0 }, { -256, 144, 512 }, "textures/test/white"),
+        BoxBrush({ 256, -144, 0 }, { 272, 144, 512 }, "textures/test/white"),
+        BoxBrush({ -272, -144, 0 }, { 272, -128, 512 }, "textures/test/white"),
+        BoxBrush({ -272, 128, 0 }, { 272, 144, 512 }, "textures/test/white"),
+        BoxBrush({ -256, -128, 0 }, { 256, 128, 128 }, "textures/test/fog"),
+    };
+    d.entities.push_back(world);
+    HomeFile("maps/fogface.bsp", BuildMap(d));
+    HomeFile("textures/test/white.tga", SolidTga(8, 8, 255, 255, 255));
+    HomeText("scripts/fog.shader", "textures/test/fog\n{\n  surfaceparm fog\n  fogParms ( 1 0.5 0 ) 200\n}\n");
+    Start();
+    re->RE_LoadWorldMap("maps/fogface.bsp");
+    re->RE_FinishRegistration();
+    const vec3_t up = { 0, 0, 1 };
+    struct Case {
+        float z;
+        int r, g, b, tolerance;
+        const char *why;
+    } cases[] = {
+        // 64 units of fog opaque after 200: sqrt(64 / 200) = 0.57 of the fog's colour.
+        { 64, 255, 182, 110, 12, "from inside: the ceiling through the 64 units of fog up to the face" },
+        { 300, 255, 255, 255, 4, "from above the fog the ceiling is clear" },
+    };
+    for (const Case &c : cases) {
+        re->RE_BeginFrame(0);
+        const sceneView_t view = ViewFrom(0, 0, c.z, up, kPlusY);
+        re->R_RenderScene(&view);
+        const std::vector<uint8_t> shot = Screenshot("fog_face");
+        ASSERT_EQ(shot.size(), size_t(kWidth) * kHeight * 4);
+        const uint8_t *px = &shot[(size_t(kHeight / 2) * kWidth + kWidth / 2) * 4];
+        EXPECT_NEAR(px[0], c.r, c.tolerance) << c.why;
+        EXPECT_NEAR(px[1], c.g, c.tolerance) << c.why;
+        EXPECT_NEAR(px[2], c.b, c.tolerance) << c.why;
+    }
+}
+
 // A lump's records, read and written in place.
 template <class T>
 T *Records(std::vector<uint8_t> &map, int lump, size_t *count = nullptr) {
@@ -391,12 +523,42 @@ TEST_F(FrontWorldLight, DamagedFogsAreRefusedAndAMisfitLightGridIsLeftOut) {
         }
     }
 
+    // A patch that claims more control points than it has vertices is refused before any is read.
+    {
+        using namespace mapbuild;
+        Description d;
+        d.shaders = { { "textures/test/white" } };
+        Entity world;
+        world.keys = { { "classname", "worldspawn" } };
+        world.brushes = { BoxBrush({ -64, -64, -16 }, { 64, 64, 0 }, "textures/test/white") };
+        Patch patch;
+        patch.shader = "textures/test/white";
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 3; c++)
+                patch.points.push_back({ float(-32 + 32 * c), float(-32 + 32 * r), c == 1 ? 16.0f : 0.0f });
+        world.patches.push_back(patch);
+        d.entities.push_back(world);
+        std::vector<uint8_t> map = BuildMap(d);
+        size_t count = 0;
+        bspSurface_t *surfaces = Records<bspSurface_t>(map, LUMP_SURFACES, &count);
+        for (size_t i = 0; i < count; i++)
+            if (surfaces[i].surfaceType == MST_PATCH)
+                surfaces[i].numVerts = 3;
+        HomeFile("maps/patch.bsp", map);
+        try {
+            re->RE_LoadWorldMap("maps/patch.bsp");
+            ADD_FAILURE() << "a patch short of its control points loaded";
+        } catch (const std::runtime_error &e) {
+            EXPECT_NE(std::string(e.what()).find("damaged surface lump"), std::string::npos) << e.what();
+        }
+    }
+
     const vec3_t point = { 0, 0, 64 };
     vec3_t ambient;
     HomeFile("maps/good.bsp", good);
     re->RE_LoadWorldMap("maps/good.bsp");
     EXPECT_EQ(re->RE_SampleLightAtPoint(point, ambient, nullptr, nullptr), 1) << "the grid as built fits";
-    EXPECT_FLOAT_EQ(ambient[0], 80);
+    EXPECT_FLOAT_EQ(ambient[0], 40);
 
     // One point too few: the points can no longer be placed, so models get the plain light.
     std::vector<uint8_t> misfit = good;
@@ -408,7 +570,7 @@ TEST_F(FrontWorldLight, DamagedFogsAreRefusedAndAMisfitLightGridIsLeftOut) {
     re->RE_LoadWorldMap("maps/misfit.bsp");
     EXPECT_EQ(PrintedWith("light grid mismatch"), 1);
     EXPECT_EQ(re->RE_SampleLightAtPoint(point, ambient, nullptr, nullptr), 0);
-    EXPECT_FLOAT_EQ(ambient[0], 150);
+    EXPECT_FLOAT_EQ(ambient[0], 75) << "the plain light, in the grid's terms: half of it before the view's scale";
 }
 
 }   // namespace

@@ -140,14 +140,30 @@ TEST(MapBuilder, WritesTheLightGridAndTheFogVolumes) {
     const int count = h.lumps[LUMP_SURFACES].filelen / int(sizeof(bspSurface_t));
     std::vector<bspSurface_t> s(static_cast<size_t>(count));
     memcpy(s.data(), map.data() + h.lumps[LUMP_SURFACES].fileofs, size_t(count) * sizeof(bspSurface_t));
-    ASSERT_EQ(count, 12) << "the fog brush's faces get no surface";
+    ASSERT_EQ(count, 13) << "of the fog brush's faces only its top gets a surface";
     int fogged = 0;
     for (const bspSurface_t &surface : s)
         fogged += surface.fogNum == 0;
     EXPECT_EQ(s[5].fogNum, 0) << "the floor's top meets the fog";
     EXPECT_EQ(s[4].fogNum, -1) << "its bottom lies away from it";
-    EXPECT_EQ(s[10].fogNum, -1) << "the ceiling's bottom lies above it";
-    EXPECT_EQ(fogged, 1);
+    EXPECT_EQ(s[6].shaderNum, 1) << "the fog's top face, with the fog's shader";
+    EXPECT_EQ(s[6].fogNum, 0) << "lies in its own fog";
+    EXPECT_EQ(s[11].fogNum, -1) << "the ceiling's bottom lies above it";
+    EXPECT_EQ(fogged, 2);
+
+    // A floor far wider than a pool of mist on it has neither its middle nor a corner in the
+    // mist, yet crosses it.
+    const Description pool = ParseDescription("shader wall\nshader mist contents 0x40 fog\n"
+                                               "entity {\n  \"classname\" \"worldspawn\"\n"
+                                               "  box -512 -512 -16  512 512 0  wall\n"
+                                               "  box 100 100 0  200 200 40  mist\n}\n");
+    map = BuildMap(pool);
+    memcpy(&h, map.data(), sizeof(h));
+    std::vector<bspSurface_t> floor(size_t(h.lumps[LUMP_SURFACES].filelen) / sizeof(bspSurface_t));
+    memcpy(floor.data(), map.data() + h.lumps[LUMP_SURFACES].fileofs, floor.size() * sizeof(bspSurface_t));
+    ASSERT_EQ(floor.size(), 7u);
+    EXPECT_EQ(floor[5].fogNum, 0) << "the floor's top runs under the mist";
+    EXPECT_EQ(floor[4].fogNum, -1) << "its bottom does not";
 }
 
 } // namespace
