@@ -1,6 +1,7 @@
 // Scripts read the world with get( type, key ) and branch with if ( a op b ): the three getters
 // answer a SET key's value from the entity, or the declared variable of that name for keys they
 // do not answer; the evaluator compares two typed operands given as text.
+#include "cgame/cg_game.h"
 #include "script/q3_local.h"
 #include "script/script_variables.h"
 #include "bg/bg_animation.h"
@@ -231,7 +232,7 @@ int Q3_GetFloat(int entity, int type, const char *name, float *value) {
         *value = float(ent->count);
         return true;
     case SET_MISSIONSTATUSTIME:
-        *value = float(missionStatusTime - level.time);
+        *value = float(cgOverlayTime - level.time);
         return true;
     case SET_CREATEFORMATION:
         Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetFloat: SET_CREATEFORMATION not implemented\n");

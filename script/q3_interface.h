@@ -97,7 +97,6 @@ int Q3_ScriptSound(int taskId, int entity, const char *sound, const char *channe
 
 // ---- texts and flags the client game reads (q3_setkeys.cpp, q3_objectives.cpp)
 extern vec4_t captionTextColour, centerTextColour, scrollTextColour;
-extern int missionStatusTime;        // the mission-status display ends at this level time
 extern int objectivesChangedFlag;
 extern int treasonCount;
 

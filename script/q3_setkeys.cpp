@@ -17,7 +17,6 @@
 #include <cstring>
 
 vec4_t captionTextColour = { 1, 1, 1, 1 }, centerTextColour = { 1, 1, 1, 1 }, scrollTextColour = { 1, 1, 1, 1 };
-int missionStatusTime;
 int treasonCount;
 
 namespace {
@@ -1166,7 +1165,7 @@ void Q3_SetKey(int taskId, int entity, const char *key, const char *value) {
         }
         break;
     case SET_MISSIONSTATUSTIME:
-        missionStatusTime = level.time + Integer(value);
+        cgOverlayTime = level.time + Integer(value);   // the one end time the death and the analysis screen share
         break;
     case SET_MAX_AMMO:
         ammoData[AMMO_HELMORAN].ammomax = ammoData[AMMO_ALIEN].ammomax = Integer(value);

@@ -19,9 +19,11 @@ cp -r "$build/sampledata" "$work/data"
 mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
 log="$work/program.log"
 
-# The level's opening shot ends within the 480 waits (see run-play.sh). The screen shows one
-# second of level time after the death; 400 waits are at least three seconds at the 60 fps cap.
+# The level's opening shot ends within the 480 waits (see run-play.sh); on a loaded machine the
+# level start eats into them, so 240 more come before the death. The screen shows one second of
+# level time after the death; 400 waits are at least three seconds at the 60 fps cap.
 cat >"$work/data/baseKV/e2e_analysis.cfg" <<'EOF'
+wait 240
 screenshot e2e_analysis_alive
 wait 5
 kill

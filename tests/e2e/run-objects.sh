@@ -28,8 +28,10 @@ log="$work/program.log"
 # the panel is used away. "developer" lets
 # the turret and the station report in the log, "g_debugDamage" the damage the player takes, and
 # "setviewpos" needs the cheats. "use" runs a named entity's use with the player as its user.
+# The HUD stays off: its notices would stand over the regions the pictures are checked in.
 cat >"$work/data/baseKV/e2e_objects.cfg" <<'EOF'
 set developer 1
+set cg_draw2D 0
 set g_debugDamage 1
 set sv_cheats 1
 entitylist

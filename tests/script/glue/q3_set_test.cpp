@@ -1,6 +1,7 @@
 // The SET keys: every row of the key table reaches its id, and a table of cases drives the rows
 // with an entity of each kind, checking what each row changes and whether its task completes at
 // once or waits in a slot. NPC rows go through the recording NPC services.
+#include "cgame/cg_game.h"
 #include "tests/script/glue/script_fixture.h"
 #include "game/g_data.h"
 #include "game/g_reftags.h"
@@ -308,7 +309,7 @@ const setCase_t setCases[] = {
     { "count", "7", THING, -1, CHECK(EXPECT_EQ(e->count, 7)), "absolute" },
     { "shotspacing", "300", NPC, -1,
       CHECK(EXPECT_EQ(e->NPC->aiFlags & 2, 0); EXPECT_EQ(Field(e, NPCF_SHOT_SPACING), 300.0)), "burst off" },
-    { "missionstatustime", "3000", THING, -1, CHECK(EXPECT_EQ(missionStatusTime, level.time + 3000)), "from now" },
+    { "missionstatustime", "3000", THING, -1, CHECK(EXPECT_EQ(cgOverlayTime, level.time + 3000)), "from now" },
     { "maxammo", "123", THING, -1,
       CHECK(EXPECT_EQ(ammoData[1].ammomax, 123); EXPECT_EQ(ammoData[2].ammomax, 123)), "types 1 and 2" },
     { "ignoreenemies", "TRUE", NPC, -1, CHECK(EXPECT_TRUE(e->svFlags & 0x80000)), "true in any case" },
