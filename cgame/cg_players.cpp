@@ -116,7 +116,8 @@ void AddWake(const centity_t *cent) {
         for (byte &b : verts[i].modulate)
             b = 255;
     }
-    cgi_AddPolygon(cgi_LoadShader("wake"), 4, verts);
+    if (const int wake = cgi_LoadShader("wake"))
+        cgi_AddPolygon(wake, 4, verts);
 }
 
 // Sparks about the head while its timer runs (a shocked or damaged character).

@@ -45,7 +45,8 @@ log="$work/program.log"
 # the 90 waits) and a second press fires it.
 # First the HUD: a shot with the status bars and the crosshair up, then one with a centre print
 # that a script sends ("runscript" runs kvsample/notice on the player); the 2-D drawing is then
-# turned off, so the views checked after it show the world alone.
+# turned off, so the views checked after it show the world alone. The objectives notice across
+# the middle of the screen ends at once.
 cat >"$work/data/baseKV/e2e_play.cfg" <<'EOF'
 set developer 1
 set cg_debugevents 1
@@ -53,6 +54,7 @@ boltOn add helmet
 boltOn add helmet
 entitylist
 nav totals
+set cg_missionInfoFlashTime 0
 wait 60
 screenshot e2e_play_hud
 runscript kvsample/notice
@@ -301,7 +303,13 @@ else
     else
         echo "e2e-play: e2e_play_hud shows the ammunition cap, bottom right (mean colour $1 $2 $3, without HUD $4 $5 $6)"
     fi
-    with=$(e2e_bright_share "$hud" 40x40+0+0 center) without=$(e2e_bright_share "$plain" 40x40+0+0 center)
+    # The crosshair is white, or tinted by what it points at (the opening shot's door, as far as
+    # it has come): its strokes are where the brightest channel stands near full.
+    brightest_share() {
+        convert "$1" -gravity center -crop 40x40+0+0 +repage -separate -evaluate-sequence max -threshold 85% \
+            -format '%[fx:int(1000*mean)]' info: 2>/dev/null
+    }
+    with=$(brightest_share "$hud") without=$(brightest_share "$plain")
     if [ -z "$with" ] || [ -z "$without" ] || [ "$with" -lt $((without + 20)) ]; then
         echo "e2e-play: e2e_play_hud misses the crosshair in the middle (bright share '$with', without HUD '$without')" >&2
         fail=1
