@@ -1,6 +1,6 @@
 // tests/bench/npc/bench_npc.cpp — the cost of one 50 ms tick of the game library (the player's
 // think and the level's run frame) in a built room where eight kralvan troopers fight eight crew
-// guards and two crew mates walk their squad paths behind the player. Nobody dies (the spawners
+// guards and two crew mates walk their squad paths behind the player, who walks to and fro. Nobody dies (the spawners
 // give a health no shot empties, the player cannot be hurt), so every measured tick has the whole
 // fight in it.
 #include "engine/cm/cm.h"
@@ -155,9 +155,19 @@ void BM_FightTick(benchmark::State &state) {
     double healthBefore = 0, healthAfter = 0;
     CountNpcs(&fighting, &healthBefore);
     int n = 0;
+    bool back = false;
     for (auto _ : state) {
+        // The player walks to and fro behind the fight along the squad's paths, so the squad
+        // walks them after it.
+        const float x = gameEntities[0].currentOrigin[0];
+        if (x > 100)
+            back = true;
+        else if (x < -400)
+            back = false;
         usercmd cmd{};
         cmd.serverTime = level.time + 50;
+        cmd.angles[YAW] = back ? 32768 : 0;
+        cmd.forwardmove = 64;
         b.ge->ClientMove(0, &cmd);
         b.ge->RunLevelFrame(level.time + 50);
         if (++n % 1024 == 0) {
@@ -167,6 +177,12 @@ void BM_FightTick(benchmark::State &state) {
         }
     }
     state.counters["npcs"] = CountNpcs(&fighting, &healthAfter);
+    // How far from the player the squad's first member ended: it keeps up when this stays small.
+    if (const gentity *mate = gameEntities[0].client->follower) {
+        vec3_t gap;
+        VectorSubtract(mate->currentOrigin, gameEntities[0].currentOrigin, gap);
+        state.counters["squad_gap"] = double(VectorLength(gap));
+    }
     state.counters["fighting"] = fighting;
     // The damage dealt per tick shows that the shots land all along.
     state.counters["damage/tick"] = (healthBefore - healthAfter) / double(state.iterations());
