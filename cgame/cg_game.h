@@ -27,6 +27,9 @@ void CG_DebugCombatPoint(const vec3_t point);
 // A row of the player's greeting table: its registered sound (0 none) and NPC type.
 int CG_GreetingRow(int row, const char **npcType);
 void CG_MineBurst(const vec3_t point);       // the burst of a small creature exploding
+// The face expression timers of a character (ms; negative holds the expression until minus the
+// value); the head drawing runs them on from there.
+void CG_SetFaceTimers(int entityNum, float blink, float frown, float aux);
 
 // ---- the cinematic camera as scripts drive it
 void cam_enable();

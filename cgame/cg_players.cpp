@@ -415,6 +415,15 @@ int CG_ChooseHeadSkinOffset(centity_t *cent) {
     return blinking ? 1 : 0;
 }
 
+void CG_SetFaceTimers(int entityNum, float blink, float frown, float aux) {
+    if (entityNum < 0 || entityNum >= MAX_GENTITIES)
+        return;
+    centity_t &cent = cg_entities[entityNum];
+    cent.faceBlinkTime = blink;
+    cent.faceFrownTime = frown;
+    cent.faceAuxTime = aux;
+}
+
 void CG_DrawCharacter(centity_t *cent) {
     firstPersonBody = false;
     gentity *s = cent->gent;

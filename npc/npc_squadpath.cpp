@@ -379,13 +379,15 @@ void NAV_BuildSquadRoutes(int pathIndex) {
 }
 
 std::vector<byte> NAV_SquadFileImage(int checksum) {
-    const int header[5] = { SQUAD_FILE_VERSION, checksum, SQUAD_FILE_PATHS_SIZE, SQUAD_FILE_ROUTES_SIZE, squadPathCount };
-    std::vector<byte> out(sizeof header);
+    // Sized once and filled in place: the image never grows while it is written, and never reads
+    // past the path tables.
+    const size_t count = size_t(squadPathCount < 0 ? 0 : squadPathCount > MAX_SQUAD_PATHS ? MAX_SQUAD_PATHS : squadPathCount);
+    const int header[5] = { SQUAD_FILE_VERSION, checksum, SQUAD_FILE_PATHS_SIZE, SQUAD_FILE_ROUTES_SIZE, int(count) };
+    const size_t pathsSize = sizeof(squadPath_t) * count, routesSize = sizeof(squadRoutes_t) * count;
+    std::vector<byte> out(sizeof header + pathsSize + routesSize);
     memcpy(out.data(), header, sizeof header);
-    const byte *paths = reinterpret_cast<const byte *>(squadPaths);
-    const byte *routes = reinterpret_cast<const byte *>(squadRoutes);
-    out.insert(out.end(), paths, paths + sizeof(squadPath_t) * squadPathCount);
-    out.insert(out.end(), routes, routes + sizeof(squadRoutes_t) * squadPathCount);
+    memcpy(out.data() + sizeof header, squadPaths, pathsSize);
+    memcpy(out.data() + sizeof header + pathsSize, squadRoutes, routesSize);
     return out;
 }
 

@@ -438,22 +438,6 @@ bool ParseKey(const char *key, const char **cursor, const char *typeName, gentit
 // A pick of n: uniform 0..n-1 from one 15-bit draw.
 int Pick(int n) { return int((rand() & 32767) * n / 32768); }
 
-// The senses and turning read an NPC's statistics as the values scripts set; the definition gives
-// their first values.
-void PublishStats(gentity *npc) {
-    const npcStats_t &stats = npc->NPC->stats;
-    const struct {
-        npcScriptField_t field;
-        double value;
-    } values[] = {
-        { NPCF_VISRANGE, stats.visrange }, { NPCF_EARSHOT, stats.earshot },     { NPCF_VIGILANCE, stats.vigilance },
-        { NPCF_YAW_SPEED, stats.yawSpeed }, { NPCF_AGGRESSION, double(stats.aggression) },
-        { NPCF_SHOOT_DIST, stats.shootDistance }, { NPCF_HFOV, double(stats.hfov) }, { NPCF_VFOV, double(stats.vfov) },
-    };
-    for (const auto &v : values)
-        NPC_SetScriptField(npc, v.field, v.value);
-}
-
 void RegisterWithClientGame(gentity *npc) {
     if (!levelGraphicsLoaded)
         return;
@@ -527,7 +511,6 @@ int NPC_ParseDefinition(const char *typeName, gentity *npc) {
             }
         }
     }
-    PublishStats(npc);
     RegisterWithClientGame(npc);
     return 1;
 }

@@ -56,3 +56,24 @@ TEST_F(NpcSave, RecordAndTimersComeBack) {
     RunTo(level.time + 300);
     EXPECT_GT(loaded->NPC->nextThinkTime, next) << "the loaded NPC thinks on";
 }
+
+TEST_F(NpcSave, ScriptSetValuesComeBack) {
+    Start(Ent("\"classname\" \"NPC_spawner\" \"NPC_type\" \"Guard\" \"origin\" \"200 0 24\""));
+    RunTo(1300);
+    gentity *guard = Guard();
+    ASSERT_NE(guard, nullptr);
+    const int number = guard->state.number;
+    // One value kept in a word of its own and one that is a definition statistic.
+    NPC_SetScriptField(guard, NPCF_FOLLOW_DIST, 96.5);
+    NPC_SetScriptField(guard, NPCF_VISRANGE, 2048);
+
+    const chunkStream stream = Save();
+    NPC_SetScriptField(guard, NPCF_FOLLOW_DIST, 0);   // only the save can bring it back
+    Load(stream);
+    ASSERT_TRUE(save.log.empty()) << save.log.front();
+    gentity *loaded = &gameEntities[number];
+    ASSERT_TRUE(loaded->isUsed && loaded->NPC);
+    EXPECT_EQ(NPC_GetScriptField(loaded, NPCF_FOLLOW_DIST), 96.5);
+    EXPECT_EQ(NPC_GetScriptField(loaded, NPCF_VISRANGE), 2048.0);
+    EXPECT_EQ(loaded->NPC->stats.visrange, 2048.0f);
+}

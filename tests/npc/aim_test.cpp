@@ -7,21 +7,12 @@
 
 class AimTest : public NpcTest {
 protected:
-    // The script fields outlive a level; no case may inherit another test's.
-    static void ClearScriptFields() {
-        for (int i = 0; i < 64; i++) {
-            gameEntities[i].state.number = i;
-            for (int f = 0; f < NPCF_NUM_FIELDS; f++)
-                NPC_SetScriptField(&gameEntities[i], npcScriptField_t(f), 0);
-        }
-    }
     gentity *shooter = nullptr;
     gentity *target = nullptr;
 
     void SetUp() override {
         NpcTest::SetUp();
         StartLevel();
-        ClearScriptFields();
         target = Player(At(200, 0, 24));
         shooter = Npc(At(0, 0, 24), TEAM_KRALVANS);
         shooter->client->enemyTeam = TEAM_HELMORAN;

@@ -6,20 +6,11 @@
 
 class MedicTest : public NpcTest {
 protected:
-    // The script fields outlive a level; no case may inherit another test's.
-    static void ClearScriptFields() {
-        for (int i = 0; i < 64; i++) {
-            gameEntities[i].state.number = i;
-            for (int f = 0; f < NPCF_NUM_FIELDS; f++)
-                NPC_SetScriptField(&gameEntities[i], npcScriptField_t(f), 0);
-        }
-    }
     gentity *medic = nullptr;
     gentity *player = nullptr;
     void SetUp() override {
         NpcTest::SetUp();
         StartLevel();
-        ClearScriptFields();
         player = Player(At(60, 0, 24));
         player->max_health = 100;
         medic = Npc(At(0, 0, 24), TEAM_HELMORAN);

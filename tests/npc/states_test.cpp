@@ -7,21 +7,12 @@
 
 class StatesTest : public NpcTest {
 protected:
-    // The script fields outlive a level; no case may inherit another test's.
-    static void ClearScriptFields() {
-        for (int i = 0; i < 64; i++) {
-            gameEntities[i].state.number = i;
-            for (int f = 0; f < NPCF_NUM_FIELDS; f++)
-                NPC_SetScriptField(&gameEntities[i], npcScriptField_t(f), 0);
-        }
-    }
     gentity *npc = nullptr;
     gentity *player = nullptr;
 
     void SetUp() override {
         NpcTest::SetUp();
         StartLevel();
-        ClearScriptFields();
         player = Player(At(200, 0, 24));
         npc = Npc(At(0, 0, 24), TEAM_KRALVANS);
         npc->client->enemyTeam = TEAM_HELMORAN;

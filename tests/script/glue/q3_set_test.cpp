@@ -412,6 +412,7 @@ TEST_F(SetKeyTest, EachRowDoesItsWorkAndCompletesOrWaits) {
         host.prints.clear();
         host.commands.clear();
         host.serverCommands.clear();
+        npc->NPC->scriptFlags = 0;   // each flag row reads its own bit alone
         Q3_SetKey(77, e->state.number, c.key, c.value);
         if (c.waitSlot < 0) {
             EXPECT_EQ(DoneCount(e, 77), 1) << "the task completes at once";

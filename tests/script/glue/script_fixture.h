@@ -17,7 +17,6 @@ struct taskDone_t {
 };
 extern std::vector<taskDone_t> tasksDone;         // every report to a task manager, in order
 extern std::vector<std::string> npcCalls;         // NPC services called, as text
-extern std::map<std::pair<int, int>, double> npcFields;   // (entity, npcScriptField_t) -> value
 void Clear();
 } // namespace scriptrec
 
