@@ -82,7 +82,8 @@ walk=$(head -n $((hostiles - 1)) "$log")
 
 # Each member's first and last report of the walk, "NPC <name> in formation at (x y z), leader at
 # (x y z)": it must have walked east along its path, toward where the leader ended, by 100 units
-# or more, and end within 160 units of him.
+# or more, and end within 160 units of him; a leader who walked past the paths' east end (x -150,
+# on a slow machine) may leave the member standing there, further off.
 for member in squadmate_a:-60 squadmate_b:60; do
     name=${member%%:*} pathy=${member#*:}
     places=$(printf '%s\n' "$walk" |
@@ -100,7 +101,7 @@ for member in squadmate_a:-60 squadmate_b:60; do
     if [ $((x1 - x0)) -lt 100 ]; then
         echo "e2e-squad: $name did not follow: from $x0 $y0 to $x1 $y1, leader at $lx $ly" >&2
         fail=1
-    elif [ "$after" -gt $((160 * 160)) ] || [ "$after" -ge "$before" ]; then
+    elif { [ "$lx" -le -150 ] && [ "$after" -gt $((160 * 160)) ]; } || [ "$after" -ge "$before" ]; then
         echo "e2e-squad: $name ended at $x1 $y1, too far from its leader at $lx $ly" >&2
         fail=1
     elif [ $((y1 - pathy)) -lt -24 ] || [ $((y1 - pathy)) -gt 24 ]; then
