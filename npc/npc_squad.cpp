@@ -3,6 +3,7 @@
 // the path, and looking around once it stands.
 #include "npc/npc_squad.h"
 #include "npc/npc_local.h"
+#include "npc/npc_aim.h"
 #include "game/g_local.h"
 #include "shared/q_math.h"
 #include "shared/q_string.h"
@@ -15,6 +16,7 @@ namespace {
 
 int joinRetryTime[MAX_GENTITIES];
 int nextSettleTime;
+int nextPlaceReport[MAX_GENTITIES];   // developer runs: when a member next reports its place
 
 int Rand15() { return rand() & 32767; }
 int RandomIn(int low, int high) { return low + int((Rand15() * (high - low + 1)) >> 15); }
@@ -146,6 +148,7 @@ void StandingLook(const vec3_t look, bool atSomething) {
 
 void NPC_ResetSquads() {
     memset(joinRetryTime, 0, sizeof joinRetryTime);
+    memset(nextPlaceReport, 0, sizeof nextPlaceReport);
     nextSettleTime = 0;
 }
 
@@ -344,6 +347,14 @@ void NPC_StateFormation() {
         joinRetryTime[num] = level.time + 1000;
         NPC_JoinPlayerFormation(npc);
     }
+    // A level's author follows from the log how the squad keeps up with its leader: twice a second.
+    if (g_developer && g_developer->integer && f.squadPath != -1 && num < MAX_GENTITIES &&
+        level.time >= nextPlaceReport[num]) {
+        nextPlaceReport[num] = level.time + 500;
+        const gentity *leader = client->team_leader ? client->team_leader : player;
+        G_PrintToConsole("NPC %s in formation at %s, leader at %s\n", Named(npc->targetname) ? npc->targetname : "?",
+                         G_VecText(npc->currentOrigin), G_VecText(leader->currentOrigin));
+    }
     // 2. out of the player's way
     if (player->client) {
         vec3_t dir;
@@ -389,7 +400,12 @@ void NPC_StateFormation() {
         info->desiredYaw = angles[YAW];
         SetDesiredPitch(angles[PITCH]);
         NPC_UpdateAngles(true, true);
-        g_enemyVisibility = NPC_SenseEntity(npc->enemy, SENSE_FOV | SENSE_SHOT | SENSE_RANGE);
+        // a member fights while it follows: it fires when the roll passes and the enemy is in its sights
+        if (NPC_RollFire(1)) {
+            g_enemyVisibility = NPC_SenseEntity(npc->enemy, SENSE_FOV | SENSE_SHOT | SENSE_RANGE);
+            if (g_enemyVisibility == SEEN_IN_SIGHTS)
+                NPC_FireWeapon();
+        }
         f.nextLookTime = 0;
         turned = true;
     } else if (NPC_HeldCombatPoint(npc) >= 0) {

@@ -178,10 +178,10 @@ else
     fail=1
 fi
 
-# The map's two squad-path waypoints become one squad path at level start (no squad file is
+# The map's four squad-path waypoints become two squad paths at level start (no squad file is
 # cached in the fresh data folder).
-if grep -q '^1 squadPaths generated$' "$log"; then
-    echo "e2e-play: the level built its squad paths: 1 path"
+if grep -q '^2 squadPaths generated$' "$log"; then
+    echo "e2e-play: the level built its squad paths: 2 paths"
 else
     echo "e2e-play: no squad path built in the log:" >&2
     grep -E 'squadPath|waypoint_squadpath' "$log" >&2

@@ -9,6 +9,7 @@
 #include "game/g_data.h"
 #include "game/g_local.h"
 #include "game/g_player.h"
+#include "npc/npc_services.h"
 #include "shared/bg_weapondata.h"
 #include "tests/support/fake_game_world.h"
 
@@ -193,4 +194,57 @@ TEST_F(SampleDataTest, TheBoltOnsLoadAndTheEffectsOfRoomARun) {
     vec3_t forward;
     AngleVectors(spark->state.angles, forward, nullptr, nullptr);
     EXPECT_LT(forward[2], -0.9f) << "aimed down at the floor below it";
+}
+
+// The map's squad and hostiles wait for their names: "use squad" brings in two armed crewmen
+// named for the map's two squad paths, "use squadform" chains them behind the player, who walks
+// east with both following; "use hostiles" brings in a raider and an ombrix drone.
+TEST_F(SampleDataTest, TheMapsSquadFollowsThePlayerAndItsHostilesComeOnUse) {
+    gentity *player = StartSample();
+    auto use = [&](const char *name) {
+        host.args = { "use", name };
+        ge->ServerConsoleCommand();
+        for (int i = 0; i < 4; i++)
+            ge->RunLevelFrame(level.time + 50);
+    };
+    auto npcs = [&](const char *type) {
+        std::vector<gentity *> found;
+        for (int i = 1; i < ge->num_entities; i++)
+            if (gameEntities[i].isUsed && gameEntities[i].NPC && gameEntities[i].NPC_type &&
+                !strcmp(gameEntities[i].NPC_type, type))
+                found.push_back(&gameEntities[i]);
+        return found;
+    };
+    ge->RunLevelFrame(level.time + 50);
+    EXPECT_TRUE(npcs("KvCrewman").empty() && npcs("KvRaider").empty()) << "nothing comes before its use";
+    use("squad");
+    const std::vector<gentity *> crew = npcs("KvCrewman");
+    ASSERT_EQ(crew.size(), 2u);
+    use("squadform");
+    gentity *first = player->client->follower;
+    ASSERT_TRUE(first && first->client && first->client->follower) << "a chain of two behind the player";
+    EXPECT_STREQ(first->targetname, "squadmate_a");
+    EXPECT_STREQ(first->client->follower->targetname, "squadmate_b");
+    float startX[2];
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(crew[i]->NPC->behaviorState, BS_FORMATION);
+        EXPECT_EQ(crew[i]->client->ps.weapon, WP_COMPRESSION_RIFLE);
+        startX[i] = crew[i]->currentOrigin[0];
+    }
+    RunForward(10);
+    for (int i = 0; i < 60; i++)
+        ge->RunLevelFrame(level.time + 50);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_GT(crew[i]->currentOrigin[0], startX[i] + 100) << crew[i]->targetname << " followed east";
+        vec3_t gap;
+        VectorSubtract(crew[i]->currentOrigin, player->currentOrigin, gap);
+        EXPECT_LT(VectorLength(gap), 160) << crew[i]->targetname << " keeps up";
+    }
+    use("hostiles");
+    const std::vector<gentity *> raiders = npcs("KvRaider"), drones = npcs("KvDrone");
+    ASSERT_EQ(raiders.size(), 1u);
+    ASSERT_EQ(drones.size(), 1u);
+    EXPECT_EQ(raiders[0]->client->ps.weapon, WP_KRALVAN_RIFLE);
+    EXPECT_EQ(drones[0]->client->ps.weapon, WP_OMBRIX_WEAPON) << "spawn flag 4: the ranged weapon";
+    EXPECT_NE(raiders[0]->client->playerTeam, drones[0]->client->playerTeam) << "two teams";
 }
