@@ -91,7 +91,7 @@ void G_ReadMapPrecacheLists(const char *mapName) {
     Q3_ReadPrecacheList(list);
 }
 
-bool G_MapIsHolodeck() { return Q_stricmpn(level.mapName, "_holo", 5) == 0; }
+bool G_MapIsLumidrome() { return Q_stricmpn(level.mapName, "_holo", 5) == 0; }
 
 } // namespace
 
@@ -347,7 +347,7 @@ void G_CheckPlayerLevelExit(gentity *player) {
             client->ps.legsAnimTimer = -1;
             client->ps.torsoAnimTimer = -1;
             client->ps.stats[STAT_DEAD_YAW] = int(client->ps.viewangles[1] + 180);
-            if (!G_MapIsHolodeck())
+            if (!G_MapIsLumidrome())
                 scriptsHalted = 1;
             G_WoundPlayerSquad();
         }

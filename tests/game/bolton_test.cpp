@@ -62,8 +62,8 @@ protected:
 TEST_F(BoltOnTest, BlocksFillTheirDefinitions) {
     Start("// tools first\n"
           "{{ {\n"   // tokens that begin with a brace before a name are passed over
-          "tricorder\n{\n"
-          "  modelName models/boltOns/tricorder.md3\n"
+          "fieldkit\n{\n"
+          "  modelName models/boltOns/fieldkit.md3\n"
           "  targetModel 1\n  targetTag tag_hip\n"
           "  pitchOffset 10\n  yawOffset -20.5\n  rollOffset 3\n"
           "  xOffset 1\n  yOffset 2\n  zOffset -3\n"
@@ -73,8 +73,8 @@ TEST_F(BoltOnTest, BlocksFillTheirDefinitions) {
           "/* a second one */ HEADGEAR\n{\n  scale 120\n}\n");
     ASSERT_EQ(numBoltOnDefs, 2);
     const boltOnDef_t &d = boltOnDefs[0];
-    EXPECT_STREQ(d.name, "tricorder");
-    EXPECT_EQ(ModelName(d.modelIndex), "models/boltOns/tricorder.md3");
+    EXPECT_STREQ(d.name, "fieldkit");
+    EXPECT_EQ(ModelName(d.modelIndex), "models/boltOns/fieldkit.md3");
     EXPECT_EQ(d.targetModel, 1);
     EXPECT_STREQ(d.targetTag, "tag_hip");
     EXPECT_FLOAT_EQ(d.angleOffsets[0], 10);

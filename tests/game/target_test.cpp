@@ -218,7 +218,7 @@ TEST_F(TriggerTest, CommandTextsFromTheMapCannotSplitTheCommand) {
     StartLevel("{ \"classname\" \"target_interface\" \"targetname\" \"menu\" \"script_targetname\" \"ok\" }\n"
                "{ \"classname\" \"target_interface\" \"targetname\" \"evil\" \"script_targetname\" \"x;quit\" }\n"
                "{ \"classname\" \"target_level_change\" \"targetname\" \"lc\" \"mapname\" \"next;quit\" }\n"
-               "{ \"classname\" \"target_level_change\" \"targetname\" \"go\" \"mapname\" \"_holodeck\" "
+               "{ \"classname\" \"target_level_change\" \"targetname\" \"go\" \"mapname\" \"_holoroom\" "
                "\"target\" \"start\" }\n"
                "{ \"classname\" \"target_autosave\" \"targetname\" \"save\" }\n");
     gentity *player = Begin();
@@ -226,7 +226,7 @@ TEST_F(TriggerTest, CommandTextsFromTheMapCannotSplitTheCommand) {
     for (const char *name : { "menu", "evil", "lc", "save", "go" })
         Use(Named(name), player);
     EXPECT_EQ(host.commands, (std::vector<std::string>{ "genericmenu ok\n", "save auto*\n", "save exitlumidrome\n",
-                                                        "maptransition _holodeck start\n" }));
+                                                        "maptransition _holoroom start\n" }));
     EXPECT_EQ(ErrorOf([&] { StartLevel("{ \"classname\" \"target_level_change\" }\n"); }),
               "target_level_change with no mapname!\n");
     EXPECT_EQ(ErrorOf([&] { StartLevel("{ \"classname\" \"target_play_music\" \"origin\" \"0 0 8\" }\n"); }),

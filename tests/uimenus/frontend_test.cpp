@@ -86,7 +86,7 @@ TEST_F(FrontEndTest, WithoutTheFirstRunSetUpDoneTheSetUpOpensFirst) {
     SetNormalTexts({ { 375, "ENGLISH" }, { 376, "DEUTSCH" }, { 776, "FRANCAIS" } });
     fake.cvars["ui_initialsetup"] = "0";
     fake.cvars["g_language"] = "deutsch";
-    fake.cvars["s_language"] = "klingon";
+    fake.cvars["s_language"] = "martian";
     fake.cvars["k_language"] = "";
     fake.cvars["r_gamma"] = "1";
     UI_Init(UI_API_VERSION, &fake.table);
