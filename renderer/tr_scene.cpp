@@ -102,6 +102,38 @@ static float R_BoxDistanceSquared(const vec3_t p, const vec3_t mins, const vec3_
     return d;
 }
 
+// The new path's vertex and index storage, kept from frame to frame: a view takes its world
+// items' storage from here and gives it back when they are drawn, so the big batches
+// grow once instead of being allocated and faulted in again every frame.
+static std::vector<std::vector<drawVert_t>> freeVerts;
+static std::vector<std::vector<uint32_t>> freeIndexes;
+
+static void R_TakeStorage(sceneItem_t &item) {
+    if (!freeVerts.empty()) {
+        item.verts.swap(freeVerts.back());
+        freeVerts.pop_back();
+    }
+    if (!freeIndexes.empty()) {
+        item.indexes.swap(freeIndexes.back());
+        freeIndexes.pop_back();
+    }
+}
+
+static void R_ReturnStorage(std::vector<sceneItem_t> &items) {
+    for (sceneItem_t &item : items) {
+        if (item.entity != -1 || !item.dlit)
+            continue;   // only the world's batches take from the store, so it holds no more than them
+        if (item.verts.capacity() > 0) {
+            item.verts.clear();
+            freeVerts.push_back(std::move(item.verts));
+        }
+        if (item.indexes.capacity() > 0) {
+            item.indexes.clear();
+            freeIndexes.push_back(std::move(item.indexes));
+        }
+    }
+}
+
 // frustum: the view's own culling and nearest-first order, from eye (the viewer, which a portal
 // view's visibility point is not); null for the legacy path.
 static void R_WorldItems(const sceneView_t &view, const frustum_t *frustum, const vec3_t eye,
@@ -139,6 +171,8 @@ static void R_WorldItems(const sceneView_t &view, const frustum_t *frustum, cons
             item.fogNum = surf.fogNum;
             item.dlit = true;
             item.depth = frustum ? distance[size_t(s)] : 0.0f;
+            if (frustum)
+                R_TakeStorage(item);
             items.push_back(std::move(item));
         }
         sceneItem_t &item = items.back();
@@ -306,6 +340,8 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
     if (!noWorld && !portalView)
         R_DrawOverBright(ctx);
     tr.cmds->pendingClearDepth = false;
+    if (!legacy)
+        R_ReturnStorage(items);
 }
 
 void R_RenderScene(const sceneView_t *view) {
