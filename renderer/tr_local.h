@@ -339,7 +339,7 @@ struct sceneItem_t {
     int fogNum = -1;                   // into world.fogs, -1 none
     int entity = -1;                   // index into tr.entities, -1 for the world and polygons
     bool dlit = false;                 // takes the dynamic lights' pass: world and brush surfaces
-    float depth = 0;                   // the distance from the viewer to its nearest part
+    float depth = 0;                   // its order key, nearest first: the distance to its middle
     std::vector<drawVert_t> verts;
     std::vector<uint32_t> indexes;
 };

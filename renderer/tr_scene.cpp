@@ -92,11 +92,13 @@ static void R_ViewProjection(const sceneView_t &view, float m[16]) {
             m[col * 4 + row] = rows[row][col];
 }
 
-// The distance from a point to the nearest point of a box, squared; 0 inside it.
+// The order key of a box seen from a point: the distance to its middle, squared. A wide floor
+// or wall whose nearest edge is at the viewer's feet is then drawn after the smaller things
+// standing on it, which hide most of it, rather than before them.
 static float R_BoxDistanceSquared(const vec3_t p, const vec3_t mins, const vec3_t maxs) {
     float d = 0;
     for (int k = 0; k < 3; k++) {
-        const float e = p[k] < mins[k] ? mins[k] - p[k] : p[k] > maxs[k] ? p[k] - maxs[k] : 0.0f;
+        const float e = (mins[k] + maxs[k]) * 0.5f - p[k];
         d += e * e;
     }
     return d;

@@ -31,13 +31,13 @@ std::vector<uint8_t> RoomWithBoxes() {
     return BuildMap(d);
 }
 
-sceneView_t ViewAlongX(float fromX) {
+sceneView_t ViewAlongX(float fromX, float height = 0) {
     sceneView_t view{};
     view.width = kWidth;
     view.height = kHeight;
     view.fovX = 90;
     view.fovY = float(2 * atan(tan(M_PI / 4) * kHeight / kWidth) * 180 / M_PI);
-    VectorSet(view.viewOrigin, fromX, 0, 0);
+    VectorSet(view.viewOrigin, fromX, 0, height);
     VectorSet(view.viewAxis[0], 1, 0, 0);
     VectorSet(view.viewAxis[1], 0, 1, 0);
     VectorSet(view.viewAxis[2], 0, 0, 1);
@@ -110,8 +110,9 @@ TEST_F(FrontDrawPath, WhatLiesBehindTheViewerIsLeftOutOfTheList) {
 
 TEST_F(FrontDrawPath, BothPathsDrawTheSamePicture) {
     Load();
-    // From the room's back corner: both boxes, the walls and the sprites ahead in view.
-    sceneView_t view = ViewAlongX(-480);
+    // From the back of the room, above the boxes: both boxes, the walls and both sprites in view,
+    // the far ones partly hidden by the near ones.
+    sceneView_t view = ViewAlongX(-480, 150);
     std::vector<uint8_t> shots[2];
     for (int legacy : { 0, 1 }) {
         Cvar_Assign("r_legacyDrawPath", legacy ? "1" : "0");
@@ -126,9 +127,17 @@ TEST_F(FrontDrawPath, BothPathsDrawTheSamePicture) {
     for (size_t i = 0; i < shots[0].size(); i++)
         differing += shots[0][i] != shots[1][i];
     EXPECT_EQ(differing, 0u);
-    // The picture is not empty: the red box ahead, the sprite before it.
-    const uint8_t *centre = &shots[0][(size_t(kHeight / 2) * kWidth + kWidth / 2) * 4];
-    EXPECT_GT(int(centre[0]) + centre[1] + centre[2], 0);
+    // The picture holds what the scene has: the sprites, the red box and the blue one.
+    int green = 0, red = 0, blue = 0;
+    for (size_t i = 0; i < shots[0].size(); i += 4) {
+        const uint8_t *px = &shots[0][i];
+        green += px[1] > 100 && px[0] < 40 && px[2] < 40;
+        red += px[0] > 100 && px[1] < 40 && px[2] < 40;
+        blue += px[2] > 100 && px[0] < 40 && px[1] < 40;
+    }
+    EXPECT_GT(green, 0);
+    EXPECT_GT(red, 0);
+    EXPECT_GT(blue, 0);
 }
 
 }   // namespace
