@@ -172,6 +172,38 @@ void R_LoadTree(const mapFile_t &f, world_t &w) {
     }
 }
 
+// Bounds from the vertices themselves, not the file's, so a damaged map culls no surface it
+// draws; a leaf spans its surfaces (none: an empty box that every test leaves out).
+static void R_SetWorldBounds(world_t &w) {
+    for (msurface_t &surf : w.surfaces) {
+        VectorSet(surf.mins, 1e30f, 1e30f, 1e30f);
+        VectorSet(surf.maxs, -1e30f, -1e30f, -1e30f);
+        for (const drawVert_t &v : surf.verts)
+            for (int k = 0; k < 3; k++) {
+                surf.mins[k] = std::min(surf.mins[k], v.xyz[k]);
+                surf.maxs[k] = std::max(surf.maxs[k], v.xyz[k]);
+            }
+    }
+    for (size_t i = size_t(w.numNodes); i < w.nodes.size(); i++) {
+        mnode_t &n = w.nodes[i];
+        VectorSet(n.mins, 1e30f, 1e30f, 1e30f);
+        VectorSet(n.maxs, -1e30f, -1e30f, -1e30f);
+        for (int m = 0; m < n.numMarks; m++) {
+            const msurface_t &surf = w.surfaces[size_t(w.markSurfaces[size_t(n.firstMark + m)])];
+            // A deform moves the vertices each frame: the leaf is then never left out whole.
+            if (surf.shader && !surf.shader->deforms.empty()) {
+                VectorSet(n.mins, -1e30f, -1e30f, -1e30f);
+                VectorSet(n.maxs, 1e30f, 1e30f, 1e30f);
+                break;
+            }
+            for (int k = 0; k < 3; k++) {
+                n.mins[k] = std::min(n.mins[k], surf.mins[k]);
+                n.maxs[k] = std::max(n.maxs[k], surf.maxs[k]);
+            }
+        }
+    }
+}
+
 void R_LoadVisibility(const mapFile_t &f, world_t &w) {
     const std::vector<byte> vis = R_Lump<byte>(f, LUMP_VISIBILITY, "visibility");
     if (vis.empty())
@@ -368,6 +400,7 @@ void RE_LoadWorldMap(const char *name) {
         R_LoadLightmaps(f, *tr.world);
         R_LoadSurfaces(f, *tr.world);
         R_LoadTree(f, *tr.world);
+        R_SetWorldBounds(*tr.world);
         R_LoadVisibility(f, *tr.world);
         R_LoadBrushModels(f, *tr.world);
         const std::vector<char> entities = R_Lump<char>(f, LUMP_ENTITIES, "entity");

@@ -207,8 +207,19 @@ constexpr float FOG_EDGE = 64.0f;
 constexpr int FOG_SPLIT_DEPTH = 5;
 constexpr size_t FOG_VERTEX_BUDGET = 1 << 16;
 
-void R_FogTriangle(const float *a, const float *b, const float *c, int depth, std::vector<float> &out) {
+void R_FogTriangle(const float *a, const float *b, const float *c, int depth, const frustum_t *frustum,
+                   std::vector<float> &out) {
     const float *corners[3] = { a, b, c };
+    if (frustum) {
+        // A piece wholly outside the view colours no pixel: neither it nor its parts are made.
+        vec3_t mins, maxs;
+        for (int k = 0; k < 3; k++) {
+            mins[k] = std::min({ a[k], b[k], c[k] });
+            maxs[k] = std::max({ a[k], b[k], c[k] });
+        }
+        if (R_BoxOutsideFrustum(*frustum, mins, maxs))
+            return;
+    }
     float longest = 0;
     for (int i = 0; i < 3; i++) {
         vec3_t edge;
@@ -226,10 +237,10 @@ void R_FogTriangle(const float *a, const float *b, const float *c, int depth, st
         bc[k] = (b[k] + c[k]) * 0.5f;
         ca[k] = (c[k] + a[k]) * 0.5f;
     }
-    R_FogTriangle(a, ab, ca, depth + 1, out);
-    R_FogTriangle(ab, b, bc, depth + 1, out);
-    R_FogTriangle(ca, bc, c, depth + 1, out);
-    R_FogTriangle(ab, bc, ca, depth + 1, out);
+    R_FogTriangle(a, ab, ca, depth + 1, frustum, out);
+    R_FogTriangle(ab, b, bc, depth + 1, frustum, out);
+    R_FogTriangle(ca, bc, c, depth + 1, frustum, out);
+    R_FogTriangle(ab, bc, ca, depth + 1, frustum, out);
 }
 
 }   // namespace
@@ -247,7 +258,7 @@ void R_DrawFog(const shader_t *shader, int fogNum, const drawVert_t *verts, int 
     for (int i = 0; i + 2 < numIndexes; i += 3) {
         if (indexes[i] >= uint32_t(numVerts) || indexes[i + 1] >= uint32_t(numVerts) || indexes[i + 2] >= uint32_t(numVerts))
             continue;
-        R_FogTriangle(verts[indexes[i]].xyz, verts[indexes[i + 1]].xyz, verts[indexes[i + 2]].xyz, 0, points);
+        R_FogTriangle(verts[indexes[i]].xyz, verts[indexes[i + 1]].xyz, verts[indexes[i + 2]].xyz, 0, ctx.frustum, points);
     }
     const size_t count = points.size() / 3;
     if (count == 0)
@@ -272,6 +283,17 @@ void R_DrawFog(const shader_t *shader, int fogNum, const drawVert_t *verts, int 
         o.rgba[3] = byte(thickness * 255.0f + 0.5f);
         outIndexes[i] = uint32_t(i);
     }
+    size_t kept = count;
+    if (ctx.frustum) {
+        // A triangle clear of fog at all three corners blends to exactly what lies under it.
+        kept = 0;
+        for (size_t i = 0; i + 2 < count; i += 3)
+            if (out[i].rgba[3] | out[i + 1].rgba[3] | out[i + 2].rgba[3])
+                for (size_t k = 0; k < 3; k++)
+                    out[kept++] = out[i + k];
+        if (kept == 0)
+            return;
+    }
     vkDrawState_t state;
     state.blend = true;
     state.srcBlend = VK_BLEND_FACTOR_SRC_ALPHA;
@@ -284,6 +306,6 @@ void R_DrawFog(const shader_t *shader, int fogNum, const drawVert_t *verts, int 
     state.polygonOffset = true;
     if (ctx.mirror && state.cull != VK_CULL_MODE_NONE)
         state.cull ^= VK_CULL_MODE_FRONT_AND_BACK;
-    R_AddDrawCommand(out.data(), int(count), outIndexes.data(), int(count), tr.whiteImage ? tr.whiteImage->vk : nullptr,
+    R_AddDrawCommand(out.data(), int(kept), outIndexes.data(), int(kept), tr.whiteImage ? tr.whiteImage->vk : nullptr,
                      state, ctx);
 }

@@ -194,6 +194,7 @@ struct msurface_t {
     std::vector<drawVert_t> verts;
     std::vector<uint32_t> indexes;
     int viewCount = 0;                 // the view that last added it
+    vec3_t mins{}, maxs{};             // the vertices' bounds, for the view's culling
 };
 
 struct mnode_t {
@@ -201,6 +202,7 @@ struct mnode_t {
     int children[2] = {0, 0};          // node indexes; a leaf's index is numNodes + leaf
     int cluster = -1, area = 0;
     int firstMark = 0, numMarks = 0;   // into markSurfaces
+    vec3_t mins{}, maxs{};             // a leaf's: the bounds of its surfaces (none: mins > maxs)
 };
 
 // The map's light grid: points size apart from origin, bounds[0] x bounds[1] x bounds[2] of them,
@@ -282,7 +284,22 @@ void RE_UseWorldVisData(const byte *vis);
 qboolean RE_NextEntityToken(char *buffer, int size);
 qboolean RE_PointsInSamePVS(const vec3_t p1, const vec3_t p2);
 void R_FreeWorld();
-std::vector<int> R_VisibleSurfaces(const sceneView_t &view);   // the world surfaces the view sees
+// The view's frustum as planes (a x + b y + c z + d >= 0 inside): the four sides and the near
+// plane of a world-to-clip matrix, so a mirrored or clipped projection yields its own.
+struct frustum_t {
+    float planes[5][4];
+};
+void R_FrustumFromViewProj(const float viewProj[16], frustum_t &out);
+bool R_BoxOutsideFrustum(const frustum_t &f, const vec3_t mins, const vec3_t maxs);
+// r_legacyDrawPath: the draw path without view culling or nearest-first order, for comparison.
+bool R_LegacyDrawPath();
+// The world surfaces the view sees; with a frustum, only those whose bounds reach into it.
+std::vector<int> R_VisibleSurfaces(const sceneView_t &view, const frustum_t *frustum = nullptr);
+// What the last world view drew: the surfaces it kept and those its frustum left out.
+struct viewCounts_t {
+    int surfaces = 0, culledSurfaces = 0, culledLeaves = 0, culledItems = 0;
+};
+extern viewCounts_t r_viewCounts;
 // Patch surfaces: a grid of control points (odd sides, at least 3) made into triangles.
 bool R_TessellatePatch(const drawVert_t *points, int width, int height, int subdivisions,
                        std::vector<drawVert_t> &verts, std::vector<uint32_t> &indexes);
@@ -322,6 +339,7 @@ struct sceneItem_t {
     int fogNum = -1;                   // into world.fogs, -1 none
     int entity = -1;                   // index into tr.entities, -1 for the world and polygons
     bool dlit = false;                 // takes the dynamic lights' pass: world and brush surfaces
+    float depth = 0;                   // its order key, nearest first: the distance to its middle
     std::vector<drawVert_t> verts;
     std::vector<uint32_t> indexes;
 };
@@ -360,6 +378,9 @@ struct drawContext_t {
     // brought up by the over-bright scale when the view is done; 1 for pictures and views
     // without a world, which are never scaled.
     float identityLight = 1;
+    // The view's frustum on the new draw path, for what the draws cut up themselves (the fog's
+    // triangles); null on the legacy path and for pictures.
+    const struct frustum_t *frustum = nullptr;
 };
 
 // Portal views (tr_portal.cpp). The view through the first portal surface among the items that

@@ -92,10 +92,65 @@ static void R_ViewProjection(const sceneView_t &view, float m[16]) {
             m[col * 4 + row] = rows[row][col];
 }
 
-static void R_WorldItems(const sceneView_t &view, std::vector<sceneItem_t> &items) {
-    std::vector<int> visible = R_VisibleSurfaces(view);
+// The order key of a box seen from a point: the distance to its middle, squared. A wide floor
+// or wall whose nearest edge is at the viewer's feet is then drawn after the smaller things
+// standing on it, which hide most of it, rather than before them.
+static float R_BoxDistanceSquared(const vec3_t p, const vec3_t mins, const vec3_t maxs) {
+    float d = 0;
+    for (int k = 0; k < 3; k++) {
+        const float e = (mins[k] + maxs[k]) * 0.5f - p[k];
+        d += e * e;
+    }
+    return d;
+}
+
+// The new path's vertex and index storage, kept from frame to frame: a view takes its world
+// items' storage from here and gives it back when they are drawn, so the big batches
+// grow once instead of being allocated and faulted in again every frame.
+static std::vector<std::vector<drawVert_t>> freeVerts;
+static std::vector<std::vector<uint32_t>> freeIndexes;
+
+static void R_TakeStorage(sceneItem_t &item) {
+    if (!freeVerts.empty()) {
+        item.verts.swap(freeVerts.back());
+        freeVerts.pop_back();
+    }
+    if (!freeIndexes.empty()) {
+        item.indexes.swap(freeIndexes.back());
+        freeIndexes.pop_back();
+    }
+}
+
+static void R_ReturnStorage(std::vector<sceneItem_t> &items) {
+    for (sceneItem_t &item : items) {
+        if (item.entity != -1 || !item.dlit)
+            continue;   // only the world's batches take from the store, so it holds no more than them
+        if (item.verts.capacity() > 0) {
+            item.verts.clear();
+            freeVerts.push_back(std::move(item.verts));
+        }
+        if (item.indexes.capacity() > 0) {
+            item.indexes.clear();
+            freeIndexes.push_back(std::move(item.indexes));
+        }
+    }
+}
+
+// frustum: the view's own culling and nearest-first order, from eye (the viewer, which a portal
+// view's visibility point is not); null for the legacy path.
+static void R_WorldItems(const sceneView_t &view, const frustum_t *frustum, const vec3_t eye,
+                         std::vector<sceneItem_t> &items) {
+    std::vector<int> visible = R_VisibleSurfaces(view, frustum);
     const world_t &w = *tr.world;
-    // Surfaces of one shader and lightmap draw as one.
+    // Kept between frames: the draw path makes no allocation of its own once it has grown.
+    static std::vector<float> distance;
+    if (frustum) {
+        distance.resize(w.surfaces.size());
+        for (int s : visible)
+            distance[size_t(s)] = R_BoxDistanceSquared(eye, w.surfaces[size_t(s)].mins, w.surfaces[size_t(s)].maxs);
+    }
+    // Surfaces of one shader and lightmap draw as one; on the new path nearest first within it,
+    // so the depth test spares the rasteriser what they hide.
     std::sort(visible.begin(), visible.end(), [&](int a, int b) {
         const msurface_t &sa = w.surfaces[size_t(a)], &sb = w.surfaces[size_t(b)];
         if (sa.shader->index != sb.shader->index)
@@ -104,6 +159,8 @@ static void R_WorldItems(const sceneView_t &view, std::vector<sceneItem_t> &item
             return sa.lightmap < sb.lightmap;
         if (sa.fogNum != sb.fogNum)
             return sa.fogNum < sb.fogNum;
+        if (frustum && distance[size_t(a)] != distance[size_t(b)])
+            return distance[size_t(a)] < distance[size_t(b)];
         return a < b;
     });
     for (int s : visible) {
@@ -115,6 +172,9 @@ static void R_WorldItems(const sceneView_t &view, std::vector<sceneItem_t> &item
             item.lightmap = surf.lightmap;
             item.fogNum = surf.fogNum;
             item.dlit = true;
+            item.depth = frustum ? distance[size_t(s)] : 0.0f;
+            if (frustum)
+                R_TakeStorage(item);
             items.push_back(std::move(item));
         }
         sceneItem_t &item = items.back();
@@ -142,6 +202,32 @@ static void R_PolyItems(std::vector<sceneItem_t> &items) {
             item.indexes.insert(item.indexes.end(), { 0u, uint32_t(i), uint32_t(i + 1) });
         items.push_back(std::move(item));
     }
+}
+
+// Leaves out the items from first on that lie wholly outside the frustum, and gives the others
+// their distance from the viewer. Items whose shader moves their vertices are kept.
+static void R_CullItems(std::vector<sceneItem_t> &items, size_t first, const frustum_t &frustum, const vec3_t eye) {
+    size_t kept = first;
+    for (size_t i = first; i < items.size(); i++) {
+        sceneItem_t &item = items[i];
+        vec3_t mins = { 1e30f, 1e30f, 1e30f }, maxs = { -1e30f, -1e30f, -1e30f };
+        for (const drawVert_t &v : item.verts)
+            for (int k = 0; k < 3; k++) {
+                mins[k] = std::min(mins[k], v.xyz[k]);
+                maxs[k] = std::max(maxs[k], v.xyz[k]);
+            }
+        const shader_t *drawn = item.shader ? R_DrawnShader(item.shader) : nullptr;
+        const bool moves = !drawn || !drawn->deforms.empty() || !item.shader->deforms.empty();
+        if (!moves && !item.verts.empty() && R_BoxOutsideFrustum(frustum, mins, maxs)) {
+            r_viewCounts.culledItems++;
+            continue;
+        }
+        item.depth = item.verts.empty() ? 0.0f : R_BoxDistanceSquared(eye, mins, maxs);
+        if (kept != i)
+            items[kept] = std::move(item);
+        kept++;
+    }
+    items.resize(kept);
 }
 
 // A sky surface leaves the sky drawn behind it and only takes depth, so what lies beyond the
@@ -179,15 +265,24 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
     ctx.identityLight = noWorld ? 1.0f : R_IdentityLight();
 
     tr.shapeVerts = tr.shapeIndexes = tr.dlightVerts = 0;
+    const bool legacy = R_LegacyDrawPath();
+    frustum_t frustum;
+    R_FrustumFromViewProj(ctx.viewProj, frustum);
+    if (!legacy)
+        ctx.frustum = &frustum;
     std::vector<sceneItem_t> items;
     if (!noWorld) {
         sceneView_t pvsView = view;
         if (pvsOrigin)
             VectorCopy(pvsOrigin, pvsView.viewOrigin);
-        R_WorldItems(pvsView, items);
+        R_WorldItems(pvsView, legacy ? nullptr : &frustum, view.viewOrigin, items);
     }
-    for (size_t i = 0; i < tr.entities.size(); i++)
+    for (size_t i = 0; i < tr.entities.size(); i++) {
+        const size_t first = items.size();
         R_EntityItems(int(i), ctx, items);
+        if (!legacy)
+            R_CullItems(items, first, frustum, view.viewOrigin);
+    }
     R_PolyItems(items);
 
     // The view through a portal goes first; this view is then drawn over it.
@@ -202,6 +297,9 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
         const shader_t *sa = R_DrawnShader(items[a].shader), *sb = R_DrawnShader(items[b].shader);
         if (sa->sort != sb->sort)
             return sa->sort < sb->sort;
+        // Opaque items nearest first; what is blended keeps its order by shader.
+        if (!legacy && sa->sort <= float(SS_OPAQUE) && items[a].depth != items[b].depth)
+            return items[a].depth < items[b].depth;
         if (sa->index != sb->index)
             return sa->index < sb->index;
         return items[a].entity < items[b].entity;
@@ -244,6 +342,8 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
     if (!noWorld && !portalView)
         R_DrawOverBright(ctx);
     tr.cmds->pendingClearDepth = false;
+    if (!legacy)
+        R_ReturnStorage(items);
 }
 
 void R_RenderScene(const sceneView_t *view) {
@@ -258,6 +358,7 @@ void R_RenderScene(const sceneView_t *view) {
         RE_ResetScene();
         return;
     }
+    r_viewCounts = viewCounts_t{};
     R_RenderView(*view, nullptr, false, nullptr, false);
     RE_ResetScene();
 }

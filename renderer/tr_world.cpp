@@ -45,8 +45,38 @@ qboolean RE_PointsInSamePVS(const vec3_t p1, const vec3_t p2) {
     return (row[c2 >> 3] & (1 << (c2 & 7))) ? qtrue : qfalse;
 }
 
+viewCounts_t r_viewCounts;
+
+bool R_LegacyDrawPath() { return R_CvarInt("r_legacyDrawPath") != 0; }
+
+void R_FrustumFromViewProj(const float m[16], frustum_t &out) {
+    // Clip space keeps -w <= x, y <= w and 0 <= z: each bound is a sum of the matrix's rows.
+    auto row = [&](int r, int k) { return m[k * 4 + r]; };
+    for (int k = 0; k < 4; k++) {
+        out.planes[0][k] = row(3, k) + row(0, k);
+        out.planes[1][k] = row(3, k) - row(0, k);
+        out.planes[2][k] = row(3, k) + row(1, k);
+        out.planes[3][k] = row(3, k) - row(1, k);
+        out.planes[4][k] = row(2, k);
+    }
+}
+
+bool R_BoxOutsideFrustum(const frustum_t &f, const vec3_t mins, const vec3_t maxs) {
+    if (mins[0] > maxs[0] || mins[1] > maxs[1] || mins[2] > maxs[2])
+        return true;   // an empty box
+    for (const float *p : f.planes) {
+        // The corner furthest along the plane's normal: when even it lies outside, all do.
+        const float x = p[0] >= 0 ? maxs[0] : mins[0];
+        const float y = p[1] >= 0 ? maxs[1] : mins[1];
+        const float z = p[2] >= 0 ? maxs[2] : mins[2];
+        if (p[0] * x + p[1] * y + p[2] * z + p[3] < 0)
+            return true;
+    }
+    return false;
+}
+
 // The world's surfaces the view can see, each once.
-std::vector<int> R_VisibleSurfaces(const sceneView_t &view) {
+std::vector<int> R_VisibleSurfaces(const sceneView_t &view, const frustum_t *frustum) {
     std::vector<int> visible;
     if (!tr.world)
         return visible;
@@ -65,14 +95,24 @@ std::vector<int> R_VisibleSurfaces(const sceneView_t &view) {
         // A set bit of the area mask hides its area (a closed door between them).
         if (n.area >= 0 && n.area < int(sizeof(view.areaMask) * 8) && (view.areaMask[n.area >> 3] & (1 << (n.area & 7))))
             continue;
+        if (frustum && n.numMarks > 0 && R_BoxOutsideFrustum(*frustum, n.mins, n.maxs)) {
+            r_viewCounts.culledLeaves++;
+            continue;
+        }
         for (int m = 0; m < n.numMarks; m++) {
             const int s = w.markSurfaces[size_t(n.firstMark + m)];
             msurface_t &surf = w.surfaces[size_t(s)];
             if (surf.viewCount == viewCount || !surf.shader)
                 continue;
             surf.viewCount = viewCount;
+            if (frustum && R_DrawnShader(surf.shader)->deforms.empty() && surf.shader->deforms.empty() &&
+                R_BoxOutsideFrustum(*frustum, surf.mins, surf.maxs)) {
+                r_viewCounts.culledSurfaces++;
+                continue;
+            }
             visible.push_back(s);
         }
     }
+    r_viewCounts.surfaces += int(visible.size());
     return visible;
 }

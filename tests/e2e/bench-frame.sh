@@ -1,11 +1,14 @@
 #!/bin/sh
-# Times the real program on the sample map at 1280x720 under Xvfb with the software Vulkan driver:
-# the time from starting the level to the end of its first drawn frame (on a first start, and on a
-# second start seeded from the pipeline cache the first one saved), the median frame time
-# from the engine's own per-frame timing (com_speeds, whole milliseconds) and the frame rate by
-# the wall clock over a fixed stretch of uncapped frames. It prints; it asserts nothing.
+# Times the real program at 1280x720 under Xvfb with the software Vulkan driver, on the sample map
+# and on the larger sample map (kvcity): the time from starting the level to the end of its first
+# drawn frame (on a first start, and on a second start seeded from the pipeline cache the first
+# one saved), the median frame time from the engine's own per-frame timing (com_speeds, whole
+# milliseconds) and the frame rate by the wall clock over a fixed stretch of uncapped frames.
+# Each first start times two stretches side by side: the draw path as it ships, then with the
+# developer switch r_legacyDrawPath on (no view culling, no nearest-first order). It prints; it
+# asserts nothing.
 #   usage: tests/e2e/bench-frame.sh BUILD_DIR [WAITS]
-# WAITS (600) is the stretch in console "wait" steps; the command buffer runs more than once a
+# WAITS (600) is each stretch in console "wait" steps; the command buffer runs more than once a
 # frame, so the frames are counted from the timing lines rather than assumed.
 set -u
 build=${1:?usage: bench-frame.sh BUILD_DIR [WAITS]}
@@ -20,44 +23,53 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kv-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cp -r "$build/sampledata" "$work/data"
 mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
-log="$work/bench.log"
 
 # Every line is stamped in milliseconds as it arrives (the program flushes each line), so the
 # echoed marks time the level's start and the measured stretch. The level is started the way
 # "map" would start it, directly, for the reason given in run-program.sh; 60 waits let it settle.
-# bench LOG WAITS: one start of the program on the work copy of the data.
+# bench LOG MAP WAITS: one start of the program on the work copy of the data; a stretch of WAITS
+# with the draw path as it ships, then (WAITS above 10) one with r_legacyDrawPath switched on.
 bench() {
+    legacy=""
+    [ "$3" -gt 10 ] && legacy="+echo kvbench-legacy +toggle r_legacyDrawPath +wait 30 +echo kvbench-begin +wait $3 +echo kvbench-end"
     XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
     VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-    timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
+    timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
         +set r_mode -1 +set r_customwidth 1280 +set r_customheight 720 +set com_maxfps 0 +set com_speeds 1 \
-        +wait 30 +echo kvbench-map +ruzi kvsample +wait 60 \
-        +echo kvbench-begin +wait "$2" +echo kvbench-end +quit 2>&1 |
+        +set r_legacyDrawPath 0 +wait 30 +echo kvbench-map +ruzi "$2" +wait 60 \
+        +echo kvbench-begin +wait "$3" +echo kvbench-end $legacy +quit 2>&1 |
         perl -MTime::HiRes=time -ne 'BEGIN { $| = 1 } printf "%.3f %s", time() * 1000, $_' >"$1"
 }
-# The first start finds no pipeline cache in the home folder (the data root) and leaves one; the
-# second start, only as long as its first frame needs, is seeded from it.
-bench "$log" "$waits"
-bench "$work/second.log" 10
 
 mkdir -p "$build/artifacts"
-cp "$log" "$build/artifacts/bench-frame.log"
-cp "$work/second.log" "$build/artifacts/bench-frame-second.log"
-grep -q kvbench-end "$log" || { echo "bench: the run did not finish; log in $build/artifacts/bench-frame.log" >&2; exit 1; }
-
 echo "bench: build $(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt"), 1280x720, lavapipe"
-KV_BENCH_SECOND="$work/second.log" perl -ne '
+status=0
+for map in kvsample kvcity; do
+# The first start finds no pipeline cache in the home folder (the data root) and leaves one; the
+# second start, only as long as its first frame needs, is seeded from it. Each map starts from a
+# fresh copy of the data, so its first start is a first start.
+rm -rf "$work/data" && cp -r "$build/sampledata" "$work/data"
+log="$work/bench-$map.log"
+bench "$log" "$map" "$waits"
+bench "$work/second-$map.log" "$map" 10
+cp "$log" "$build/artifacts/bench-frame-$map.log"
+cp "$work/second-$map.log" "$build/artifacts/bench-frame-$map-second.log"
+grep -q kvbench-end "$log" || { echo "bench: the run on $map did not finish; log in $build/artifacts/bench-frame-$map.log" >&2; status=1; continue; }
+echo "bench: map $map"
+KV_BENCH_SECOND="$work/second-$map.log" perl -ne '
     my ($t, $text) = /^(\S+) (.*)$/ or next;
     if ($text =~ /^kvbench-map/) { $map = $t; next }
     if ($text =~ /SP_DrawFrame #0 /) { $drawn = 1; next }
     if ($text =~ /^frame:\d+ all:\s*(\d+)/) {
         $first = $t if $drawn && !defined $first;   # the line closing the first drawn frame
-        push @all, $1 if $in;
+        push @{$all[$path]}, $1 if $in;
         next;
     }
-    if ($text =~ /^kvbench-begin/) { $in = 1; $begin = $t; next }
-    if ($text =~ /^kvbench-end/) { $in = 0; $end = $t; next }
+    if ($text =~ /^kvbench-legacy/) { $path = 1; next }
+    if ($text =~ /^kvbench-begin/) { $in = 1; $begin[$path] = $t; next }
+    if ($text =~ /^kvbench-end/) { $in = 0; $end[$path] = $t; next }
+    BEGIN { $path = 0 }
     END {
         printf "bench: map to first drawn frame %.0f ms\n", $first - $map if defined $map && defined $first;
         if (open my $second, "<", $ENV{KV_BENCH_SECOND}) {
@@ -72,10 +84,15 @@ KV_BENCH_SECOND="$work/second.log" perl -ne '
                 $first - $map, $sfirst - $smap
                 if defined $map && defined $first && defined $smap && defined $sfirst;
         }
-        my @s = sort { $a <=> $b } @all;
-        exit 1 unless @s;
-        printf "bench: %d frames, median frame time %d ms (com_speeds), min %d, max %d\n",
-            scalar @s, $s[$#s / 2], $s[0], $s[-1];
-        printf "bench: wall clock %.1f frames/s (%.2f ms a frame)\n",
-            @s * 1000 / ($end - $begin), ($end - $begin) / @s;
-    }' "$log"
+        my @name = ("new path", "legacy path (r_legacyDrawPath 1)");
+        for my $p (0, 1) {
+            my @s = sort { $a <=> $b } @{$all[$p] || []};
+            next unless @s;
+            printf "bench:   %-34s %4d frames, median frame time %3d ms (com_speeds), min %d, max %d; wall clock %.1f frames/s (%.2f ms a frame)\n",
+                $name[$p], scalar @s, $s[$#s / 2], $s[0], $s[-1],
+                @s * 1000 / ($end[$p] - $begin[$p]), ($end[$p] - $begin[$p]) / @s;
+        }
+        exit 1 unless @{$all[0] || []};
+    }' "$log" || status=1
+done
+exit $status

@@ -1,0 +1,144 @@
+// The draw path's view culling and order: what lies behind the viewer is left out, world and
+// entities alike, and the picture is the one the legacy path (r_legacyDrawPath 1) draws.
+#include "front_fixture.h"
+
+#include "engine/cm/bsp_format.h"
+#include "renderer/tr_local.h"
+#include "tools/mapbuild/mapbuild.h"
+
+#include <cmath>
+
+namespace front {
+namespace {
+
+// A closed room 1024 wide around the origin, a red box ahead of a viewer at the origin looking
+// along +x and a blue one behind it, each in a leaf of its own.
+std::vector<uint8_t> RoomWithBoxes() {
+    using namespace mapbuild;
+    Description d;
+    d.shaders = { { "textures/test/white" }, { "textures/test/red" }, { "textures/test/blue" } };
+    Entity world;
+    world.keys = { { "classname", "worldspawn" } };
+    const char *white = "textures/test/white";
+    world.brushes = {
+        BoxBrush({ -528, -528, -528 }, { 528, 528, -512 }, white), BoxBrush({ -528, -528, 512 }, { 528, 528, 528 }, white),
+        BoxBrush({ -528, -528, -512 }, { -512, 528, 512 }, white), BoxBrush({ 512, -528, -512 }, { 528, 528, 512 }, white),
+        BoxBrush({ -512, -528, -512 }, { 512, -512, 512 }, white), BoxBrush({ -512, 512, -512 }, { 512, 528, 512 }, white),
+        BoxBrush({ 300, -40, -40 }, { 380, 40, 40 }, "textures/test/red"),
+        BoxBrush({ -380, -40, -40 }, { -300, 40, 40 }, "textures/test/blue"),
+    };
+    d.entities.push_back(world);
+    return BuildMap(d);
+}
+
+sceneView_t ViewAlongX(float fromX, float height = 0) {
+    sceneView_t view{};
+    view.width = kWidth;
+    view.height = kHeight;
+    view.fovX = 90;
+    view.fovY = float(2 * atan(tan(M_PI / 4) * kHeight / kWidth) * 180 / M_PI);
+    VectorSet(view.viewOrigin, fromX, 0, height);
+    VectorSet(view.viewAxis[0], 1, 0, 0);
+    VectorSet(view.viewAxis[1], 0, 1, 0);
+    VectorSet(view.viewAxis[2], 0, 0, 1);
+    view.time = 1000;
+    return view;
+}
+
+class FrontDrawPath : public FrontWindowTest {
+protected:
+    void Load() {
+        HomeFile("maps/boxes.bsp", RoomWithBoxes());
+        HomeFile("textures/test/white.tga", SolidTga(8, 8, 200, 200, 200));
+        HomeFile("textures/test/red.tga", SolidTga(8, 8, 255, 0, 0));
+        HomeFile("textures/test/blue.tga", SolidTga(8, 8, 0, 0, 255));
+        HomeFile("gfx/dot.tga", SolidTga(4, 4, 0, 255, 0));
+        Start();
+        re->RE_LoadWorldMap("maps/boxes.bsp");
+        dot_ = re->RE_RegisterShaderMipped("gfx/dot");
+        re->RE_FinishRegistration();
+    }
+
+    // A green sprite at x, on the axis the view looks along.
+    void AddSprite(float x) {
+        renderRefEntity sprite{};
+        sprite.reType = RSHAPE_SPRITE;
+        VectorSet(sprite.origin, x, 0, 60);
+        sprite.customShader = dot_;
+        memset(sprite.shaderRGBA, 255, 4);
+        sprite.shapeParams[1] = 16;   // radius
+        re->RE_AddRefEntityToScene(&sprite, qfalse);
+    }
+
+    // The scene's triangles in the frame's list so far.
+    static uint32_t ListedIndexes() {
+        uint32_t n = 0;
+        for (const renderCommand_t &c : tr.cmds->commands)
+            n += c.numIndices;
+        return n;
+    }
+
+    int dot_ = 0;
+};
+
+TEST_F(FrontDrawPath, WhatLiesBehindTheViewerIsLeftOutOfTheList) {
+    Load();
+    const sceneView_t view = ViewAlongX(0);
+    uint32_t drawn[2];
+    for (int legacy : { 1, 0 }) {
+        Cvar_Assign("r_legacyDrawPath", legacy ? "1" : "0");
+        re->RE_BeginFrame(0);
+        AddSprite(200);
+        AddSprite(-200);
+        re->R_RenderScene(&view);
+        drawn[legacy] = ListedIndexes();
+        const viewCounts_t counts = r_viewCounts;
+        re->RE_FinishFrame(nullptr, nullptr);
+        if (legacy) {
+            EXPECT_EQ(counts.culledSurfaces + counts.culledLeaves, 0) << "the legacy path culls nothing";
+            EXPECT_EQ(counts.culledItems, 0);
+            continue;
+        }
+        // The blue box's faces, the wall behind the viewer, and the sprite behind it.
+        EXPECT_GE(counts.culledSurfaces + counts.culledLeaves, 1);
+        EXPECT_EQ(counts.culledItems, 1) << "the sprite behind the viewer";
+        EXPECT_GT(counts.surfaces, 0);
+    }
+    EXPECT_LT(drawn[0], drawn[1]) << "the culled surfaces and sprite drew no triangles";
+    EXPECT_GT(drawn[0], 0u);
+}
+
+TEST_F(FrontDrawPath, BothPathsDrawTheSamePicture) {
+    Load();
+    // From the back of the room, above the boxes: both boxes, the walls and both sprites in view,
+    // the far ones partly hidden by the near ones.
+    sceneView_t view = ViewAlongX(-480, 150);
+    std::vector<uint8_t> shots[2];
+    for (int legacy : { 0, 1 }) {
+        Cvar_Assign("r_legacyDrawPath", legacy ? "1" : "0");
+        re->RE_BeginFrame(0);
+        AddSprite(200);
+        AddSprite(-200);
+        re->R_RenderScene(&view);
+        shots[legacy] = Screenshot(legacy ? "path_legacy" : "path_new");
+        ASSERT_EQ(shots[legacy].size(), size_t(kWidth) * kHeight * 4);
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < shots[0].size(); i++)
+        differing += shots[0][i] != shots[1][i];
+    EXPECT_EQ(differing, 0u);
+    // The picture holds what the scene has: the sprites, the red box and the blue one.
+    int green = 0, red = 0, blue = 0;
+    for (size_t i = 0; i < shots[0].size(); i += 4) {
+        const uint8_t *px = &shots[0][i];
+        green += px[1] > 100 && px[0] < 40 && px[2] < 40;
+        red += px[0] > 100 && px[1] < 40 && px[2] < 40;
+        blue += px[2] > 100 && px[0] < 40 && px[1] < 40;
+    }
+    EXPECT_GT(green, 0);
+    EXPECT_GT(red, 0);
+    EXPECT_GT(blue, 0);
+}
+
+}   // namespace
+}   // namespace front
