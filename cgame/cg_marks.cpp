@@ -132,6 +132,9 @@ void CG_ImpactMark(int shader, const vec3_t origin, const vec3_t dir, float orie
         return;
     if (radius <= 0)
         cgi_FatalError("CG_ImpactMark called with <= 0 radius");
+    // a mark whose picture the data lacks leaves nothing (the renderer would refuse it every frame)
+    if (!shader)
+        return;
 
     vec3_t axis[3];
     Normalise(dir, axis[0]);

@@ -108,6 +108,12 @@ TEST_F(MarksTest, NoFragmentsOrMarksOffMakeNothing) {
     EXPECT_EQ(CG_ActiveMarkCount(), 0);
 
     fragmentCount = 1;
+    Mark(0, 8, 1);
+    Mark(0);
+    EXPECT_TRUE(host.polygons.empty()) << "a mark whose picture is missing draws nothing";
+    EXPECT_EQ(CG_ActiveMarkCount(), 0) << "and is not kept";
+
+    fragmentCount = 1;
     Mark();
     SetCvar("cg_marks", "0");
     Mark();
