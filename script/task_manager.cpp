@@ -6,6 +6,8 @@
 #include "script/sequencer.h"
 #include "shared/q_string.h"
 
+#include <climits>
+
 bool TaskGroup::MarkTaskComplete(int taskId) {
     auto it = tasks.find(taskId);
     if (it == tasks.end())
@@ -50,9 +52,17 @@ int TaskManager::Update() {
     return Go();
 }
 
+// Ids only tell live tasks and groups apart; a counter loaded at the top of the range wraps to 0
+// instead of overflowing.
+int TaskManager::TakeId() {
+    const int id = nextId;
+    nextId = nextId >= INT_MAX || nextId < 0 ? 0 : nextId + 1;
+    return id;
+}
+
 int TaskManager::PushTask(std::unique_ptr<Block> block, int position) {
     auto task = std::make_unique<Task>();
-    task->id = nextId++;
+    task->id = TakeId();
     task->startTime = 0;
     task->block = std::move(block);
     if (currentGroup)
@@ -614,7 +624,7 @@ TaskGroup *TaskManager::AddTaskGroup(const char *name) {
         return it->second;
     }
     auto group = std::make_unique<TaskGroup>();
-    group->id = nextId++;
+    group->id = TakeId();
     TaskGroup *g = group.get();
     taskGroups.push_back(std::move(group));
     groupsByName[name] = g;

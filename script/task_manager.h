@@ -111,6 +111,7 @@ private:
     std::deque<std::unique_ptr<Task>> tasks;   // Go takes from the back
     int numTasks = 0;
     int nextId = 0;
+    int TakeId();   // the next id, wrapping at the top of the range
     int runaway = 0;
     std::map<std::string, TaskGroup *> groupsByName;
     std::map<int, TaskGroup *> groupsById;

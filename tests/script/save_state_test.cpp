@@ -385,3 +385,32 @@ TEST(ScriptSave, FlushLeavesNoLinkToADroppedSequence) {
 }
 
 } // namespace
+
+// A task counter loaded at the top of its range wraps for the next tasks instead of overflowing.
+TEST(ScriptSave, ATaskCounterAtTheTopOfItsRangeWraps) {
+    RecordingInterface rec;
+    rec.Attach(1, "alpha");
+    ASSERT_EQ(rec.Run(1, "TASK str \"g\"\nMOVE vec 1 2 3 float 4\nEND\nLOOP float 3\nDO str \"g\"\nWAIT str \"g\"\nEND"), 0);
+    rec.Frame(100);
+    Save(rec);
+    int patched = 0;
+    for (auto &chunk : rec.chunks)
+        if (IdText(chunk.first) == "TMID") {
+            chunk.second = { 0xff, 0xff, 0xff, 0x7f };
+            patched++;
+        }
+    ASSERT_GT(patched, 0);
+    ASSERT_EQ(Load(rec), 1);
+    ASSERT_EQ(rec.Run(1, "PRINT str \"a\"\nPRINT str \"b\"\nPRINT str \"c\""), 0);
+    for (int t = 200; t <= 2000; t += 100)
+        rec.Frame(t);
+    Save(rec);
+    for (const auto &chunk : rec.chunks)
+        if (IdText(chunk.first) == "TMID") {
+            int next = -1;
+            ASSERT_EQ(chunk.second.size(), 4u);
+            memcpy(&next, chunk.second.data(), 4);
+            EXPECT_GE(next, 0) << "the counter wrapped to the bottom of its range";
+            EXPECT_LT(next, 100);
+        }
+}
