@@ -75,8 +75,8 @@ static void R_Register() {
     R_Cvar("r_overBrightBits", "1", CVAR_ARCHIVE | CVAR_LATCH);
     R_Cvar("r_subdivisions", "4", CVAR_ARCHIVE | CVAR_LATCH);
     R_Cvar("r_novis", "0", CVAR_CHEAT);
-    // A developer's switch back to the draw path without view culling and nearest-first order,
-    // so one run can time both.
+    // A developer's switch back to the draw path without view culling, nearest-first order and
+    // folded stage pairs, so one run can time both.
     R_Cvar("r_legacyDrawPath", "0", 0);
     R_Cvar("r_skipBackEnd", "0", CVAR_CHEAT);
     r_device = R_Cvar("r_device", "0", CVAR_ARCHIVE | CVAR_LATCH);

@@ -291,7 +291,8 @@ struct frustum_t {
 };
 void R_FrustumFromViewProj(const float viewProj[16], frustum_t &out);
 bool R_BoxOutsideFrustum(const frustum_t &f, const vec3_t mins, const vec3_t maxs);
-// r_legacyDrawPath: the draw path without view culling or nearest-first order, for comparison.
+// r_legacyDrawPath: the draw path without view culling, nearest-first order or folded stage
+// pairs (every stage its own pass), for comparison.
 bool R_LegacyDrawPath();
 // The world surfaces the view sees; with a frustum, only those whose bounds reach into it.
 std::vector<int> R_VisibleSurfaces(const sceneView_t &view, const frustum_t *frustum = nullptr);
@@ -381,6 +382,8 @@ struct drawContext_t {
     // The view's frustum on the new draw path, for what the draws cut up themselves (the fog's
     // triangles); null on the legacy path and for pictures.
     const struct frustum_t *frustum = nullptr;
+    // r_legacyDrawPath: every stage its own pass, as the draw path before culling and folding.
+    bool legacyPath = false;
 };
 
 // Portal views (tr_portal.cpp). The view through the first portal surface among the items that

@@ -270,6 +270,7 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
     R_FrustumFromViewProj(ctx.viewProj, frustum);
     if (!legacy)
         ctx.frustum = &frustum;
+    ctx.legacyPath = legacy;
     std::vector<sceneItem_t> items;
     if (!noWorld) {
         sceneView_t pvsView = view;

@@ -368,7 +368,7 @@ void R_DrawStages(shader_t *shader, int lightmap, const drawVert_t *verts, int n
     }
     for (size_t n = 0; n < shader->stages.size(); n++) {
         const stage_t &stage = shader->stages[n];
-        if (shader->foldedPicture >= 0 && !ctx.is2D && n < 2) {
+        if (shader->foldedPicture >= 0 && !ctx.is2D && !ctx.legacyPath && n < 2) {
             if (n == 0)
                 R_DrawFoldedStages(*shader, lightmap, verts, numVerts, indexes, numIndexes, local, out);
             continue;

@@ -1,7 +1,8 @@
 #!/usr/bin/perl
 # Writes kvcity.mapdesc, the sample data's larger map: one wide courtyard under the sky with a
 # grid of pillars and crates (thousands of surfaces, all in one cluster, so only the view's own
-# bounds decide what is drawn), arches, grates, flames, running conduits and a mist.
+# bounds decide what is drawn), arches, grates, flames, running conduits, blinking beacons and a
+# mist.
 #   usage: perl sample/maps/kvcity.pl > sample/maps/kvcity.mapdesc
 use strict;
 use warnings;
@@ -13,7 +14,8 @@ my $step = 176;
 
 print <<"HEAD";
 # kvcity — the sample data's larger map, written by kvcity.pl (edit that, not this): a courtyard
-# of ${grid}x${grid} pillars and crates under the sky, arches, grates, flames, conduits and a mist.
+# of ${grid}x${grid} pillars and crates under the sky, arches, grates, flames, conduits, beacons
+# and a mist.
 # Built with: kvmapbuild kvcity.mapdesc maps/kvcity.bsp
 
 shader textures/kvsample/floor
@@ -23,6 +25,7 @@ shader textures/kvsample/sky contents 1 flags 0x10
 shader textures/kvsample/flame contents 0
 shader textures/kvsample/grate
 shader textures/kvsample/conduit
+shader textures/kvsample/beacon
 shader textures/kvsample/mist contents 0x40 fog
 
 light -$half -$half -16 $half $half $height  40 40 40  24 24 24  0.3 0.2 1
@@ -97,6 +100,14 @@ for my $k (0 .. 15) {
     my $x = -$half + 128 + $k * 240;
     printf "    box %d %d 32  %d %d 224  textures/kvsample/conduit\n", $x, $half - 8, $x + 160, $half;
     printf "    box %d %d 32  %d %d 224  textures/kvsample/conduit\n", $x, -$half, $x + 160, -$half + 8;
+}
+# Beacons on posts along the two other walls, blinking (two pictures in turn).
+for my $k (0 .. 7) {
+    my $y = -$half + 256 + $k * 480;
+    printf "    box %d %d 0  %d %d 96  textures/kvsample/step\n", -$half + 8, $y - 8, -$half + 24, $y + 8;
+    printf "    box %d %d 96  %d %d 128  textures/kvsample/beacon\n", -$half + 8, $y - 16, -$half + 40, $y + 16;
+    printf "    box %d %d 0  %d %d 96  textures/kvsample/step\n", $half - 24, $y - 8, $half - 8, $y + 8;
+    printf "    box %d %d 96  %d %d 128  textures/kvsample/beacon\n", $half - 40, $y - 16, $half - 8, $y + 16;
 }
 
 # A low mist over the far quarter of the courtyard, seen through its top.

@@ -141,6 +141,22 @@ picture_t Art_Conduit() {
     return pic;
 }
 
+// Beacon: a signal lamp in a dark frame, lit in one frame and dark in the other; its shader
+// shows them in turn, so a beacon blinks.
+picture_t Art_Beacon(bool lit) {
+    picture_t pic(64, 64);
+    pic.FillRect(0, 0, 64, 64, { 40, 40, 45, 255 });
+    pic.FillRect(8, 8, 48, 48, { 15, 15, 18, 255 });
+    pic.Disc(32, 32, 18, lit ? rgba_t{ 255, 60, 40, 255 } : rgba_t{ 70, 20, 15, 255 });
+    if (lit)
+        pic.Disc(32, 32, 8, { 255, 210, 180, 255 });
+    AddGrain(pic);
+    return pic;
+}
+
+picture_t Art_BeaconLit() { return Art_Beacon(true); }
+picture_t Art_BeaconDark() { return Art_Beacon(false); }
+
 } // namespace
 
 std::vector<sampleFile_t> SampleArt_MapTextures() {
@@ -153,7 +169,8 @@ std::vector<sampleFile_t> SampleArt_MapTextures() {
         { "textures/kvsample/step.tga", Art_Step },   { "textures/kvsample/door.tga", Art_Door },
         { "textures/kvsample/water.tga", Art_Water }, { "textures/kvsample/sky.tga", Art_Sky },
         { "textures/kvsample/flame.tga", Art_Flame }, { "textures/kvsample/grate.tga", Art_Grate },
-        { "textures/kvsample/conduit.tga", Art_Conduit },
+        { "textures/kvsample/conduit.tga", Art_Conduit }, { "textures/kvsample/beacon1.tga", Art_BeaconLit },
+        { "textures/kvsample/beacon2.tga", Art_BeaconDark },
     };
     std::vector<sampleFile_t> files;
     for (const mapTexture_t &t : textures)

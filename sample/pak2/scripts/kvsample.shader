@@ -1,5 +1,6 @@
 // The sample map's drawn-by-script surfaces in room C: a flame that always faces the viewer, a
-// grate whose holes show what lies behind it, and a conduit whose band of light runs up it.
+// grate whose holes show what lies behind it, a conduit whose band of light runs up it and a
+// beacon that blinks.
 textures/kvsample/flame
 {
 	qer_editorimage textures/kvsample/flame.tga
@@ -36,5 +37,14 @@ textures/kvsample/conduit
 	{
 		map textures/kvsample/conduit.tga
 		tcMod scroll 0 0.5
+	}
+}
+
+textures/kvsample/beacon
+{
+	qer_editorimage textures/kvsample/beacon1.tga
+	q3map_surfacelight 100
+	{
+		animMap 2 textures/kvsample/beacon1.tga textures/kvsample/beacon2.tga
 	}
 }
