@@ -129,7 +129,7 @@ void R_DlightEntityLight(const vec3_t origin, vec3_t directed, vec3_t lightDir) 
         VectorCopy(dir, lightDir);
 }
 
-void R_DrawDlights(const sceneItem_t &item, const drawContext_t &ctx) {
+void R_DrawDlights(const sceneItem_t &item, const drawGeometry_t &drawnGeometry, const drawContext_t &ctx) {
     const shader_t *shader = R_DrawnShader(item.shader);
     if (tr.dlights.empty() || !item.dlit || !shader || shader->sky || shader->stages.empty() ||
         shader->sort > float(SS_OPAQUE))
@@ -140,8 +140,8 @@ void R_DrawDlights(const sceneItem_t &item, const drawContext_t &ctx) {
     for (const dlight_t &light : tr.dlights) {
         verts.clear();
         indexes.clear();
-        R_DlightTriangles(light, item.verts.data(), int(item.verts.size()), item.indexes.data(),
-                          int(item.indexes.size()), verts, indexes);
+        R_DlightTriangles(light, drawnGeometry.verts, drawnGeometry.numVerts, drawnGeometry.indexes,
+                          drawnGeometry.numIndexes, verts, indexes);
         if (verts.empty())
             continue;
         if (tr.dlightVerts + int(verts.size()) > DLIGHT_MAX_VERTS) {

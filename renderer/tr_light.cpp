@@ -207,9 +207,23 @@ constexpr float FOG_EDGE = 64.0f;
 constexpr int FOG_SPLIT_DEPTH = 5;
 constexpr size_t FOG_VERTEX_BUDGET = 1 << 16;
 
-void R_FogTriangle(const float *a, const float *b, const float *c, int depth, const frustum_t *frustum,
-                   std::vector<float> &out) {
+// True when one of the fog's planes has the eye and the whole triangle outside it: every line
+// of sight to the triangle then misses the fog, which leaves it as it is.
+bool R_FogMissesTriangle(const fog_t &fog, const vec3_t eye, const float *a, const float *b, const float *c) {
+    for (const bspPlane_t &plane : fog.planes)
+        if (DotProduct(plane.normal, eye) - plane.dist > 0 && DotProduct(plane.normal, a) - plane.dist > 0 &&
+            DotProduct(plane.normal, b) - plane.dist > 0 && DotProduct(plane.normal, c) - plane.dist > 0)
+            return true;
+    return false;
+}
+
+// frustum and eye: the new draw path's view, whose pieces that neither show nor meet the fog are
+// left out before they are cut; null on the legacy path.
+void R_FogTriangle(const float *a, const float *b, const float *c, int depth, const fog_t &fog,
+                   const frustum_t *frustum, const float *eye, std::vector<float> &out) {
     const float *corners[3] = { a, b, c };
+    if (eye && R_FogMissesTriangle(fog, eye, a, b, c))
+        return;
     if (frustum) {
         // A piece wholly outside the view colours no pixel: neither it nor its parts are made.
         vec3_t mins, maxs;
@@ -237,10 +251,10 @@ void R_FogTriangle(const float *a, const float *b, const float *c, int depth, co
         bc[k] = (b[k] + c[k]) * 0.5f;
         ca[k] = (c[k] + a[k]) * 0.5f;
     }
-    R_FogTriangle(a, ab, ca, depth + 1, frustum, out);
-    R_FogTriangle(ab, b, bc, depth + 1, frustum, out);
-    R_FogTriangle(ca, bc, c, depth + 1, frustum, out);
-    R_FogTriangle(ab, bc, ca, depth + 1, frustum, out);
+    R_FogTriangle(a, ab, ca, depth + 1, fog, frustum, eye, out);
+    R_FogTriangle(ab, b, bc, depth + 1, fog, frustum, eye, out);
+    R_FogTriangle(ca, bc, c, depth + 1, fog, frustum, eye, out);
+    R_FogTriangle(ab, bc, ca, depth + 1, fog, frustum, eye, out);
 }
 
 }   // namespace
@@ -258,7 +272,8 @@ void R_DrawFog(const shader_t *shader, int fogNum, const drawVert_t *verts, int 
     for (int i = 0; i + 2 < numIndexes; i += 3) {
         if (indexes[i] >= uint32_t(numVerts) || indexes[i + 1] >= uint32_t(numVerts) || indexes[i + 2] >= uint32_t(numVerts))
             continue;
-        R_FogTriangle(verts[indexes[i]].xyz, verts[indexes[i + 1]].xyz, verts[indexes[i + 2]].xyz, 0, ctx.frustum, points);
+        R_FogTriangle(verts[indexes[i]].xyz, verts[indexes[i + 1]].xyz, verts[indexes[i + 2]].xyz, 0, fog, ctx.frustum,
+                      ctx.frustum ? ctx.viewOrigin : nullptr, points);
     }
     const size_t count = points.size() / 3;
     if (count == 0)

@@ -384,6 +384,8 @@ struct drawContext_t {
     const struct frustum_t *frustum = nullptr;
     // r_legacyDrawPath: every stage its own pass, as the draw path before culling and folding.
     bool legacyPath = false;
+    // The vertices given to the stages are already moved by the shader's deforms.
+    bool deformed = false;
 };
 
 // Portal views (tr_portal.cpp). The view through the first portal surface among the items that
@@ -419,6 +421,17 @@ void R_DrawFog(const shader_t *shader, int fogNum, const drawVert_t *verts, int 
 bool R_ShaderDeformsOnCpu(const shader_t &shader);
 bool R_DeformVertexes(const shader_t &shader, const drawContext_t &ctx, std::vector<drawVert_t> &verts,
                       std::vector<uint32_t> &indexes);
+// The vertices a draw of the shader (as drawn, after remapping) shows: moved by its deforms into
+// the caller's storage at the draw's own shader time, or the caller's as they are. Every pass
+// over a surface (stages, dynamic lights, fog) draws these, so they all lie on what is seen.
+struct drawGeometry_t {
+    const drawVert_t *verts;
+    int numVerts;
+    const uint32_t *indexes;
+    int numIndexes;
+};
+drawGeometry_t R_DeformedGeometry(const shader_t &drawn, const drawContext_t &ctx, const drawGeometry_t &in,
+                                  std::vector<drawVert_t> &verts, std::vector<uint32_t> &indexes);
 
 // The stage maths (tr_shade.cpp). A wave form's value at a time in seconds; a smooth noise of
 // four coordinates in -1..1.
@@ -465,8 +478,8 @@ void R_DlightTriangles(const dlight_t &light, const drawVert_t *verts, int numVe
 // The scene's dynamic lights added to a model's light at a point: directed light (0..255) and
 // the direction towards the light, which stays of unit length.
 void R_DlightEntityLight(const vec3_t origin, vec3_t directed, vec3_t lightDir);
-// The lights' pass over an item already drawn.
-void R_DrawDlights(const sceneItem_t &item, const drawContext_t &ctx);
+// The lights' pass over an item already drawn, over the vertices its stages drew.
+void R_DrawDlights(const sceneItem_t &item, const drawGeometry_t &drawnGeometry, const drawContext_t &ctx);
 // The falloff picture the lights' pass draws with: bright in the middle, black at the edge.
 image_t *R_DlightImage();
 

@@ -329,14 +329,20 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
             R_SkySurfaceDepth(item, itemCtx);
             continue;
         }
-        R_DrawStages(item.shader, item.lightmap, item.verts.data(), int(item.verts.size()), item.indexes.data(),
-                     int(item.indexes.size()), itemCtx);
-        R_DrawDlights(item, itemCtx);
+        // Deformed once for all the passes over it, so the lights and the fog lie on what is drawn.
+        static std::vector<drawVert_t> deformedVerts;
+        static std::vector<uint32_t> deformedIndexes;
+        drawGeometry_t g{ item.verts.data(), int(item.verts.size()), item.indexes.data(), int(item.indexes.size()) };
+        if (drawn) {
+            g = R_DeformedGeometry(*drawn, itemCtx, g, deformedVerts, deformedIndexes);
+            itemCtx.deformed = true;
+        }
+        R_DrawStages(item.shader, item.lightmap, g.verts, g.numVerts, g.indexes, g.numIndexes, itemCtx);
+        R_DrawDlights(item, g, itemCtx);
         int fogNum = item.fogNum;
         if (item.entity >= 0 && fogNum < 0 && !(itemCtx.entity->e.renderFlags & RF_NO_FOG))
             fogNum = R_FogAtPoint(itemCtx.entity->e.origin);
-        R_DrawFog(drawn, fogNum, item.verts.data(), int(item.verts.size()), item.indexes.data(),
-                  int(item.indexes.size()), itemCtx);
+        R_DrawFog(drawn, fogNum, g.verts, g.numVerts, g.indexes, g.numIndexes, itemCtx);
     }
     // The display's over-bright share: without it every map is drawn at half its light. A portal
     // view is drawn before the view around it, whose pass brings up its pixels too.

@@ -334,31 +334,46 @@ static void R_DrawFoldedStages(const shader_t &shader, int lightmap, const drawV
         out[size_t(i)].lightmap[0] = out[size_t(i)].lightmap[1] = 0;
 }
 
+// The draw's clock for the shader: the entity's own start and a remapped shader's offset off.
+static drawContext_t R_ShaderClock(const shader_t &shader, const drawContext_t &ctx) {
+    drawContext_t local = ctx;
+    if (ctx.entity)
+        local.shaderTime -= ctx.entity->e.shaderTime;
+    if (shader.remapTimeOffset != 0)
+        local.shaderTime -= shader.remapTimeOffset;
+    return local;
+}
+
+drawGeometry_t R_DeformedGeometry(const shader_t &drawn, const drawContext_t &ctx, const drawGeometry_t &in,
+                                  std::vector<drawVert_t> &verts, std::vector<uint32_t> &indexes) {
+    // Deforms work on a copy; the caller's vertices serve every view as they are. A picture on
+    // the screen has no view to face and no surface to move.
+    if (ctx.is2D || !R_ShaderDeformsOnCpu(drawn) || in.numVerts <= 0 || in.numIndexes <= 0)
+        return in;
+    verts.assign(in.verts, in.verts + in.numVerts);
+    indexes.assign(in.indexes, in.indexes + in.numIndexes);
+    if (!R_DeformVertexes(drawn, R_ShaderClock(drawn, ctx), verts, indexes))
+        return in;
+    return { verts.data(), int(verts.size()), indexes.data(), int(indexes.size()) };
+}
+
 void R_DrawStages(shader_t *shader, int lightmap, const drawVert_t *verts, int numVerts, const uint32_t *indexes,
                   int numIndexes, const drawContext_t &ctx) {
     shader = R_DrawnShader(shader);
     if (!shader || (shader->sky && !ctx.skyPass) || numVerts <= 0 || numIndexes <= 0)
         return;
-    drawContext_t local = ctx;
-    if (ctx.entity)
-        local.shaderTime -= ctx.entity->e.shaderTime;
-    if (shader->remapTimeOffset != 0)
-        local.shaderTime -= shader->remapTimeOffset;
-    // Deforms work on a copy; the caller's vertices serve every view as they are. A picture on
-    // the screen has no view to face and no surface to move.
-    static std::vector<drawVert_t> deformed;
-    static std::vector<uint32_t> deformedIndexes;
-    if (!ctx.is2D && R_ShaderDeformsOnCpu(*shader)) {
-        deformed.assign(verts, verts + numVerts);
-        deformedIndexes.assign(indexes, indexes + numIndexes);
-        if (R_DeformVertexes(*shader, local, deformed, deformedIndexes)) {
-            verts = deformed.data();
-            numVerts = int(deformed.size());
-            indexes = deformedIndexes.data();
-            numIndexes = int(deformedIndexes.size());
-            if (numVerts <= 0 || numIndexes <= 0)
-                return;
-        }
+    const drawContext_t local = R_ShaderClock(*shader, ctx);
+    if (!ctx.deformed) {
+        static std::vector<drawVert_t> deformed;
+        static std::vector<uint32_t> deformedIndexes;
+        const drawGeometry_t g =
+            R_DeformedGeometry(*shader, ctx, { verts, numVerts, indexes, numIndexes }, deformed, deformedIndexes);
+        verts = g.verts;
+        numVerts = g.numVerts;
+        indexes = g.indexes;
+        numIndexes = g.numIndexes;
+        if (numVerts <= 0 || numIndexes <= 0)
+            return;
     }
     static std::vector<vkWorldVertex_t> out;
     out.resize(size_t(numVerts));

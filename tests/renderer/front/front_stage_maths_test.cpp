@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -279,6 +281,69 @@ TEST(StageMaths, LightmapAndPicturePairsFoldIntoOnePass) {
         }
         EXPECT_EQ(R_FoldedPictureStage(sh), c.picture);
     }
+}
+
+// The fog's pass over a batch of surfaces: pieces that neither the fog nor the line of sight to
+// them meets are left out before they are cut, so the budget for cut pieces goes to the fogged
+// ones. Here forty wide faces high above a low fog, seen from above it, come first in the batch;
+// the floor inside the fog comes last and must still be cut fine.
+TEST(StageMaths, FogSpendsItsPiecesWhereTheFogIs) {
+    auto world = std::make_unique<world_t>();
+    fog_t fog;
+    const float box[6][4] = { { 1, 0, 0, 512 }, { -1, 0, 0, 0 }, { 0, 1, 0, 512 },
+                              { 0, -1, 0, 0 },  { 0, 0, 1, 48 }, { 0, 0, -1, 0 } };
+    for (const auto &p : box) {
+        bspPlane_t plane{};
+        VectorSet(plane.normal, p[0], p[1], p[2]);
+        plane.dist = p[3];
+        fog.planes.push_back(plane);
+    }
+    VectorSet(fog.color, 0.5f, 0.5f, 0.5f);
+    fog.depthForOpaque = 256;
+    world->fogs.push_back(fog);
+    commandList_t list;
+    tr.world = std::move(world);
+    tr.cmds = &list;
+
+    std::vector<drawVert_t> verts;
+    std::vector<uint32_t> indexes;
+    auto triangle = [&](drawVert_t a, drawVert_t b, drawVert_t c) {
+        for (const drawVert_t &v : { a, b, c }) {
+            indexes.push_back(uint32_t(verts.size()));
+            verts.push_back(v);
+        }
+    };
+    for (int i = 0; i < 40; i++) {
+        const float x = float(i) * 600;
+        triangle(Vert(x, 0, 1000), Vert(x + 4000, 0, 1000), Vert(x, 0, 9000));
+    }
+    triangle(Vert(0, 0, 1), Vert(512, 0, 1), Vert(0, 512, 1));
+
+    shader_t shader;
+    shader.stages.push_back(Stage(""));
+    drawContext_t ctx;
+    frustum_t everywhere;
+    for (auto &plane : everywhere.planes) {
+        plane[0] = plane[1] = plane[2] = 0;
+        plane[3] = 1;
+    }
+    ctx.frustum = &everywhere;
+    VectorSet(ctx.viewOrigin, 256, 256, 400);
+    R_DrawFog(&shader, 0, verts.data(), int(verts.size()), indexes.data(), int(indexes.size()), ctx);
+
+    ASSERT_FALSE(list.vertices.empty());
+    float longest = 0, highest = -1e9f;
+    for (size_t i = 0; i + 2 < list.vertices.size(); i += 3)
+        for (int k = 0; k < 3; k++) {
+            const float *a = list.vertices[i + size_t(k)].xyz, *b = list.vertices[i + size_t(k + 1) % 3].xyz;
+            const float d[3] = { b[0] - a[0], b[1] - a[1], b[2] - a[2] };
+            longest = std::max(longest, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+            highest = std::max(highest, a[2]);
+        }
+    EXPECT_LE(highest, 1.0f) << "the faces above the fog leave nothing";
+    EXPECT_LE(longest, 64.0f) << "the floor in the fog is cut into short pieces";
+    tr.cmds = nullptr;
+    tr.world.reset();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "tools/mapbuild/mapbuild.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace front {
 namespace {
@@ -313,17 +314,19 @@ TEST_F(FrontWorldLight, ModelsTakeTheLightOfTheGridWhereTheyStand) {
 }
 
 // A white room 512 x 256 x 128 inside with orange fog filling its far half (x 0 to 256), and a
-// light grid lit everywhere.
-std::vector<uint8_t> FogRoom() {
+// light grid lit everywhere. fogFloor: the shader of the floor under the fog.
+std::vector<uint8_t> FogRoom(const char *fogFloor = "textures/test/white") {
     using namespace mapbuild;
     Description d;
     d.shaders = { { "textures/test/white" }, { "textures/test/fog", 0x40, 0, false, true } };
+    if (strcmp(fogFloor, "textures/test/white") != 0)
+        d.shaders.push_back({ fogFloor });
     Entity world;
     world.keys = { { "classname", "worldspawn" } };
     // The floor in two, so the half outside the fog is not in it.
     world.brushes = {
         BoxBrush({ -272, -144, -16 }, { 0, 144, 0 }, "textures/test/white"),
-        BoxBrush({ 0, -144, -16 }, { 272, 144, 0 }, "textures/test/white"),
+        BoxBrush({ 0, -144, -16 }, { 272, 144, 0 }, fogFloor),
         BoxBrush({ -272, -144, 128 }, { 272, 144, 144 }, "textures/test/white"),
         BoxBrush({ -272, -144, 0 }, { -256, 144, 128 }, "textures/test/white"),
         BoxBrush({ 256, -144, 0 }, { 272, 144, 128 }, "textures/test/white"),
@@ -362,6 +365,39 @@ TEST_F(FrontWorldLight, FogThickensWithTheDistanceSeenThroughIt) {
         EXPECT_GT(blue, 0) << "row " << row << " is not yet opaque";
         previous = blue;
     }
+}
+
+// A surface its shader moves is fogged where it is drawn: the fog's pass over the floor under
+// the fog, which its shader lifts by 20, lies at the lifted height, not on the floor's own.
+TEST_F(FrontWorldLight, TheFogLiesOnADeformedSurfaceWhereItIsDrawn) {
+    HomeFile("maps/fog.bsp", FogRoom("textures/test/raised"));
+    HomeFile("textures/test/white.tga", SolidTga(8, 8, 255, 255, 255));
+    HomeText("scripts/fog.shader", "textures/test/fog\n{\n  surfaceparm fog\n  fogParms ( 1 0.5 0 ) 200\n}\n"
+                                   "textures/test/raised\n{\n  deformVertexes move 0 0 20 sin 1 0 0 0\n"
+                                   "  {\n    map textures/test/white.tga\n  }\n}\n");
+    Start();
+    re->RE_LoadWorldMap("maps/fog.bsp");
+    re->RE_FinishRegistration();
+    re->RE_BeginFrame(0);
+    const sceneView_t view = ViewFrom(-200, 0, 64, kPlusX, kPlusY);
+    re->R_RenderScene(&view);
+    // The fog's pass blends its colour by its alpha; the interior of the floor under the fog is
+    // where no wall stands (walls and the fog's face lie on the room's and the fog's edges).
+    int lifted = 0, onTheFloor = 0;
+    for (const renderCommand_t &c : tr.cmds->commands) {
+        if (!c.state.blend || c.state.srcBlend != VK_BLEND_FACTOR_SRC_ALPHA || !c.state.polygonOffset)
+            continue;
+        for (uint32_t i = 0; i < c.numVertices; i++) {
+            const float *p = tr.cmds->vertices[c.firstVertex + i].xyz;
+            if (p[0] <= 1 || p[0] >= 255 || std::fabs(p[1]) >= 127)
+                continue;
+            lifted += std::fabs(p[2] - 20) < 0.01f;
+            onTheFloor += std::fabs(p[2]) < 0.01f;
+        }
+    }
+    EXPECT_GT(lifted, 0) << "the fog over the lifted floor";
+    EXPECT_EQ(onTheFloor, 0) << "no fog where the floor would lie unmoved";
+    re->RE_FinishFrame(nullptr, nullptr);
 }
 
 // Over-bright: the map's light may go above full. The display's share of the bits scales each
