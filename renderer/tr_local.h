@@ -296,6 +296,7 @@ bool R_BoxOutsideFrustum(const frustum_t &f, const vec3_t mins, const vec3_t max
 bool R_LegacyDrawPath();
 // The world surfaces the view sees; with a frustum, only those whose bounds reach into it.
 std::vector<int> R_VisibleSurfaces(const sceneView_t &view, const frustum_t *frustum = nullptr);
+void R_VisibleSurfaces(const sceneView_t &view, const frustum_t *frustum, std::vector<int> &visible);
 // What the last world view drew: the surfaces it kept and those its frustum left out.
 struct viewCounts_t {
     int surfaces = 0, culledSurfaces = 0, culledLeaves = 0, culledItems = 0;
@@ -344,6 +345,11 @@ struct sceneItem_t {
     std::vector<drawVert_t> verts;
     std::vector<uint32_t> indexes;
 };
+
+// Vertex and index storage for a new item, kept from frame to frame: a view's items take it
+// here and give it back once drawn, so the draw path allocates nothing once it has grown.
+void R_TakeStorage(sceneItem_t &item);
+void R_ReturnStorage(sceneItem_t &item);
 
 // The surfaces of one scene entity, in world space.
 void R_EntityItems(int entityNum, const struct drawContext_t &ctx, std::vector<sceneItem_t> &items);

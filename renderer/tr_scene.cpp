@@ -104,35 +104,32 @@ static float R_BoxDistanceSquared(const vec3_t p, const vec3_t mins, const vec3_
     return d;
 }
 
-// The new path's vertex and index storage, kept from frame to frame: a view takes its world
-// items' storage from here and gives it back when they are drawn, so the big batches
-// grow once instead of being allocated and faulted in again every frame.
+// The items' vertex and index storage, kept from frame to frame, so the big batches grow once
+// instead of being allocated and faulted in again every frame.
 static std::vector<std::vector<drawVert_t>> freeVerts;
 static std::vector<std::vector<uint32_t>> freeIndexes;
 
-static void R_TakeStorage(sceneItem_t &item) {
-    if (!freeVerts.empty()) {
+void R_TakeStorage(sceneItem_t &item) {
+    if (!freeVerts.empty() && item.verts.capacity() == 0) {
         item.verts.swap(freeVerts.back());
         freeVerts.pop_back();
     }
-    if (!freeIndexes.empty()) {
+    if (!freeIndexes.empty() && item.indexes.capacity() == 0) {
         item.indexes.swap(freeIndexes.back());
         freeIndexes.pop_back();
     }
 }
 
-static void R_ReturnStorage(std::vector<sceneItem_t> &items) {
-    for (sceneItem_t &item : items) {
-        if (item.entity != -1 || !item.dlit)
-            continue;   // only the world's batches take from the store, so it holds no more than them
-        if (item.verts.capacity() > 0) {
-            item.verts.clear();
-            freeVerts.push_back(std::move(item.verts));
-        }
-        if (item.indexes.capacity() > 0) {
-            item.indexes.clear();
-            freeIndexes.push_back(std::move(item.indexes));
-        }
+void R_ReturnStorage(sceneItem_t &item) {
+    if (item.verts.capacity() > 0) {
+        item.verts.clear();
+        freeVerts.push_back(std::move(item.verts));
+        item.verts = {};
+    }
+    if (item.indexes.capacity() > 0) {
+        item.indexes.clear();
+        freeIndexes.push_back(std::move(item.indexes));
+        item.indexes = {};
     }
 }
 
@@ -140,9 +137,10 @@ static void R_ReturnStorage(std::vector<sceneItem_t> &items) {
 // view's visibility point is not); null for the legacy path.
 static void R_WorldItems(const sceneView_t &view, const frustum_t *frustum, const vec3_t eye,
                          std::vector<sceneItem_t> &items) {
-    std::vector<int> visible = R_VisibleSurfaces(view, frustum);
-    const world_t &w = *tr.world;
     // Kept between frames: the draw path makes no allocation of its own once it has grown.
+    static std::vector<int> visible;
+    R_VisibleSurfaces(view, frustum, visible);
+    const world_t &w = *tr.world;
     static std::vector<float> distance;
     if (frustum) {
         distance.resize(w.surfaces.size());
@@ -173,8 +171,7 @@ static void R_WorldItems(const sceneView_t &view, const frustum_t *frustum, cons
             item.fogNum = surf.fogNum;
             item.dlit = true;
             item.depth = frustum ? distance[size_t(s)] : 0.0f;
-            if (frustum)
-                R_TakeStorage(item);
+            R_TakeStorage(item);
             items.push_back(std::move(item));
         }
         sceneItem_t &item = items.back();
@@ -188,6 +185,7 @@ static void R_WorldItems(const sceneView_t &view, const frustum_t *frustum, cons
 static void R_PolyItems(std::vector<sceneItem_t> &items) {
     for (const srfPoly_t &poly : tr.polys) {
         sceneItem_t item;
+        R_TakeStorage(item);
         item.shader = R_GetShaderByHandle(poly.shader);
         for (int i = 0; i < poly.numVerts; i++) {
             const polyVert &pv = tr.polyVerts[size_t(poly.firstVert + i)];
@@ -220,11 +218,12 @@ static void R_CullItems(std::vector<sceneItem_t> &items, size_t first, const fru
         const bool moves = !drawn || !drawn->deforms.empty() || !item.shader->deforms.empty();
         if (!moves && !item.verts.empty() && R_BoxOutsideFrustum(frustum, mins, maxs)) {
             r_viewCounts.culledItems++;
+            R_ReturnStorage(item);
             continue;
         }
         item.depth = item.verts.empty() ? 0.0f : R_BoxDistanceSquared(eye, mins, maxs);
         if (kept != i)
-            items[kept] = std::move(item);
+            std::swap(items[kept], item);
         kept++;
     }
     items.resize(kept);
@@ -271,7 +270,12 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
     if (!legacy)
         ctx.frustum = &frustum;
     ctx.legacyPath = legacy;
-    std::vector<sceneItem_t> items;
+    // A view's lists are kept for the next frame's view at the same depth (the view around a
+    // portal, or the view through it).
+    static std::vector<sceneItem_t> itemLists[2];
+    static std::vector<size_t> orderLists[2];
+    std::vector<sceneItem_t> &items = itemLists[portalView ? 1 : 0];
+    items.clear();
     if (!noWorld) {
         sceneView_t pvsView = view;
         if (pvsOrigin)
@@ -291,10 +295,13 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
     if (!portalView && R_PortalViewFor(view, items, portal))
         R_RenderView(portal.view, portal.pvsOrigin, portal.mirror != mirror, portal.clipPlane, true);
 
-    std::vector<size_t> order(items.size());
+    std::vector<size_t> &order = orderLists[portalView ? 1 : 0];
+    order.resize(items.size());
     for (size_t i = 0; i < order.size(); i++)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    // Ties keep the order the items were made in; a plain sort with that as the last key needs
+    // no buffer of its own, as a stable one would every frame.
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         const shader_t *sa = R_DrawnShader(items[a].shader), *sb = R_DrawnShader(items[b].shader);
         if (sa->sort != sb->sort)
             return sa->sort < sb->sort;
@@ -303,7 +310,9 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
             return items[a].depth < items[b].depth;
         if (sa->index != sb->index)
             return sa->index < sb->index;
-        return items[a].entity < items[b].entity;
+        if (items[a].entity != items[b].entity)
+            return items[a].entity < items[b].entity;
+        return a < b;
     });
 
     tr.cmds->pendingClearDepth = true;
@@ -349,8 +358,9 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
     if (!noWorld && !portalView)
         R_DrawOverBright(ctx);
     tr.cmds->pendingClearDepth = false;
-    if (!legacy)
-        R_ReturnStorage(items);
+    for (sceneItem_t &item : items)
+        R_ReturnStorage(item);
+    items.clear();
 }
 
 void R_RenderScene(const sceneView_t *view) {

@@ -77,8 +77,9 @@ void R_CloudCoordinates(const vec3_t dir, float cloudHeight, float st[2]) {
 
 // One box of six pictures around the eye, at the view's full light.
 void R_DrawSkyBox(image_t *const box[6], const vkDrawState_t &state, const drawContext_t &ctx) {
-    std::vector<drawVert_t> verts;
-    std::vector<uint32_t> indexes;
+    // Kept between frames, as the draw path's other lists.
+    static std::vector<drawVert_t> verts;
+    static std::vector<uint32_t> indexes;
     static std::vector<vkWorldVertex_t> out;
     const byte light = byte(std::clamp(ctx.identityLight, 0.0f, 1.0f) * 255.0f);
     for (int side = 0; side < 6 && box[0]; side++) {
@@ -114,8 +115,10 @@ void R_DrawSky(shader_t *sky, const drawContext_t &ctx) {
     R_DrawSkyBox(sky->skyBox, state, boxCtx);
     if (!sky->stages.empty()) {
         // The clouds: the five sides above the ground, with the dome's coordinates.
-        std::vector<drawVert_t> verts, dome;
-        std::vector<uint32_t> indexes, domeIndexes;
+        static std::vector<drawVert_t> verts, dome;
+        static std::vector<uint32_t> indexes, domeIndexes;
+        dome.clear();
+        domeIndexes.clear();
         for (int side = 0; side < 6; side++) {
             if (side == SKY_SIDE_DOWN)
                 continue;

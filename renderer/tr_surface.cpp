@@ -119,13 +119,14 @@ static void R_MeshItems(int entityNum, const model_t &model, std::vector<sceneIt
     const renderRefEntity &e = ent.e;
     const md3Model_t &md3 = *model.md3;
     const int frame = MD3_ClampFrame(md3, e.frame), oldFrame = MD3_ClampFrame(md3, e.oldFrame);
-    std::vector<float> xyz, normal;
+    static std::vector<float> xyz, normal;
     for (size_t s = 0; s < md3.surfaces.size(); s++) {
         const md3Surface_t &surf = md3.surfaces[s];
         xyz.resize(size_t(surf.numVerts) * 3);
         normal.resize(size_t(surf.numVerts) * 3);
         MD3_LerpSurface(md3, surf, frame, oldFrame, e.backLerp, xyz.data(), normal.data());
         sceneItem_t item;
+        R_TakeStorage(item);
         item.shader = R_MeshShader(ent, model, s);
         item.entity = entityNum;
         for (int v = 0; v < surf.numVerts; v++) {
@@ -152,6 +153,7 @@ static void R_BrushItems(int entityNum, const model_t &model, std::vector<sceneI
         if (!surf.shader)
             continue;
         sceneItem_t item;
+        R_TakeStorage(item);
         item.shader = surf.shader;
         item.lightmap = surf.lightmap;
         item.fogNum = surf.fogNum;
@@ -163,7 +165,7 @@ static void R_BrushItems(int entityNum, const model_t &model, std::vector<sceneI
             R_NormalToWorld(e, v.normal, d.normal);
             item.verts.push_back(d);
         }
-        item.indexes = surf.indexes;
+        item.indexes.assign(surf.indexes.begin(), surf.indexes.end());
         items.push_back(std::move(item));
     }
 }
@@ -179,6 +181,8 @@ void R_EntityItems(int entityNum, const drawContext_t &ctx, std::vector<sceneIte
     sceneItem_t item;
     item.entity = entityNum;
     item.shader = R_GetShaderByHandle(e.customShader);
+    if (e.reType != RSHAPE_MODEL && e.reType != RSHAPE_PORTAL)
+        R_TakeStorage(item);
     switch (e.reType) {
     case RSHAPE_MODEL: {
         const model_t *model = R_GetModelByHandle(e.model);
@@ -214,10 +218,13 @@ void R_EntityItems(int entityNum, const drawContext_t &ctx, std::vector<sceneIte
                 R_Printf(PRINT_WARNING, "WARNING: scene shapes beyond %i vertices or %i indexes are dropped\n",
                          int(SHAPE_MAX_VERTS), int(SHAPE_MAX_INDEXES));
             tr.shapeBudgetWarned = true;
+            R_ReturnStorage(item);
             return;
         }
-        if (!R_ShapeItem(e, ctx, twoSided, item))
+        if (!R_ShapeItem(e, ctx, twoSided, item)) {
+            R_ReturnStorage(item);
             return;
+        }
         tr.shapeVerts += int(item.verts.size());
         tr.shapeIndexes += int(item.indexes.size());
         break;
@@ -228,4 +235,6 @@ void R_EntityItems(int entityNum, const drawContext_t &ctx, std::vector<sceneIte
     }
     if (item.shader && !item.verts.empty())
         items.push_back(std::move(item));
+    else
+        R_ReturnStorage(item);
 }

@@ -78,8 +78,14 @@ bool R_BoxOutsideFrustum(const frustum_t &f, const vec3_t mins, const vec3_t max
 // The world's surfaces the view can see, each once.
 std::vector<int> R_VisibleSurfaces(const sceneView_t &view, const frustum_t *frustum) {
     std::vector<int> visible;
+    R_VisibleSurfaces(view, frustum, visible);
+    return visible;
+}
+
+void R_VisibleSurfaces(const sceneView_t &view, const frustum_t *frustum, std::vector<int> &visible) {
+    visible.clear();
     if (!tr.world)
-        return visible;
+        return;
     world_t &w = *tr.world;
     const int viewCount = ++tr.viewCount;
     const int leaf = R_PointInLeaf(w, view.viewOrigin);
@@ -114,5 +120,4 @@ std::vector<int> R_VisibleSurfaces(const sceneView_t &view, const frustum_t *fru
         }
     }
     r_viewCounts.surfaces += int(visible.size());
-    return visible;
 }

@@ -123,7 +123,14 @@ qboolean Cvar_IsValidName(const char *name) {
 cvar_t *Cvar_Find(const char *name) {
     if (!name)
         return nullptr;
-    auto it = ByName().find(LowerName(name));
+    // The renderer looks cvars up every frame: the key's buffer is kept, so a lookup allocates
+    // nothing once it has held a name that long.
+    static thread_local std::string key;
+    key.assign(name);
+    for (char &c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    auto it = ByName().find(key);
     return it == ByName().end() ? nullptr : &it->second->record;
 }
 

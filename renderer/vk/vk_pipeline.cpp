@@ -208,6 +208,12 @@ static vkStatus_t vk_build_pipeline(vkBackendState_t &vk, const vkPipelineDef_t 
     blendState.alphaBlendOp = VK_BLEND_OP_ADD;
     blendState.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
                                 VK_COLOR_COMPONENT_A_BIT;
+    if (def.state.blend && def.state.srcBlend == VK_BLEND_FACTOR_ZERO && def.state.dstBlend == VK_BLEND_FACTOR_ONE) {
+        // A blend that keeps what is there (a pass that only lays down depth) writes no colour
+        // at all, which spares the rasteriser reading and blending every pixel it covers.
+        blendState.blendEnable = VK_FALSE;
+        blendState.colorWriteMask = 0;
+    }
     VkPipelineColorBlendStateCreateInfo blend{};
     blend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
     blend.attachmentCount = 1;
