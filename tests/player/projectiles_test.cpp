@@ -238,7 +238,9 @@ TEST_F(ProjectileTest, BotRocketHomesOnlyWhileItsTargetFacesIt) {
     for (const Case &c : cases) {
         StartLevel("", now = 1000);
         Begin();
-        const vec3_t from = { 0, 300, 24 }, at = { 400, 400, 24 };
+        // The target well to the side: the turn toward it outweighs the rocket's random wobble
+        // even after its velocity is cut to whole units.
+        const vec3_t from = { 0, 300, 24 }, at = { 400, 700, 24 };
         gentity *shooter = Npc(from, TEAM_BOTS);
         gentity *enemy = Npc(at, TEAM_HELMORAN, c.enemyHealth ? c.enemyHealth : 1);
         enemy->health = c.enemyHealth;
