@@ -164,6 +164,7 @@ void RE_StretchRaw(int x, int y, int w, int h, int cols, int rows, const byte *d
 void RE_BeginFrame(int stereoFrame) {
     if (!tr.registered)
         return;
+    R_ApplyTextureMode();
     tr.inFrame = true;
 }
 

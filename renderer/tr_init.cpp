@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 render_import_t ri;
 trGlobals_t tr;
@@ -52,6 +53,51 @@ const char *R_CvarString(const char *name) {
 }
 
 int R_CvarInt(const char *name) { return ri.CvarIntValue ? ri.CvarIntValue(name) : atoi(R_CvarString(name)); }
+
+bool R_TextureModeFilter(const char *mode, vkTextureFilter_t &filter) {
+    static const struct {
+        const char *name;
+        vkTextureFilter_t filter;
+    } modes[] = {
+        { "GL_NEAREST", { false, false, false } },
+        { "GL_LINEAR", { true, false, false } },
+        { "GL_NEAREST_MIPMAP_NEAREST", { false, true, false } },
+        { "GL_LINEAR_MIPMAP_NEAREST", { true, true, false } },
+        { "GL_NEAREST_MIPMAP_LINEAR", { false, true, true } },
+        { "GL_LINEAR_MIPMAP_LINEAR", { true, true, true } },
+    };
+    for (const auto &m : modes)
+        if (mode && !Q_stricmp(mode, m.name)) {
+            filter = m.filter;
+            return true;
+        }
+    return false;
+}
+
+// The mode the pictures are filtered by now, as named; a change is applied once.
+static std::string appliedTextureMode;
+
+// The filter r_textureMode names, or the one kept (at start-up the default) with a warning.
+static bool R_ReadTextureMode(vkTextureFilter_t &filter) {
+    const char *mode = R_CvarString("r_textureMode");
+    if (appliedTextureMode == mode)
+        return false;
+    appliedTextureMode = mode;
+    if (R_TextureModeFilter(mode, filter))
+        return true;
+    R_Printf(PRINT_WARNING, "WARNING: r_textureMode %s is no filter; the pictures keep the one they have\n", mode);
+    return false;
+}
+
+void R_ApplyTextureMode() {
+    vkTextureFilter_t filter;
+    if (!R_ReadTextureMode(filter) || !tr.backend)
+        return;
+    // The list the render thread runs samples through the filter being replaced.
+    R_WaitRenderThreadIdle();
+    if (tr.backend->SetTextureFilter(filter) == vkStatus_t::Failed)
+        R_Error(ERR_FATAL, "%s", tr.backend->Error());
+}
 
 int R_Milliseconds() { return ri.ScaledTime ? ri.ScaledTime(1.0f) : 0; }
 
@@ -171,6 +217,8 @@ static void R_InitBackend() {
     desc.deviceLost = [](const char *callText) { R_NoteDeviceLost(callText); };
     // The driver's pipeline cache lies in the home folder itself, shared by every game folder.
     desc.pipelineCacheFolder = R_CvarString("fs_homepath");
+    appliedTextureMode.clear();
+    R_ReadTextureMode(desc.textureFilter);
     tr.backend = std::make_unique<vkBackend_t>();
     if (tr.backend->Init(desc) == vkStatus_t::Failed)
         R_Error(ERR_FATAL, "%s", tr.backend->Error());

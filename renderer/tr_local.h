@@ -23,6 +23,11 @@ extern render_import_t ri;
 void R_Printf(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 [[noreturn]] void R_Error(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 const char *R_CvarString(const char *name);   // "" when the engine cannot say
+// r_textureMode: the filter a mode's name asks for (GL_NEAREST, GL_LINEAR and the four
+// GL_<filter>_MIPMAP_<filter> names, in any case); false for a name that is none of them.
+bool R_TextureModeFilter(const char *mode, vkTextureFilter_t &filter);
+// Brings the pictures' filter in line with r_textureMode when it has changed; between frames.
+void R_ApplyTextureMode();
 int R_CvarInt(const char *name);
 int R_Milliseconds();                         // the engine's clock, for 2-D shader time
 

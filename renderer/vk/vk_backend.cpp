@@ -2,6 +2,7 @@
 #include "renderer/vk/vk_state.h"
 
 #include <algorithm>
+#include <utility>
 
 vkBackend_t::vkBackend_t() : vk(std::make_unique<vkBackendState_t>()) {}
 
@@ -157,6 +158,29 @@ vkBackendStats_t vkBackend_t::Stats() const {
 }
 
 bool vkBackend_t::Running() const { return vk->ready; }
+
+vkStatus_t vkBackend_t::SetTextureFilter(const vkTextureFilter_t &filter) {
+    if (vk->desc.textureFilter == filter)
+        return vkStatus_t::Ok;
+    vk->desc.textureFilter = filter;   // what a back end started later, or again, samples with
+    if (!vk->ready || vk->deviceLost)
+        return vk->deviceLost ? vkStatus_t::DeviceLost : vkStatus_t::Ok;
+    if (vk->inFrame)
+        return vk_fail(*vk, "SetTextureFilter: the filter changes between frames");
+    // The frames in flight still sample through the old sampler.
+    if (vkStatus_t s = WaitIdle(); s != vkStatus_t::Ok)
+        return s;
+    VkSampler sampler = VK_NULL_HANDLE;
+    if (vkStatus_t s = vk_create_sampler(*vk, filter, &sampler); s != vkStatus_t::Ok)
+        return s;
+    std::swap(vk->sampler, sampler);
+    for (vkImage_t *image : vk->images)
+        if (image->descriptor != VK_NULL_HANDLE)
+            vk_write_image_descriptor(*vk, image);
+    if (sampler != VK_NULL_HANDLE)
+        vk->fn.vkDestroySampler(vk->device, sampler, nullptr);
+    return vkStatus_t::Ok;
+}
 
 vkStatus_t vkBackend_t::WaitIdle() {
     if (vk->deviceLost)

@@ -25,6 +25,17 @@ enum class vkStatus_t { Ok, DeviceLost, Failed };
 // Print levels of the renderer's print service: 0 always, 1 developer only, 2 warning, 3 error.
 enum { VKP_ALL = 0, VKP_DEVELOPER = 1, VKP_WARNING = 2, VKP_ERROR = 3 };
 
+// How pictures are sampled: linear or nearest within a level, and whether mip levels are used
+// and blended between.
+struct vkTextureFilter_t {
+    bool linear = true;
+    bool mipmaps = true;
+    bool mipLinear = false;
+    bool operator==(const vkTextureFilter_t &o) const {
+        return linear == o.linear && mipmaps == o.mipmaps && mipLinear == o.mipLinear;
+    }
+};
+
 struct vkBackendDesc_t {
     PFN_vkGetInstanceProcAddr getInstanceProcAddr = nullptr;
     std::vector<const char *> instanceExtensions;   // what the window layer needs for its surface
@@ -34,6 +45,7 @@ struct vkBackendDesc_t {
     std::function<void(const char *callText)> deviceLost;      // optional; once per back end
     // The folder of the driver's pipeline cache file between runs; empty: none is read or written.
     std::string pipelineCacheFolder;
+    vkTextureFilter_t textureFilter;
 };
 
 // The pipeline cache file: this header, then exactly dataSize bytes the driver gave for its
@@ -206,6 +218,8 @@ public:
     // New pixels of the image's own size (a movie frame); waits for the device first, since a
     // frame in flight may still sample the old ones.
     vkStatus_t UpdateImage(vkImage_t *image, const uint8_t *rgba);
+    // Samples every image, made and to come, the new way; waits for the device first.
+    vkStatus_t SetTextureFilter(const vkTextureFilter_t &filter);
     uint32_t ImageWidth(const vkImage_t *image) const;
     uint32_t ImageHeight(const vkImage_t *image) const;
 

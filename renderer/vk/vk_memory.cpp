@@ -335,6 +335,17 @@ vkStatus_t vk_update_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t
     return vk_stage_image(vk, *image, rgba);
 }
 
+void vk_write_image_descriptor(vkBackendState_t &vk, vkImage_t *image) {
+    VkDescriptorImageInfo info{ vk.sampler, image->view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL };
+    VkWriteDescriptorSet write{};
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    write.dstSet = image->descriptor;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    write.pImageInfo = &info;
+    vk.fn.vkUpdateDescriptorSets(vk.device, 1, &write, 0, nullptr);
+}
+
 static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba, bool mipmaps) {
     if (mipmaps && vk.blitMipmaps)
         for (uint32_t side = std::max(image->width, image->height); side > 1; side >>= 1)
@@ -360,14 +371,7 @@ static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const ui
     if (result < 0)
         image->descriptor = VK_NULL_HANDLE;
     VK_CHECK(vk, result);
-    VkDescriptorImageInfo info{ vk.sampler, image->view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL };
-    VkWriteDescriptorSet write{};
-    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-    write.dstSet = image->descriptor;
-    write.descriptorCount = 1;
-    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-    write.pImageInfo = &info;
-    vk.fn.vkUpdateDescriptorSets(vk.device, 1, &write, 0, nullptr);
+    vk_write_image_descriptor(vk, image);
     return vkStatus_t::Ok;
 }
 

@@ -8,6 +8,24 @@
 // Textures the back end can hold at once; each owns one descriptor set.
 enum { VK_MAX_IMAGES = 4096 };
 
+vkStatus_t vk_create_sampler(vkBackendState_t &vk, const vkTextureFilter_t &filter, VkSampler *out) {
+    VkSamplerCreateInfo sampler{};
+    sampler.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+    sampler.magFilter = sampler.minFilter = filter.linear ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
+    sampler.mipmapMode = filter.mipLinear ? VK_SAMPLER_MIPMAP_MODE_LINEAR : VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    sampler.addressModeU = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    sampler.addressModeV = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    sampler.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    // Without mip levels only the full-size picture is read (a quarter level keeps the choice
+    // between magnified and minified to the filter above).
+    sampler.maxLod = filter.mipmaps ? VK_LOD_CLAMP_NONE : 0.25f;
+    VkResult result = vk.fn.vkCreateSampler(vk.device, &sampler, nullptr, out);
+    if (result < 0)
+        *out = VK_NULL_HANDLE;
+    VK_CHECK(vk, result);
+    return vkStatus_t::Ok;
+}
+
 vkStatus_t vk_create_render_pass(vkBackendState_t &vk) {
     VkAttachmentDescription attachments[2]{};
     attachments[0].format = vk.surfaceFormat.format;
@@ -88,16 +106,8 @@ static vkStatus_t vk_create_bindings(vkBackendState_t &vk) {
     pool.pPoolSizes = &size;
     VK_CHECK(vk, vk.fn.vkCreateDescriptorPool(vk.device, &pool, nullptr, &vk.descriptorPool));
 
-    VkSamplerCreateInfo sampler{};
-    sampler.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
-    sampler.magFilter = VK_FILTER_LINEAR;
-    sampler.minFilter = VK_FILTER_LINEAR;
-    sampler.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
-    sampler.addressModeU = VK_SAMPLER_ADDRESS_MODE_REPEAT;
-    sampler.addressModeV = VK_SAMPLER_ADDRESS_MODE_REPEAT;
-    sampler.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
-    sampler.maxLod = VK_LOD_CLAMP_NONE;
-    VK_CHECK(vk, vk.fn.vkCreateSampler(vk.device, &sampler, nullptr, &vk.sampler));
+    if (vkStatus_t st = vk_create_sampler(vk, vk.desc.textureFilter, &vk.sampler); st != vkStatus_t::Ok)
+        return st;
 
     VkDescriptorSetLayout sets[2] = { vk.imageLayout, vk.imageLayout };
     VkPushConstantRange picturePush{ VK_SHADER_STAGE_VERTEX_BIT, 0, 2 * sizeof(float) };

@@ -208,6 +208,9 @@ vkStatus_t vk_create_pipelines(vkBackendState_t &vk);
 void vk_destroy_pipelines(vkBackendState_t &vk);
 // The world pipeline of a draw state, made on first use.
 vkStatus_t vk_world_pipeline(vkBackendState_t &vk, const vkDrawState_t &state, VkPipeline *pipeline);
+vkStatus_t vk_create_sampler(vkBackendState_t &vk, const vkTextureFilter_t &filter, VkSampler *sampler);
+// Points the image's descriptor at its view through the current sampler.
+void vk_write_image_descriptor(vkBackendState_t &vk, vkImage_t *image);
 
 // Adds a world draw state to the definitions unless one of its key is there.
 void vk_define_pipeline(vkBackendState_t &vk, const vkDrawState_t &state);

@@ -130,6 +130,42 @@ TEST_F(FrontWindow, DrawsPicturesWithTheirShadersAndColoursIntoAScreenshot) {
     EXPECT_EQ(PrintedWith("Wrote screenshots/pictures.tga"), 1) << AllPrinted();
 }
 
+// r_textureMode chooses how pictures are filtered, at once and for the pictures already made: a
+// two-texel picture, black beside white, magnified a hundred times. A name that is no filter is
+// refused with a warning and the pictures keep theirs.
+TEST_F(FrontWindow, TheTextureModeChoosesHowPicturesAreFiltered) {
+    const uint8_t texels[2 * 2 * 4] = { 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255 };
+    HomeFile("gfx/check.tga", R_EncodeTGA(texels, 2, 2, 4, 0));
+    Start();
+    const int check = re->RE_RegisterShaderUnmipped("gfx/check");
+    re->RE_FinishRegistration();
+    struct Case { const char *mode; bool blended; const char *why; } cases[] = {
+        { "GL_NEAREST", false, "nearest: each texel a sharp block" },
+        { "GL_LINEAR_MIPMAP_NEAREST", true, "the default: blended between the texels" },
+        { "gl_nearest_mipmap_nearest", false, "names in any case" },
+        { "GL_LINEAR", true, "linear without mip levels" },
+        { "GL_FANCY", true, "no filter: the pictures keep the last one" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        Cvar_Assign("r_textureMode", c.mode);
+        re->RE_BeginFrame(0);
+        // Texel centres fall at x 50 and 150; x 90 lies four tenths of the way from black.
+        re->RE_QueueStretchPic(0, 0, 200, 100, 0, 0, 1, 1, check);
+        const std::vector<uint8_t> shot = Screenshot("filter");
+        ASSERT_EQ(shot.size(), size_t(kWidth) * kHeight * 4);
+        const int at90 = shot[(size_t(50) * kWidth + 90) * 4], at110 = shot[(size_t(50) * kWidth + 110) * 4];
+        if (c.blended) {
+            EXPECT_NEAR(at90, 102, 12);
+            EXPECT_NEAR(at110, 153, 12);
+        } else {
+            EXPECT_EQ(at90, 0);
+            EXPECT_EQ(at110, 255);
+        }
+    }
+    EXPECT_EQ(PrintedWith("r_textureMode GL_FANCY is no filter"), 1) << AllPrinted();
+}
+
 TEST_F(FrontWindow, MovieFramesArePowersOfTwoSampledInsideTheirEdges) {
     Start();
     re->RE_FinishRegistration();
