@@ -36,7 +36,9 @@ int FX_PolygonVertsThisFrame() { return vertsThisFrame; }
 void FX_ResetPolygonWarning() { warned = false; }
 
 void FX_AddPolygon(int shader, int vertexCount, const polyVert *vertices) {
-    if (!vertices || vertexCount < 3)
+    // Handle 0 is the picture the data lacks: the renderer refuses it with a warning every
+    // frame, so it is not handed over at all.
+    if (!vertices || vertexCount < 3 || shader == 0)
         return;
     for (int i = 0; i < vertexCount; i++)
         if (!Finite(vertices[i]))

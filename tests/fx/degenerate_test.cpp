@@ -450,11 +450,21 @@ TEST_F(EffectsTest, DegenerateInputsGiveFiniteVerticesWithinTheSceneLimits) {
 // cylinder with no normal still give finite polygons.
 TEST_F(EffectsTest, ZeroLengthShapesAreStillDrawn) {
     const vec3_t p = { 100, 0, 0 }, none = { 0, 0, 0 };
-    FX_CreateLine(p, p, 1, FXF_END_CAPS | FXF_RETRACT, 1, 4, 0, 1, 1, 1000);
+    FX_CreateLine(p, p, 1, FXF_END_CAPS | FXF_RETRACT, 1, 4, 0, 1, 1, 1000)->capShader = 2;
     FX_CreateElectricity(p, p, 1, 0, 1, 4, 0, 1, 1, 1000);
     FX_CreateQuad(p, none, nullptr, nullptr, 4, 0, 1, 1, 0, 0, 0, 1000, 1);
     FX_CreateCylinder(p, none, 1, 10, 0, 10, 0, 10, 0, 1, 1, 1000, 1);
     Frame(50);
     // The cylinder 100 units away has 31 sides: (1 - 100^2 / 1048576) x 32, truncated.
     EXPECT_EQ(host.polygons.size(), 3u + 15u + 1u + 31u);
+}
+
+// An effect whose picture the data lacks (shader handle 0) lives on but hands the renderer no
+// polygon, which it would refuse with a warning every frame.
+TEST_F(EffectsTest, APictureTheDataLacksAddsNoPolygon) {
+    const vec3_t p = { 100, 0, 0 };
+    FX_CreateSprite(p, nullptr, nullptr, 0, 0, 8, 0, 1, 1, 0, 0, 1000);
+    FX_CreateSprite(p, nullptr, nullptr, 1, 0, 8, 0, 1, 1, 0, 0, 1000);
+    Frame(50);
+    ASSERT_EQ(host.polygons.size(), 1u) << "only the sprite with a picture";
 }

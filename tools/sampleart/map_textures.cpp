@@ -141,15 +141,12 @@ picture_t Art_Conduit() {
     return pic;
 }
 
-// Beacon: a signal lamp in a dark frame, lit in one frame and dark in the other; its shader
-// shows them in turn, so a beacon blinks.
+// Beacon: a signal lamp's glass, lit red in one picture and dark in the other; its shader shows
+// them in turn, so a beacon blinks. The map repeats a picture every 128 units and a beacon is
+// far smaller, so the glass is one colour throughout and any part of it tells lit from dark.
 picture_t Art_Beacon(bool lit) {
     picture_t pic(64, 64);
-    pic.FillRect(0, 0, 64, 64, { 40, 40, 45, 255 });
-    pic.FillRect(8, 8, 48, 48, { 15, 15, 18, 255 });
-    pic.Disc(32, 32, 18, lit ? rgba_t{ 255, 60, 40, 255 } : rgba_t{ 70, 20, 15, 255 });
-    if (lit)
-        pic.Disc(32, 32, 8, { 255, 210, 180, 255 });
+    pic.FillRect(0, 0, 64, 64, lit ? rgba_t{ 250, 70, 40, 255 } : rgba_t{ 60, 18, 12, 255 });
     AddGrain(pic);
     return pic;
 }

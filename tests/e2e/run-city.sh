@@ -1,0 +1,112 @@
+#!/bin/sh
+# The larger sample map (kvcity) for real: the program starts it under Xvfb with the software
+# Vulkan driver and SDL's dummy audio and looks across the courtyard from the start (sky over the
+# pillars, floor at the foot), then stands before a beacon on the west wall and photographs it
+# several times: its shader shows two pictures in turn, lit and dark, so both must be seen. The
+# log must hold no error and no polygon the renderer refused. Log and screenshots go to
+# BUILD_DIR/artifacts.
+#   usage: tests/e2e/run-city.sh BUILD_DIR
+set -u
+. "$(dirname "$0")/common.sh"
+build=${1:?usage: run-city.sh BUILD_DIR}
+build=$(cd "$build" && pwd)
+program="$build/bin/halvernsp"
+[ -x "$program" ] || { echo "e2e-city: no program at $program" >&2; exit 2; }
+[ -d "$build/sampledata/baseKV" ] || { echo "e2e-city: no sample data in $build/sampledata" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-city.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp -r "$build/sampledata" "$work/data"
+mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
+log="$work/program.log"
+
+# The HUD stays off so nothing stands over the checked regions; "setviewpos" needs the cheats.
+# The beacon at the west wall (x -2040..-2008, y -1808..-1776, z 96..128) is 200 units ahead of
+# -1800 -1792 looking west, above the middle of the picture. Its pictures change every half
+# second; the shots between are spaced unevenly in waits, so whatever a wait is worth on this
+# machine they do not all fall in the same half of the blink.
+beacons="e2e_city_beacon1 e2e_city_beacon2 e2e_city_beacon3 e2e_city_beacon4 e2e_city_beacon5 e2e_city_beacon6"
+cat >"$work/data/baseKV/e2e_city.cfg" <<'EOF'
+set cg_draw2D 0
+set sv_cheats 1
+screenshot e2e_city_court
+setviewpos -1800 -1792 24 180
+wait 20
+screenshot e2e_city_beacon1
+wait 13
+screenshot e2e_city_beacon2
+wait 17
+screenshot e2e_city_beacon3
+wait 23
+screenshot e2e_city_beacon4
+wait 31
+screenshot e2e_city_beacon5
+wait 41
+screenshot e2e_city_beacon6
+wait 5
+EOF
+
+XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
+VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
+    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
+    +ruzi kvcity +wait 120 +exec e2e_city.cfg +quit >"$log" 2>&1
+status=$?
+
+mkdir -p "$build/artifacts"
+cp "$log" "$build/artifacts/e2e-city.log"
+fail=0
+if [ "$status" -ne 0 ]; then
+    echo "e2e-city: the program ended with status $status" >&2
+    fail=1
+fi
+if e2e_log_errors "$log" >&2; then
+    echo "e2e-city: the log reports errors" >&2
+    fail=1
+fi
+refused=$(grep -c "NULL poly shader" "$log")
+if [ "$refused" -ne 0 ]; then
+    echo "e2e-city: the renderer refused $refused polygons without a picture" >&2
+    fail=1
+fi
+
+shots="$work/data/baseKV/screenshots"
+shot() { ls "$shots/$1".* 2>/dev/null | head -n 1; }
+for name in e2e_city_court $beacons; do
+    [ -n "$(shot "$name")" ] || { echo "e2e-city: no screenshot $name in $shots" >&2; fail=1; }
+done
+[ "$fail" -eq 0 ] || { echo "e2e-city: FAILED; log in $build/artifacts/e2e-city.log" >&2; tail -n 30 "$log" >&2; exit 1; }
+cp "$shots"/e2e_city_* "$build/artifacts/"
+
+# From the start, looking north-east across the courtyard: the sky over the pillars (pale blue,
+# where a sky that is not drawn leaves black) and the brown floor at the foot.
+court=$(shot e2e_city_court)
+e2e_dominant e2e-city e2e_city_court "$court" "the sky over the pillars" north 30%x3%+0+0 b 30 || fail=1
+e2e_dominant e2e-city e2e_city_court "$court" "the floor at the foot" south 40%x8%+0+0 r 40 || fail=1
+
+# The beacon's glass: bright red when lit, dark red when not.
+lit=0 dark=0
+for name in $beacons; do
+    colour=$(e2e_mean_colour "$(shot "$name")" 40x40+492+200)
+    set -- $colour
+    if [ $# -ne 3 ]; then
+        echo "e2e-city: $name: cannot read the beacon's colour" >&2; fail=1; continue
+    fi
+    if [ "$1" -gt 150 ] && [ "$1" -gt $(($2 + 100)) ]; then
+        lit=$((lit + 1))
+    elif [ "$1" -lt 110 ] && [ "$1" -gt $(($2 + 20)) ]; then
+        dark=$((dark + 1))
+    else
+        echo "e2e-city: $name: the beacon is neither lit nor dark (mean colour '$colour')" >&2; fail=1
+    fi
+done
+if [ "$lit" -eq 0 ] || [ "$dark" -eq 0 ]; then
+    echo "e2e-city: the beacon did not blink: $lit shots lit, $dark dark" >&2
+    fail=1
+else
+    echo "e2e-city: the beacon blinks: $lit shots lit, $dark dark"
+fi
+
+[ "$fail" -eq 0 ] || { echo "e2e-city: FAILED; log in $build/artifacts/e2e-city.log" >&2; exit 1; }
+echo "e2e-city: ok"
