@@ -69,6 +69,31 @@ function(kv_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# kv_xvfb_test(NAME TARGET): runs the test program TARGET once more under a display of its own
+# (xvfb-run) with the software Vulkan driver, for the window cases that skip without one.
+function(kv_xvfb_test name target)
+  find_program(KV_XVFB_RUN xvfb-run)
+  if(NOT KV_XVFB_RUN OR NOT TARGET ${target})
+    return()
+  endif()
+  # The driver wants a private runtime folder, or it complains on every start.
+  set(runtime ${CMAKE_CURRENT_BINARY_DIR}/xdg-runtime)
+  file(MAKE_DIRECTORY ${runtime})
+  file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(env SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=${runtime})
+  set(lavapipe /usr/share/vulkan/icd.d/lvp_icd.x86_64.json)
+  if(EXISTS ${lavapipe})
+    list(APPEND env VK_ICD_FILENAMES=${lavapipe})
+  endif()
+  # xvfb-run's own default screen is 8 bits deep, which no Vulkan surface accepts; -noreset keeps
+  # the server from resetting (and refusing connections) each time a test closes its last window.
+  add_test(NAME ${name}
+           COMMAND ${KV_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -noreset" $<TARGET_FILE:${target}>)
+  # Parallel xvfb-run -a starts race for a display number, so the window tests take turns.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" RESOURCE_LOCK xvfb)
+endfunction()
+
+
 # Adds every immediate sub-folder that has a CMakeLists.txt, so a new module or test folder
 # needs no edit of its parent.
 function(kv_add_subdirs)
