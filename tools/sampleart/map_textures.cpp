@@ -146,7 +146,7 @@ picture_t Art_Conduit() {
 // far smaller, so the glass is one colour throughout and any part of it tells lit from dark.
 picture_t Art_Beacon(bool lit) {
     picture_t pic(64, 64);
-    pic.FillRect(0, 0, 64, 64, lit ? rgba_t{ 250, 70, 40, 255 } : rgba_t{ 60, 18, 12, 255 });
+    pic.FillRect(0, 0, 64, 64, lit ? rgba_t{ 235, 30, 30, 255 } : rgba_t{ 60, 18, 12, 255 });
     AddGrain(pic);
     return pic;
 }
