@@ -5,8 +5,8 @@
 # one saved), the median frame time from the engine's own per-frame timing (com_speeds, whole
 # milliseconds) and the frame rate by the wall clock over a fixed stretch of uncapped frames.
 # Each first start times two stretches side by side: the draw path as it ships, then with the
-# developer switch r_legacyDrawPath on (no view culling, no nearest-first order). It prints; it
-# asserts nothing.
+# developer switch r_legacyDrawPath on (no view culling, no nearest-first order, every stage its
+# own pass). It prints; it asserts nothing.
 #   usage: tests/e2e/bench-frame.sh BUILD_DIR [WAITS]
 # WAITS (600) is each stretch in console "wait" steps; the command buffer runs more than once a
 # frame, so the frames are counted from the timing lines rather than assumed.
