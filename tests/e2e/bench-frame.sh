@@ -27,37 +27,28 @@ mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
 # Every line is stamped in milliseconds as it arrives (the program flushes each line), so the
 # echoed marks time the level's start and the measured stretch. The level is started the way
 # "map" would start it, directly, for the reason given in run-program.sh; 60 waits let it settle.
-# bench LOG MAP WAITS: one start of the program on the work copy of the data; a stretch of WAITS
-# with the draw path as it ships, then (WAITS above 10) one with r_legacyDrawPath switched on.
+# bench LOG MAP WAITS [ARGS]: one start of the program on the work copy of the data, with ARGS
+# on its command line; a stretch of WAITS with the draw path as it ships, then (WAITS above 10)
+# one with r_legacyDrawPath switched on.
 bench() {
+    out=$1 name=$2 count=$3
+    shift 3
     legacy=""
-    [ "$3" -gt 10 ] && legacy="+echo kvbench-legacy +toggle r_legacyDrawPath +wait 30 +echo kvbench-begin +wait $3 +echo kvbench-end"
+    [ "$count" -gt 10 ] && legacy="+echo kvbench-legacy +toggle r_legacyDrawPath +wait 30 +echo kvbench-begin +wait $count +echo kvbench-end"
     XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
     VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
     timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
         +set r_mode -1 +set r_customwidth 1280 +set r_customheight 720 +set com_maxfps 0 +set com_speeds 1 \
-        +set r_legacyDrawPath 0 +wait 30 +echo kvbench-map +ruzi "$2" +wait 60 \
-        +echo kvbench-begin +wait "$3" +echo kvbench-end $legacy +quit 2>&1 |
-        perl -MTime::HiRes=time -ne 'BEGIN { $| = 1 } printf "%.3f %s", time() * 1000, $_' >"$1"
+        "$@" +set r_legacyDrawPath 0 +wait 30 +echo kvbench-map +ruzi "$name" +wait 60 \
+        +echo kvbench-begin +wait "$count" +echo kvbench-end $legacy +quit 2>&1 |
+        perl -MTime::HiRes=time -ne 'BEGIN { $| = 1 } printf "%.3f %s", time() * 1000, $_' >"$out"
 }
 
-mkdir -p "$build/artifacts"
-echo "bench: build $(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt"), 1280x720, lavapipe"
-status=0
-for map in kvsample kvcity; do
-# The first start finds no pipeline cache in the home folder (the data root) and leaves one; the
-# second start, only as long as its first frame needs, is seeded from it. Each map starts from a
-# fresh copy of the data, so its first start is a first start.
-rm -rf "$work/data" && cp -r "$build/sampledata" "$work/data"
-log="$work/bench-$map.log"
-bench "$log" "$map" "$waits"
-bench "$work/second-$map.log" "$map" 10
-cp "$log" "$build/artifacts/bench-frame-$map.log"
-cp "$work/second-$map.log" "$build/artifacts/bench-frame-$map-second.log"
-grep -q kvbench-end "$log" || { echo "bench: the run on $map did not finish; log in $build/artifacts/bench-frame-$map.log" >&2; status=1; continue; }
-echo "bench: map $map"
-KV_BENCH_SECOND="$work/second-$map.log" perl -ne '
+# The figures of one log: the time to the first drawn frame (first and, from KV_BENCH_SECOND,
+# second start) and a row for each measured stretch, named with KV_BENCH_ROWS after it when
+# that is set (and then no start times).
+stats='
     my ($t, $text) = /^(\S+) (.*)$/ or next;
     if ($text =~ /^kvbench-map/) { $map = $t; next }
     if ($text =~ /SP_DrawFrame #0 /) { $drawn = 1; next }
@@ -71,8 +62,9 @@ KV_BENCH_SECOND="$work/second-$map.log" perl -ne '
     if ($text =~ /^kvbench-end/) { $in = 0; $end[$path] = $t; next }
     BEGIN { $path = 0 }
     END {
-        printf "bench: map to first drawn frame %.0f ms\n", $first - $map if defined $map && defined $first;
-        if (open my $second, "<", $ENV{KV_BENCH_SECOND}) {
+        my $rows = $ENV{KV_BENCH_ROWS};
+        printf "bench: map to first drawn frame %.0f ms\n", $first - $map if defined $map && defined $first && !defined $rows;
+        if (defined $ENV{KV_BENCH_SECOND} && open my $second, "<", $ENV{KV_BENCH_SECOND}) {
             my ($smap, $sdrawn, $sfirst);
             while (<$second>) {
                 my ($t, $text) = /^(\S+) (.*)$/ or next;
@@ -84,15 +76,37 @@ KV_BENCH_SECOND="$work/second-$map.log" perl -ne '
                 $first - $map, $sfirst - $smap
                 if defined $map && defined $first && defined $smap && defined $sfirst;
         }
-        my @name = ("new path", "legacy path (r_legacyDrawPath 1)");
+        my @name = map { $_ . ($rows // "") } ("new path", "legacy path (r_legacyDrawPath 1)");
         for my $p (0, 1) {
             my @s = sort { $a <=> $b } @{$all[$p] || []};
             next unless @s;
-            printf "bench:   %-34s %4d frames, median frame time %3d ms (com_speeds), min %d, max %d; wall clock %.1f frames/s (%.2f ms a frame)\n",
+            printf "bench:   %-45s %4d frames, median frame time %3d ms (com_speeds), min %d, max %d; wall clock %.1f frames/s (%.2f ms a frame)\n",
                 $name[$p], scalar @s, $s[$#s / 2], $s[0], $s[-1],
                 @s * 1000 / ($end[$p] - $begin[$p]), ($end[$p] - $begin[$p]) / @s;
         }
         exit 1 unless @{$all[0] || []};
-    }' "$log" || status=1
+    }'
+
+mkdir -p "$build/artifacts"
+echo "bench: build $(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt"), 1280x720, lavapipe"
+status=0
+for map in kvsample kvcity; do
+# The first start finds no pipeline cache in the home folder (the data root) and leaves one; the
+# second start, only as long as its first frame needs, is seeded from it. Each map starts from a
+# fresh copy of the data, so its first start is a first start.
+rm -rf "$work/data" && cp -r "$build/sampledata" "$work/data"
+log="$work/bench-$map.log"
+bench "$log" "$map" "$waits"
+bench "$work/second-$map.log" "$map" 10
+# The back end on the render thread (latched, so a start of its own), overlapping the next
+# frame's game and scene building with this one's drawing.
+bench "$work/smp-$map.log" "$map" "$waits" +set r_smp 1
+cp "$log" "$build/artifacts/bench-frame-$map.log"
+cp "$work/second-$map.log" "$build/artifacts/bench-frame-$map-second.log"
+cp "$work/smp-$map.log" "$build/artifacts/bench-frame-$map-smp.log"
+grep -q kvbench-end "$log" || { echo "bench: the run on $map did not finish; log in $build/artifacts/bench-frame-$map.log" >&2; status=1; continue; }
+echo "bench: map $map"
+KV_BENCH_SECOND="$work/second-$map.log" perl -ne "$stats" "$log" || status=1
+KV_BENCH_ROWS=", r_smp 1" perl -ne "$stats" "$work/smp-$map.log" || status=1
 done
 exit $status
