@@ -126,7 +126,7 @@ void RE_UploadCinematic(int w, int h, int cols, int rows, const byte *data, int 
         for (auto &owned : tr.images)
             if (owned->name == name)
                 owned->vk = nullptr;
-        image = R_CreateImage(name, data, cols, rows, IMG_NOSCALE);
+        image = R_CreateImage(name, data, cols, rows, IMG_NOSCALE | IMG_NOGAMMA);
         return;
     }
     if (dirty && image->vk && tr.backend->UpdateImage(image->vk, data) == vkStatus_t::Failed)

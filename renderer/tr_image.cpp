@@ -3,6 +3,8 @@
 #include "renderer/tr_local.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 static std::string R_ImageKey(const char *name) {
@@ -42,6 +44,21 @@ static std::vector<byte> R_Resample(const byte *rgba, int w, int h, int outW, in
     }
     return out;
 }
+
+static byte gammaTable[256];
+static bool gammaIdentity = true;
+
+void R_SetGammaTable(float gamma) {
+    // Out of range or not a number: the nearest sensible curve, as the setting's slider allows.
+    gamma = std::isfinite(gamma) ? std::clamp(gamma, 0.5f, 3.0f) : 1.0f;
+    gammaIdentity = gamma == 1.0f;
+    for (int i = 0; i < 256; i++) {
+        const float v = gammaIdentity ? float(i) : 255.0f * std::pow(float(i) / 255.0f, 1.0f / gamma) + 0.5f;
+        gammaTable[i] = byte(std::clamp(int(v), 0, 255));
+    }
+}
+
+byte R_Gamma(byte value) { return gammaIdentity ? value : gammaTable[value]; }
 
 static void R_CountImage(const image_t &image) {
     registrationStats_t &s = tr.stats;
@@ -95,6 +112,14 @@ image_t *R_CreateImage(const char *name, const byte *rgba, int width, int height
         scaled = R_Resample(rgba, width, height, w, h);
         pixels = scaled.data();
     }
+    if (!gammaIdentity && !(flags & IMG_NOGAMMA)) {
+        if (scaled.empty())
+            scaled.assign(rgba, rgba + size_t(w) * size_t(h) * 4);
+        for (size_t i = 0; i < scaled.size(); i += 4)
+            for (size_t k = 0; k < 3; k++)
+                scaled[i + k] = gammaTable[scaled[i + k]];
+        pixels = scaled.data();
+    }
     if (tr.backend->CreateImage(uint32_t(w), uint32_t(h), pixels, flags & IMG_MIPMAP, &image->vk) ==
         vkStatus_t::Failed)
         R_Error(ERR_FATAL, "%s", tr.backend->Error());
@@ -120,6 +145,8 @@ image_t *R_FindImageFile(const char *name, int flags) {
 }
 
 void R_InitImages() {
+    const char *gamma = R_CvarString("r_gamma");
+    R_SetGammaTable(gamma[0] ? float(atof(gamma)) : 1.0f);
     // The default picture: a grey field with a bright frame, so a missing texture is obvious.
     enum { SIZE = 16 };
     byte pixels[SIZE * SIZE * 4];

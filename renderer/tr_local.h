@@ -57,7 +57,14 @@ enum imageFlags_t {
     IMG_MIPMAP = 0x1,
     IMG_PICMIP = 0x2,     // subject to r_picmip
     IMG_NOSCALE = 0x4,    // keeps its own size (pictures, lightmaps, movie frames)
+    IMG_NOGAMMA = 0x8,    // shown as it comes (movie frames), not through r_gamma
 };
+
+// r_gamma, done in software: the display's gamma curve is put into every picture as it is made,
+// so a new value shows once the pictures are made again (a video restart). 0.5 .. 3; 1 leaves
+// the pixels as they are.
+void R_SetGammaTable(float gamma);
+byte R_Gamma(byte value);
 
 struct image_t {
     std::string name;

@@ -166,6 +166,37 @@ TEST_F(FrontWindow, TheTextureModeChoosesHowPicturesAreFiltered) {
     EXPECT_EQ(PrintedWith("r_textureMode GL_FANCY is no filter"), 1) << AllPrinted();
 }
 
+// r_gamma is done in software: the curve goes into every picture as it is made at the start, so
+// grey at a quarter comes out at half with a gamma of 2, and black and white stay as they are.
+// Movie frames are shown as they come.
+TEST_F(FrontWindow, TheGammaCurveIsPutIntoThePicturesAsTheyAreMade) {
+    HomeFile("gfx/grey.tga", SolidTga(4, 4, 64, 64, 64));
+    HomeFile("gfx/white.tga", SolidTga(4, 4, 255, 255, 255));
+    HomeFile("gfx/black.tga", SolidTga(4, 4, 0, 0, 0));
+    Cvar_Assign("r_gamma", "2");
+    Start();
+    const int grey = re->RE_RegisterShaderUnmipped("gfx/grey");
+    const int white = re->RE_RegisterShaderUnmipped("gfx/white");
+    const int black = re->RE_RegisterShaderUnmipped("gfx/black");
+    re->RE_FinishRegistration();
+    re->RE_BeginFrame(0);
+    re->RE_QueueStretchPic(0, 0, 50, 50, 0, 0, 1, 1, grey);
+    re->RE_QueueStretchPic(50, 0, 50, 50, 0, 0, 1, 1, white);
+    re->RE_QueueStretchPic(100, 0, 50, 50, 0, 0, 1, 1, black);
+    std::vector<uint8_t> frame(16 * 16 * 4);
+    for (size_t i = 0; i < frame.size(); i += 4)
+        frame[i] = frame[i + 1] = frame[i + 2] = 64, frame[i + 3] = 255;
+    re->RE_StretchRaw(150, 0, 50, 50, 16, 16, frame.data(), 0, qtrue);
+    const probe_t probes[] = {
+        { 25, 25, 128, 128, 128, "grey at a quarter, raised to a half" },
+        { 75, 25, 255, 255, 255, "white stays white" },
+        { 125, 25, 0, 0, 0, "black stays black" },
+        { 175, 25, 64, 64, 64, "a movie frame as it came" },
+    };
+    ExpectPixels(Screenshot("gamma"), probes, std::size(probes));
+    Cvar_Assign("r_gamma", "1");
+}
+
 TEST_F(FrontWindow, MovieFramesArePowersOfTwoSampledInsideTheirEdges) {
     Start();
     re->RE_FinishRegistration();
