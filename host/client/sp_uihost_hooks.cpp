@@ -1,28 +1,8 @@
-// Defaults of the client shell's neighbours: each does nothing until the neighbour's own
-// definition is linked in and replaces it.
+// The table of the client shell's neighbours; those the program does not have yet stand in
+// host/client/cl_standins.cpp.
 #include "host/client/sp_uihost_hooks.h"
 
 #include "engine/snd/snd.h"
-
-#define KV_DEFAULT __attribute__((weak))
-
-
-KV_DEFAULT int CL_StockUIExists() { return 0; }
-KV_DEFAULT void CL_StockUIKeyEvent(int, int) {}
-KV_DEFAULT void CL_StockUIMouseEvent(int, int) {}
-KV_DEFAULT void CL_StockUISetActiveMenu(int) {}
-
-KV_DEFAULT void Chat_KeyEvent(int) {}
-KV_DEFAULT void Chat_TypeCharacter(int) {}
-
-// The in-game movie's key check is host/client/cl_cin.cpp.
-
-// The controllers are host/client/sp_controller.cpp.
-
-KV_DEFAULT int CL_PacketDue() { return 0; }
-KV_DEFAULT void CL_BuildAndSendPacket() {}
-
-// The mixer's own stop replaces this one once the sound system defines it.
 
 clShellNeighbours_t CL_DefaultShellNeighbours() {
     clShellNeighbours_t n;

@@ -1,8 +1,8 @@
 // host/client/sp_uihost_hooks.h — what the client shell's input and window code calls of its
 // neighbours: the menu library's host, the stock menu module, the console and chat line, the
 // in-game movie, the controllers and the network client. A name whose neighbour does not exist
-// yet has a default that does nothing (a weak definition), so the shell works without it; the
-// neighbour's own definition replaces it at link time. The controllers are sp_controller.cpp.
+// yet has a stand-in that does nothing (host/client/cl_standins.cpp), so the shell works without
+// it; the neighbour's own definition replaces it at link time. The controllers are sp_controller.cpp.
 //
 // The shell calls them only through the table clShellNeighbours(), whose slots start at these
 // functions, so a test can put recording fakes there without clashing with a real definition.

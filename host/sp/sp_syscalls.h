@@ -15,7 +15,6 @@ void SP_RouteCgameCommand();
 // Machine words per call: how many arguments the dispatcher reads for that number.
 int SP_CgameCallWords(int call);
 
-// The 256 x 256 RGBA thumbnail of the loaded save, or null before any save was loaded. The
-// save-file module provides it; until it does, a do-nothing default stands in (weak, so the
-// real one replaces it).
+// The 256 x 256 RGBA thumbnail of the loaded save, or null before any save was loaded (the
+// save-file module, host/sp/sp_savefile.cpp).
 const byte *SP_LoadedSaveShot();

@@ -52,3 +52,48 @@ e2e_bright_share() {
     convert "$1" -gravity "${3:-northwest}" -crop "$2" +repage -colorspace gray -threshold 85% \
         -format '%[fx:int(1000*mean)]' info: 2>/dev/null
 }
+
+# The start the level runs share: e2e_begin NAME BUILD_DIR sets build, program, e2e (the prefix
+# "e2e-NAME" of the run's messages), work (a copy of the sample data and a private runtime
+# folder, removed at exit) and log; a missing program, game library or sample data ends the
+# script with 2.
+e2e_begin() {
+    e2e=e2e-$1
+    build=$(cd "$2" && pwd)
+    program="$build/bin/halvernsp"
+    [ -x "$program" ] || { echo "$e2e: no program at $program" >&2; exit 2; }
+    [ -f "$build/bin/libkvgame.so" ] || { echo "$e2e: no libkvgame.so in $build/bin" >&2; exit 2; }
+    [ -d "$build/sampledata/baseKV" ] || { echo "$e2e: no sample data in $build/sampledata" >&2; exit 2; }
+    work=$(mktemp -d "${TMPDIR:-/tmp}/kv-$e2e.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+    cp -r "$build/sampledata" "$work/data"
+    mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
+    log="$work/program.log"
+}
+
+# e2e_run SECONDS ARGS...: the program for at most SECONDS under a display of its own with the
+# software Vulkan driver and SDL's dummy audio, in a 1024x768 window at up to 60 frames a
+# second, ARGS after that on its command line. Its output goes to the log, kept as
+# BUILD_DIR/artifacts/e2e-NAME.log; fail is 1 when it ended badly or the log reports errors,
+# else 0.
+e2e_run() {
+    seconds=$1
+    shift
+    XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
+    VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+    timeout "$seconds" xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
+        +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 "$@" >"$log" 2>&1
+    status=$?
+    mkdir -p "$build/artifacts"
+    cp "$log" "$build/artifacts/$e2e.log"
+    fail=0
+    if [ "$status" -ne 0 ]; then
+        echo "$e2e: the program ended with status $status" >&2
+        fail=1
+    fi
+    if e2e_log_errors "$log" >&2; then
+        echo "$e2e: the log reports errors" >&2
+        fail=1
+    fi
+}

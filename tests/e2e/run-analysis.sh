@@ -7,17 +7,7 @@
 # It needs the frame drawing that calls the analysis screen (CG_DrawActive).
 set -u
 . "$(dirname "$0")/common.sh"
-build=${1:?usage: run-analysis.sh BUILD_DIR}
-build=$(cd "$build" && pwd)
-program="$build/bin/halvernsp"
-[ -x "$program" ] || { echo "e2e-analysis: no program at $program" >&2; exit 2; }
-[ -d "$build/sampledata/baseKV" ] || { echo "e2e-analysis: no sample data in $build/sampledata" >&2; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-analysis.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cp -r "$build/sampledata" "$work/data"
-mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
-log="$work/program.log"
+e2e_begin analysis "${1:?usage: run-analysis.sh BUILD_DIR}"
 
 # The level's opening shot ends within the 480 waits (see run-play.sh); on a loaded machine the
 # level start eats into them, so 240 more come before the death. The screen shows one second of
@@ -32,25 +22,7 @@ screenshot e2e_analysis
 wait 5
 EOF
 
-XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
-VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
-    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
-    +ruzi kvsample +wait 480 +exec e2e_analysis.cfg +quit >"$log" 2>&1
-status=$?
-
-mkdir -p "$build/artifacts"
-cp "$log" "$build/artifacts/e2e-analysis.log"
-fail=0
-if [ "$status" -ne 0 ]; then
-    echo "e2e-analysis: the program ended with status $status" >&2
-    fail=1
-fi
-if e2e_log_errors "$log" >&2; then
-    echo "e2e-analysis: the log reports errors" >&2
-    fail=1
-fi
+e2e_run 180 +ruzi kvsample +wait 480 +exec e2e_analysis.cfg +quit
 
 shots_dir="$work/data/baseKV/screenshots"
 alive=$(ls "$shots_dir"/e2e_analysis_alive.* 2>/dev/null | head -n 1)

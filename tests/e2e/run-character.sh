@@ -9,17 +9,7 @@
 #   usage: tests/e2e/run-character.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
-build=${1:?usage: run-character.sh BUILD_DIR}
-build=$(cd "$build" && pwd)
-program="$build/bin/halvernsp"
-[ -x "$program" ] || { echo "e2e-character: no program at $program" >&2; exit 2; }
-[ -d "$build/sampledata/baseKV" ] || { echo "e2e-character: no sample data in $build/sampledata" >&2; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-character.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cp -r "$build/sampledata" "$work/data"
-mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
-log="$work/program.log"
+e2e_begin character "${1:?usage: run-character.sh BUILD_DIR}"
 
 # As in the play run, 480 waits let the opening shot end first. The player starts at -400 0 24
 # facing +x; the third-person camera stands 40 units behind and looks at the body's back.
@@ -32,25 +22,7 @@ screenshot e2e_character
 wait 5
 CFG
 
-XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
-VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
-    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
-    +ruzi kvsample +wait 480 +exec e2e_character.cfg +quit >"$log" 2>&1
-status=$?
-
-mkdir -p "$build/artifacts"
-cp "$log" "$build/artifacts/e2e-character.log"
-fail=0
-if [ "$status" -ne 0 ]; then
-    echo "e2e-character: the program ended with status $status" >&2
-    fail=1
-fi
-if e2e_log_errors "$log" >&2; then
-    echo "e2e-character: the log reports errors" >&2
-    fail=1
-fi
+e2e_run 180 +ruzi kvsample +wait 480 +exec e2e_character.cfg +quit
 if grep -q 'Failed to load model file\|Failed to load skin file' "$log"; then
     echo "e2e-character: the sample character's models did not load" >&2
     fail=1

@@ -8,17 +8,7 @@
 #   usage: tests/e2e/run-city.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
-build=${1:?usage: run-city.sh BUILD_DIR}
-build=$(cd "$build" && pwd)
-program="$build/bin/halvernsp"
-[ -x "$program" ] || { echo "e2e-city: no program at $program" >&2; exit 2; }
-[ -d "$build/sampledata/baseKV" ] || { echo "e2e-city: no sample data in $build/sampledata" >&2; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-city.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cp -r "$build/sampledata" "$work/data"
-mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
-log="$work/program.log"
+e2e_begin city "${1:?usage: run-city.sh BUILD_DIR}"
 
 # The HUD stays off so nothing stands over the checked regions; "setviewpos" needs the cheats.
 # The beacon at the west wall (x -2040..-2008, y -1808..-1776, z 96..128) is 200 units ahead of
@@ -46,25 +36,7 @@ screenshot e2e_city_beacon6
 wait 5
 EOF
 
-XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
-VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
-    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
-    +ruzi kvcity +wait 120 +exec e2e_city.cfg +quit >"$log" 2>&1
-status=$?
-
-mkdir -p "$build/artifacts"
-cp "$log" "$build/artifacts/e2e-city.log"
-fail=0
-if [ "$status" -ne 0 ]; then
-    echo "e2e-city: the program ended with status $status" >&2
-    fail=1
-fi
-if e2e_log_errors "$log" >&2; then
-    echo "e2e-city: the log reports errors" >&2
-    fail=1
-fi
+e2e_run 180 +ruzi kvcity +wait 120 +exec e2e_city.cfg +quit
 refused=$(grep -c "NULL poly shader" "$log")
 if [ "$refused" -ne 0 ]; then
     echo "e2e-city: the renderer refused $refused polygons without a picture" >&2

@@ -8,17 +8,7 @@
 #   usage: tests/e2e/run-objects.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
-build=${1:?usage: run-objects.sh BUILD_DIR}
-build=$(cd "$build" && pwd)
-program="$build/bin/halvernsp"
-[ -x "$program" ] || { echo "e2e-objects: no program at $program" >&2; exit 2; }
-[ -d "$build/sampledata/baseKV" ] || { echo "e2e-objects: no sample data in $build/sampledata" >&2; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-objects.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cp -r "$build/sampledata" "$work/data"
-mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
-log="$work/program.log"
+e2e_begin objects "${1:?usage: run-objects.sh BUILD_DIR}"
 
 # The opening shot holds the player for its first seconds; the 480 waits before the config let it
 # end (see run-play.sh for what a wait is worth). The turret stands at 400 200 facing south and
@@ -61,25 +51,7 @@ screenshot e2e_objects_broken
 wait 5
 EOF
 
-XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
-VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
-    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
-    +ruzi kvsample +wait 480 +exec e2e_objects.cfg +quit >"$log" 2>&1
-status=$?
-
-mkdir -p "$build/artifacts"
-cp "$log" "$build/artifacts/e2e-objects.log"
-fail=0
-if [ "$status" -ne 0 ]; then
-    echo "e2e-objects: the program ended with status $status" >&2
-    fail=1
-fi
-if e2e_log_errors "$log" >&2; then
-    echo "e2e-objects: the log reports errors" >&2
-    fail=1
-fi
+e2e_run 180 +ruzi kvsample +wait 480 +exec e2e_objects.cfg +quit
 
 for entity in 'ET_GENERAL *misc_turret' 'ET_GENERAL *misc_model_ombrix_health' 'ET_MOVER *func_usable'; do
     if ! grep -qE "^ *[0-9]+:$entity\$" "$log"; then

@@ -10,19 +10,8 @@
 # KV_E2E_ITEM=0 leaves that check out.
 set -u
 . "$(dirname "$0")/common.sh"
-build=${1:?usage: run-play.sh BUILD_DIR}
-build=$(cd "$build" && pwd)
-program="$build/bin/halvernsp"
-[ -x "$program" ] || { echo "e2e-play: no program at $program" >&2; exit 2; }
-[ -f "$build/bin/libkvgame.so" ] || { echo "e2e-play: no libkvgame.so in $build/bin" >&2; exit 2; }
-[ -d "$build/sampledata/baseKV" ] || { echo "e2e-play: no sample data in $build/sampledata" >&2; exit 2; }
+e2e_begin play "${1:?usage: run-play.sh BUILD_DIR}"
 check_item=${KV_E2E_ITEM:-1}
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-play.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cp -r "$build/sampledata" "$work/data"
-mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
-log="$work/program.log"
 
 # The level opens with a short scripted shot (about two seconds of game time from the first
 # second on) that holds the player's input and view; the 480 waits before the config (at least
@@ -97,25 +86,7 @@ screenshot e2e_play_mark
 wait 5
 EOF
 
-XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
-VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
-    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 +set developer 1 \
-    +ruzi kvsample +wait 480 +exec e2e_play.cfg +quit >"$log" 2>&1
-status=$?
-
-mkdir -p "$build/artifacts"
-cp "$log" "$build/artifacts/e2e-play.log"
-fail=0
-if [ "$status" -ne 0 ]; then
-    echo "e2e-play: the program ended with status $status" >&2
-    fail=1
-fi
-if e2e_log_errors "$log" >&2; then
-    echo "e2e-play: the log reports errors" >&2
-    fail=1
-fi
+e2e_run 180 +set developer 1 +ruzi kvsample +wait 480 +exec e2e_play.cfg +quit
 
 # "entitylist" is none of the engine's commands: the console hands it to the game library, which
 # lists the sample map's entities, "<number>:<type> <classname>", one a line.

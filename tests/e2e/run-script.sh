@@ -10,18 +10,7 @@
 #   usage: tests/e2e/run-script.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
-build=${1:?usage: run-script.sh BUILD_DIR}
-build=$(cd "$build" && pwd)
-program="$build/bin/halvernsp"
-[ -x "$program" ] || { echo "e2e-script: no program at $program" >&2; exit 2; }
-[ -f "$build/bin/libkvgame.so" ] || { echo "e2e-script: no libkvgame.so in $build/bin" >&2; exit 2; }
-[ -d "$build/sampledata/baseKV" ] || { echo "e2e-script: no sample data in $build/sampledata" >&2; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-script.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cp -r "$build/sampledata" "$work/data"
-mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
-log="$work/program.log"
+e2e_begin script "${1:?usage: run-script.sh BUILD_DIR}"
 
 # The shot runs from 1.5 s to about 3 s of game time; the level starts at 1 s. "wait" counts
 # passes of the command buffer (two a frame), so where a given wait falls in game time depends on
@@ -42,25 +31,7 @@ screenshot e2e_script_after
 wait 5
 CFG
 
-XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
-VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
-    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
-    +set g_VESPIRDebug 4 +ruzi kvsample +wait 60 +exec e2e_script.cfg +quit >"$log" 2>&1
-status=$?
-
-mkdir -p "$build/artifacts"
-cp "$log" "$build/artifacts/e2e-script.log"
-fail=0
-if [ "$status" -ne 0 ]; then
-    echo "e2e-script: the program ended with status $status" >&2
-    fail=1
-fi
-if e2e_log_errors "$log" >&2; then
-    echo "e2e-script: the log reports errors" >&2
-    fail=1
-fi
+e2e_run 180 +set g_VESPIRDebug 4 +ruzi kvsample +wait 60 +exec e2e_script.cfg +quit
 
 # The steps, in the order they must come: each pattern's first line after the previous one's.
 # The intro's print of an "@" key is the caption, sent to the client game as a "cp" command.

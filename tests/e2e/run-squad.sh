@@ -8,17 +8,7 @@
 #   usage: tests/e2e/run-squad.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
-build=${1:?usage: run-squad.sh BUILD_DIR}
-build=$(cd "$build" && pwd)
-program="$build/bin/halvernsp"
-[ -x "$program" ] || { echo "e2e-squad: no program at $program" >&2; exit 2; }
-[ -d "$build/sampledata/baseKV" ] || { echo "e2e-squad: no sample data in $build/sampledata" >&2; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-squad.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cp -r "$build/sampledata" "$work/data"
-mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
-log="$work/program.log"
+e2e_begin squad "${1:?usage: run-squad.sh BUILD_DIR}"
 
 # As in the play run, 480 waits let the opening shot end first (see run-play.sh for what a wait
 # is worth). "use squad" fires the map's two named crew spawners, "use squadform" its formation
@@ -46,25 +36,7 @@ viewpos
 wait 5
 CFG
 
-XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
-VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
-    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 +set developer 1 \
-    +ruzi kvsample +wait 480 +exec e2e_squad.cfg +quit >"$log" 2>&1
-status=$?
-
-mkdir -p "$build/artifacts"
-cp "$log" "$build/artifacts/e2e-squad.log"
-fail=0
-if [ "$status" -ne 0 ]; then
-    echo "e2e-squad: the program ended with status $status" >&2
-    fail=1
-fi
-if e2e_log_errors "$log" >&2; then
-    echo "e2e-squad: the log reports errors" >&2
-    fail=1
-fi
+e2e_run 180 +set developer 1 +ruzi kvsample +wait 480 +exec e2e_squad.cfg +quit
 if ! grep -q '^2 squadPaths generated$' "$log"; then
     echo "e2e-squad: the level did not build the map's two squad paths" >&2
     fail=1
