@@ -97,3 +97,18 @@ e2e_run() {
         fail=1
     fi
 }
+
+# A display of the run's own: Xvfb picks a free number and tells it on a descriptor; -noreset
+# keeps it from resetting when the program's window closes. Sets xvfb_pid and exports DISPLAY;
+# false when it does not start (its own words are in $work/xvfb.log).
+e2e_start_display() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 50); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || return 1
+    DISPLAY=:$(cat "$work/display")
+    export DISPLAY
+}

@@ -78,15 +78,7 @@ wait_for_shot() {
     done
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || die "Xvfb did not start: $(cat "$work/xvfb.log")"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+e2e_start_display || die "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # The level's opening shot holds the view for about two seconds; the 480 waits let it end. The
 # target_interface appends "genericmenu vertrail" behind the rest of the config, so the config

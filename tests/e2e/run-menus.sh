@@ -130,17 +130,7 @@ not_uniform() {
     fi
 }
 
-# The display: Xvfb picks a free number and tells it on a descriptor; -noreset keeps it from
-# resetting when the program's window closes.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || die "Xvfb did not start: $(cat "$work/xvfb.log")"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+e2e_start_display || die "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
 VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \

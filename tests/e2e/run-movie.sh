@@ -38,16 +38,8 @@ mkdir -p "$build/artifacts"
 rm -f "$build/artifacts"/e2e_movie* "$build/artifacts"/e2e-movie*
 fail=0
 
-# One display for both runs: Xvfb picks a free number and tells it on a descriptor.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "e2e-movie: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+# One display for both runs.
+e2e_start_display || { echo "e2e-movie: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
 
 # The program on the sample data: LOG AUDIODRIVER then its commands.
 start_program() {
