@@ -53,7 +53,16 @@ e2e_bright_share() {
         -format '%[fx:int(1000*mean)]' info: 2>/dev/null
 }
 
-# The start the level runs share: e2e_begin NAME BUILD_DIR sets build, program, e2e (the prefix
+# At the end of a run: the program and the display it started in the background (program_pid
+# and xvfb_pid, when set) are stopped and the work folder goes.
+e2e_cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+
+# The start the runs share: e2e_begin NAME BUILD_DIR sets build, program, e2e (the prefix
 # "e2e-NAME" of the run's messages), work (a copy of the sample data and a private runtime
 # folder, removed at exit) and log; a missing program, game library or sample data ends the
 # script with 2.
@@ -65,7 +74,10 @@ e2e_begin() {
     [ -f "$build/bin/libkvgame.so" ] || { echo "$e2e: no libkvgame.so in $build/bin" >&2; exit 2; }
     [ -d "$build/sampledata/baseKV" ] || { echo "$e2e: no sample data in $build/sampledata" >&2; exit 2; }
     work=$(mktemp -d "${TMPDIR:-/tmp}/kv-$e2e.XXXXXX")
-    trap 'rm -rf "$work"' EXIT
+    xvfb_pid=""
+    program_pid=""
+    trap e2e_cleanup EXIT
+    trap 'exit 1' INT TERM
     cp -r "$build/sampledata" "$work/data"
     mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
     log="$work/program.log"

@@ -3,25 +3,7 @@
 # already seen, and the helpers those runs use. Sourced by a run after common.sh, with the run's
 # name in $run (its log is e2e-$run.log and its screenshots e2e_$run_*) and its build folder as
 # its first argument; ends once the program's window is found (in $window).
-build=${1:?usage: run-$run.sh BUILD_DIR}
-build=$(cd "$build" && pwd)
-program="$build/bin/halvernsp"
-[ -x "$program" ] || { echo "e2e-$run: no program at $program" >&2; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-$run.XXXXXX")
-xvfb_pid=""
-program_pid=""
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-cp -r "$build/sampledata" "$work/data"
-mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
-log="$work/program.log"
+e2e_begin "$run" "${1:?usage: run-$run.sh BUILD_DIR}"
 mkdir -p "$build/artifacts"
 rm -f "$build/artifacts"/e2e_${run}_* "$build/artifacts/e2e-$run.log"
 fail=0

@@ -9,30 +9,11 @@
 #   usage: tests/e2e/run-console.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
-build=${1:?usage: run-console.sh BUILD_DIR}
-build=$(cd "$build" && pwd)
-program="$build/bin/halvernsp"
-[ -x "$program" ] || { echo "e2e-console: no program at $program" >&2; exit 2; }
+e2e_begin console "${1:?usage: run-console.sh BUILD_DIR}"
 [ -f "$build/bin/libkvui.so" ] || { echo "e2e-console: no libkvui.so in $build/bin" >&2; exit 2; }
-[ -d "$build/sampledata/baseKV" ] || { echo "e2e-console: no sample data in $build/sampledata" >&2; exit 2; }
 for tool in Xvfb xdotool convert; do
     command -v "$tool" >/dev/null 2>&1 || { echo "e2e-console: $tool is not installed (scripts/deps.sh)" >&2; exit 2; }
 done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-console.XXXXXX")
-xvfb_pid=""
-program_pid=""
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-cp -r "$build/sampledata" "$work/data"
-mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
-log="$work/program.log"
 shots="$work/data/baseKV/screenshots"
 mkdir -p "$build/artifacts"
 rm -f "$build/artifacts"/e2e_console_* "$build/artifacts/e2e-console.log"

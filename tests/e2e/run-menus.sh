@@ -15,30 +15,10 @@
 #   usage: tests/e2e/run-menus.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
-build=${1:?usage: run-menus.sh BUILD_DIR}
-build=$(cd "$build" && pwd)
-program="$build/bin/halvernsp"
-[ -x "$program" ] || { echo "e2e-menus: no program at $program" >&2; exit 2; }
-[ -f "$build/bin/libkvgame.so" ] || { echo "e2e-menus: no libkvgame.so in $build/bin" >&2; exit 2; }
-[ -d "$build/sampledata/baseKV" ] || { echo "e2e-menus: no sample data in $build/sampledata" >&2; exit 2; }
+e2e_begin menus "${1:?usage: run-menus.sh BUILD_DIR}"
 for tool in Xvfb xdotool convert; do
     command -v "$tool" >/dev/null 2>&1 || { echo "e2e-menus: $tool is not installed (scripts/deps.sh)" >&2; exit 2; }
 done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-menus.XXXXXX")
-xvfb_pid=""
-program_pid=""
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-cp -r "$build/sampledata" "$work/data"
-mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
-log="$work/program.log"
 shots="$work/data/baseKV/screenshots"
 mkdir -p "$build/artifacts"
 # Artefacts of an earlier run must not pass for this one's.
