@@ -3,8 +3,9 @@
 #pragma once
 #include "fx/fx_local.h"
 
-// The six creators the client game calls may be replaced at link time by the tests' request
-// recorder (tests/support/fx_recorder.cpp), as the effect stand-ins are.
+// The creators and effects the client game calls may be replaced at link time by the tests'
+// request recorder (tests/support/fx_recorder.cpp), which holds the client game to the effects
+// it asks for; the program links only these, the real ones.
 #define FX_REPLACEABLE __attribute__((weak))
 
 inline void FX_CopyOrClear(const vec3_t from, vec3_t to) {

@@ -1,7 +1,7 @@
-// A recording definition of every effect the client game asks for. The library's effect
-// stand-ins do nothing; a test that refers to the request list links this object, whose
-// definitions take the place of the library's weak ones, so the client game's thinks, events and
-// beams can be held to their arguments.
+// A recording definition of every effect the client game asks for. A test that refers to the
+// request list links this object, whose definitions take the place of the effects library's
+// replaceable (weak) ones, so the client game's thinks, events and beams can be held to their
+// arguments without drawing anything.
 #include "tests/support/fx_recorder.h"
 #include "cgame/cg_local.h"
 
