@@ -24,6 +24,8 @@ enum {
 // Scripts run from the buffer, not from the stack, so an exec'd script's text is followed by
 // this line: when it comes up, that script has ended. No script can hold it (a DEL first).
 const char kExecEndLine[] = "\x7f" "exec end";
+// What exec adds to a script in the buffer: its line break, its end line and the line break after it.
+constexpr size_t kExecOverhead = sizeof(kExecEndLine) + 2;
 int execDepth = 0;             // exec'd scripts whose end line has not come up yet
 bool execDepthReported = false;   // a chain of scripts too deep says so once
 
@@ -135,7 +137,7 @@ void Cmd_Exec_f() {
         return;
     }
     const size_t room = CBUF_MAX_TEXT - std::min<size_t>(CBUF_MAX_TEXT, cbufText.size());
-    if (size_t(stated) + sizeof(kExecEndLine) + 2 > room) {
+    if (size_t(stated) + kExecOverhead > room) {
         Com_PrintMessage("^1exec: %s not run: its %i bytes do not fit in the command buffer (%zu free)\n", name,
                          stated, room);
         return;
@@ -197,6 +199,8 @@ void Cmd_List_f() {
 // The buffer.
 
 void Cbuf_Init() {}
+
+int Cbuf_MaxScriptBytes() { return int(CBUF_MAX_TEXT - kExecOverhead); }
 
 void Cbuf_AddText(const char *text) {
     if (!text)

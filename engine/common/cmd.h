@@ -12,6 +12,7 @@ void Cbuf_Execute();                                 // run what is buffered; "w
 void Cbuf_InsertText(const char *text);              // in front of the buffer, ended by a line break
 void Cbuf_Clear();                                   // drop everything buffered and any wait
 qboolean Cbuf_Pending();                             // text is buffered or a wait is counting down
+int Cbuf_MaxScriptBytes();                           // the longest script exec runs from an empty buffer
 
 // Console commands.
 void Cmd_Init();

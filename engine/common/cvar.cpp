@@ -296,19 +296,22 @@ const char *Cvar_BuildBigInfoString(int bit) {
     return info;
 }
 
-void Cvar_WriteArchived(fileHandle_t f) {
+std::string Cvar_ArchivedText() {
     std::vector<const cvar_t *> archived;
     for (cvarEntry_t *entry : Table())
         if ((entry->record.flags & CVAR_ARCHIVE) && !(entry->record.flags & CVAR_TEMP))
             archived.push_back(&entry->record);
     std::sort(archived.begin(), archived.end(),
               [](const cvar_t *a, const cvar_t *b) { return Q_stricmp(a->name, b->name) < 0; });
+    std::string text;
     for (const cvar_t *var : archived) {
         const char *value = var->latchedString ? var->latchedString : var->string;
-        std::string line = "seta " + std::string(var->name) + " \"" + ConfigSafeText(value) + "\"\n";
-        WriteText(f, line.c_str());
+        text += "seta " + std::string(var->name) + " \"" + ConfigSafeText(value) + "\"\n";
     }
+    return text;
 }
+
+void Cvar_WriteArchived(fileHandle_t f) { WriteText(f, Cvar_ArchivedText().c_str()); }
 
 qboolean Cvar_ArchiveChanged() { return archiveChanged ? qtrue : qfalse; }
 void Cvar_ClearArchiveChanged() { archiveChanged = false; }

@@ -2,6 +2,8 @@
 #pragma once
 #include "shared/q_shared.h"
 
+#include <string>
+
 void Cvar_Init();
 cvar_t *Cvar_Get(const char *name, const char *value, int flags);   // create or find
 cvar_t *Cvar_Find(const char *name);                                // null when absent
@@ -19,6 +21,7 @@ void Cvar_StringValueToBuffer(const char *name, char *buffer, int size);
 int Cvar_GetFlags(const char *name);                                // CVAR_NONEXISTENT when absent
 const char *Cvar_BuildBigInfoString(int bit);                       // info string of the cvars with that flag
 void Cvar_WriteArchived(fileHandle_t f);                            // "seta" lines of the archived cvars
+std::string Cvar_ArchivedText();                                    // those lines as text
 qboolean Cvar_ArchiveChanged();                                     // an archived cvar changed since the last write
 void Cvar_ClearArchiveChanged();
 qboolean Cvar_Command();                                            // the current command names a cvar: show or set it

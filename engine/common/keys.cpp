@@ -290,16 +290,19 @@ void Key_ReleaseAll() {
     heldCount = 0;
 }
 
-void Key_WriteBindings(fileHandle_t f) {
-    static const char clear[] = "unbindall\n";
-    FS_Write(clear, int(sizeof(clear) - 1), f);
+std::string Key_BindingsText() {
+    std::string text = "unbindall\n";
     for (int key = 0; key < MAX_KEYS; key++) {
         if (keys[key].binding.empty())
             continue;
-        std::string line = std::string("bind ") + Key_NameForNumber(key) + " \"" + ConfigSafeText(keys[key].binding) +
-                           "\"\n";
-        FS_Write(line.data(), int(line.size()), f);
+        text += std::string("bind ") + Key_NameForNumber(key) + " \"" + ConfigSafeText(keys[key].binding) + "\"\n";
     }
+    return text;
+}
+
+void Key_WriteBindings(fileHandle_t f) {
+    const std::string text = Key_BindingsText();
+    FS_Write(text.data(), int(text.size()), f);
 }
 
 qboolean Key_GetOverstrike() { return overstrike ? qtrue : qfalse; }

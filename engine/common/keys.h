@@ -2,6 +2,8 @@
 #pragma once
 #include "shared/q_shared.h"
 
+#include <string>
+
 enum { KEYCATCH_CONSOLE = 1, KEYCATCH_UI = 2, KEYCATCH_MESSAGE = 4, KEYCATCH_CGAME = 8 };
 
 // Key numbers. Printable keys are their lower-case ASCII codes; the rest follow in this fixed
@@ -57,6 +59,7 @@ const char *Key_LookupBinding(int key);    // null when unbound
 void Key_StoreBinding(int key, const char *command);   // empty or null unbinds; the config is rewritten
 void Key_ReleaseAll();               // every held key released (release bindings run), repeats cleared
 void Key_WriteBindings(fileHandle_t f);   // "unbindall", then a "bind" line per bound key
+std::string Key_BindingsText();           // those lines as text
 
 // Down state, for the client's key handlers.
 int Key_MarkDown(int key);           // the key's repeat count after this press (1: first press)
