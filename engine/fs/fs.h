@@ -26,6 +26,10 @@ int FS_ListFilesToBuffer(const char *path, const char *extension, char *buffer, 
 qboolean FS_Rename(const char *from, const char *to);   // within the home path's game folder
 qboolean FS_HomeRemove(const char *name);
 
+// Bytes read from files and pak entries since start, for every caller (a seek inside a pak
+// entry reads up to its target too): how a test sees that a reader took only what it needed.
+uint64_t FS_BytesRead();
+
 // A name from outside may name a file only inside the game folder: not absolute, no "..",
 // no ':' and no backslash.
 qboolean FS_IsSafeName(const char *name);

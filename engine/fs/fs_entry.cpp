@@ -109,6 +109,7 @@ int64_t fsEntryReader_t::Read(void *buffer, int64_t length) {
         return got;
     crc_ = crc32_z(crc_, out, size_t(got));
     position_ += uint64_t(got);
+    fs_bytesRead += uint64_t(got);
     if (position_ == entry_->size && !Finish())
         return -1;
     return got;

@@ -31,6 +31,7 @@ bool ReadLooseFile(const std::string &osPath, unsigned char *data, uint64_t size
         return false;
     }
     const size_t got = fread(data, 1, size_t(size), fp);
+    fs_bytesRead += got;
     fclose(fp);
     if (got != size) {
         Com_PrintMessage("^1FS_ReadWholeFile: %s ended after %zu of %llu bytes\n", osPath.c_str(), got,

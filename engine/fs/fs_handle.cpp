@@ -187,7 +187,9 @@ int FS_Read(void *buffer, int length, fileHandle_t handle) {
         const int64_t got = h->entry->Read(buffer, length);
         return got < 0 ? 0 : int(got);
     }
-    return int(fread(buffer, 1, size_t(length), h->file));
+    const size_t got = fread(buffer, 1, size_t(length), h->file);
+    fs_bytesRead += got;
+    return int(got);
 }
 
 int FS_Write(const void *buffer, int length, fileHandle_t handle) {

@@ -86,6 +86,7 @@ extern std::vector<fsSearchPath_t> fs_searchPaths;
 extern std::string fs_homeGameDir;    // "<fs_homepath>/<game>"; empty when there is no home path
 extern std::string fs_gameFolder;
 extern const char *const kBaseGame;   // the base game's folder, under every mod
+extern uint64_t fs_bytesRead;         // FS_BytesRead
 
 void FS_RequireInit();                                   // the fatal error when there is no search path
 bool FS_IsPakOnlyHidden(const char *name);               // names never read from a pak

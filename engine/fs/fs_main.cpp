@@ -18,6 +18,7 @@
 
 std::vector<fsSearchPath_t> fs_searchPaths;
 std::string fs_homeGameDir;
+uint64_t fs_bytesRead = 0;
 std::string fs_gameFolder;
 const char *const kBaseGame = "baseKV";
 
@@ -195,6 +196,8 @@ std::string FS_LowerCase(const char *text) {
     }
     return lower;
 }
+
+uint64_t FS_BytesRead() { return fs_bytesRead; }
 
 bool FS_IsPakOnlyHidden(const char *name) {
     // The player's configuration and autoexec are theirs: a pak may never supply them.

@@ -10,6 +10,7 @@
 #include "shared/q_string.h"
 #include "shared/snapshot.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -41,7 +42,7 @@ struct clientDemo_t {
     std::unique_ptr<demoState_t> recorded;    // what the last written snapshot held
 
     bool playing = false;
-    std::vector<byte> fileBytes;
+    fileHandle_t playFile = 0;   // read a block at a time while the demo plays
     demoReader_t reader{};
     std::unique_ptr<demoState_t> played;
 };
@@ -53,32 +54,39 @@ clientDemo_t &Demo() {
 
 } // namespace
 
+demoReader_t CL_DemoMemoryReader(demoMemory_t *memory) {
+    auto read = [](void *source, void *buffer, int length) {
+        demoMemory_t &m = *static_cast<demoMemory_t *>(source);
+        const size_t n = std::min(size_t(length), m.length - std::min(m.cursor, m.length));
+        memcpy(buffer, m.data + m.cursor, n);
+        m.cursor += n;
+        return int(n);
+    };
+    return demoReader_t{read, memory};
+}
+
 demoBlock_t CL_ReadDemoBlock(demoReader_t *reader, msg_t *msg, byte *buffer, int *sequence, std::string *why) {
-    int left = reader->length - reader->cursor;
-    if (left < 8) {
-        *why = left == 0 ? "the file ends without its end marker" : "the file ends inside a block header";
+    byte head[8];
+    const int got = reader->read(reader->source, head, 8);
+    if (got < 8) {
+        *why = got <= 0 ? "the file ends without its end marker" : "the file ends inside a block header";
         return DEMO_BLOCK_DAMAGED;
     }
-    const byte *at = reader->data + reader->cursor;
-    *sequence = ReadLittle32(at);
-    int length = ReadLittle32(at + 4);
-    if (length == -1) {
-        reader->cursor += 8;
+    *sequence = ReadLittle32(head);
+    int length = ReadLittle32(head + 4);
+    if (length == -1)
         return DEMO_BLOCK_END;
-    }
-    // A length beyond a message or beyond the file drops the demo; it never sizes a copy.
+    // A length beyond a message drops the demo before anything of it is read.
     if (length < 0 || length > MAX_MSGLEN) {
         *why = "a message length of " + std::to_string(length) + " is out of range";
         return DEMO_BLOCK_DAMAGED;
     }
-    if (length > left - 8) {
+    if (length > 0 && reader->read(reader->source, buffer, length) != length) {
         *why = "the file ends inside a message";
         return DEMO_BLOCK_DAMAGED;
     }
-    memcpy(buffer, at + 8, size_t(length));
     MSG_Init(msg, buffer, MAX_MSGLEN);
     msg->cursize = length;
-    reader->cursor += 8 + length;
     return DEMO_BLOCK_MESSAGE;
 }
 
@@ -520,7 +528,8 @@ void StopPlayback(const char *reason) {
     if (!d.playing)
         return;
     d.playing = false;
-    d.fileBytes.clear();
+    FS_CloseHandle(d.playFile);
+    d.playFile = 0;
     d.reader = demoReader_t{};
     Com_PrintMessage("Demo %s: %s after %i snapshots\n", d.name, reason, d.played ? d.played->snapshots : 0);
 }
@@ -596,16 +605,12 @@ void CL_StartDemoPlayback() {
         Com_RaiseError(ERR_DROP, "couldn't open %s", path);
     }
 
-    // The whole file is read at once: the reader checks every block against what was read.
-    std::vector<byte> bytes;
-    byte chunk[8192];
-    for (int got; (got = FS_Read(chunk, sizeof chunk, file)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    FS_CloseHandle(file);
-
     Q_strncpyz(d.name, arg, sizeof d.name);
-    d.fileBytes = std::move(bytes);
-    d.reader = demoReader_t{d.fileBytes.data(), int(d.fileBytes.size()), 0};
+    d.playFile = file;
+    d.reader = demoReader_t{ [](void *source, void *buffer, int length) {
+                                return FS_Read(buffer, length, *static_cast<fileHandle_t *>(source));
+                            },
+                             &d.playFile };
     d.played = std::make_unique<demoState_t>();
     d.legacy = legacy >= protocol;
     d.playing = true;

@@ -20,13 +20,20 @@ enum svcOp_t {
 
 enum { DEMO_NAME_CHARS = 64, DEMO_CONFIGSTRINGS = 1024 };
 
-// The next block of a demo held in memory.
+// The next block of a demo. Playback reads the open file a block at a time, so a file of any
+// size costs one message of memory; read gives the bytes asked for, fewer only at the end.
 enum demoBlock_t { DEMO_BLOCK_MESSAGE, DEMO_BLOCK_END, DEMO_BLOCK_DAMAGED };
 struct demoReader_t {
-    const byte *data;
-    int length;
-    int cursor;
+    int (*read)(void *source, void *buffer, int length);
+    void *source;
 };
+// A demo held in memory (the fuzzer's).
+struct demoMemory_t {
+    const byte *data;
+    size_t length;
+    size_t cursor;
+};
+demoReader_t CL_DemoMemoryReader(demoMemory_t *memory);
 // buffer holds MAX_MSGLEN bytes; msg reads from it afterwards. why says what was wrong.
 demoBlock_t CL_ReadDemoBlock(demoReader_t *reader, msg_t *msg, byte *buffer, int *sequence, std::string *why);
 

@@ -166,9 +166,12 @@ int ReadChunk(unsigned id, void *buffer, int length, void **allocated, bool opti
     if (length != 0 && storedLength != unsigned(length))
         SP_LogInfo("savegame: chunk %08x len %u != requested %d\n", id, storedLength, length);
 
-    // The stated length is the file's word: no block is made larger than what is left of it.
+    // The stated length is the file's word: no block is made larger than what is left of it,
+    // nor larger than a chunk may be.
     if (uint64_t(storedLength) + 8 > uint64_t(BytesLeft()))
         SaveFileDamaged("chunk %s states %u bytes, more than the file holds", name.text, storedLength);
+    if (storedLength > unsigned(SAVE_CHUNK_MAX_BYTES))
+        SaveFileDamaged("chunk %s states %u bytes, more than a chunk may hold", name.text, storedLength);
     byte sum[4];
     if (FS_Read(sum, 4, saveFile) != 4)
         SaveFileDamaged("chunk %s has no checksum", name.text);
@@ -228,6 +231,11 @@ bool ScanSaveFile(char *why, int whySize) {
         const unsigned length = LoadLE32(head + 4);
         if (uint64_t(length) > uint64_t(left - SAVE_CHUNK_OVERHEAD_BYTES)) {
             Com_sprintf(why, whySize, "chunk %s at byte %d states %u bytes, more than the file holds", name.text,
+                        position, length);
+            return false;
+        }
+        if (length > unsigned(SAVE_CHUNK_MAX_BYTES)) {
+            Com_sprintf(why, whySize, "chunk %s at byte %d states %u bytes, more than a chunk may hold", name.text,
                         position, length);
             return false;
         }

@@ -10,6 +10,9 @@
 // SAVE_CHUNK_MAGIC; every integer little-endian.
 enum : unsigned { SAVE_CHUNK_MAGIC = 0x1234abcdu };
 enum { SAVE_CHUNK_HEADER_BYTES = 12, SAVE_CHUNK_OVERHEAD_BYTES = 16 };
+// No chunk the host or the game writes comes near this (the thumbnail, 256 KB, is the largest):
+// a chunk that states more is damage, refused before anything of that size is allocated or read.
+enum { SAVE_CHUNK_MAX_BYTES = 16 << 20 };
 
 // The data of chunk COMM: what the menu lists a save by.
 struct saveComment_t {

@@ -53,6 +53,9 @@ struct vkBackendDesc_t {
 constexpr const char *VK_PIPELINE_CACHE_FILE = "vk_pipeline_cache.bin";
 constexpr uint32_t VK_PIPELINE_CACHE_MAGIC = 0x564B5043;   // "CPKV"
 constexpr uint32_t VK_PIPELINE_CACHE_VERSION = 1;
+// Far above what a driver keeps for this game's pipelines: a file that states more is not
+// read, so its size can never become an allocation.
+constexpr uint32_t VK_PIPELINE_CACHE_MAX_BYTES = 128u << 20;
 struct pipelineCacheHeader_t {
     uint32_t magic;
     uint32_t version;

@@ -24,7 +24,8 @@ vkCacheFile_t vk_check_pipeline_cache_header(const pipelineCacheHeader_t &h, uin
     if (fileLength < sizeof(pipelineCacheHeader_t))
         return vkCacheFile_t::Short;
     const bool same = h.magic == VK_PIPELINE_CACHE_MAGIC && h.version == VK_PIPELINE_CACHE_VERSION &&
-                      h.dataSize != 0 && fileLength == uint64_t(h.dataSize) + sizeof(pipelineCacheHeader_t) &&
+                      h.dataSize != 0 && h.dataSize <= VK_PIPELINE_CACHE_MAX_BYTES &&
+                      fileLength == uint64_t(h.dataSize) + sizeof(pipelineCacheHeader_t) &&
                       h.vendorID == device.vendorID && h.deviceID == device.deviceID &&
                       h.driverVersion == device.driverVersion &&
                       memcmp(h.pipelineCacheUUID, device.pipelineCacheUUID, VK_UUID_SIZE) == 0;

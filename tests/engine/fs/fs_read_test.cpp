@@ -2,6 +2,8 @@
 // whole files: independent handles, seeking inside deflated entries, the whole-file buffer.
 #include "tests/engine/fs/fs_fixture.h"
 
+#include <functional>
+
 class FsReadTest : public FsTest {
 protected:
     // 1 MiB deflates to several raw blocks, so reads and seeks cross refills.
@@ -106,4 +108,35 @@ TEST_F(FsReadTest, LooseFilesReadAndSeekLikePakEntries) {
     FS_CloseHandle(f);
     std::filesystem::create_directories(HomePath("folder.txt"));
     EXPECT_EQ(FS_OpenFileInSearchPaths("folder.txt", &f, qfalse), -1) << "a folder is not a file";
+}
+
+TEST_F(FsReadTest, BytesReadCountWhatEveryReadTookFromTheFiles) {
+    WriteHomeFile("loose.txt", std::string(5000, 'x'));
+    fileHandle_t f = 0;
+    std::vector<uint8_t> chunk(4096);
+    struct Case { const char *why; std::function<void()> read; uint64_t counted; } cases[] = {
+        { "a whole loose file", [] { EXPECT_EQ(ReadAll("loose.txt").size(), 5000u); }, 5000 },
+        { "a whole pak entry", [] { EXPECT_EQ(ReadAll("video/stored.bik").size(), kSize); }, kSize },
+        { "a read from a loose file", [&] {
+              FS_OpenFileInSearchPaths("loose.txt", &f, qtrue);
+              FS_Read(chunk.data(), 4096, f);
+          }, 4096 },
+        { "a read from a deflated entry", [&] {
+              FS_OpenFileInSearchPaths("video/big.bik", &f, qtrue);
+              FS_Read(chunk.data(), 100, f);
+          }, 100 },
+        { "a seek inside a deflated entry inflates up to its target", [&] {
+              FS_OpenFileInSearchPaths("video/big.bik", &f, qtrue);
+              FS_Seek(f, 300000, FS_SEEK_SET);
+          }, 300000 },
+        { "a stated size only reads nothing", [] { EXPECT_EQ(FS_ReadWholeFile("video/big.bik", nullptr), int(kSize)); },
+          0 },
+    };
+    for (const Case &c : cases) {
+        const uint64_t before = FS_BytesRead();
+        c.read();
+        EXPECT_EQ(FS_BytesRead() - before, c.counted) << c.why;
+        FS_CloseHandle(f);
+        f = 0;
+    }
 }

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (what == FUZZ_DEMO_FILE) {
         static auto state = std::make_unique<demoState_t>();
         *state = demoState_t{};
-        demoReader_t reader{data, int(size), 0};
+        demoMemory_t memory{data, size, 0};
+        demoReader_t reader = CL_DemoMemoryReader(&memory);
         for (;;) {
             msg_t msg;
             int sequence;
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             demoBlock_t block = CL_ReadDemoBlock(&reader, &msg, buffer.data(), &sequence, &why);
             if (block != DEMO_BLOCK_MESSAGE)
                 break;
-            if (reader.cursor > reader.length || msg.cursize > MAX_MSGLEN)
+            if (memory.cursor > memory.length || msg.cursize > MAX_MSGLEN)
                 __builtin_trap();
             msg.legacy = legacy;
             if (!CL_ParseDemoMessage(&msg, state.get(), &why))

@@ -111,6 +111,34 @@ TEST(PipelineCacheFile, TakesOnlyAnExactFileOfThisDeviceAndDriver) {
     }
 }
 
+TEST(PipelineCacheFile, AHugeFileIsRefusedByItsStatedSizeBeforeAnyOfItIsRead) {
+    // The length check needs no data: a header alone against the file's length.
+    std::vector<uint8_t> header = CacheFile({}, Device());
+    pipelineCacheHeader_t h;
+    memcpy(&h, header.data(), sizeof h);
+    h.dataSize = VK_PIPELINE_CACHE_MAX_BYTES;
+    EXPECT_EQ(vk_check_pipeline_cache_header(h, uint64_t(h.dataSize) + sizeof h, Device()), vkCacheFile_t::Usable)
+        << "the largest cache there may be is taken";
+    h.dataSize = VK_PIPELINE_CACHE_MAX_BYTES + 1;
+    EXPECT_EQ(vk_check_pipeline_cache_header(h, uint64_t(h.dataSize) + sizeof h, Device()),
+              vkCacheFile_t::HeaderMismatch) << "one byte more is not";
+
+    // Half a gigabyte whose header fits the file and the device (sparse: it takes no disk).
+    char pattern[] = "/tmp/kvpipecache-huge-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/vk_pipeline_cache.bin";
+    h.dataSize = 512u << 20;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char *>(&h), sizeof h);
+    }
+    ASSERT_EQ(truncate(path.c_str(), off_t(h.dataSize) + off_t(sizeof h)), 0);
+    std::vector<uint8_t> blob;
+    EXPECT_EQ(vk_read_pipeline_cache_file(path.c_str(), Device(), &blob), vkCacheFile_t::HeaderMismatch);
+    EXPECT_EQ(blob.capacity(), 0u) << "nothing of the stated size was allocated";
+    fs::remove_all(pattern);
+}
+
 class VkFakeCache : public ::testing::Test {
 protected:
     void SetUp() override {

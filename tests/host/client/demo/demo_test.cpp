@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -252,6 +253,38 @@ TEST_F(DemoTest, DamagedDemosStopWithAMessageAndKeepWhatWasGood) {
         if (c.snapshots >= 0) {
             EXPECT_EQ(snapshots, c.snapshots) << c.why;
         }
+    }
+}
+
+TEST_F(DemoTest, AHugeDemoIsReadABlockAtATime) {
+    // A file of half a gigabyte (sparse: it takes no disk) must cost a message, not the file.
+    const std::vector<byte> good = RecordWalk("good", 4);
+    const int first = 8 + int(good[4] | good[5] << 8 | good[6] << 16 | good[7] << 24);
+    const off_t huge = off_t(512) << 20;
+    struct Case {
+        const char *why;
+        int secondLength;   // the stated length of the first snapshot's block; 0 keeps it
+        const char *message;
+        size_t mostRead;
+    } cases[] = {
+        { "a whole demo with a huge tail after its end marker", 0, "Demo huge: ended after 4 snapshots", good.size() },
+        { "a block that states almost the whole file", 0x1fffff00, "a message length of 536870656 is out of range",
+          size_t(first) + 8 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        output().clear();
+        std::vector<byte> file(good);
+        if (c.secondLength)
+            for (int i = 0; i < 4; i++)
+                file[size_t(first + 4 + i)] = byte(unsigned(c.secondLength) >> (8 * i));
+        WriteDemo("demos/huge.kvdemo", file);
+        ASSERT_EQ(truncate(HomePath("demos/huge.kvdemo").c_str(), huge), 0);
+        const uint64_t before = FS_BytesRead();
+        PlayToEnd("demo huge");
+        EXPECT_FALSE(CL_DemoPlaying());
+        EXPECT_NE(output().find(c.message), std::string::npos) << output();
+        EXPECT_LE(FS_BytesRead() - before, c.mostRead) << "playback reads the blocks it plays, nothing more";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "shared/save_layout.h"
 
 #include <functional>
+#include <unistd.h>
 
 using namespace savefix;
 
@@ -146,6 +147,41 @@ TEST_F(DamagedSave, TheGamesReadsStopAtADamagedChunkAndLeaveTheBufferAlone) {
             EXPECT_EQ(SP_SaveFileIsOpen(), passesOptional ? 1 : 0) << c.why;
             SP_CloseSaveFile();
         }
+    }
+}
+
+TEST_F(DamagedSave, AHugeChunkIsRefusedBeforeItIsRead) {
+    // Half a gigabyte (sparse: it takes no disk) holding one chunk whose length fits the file:
+    // the length alone refuses it, before a block of that size is allocated or any of it read.
+    const uint32_t huge = 512u << 20;
+    auto putHugeSave = [&](const char *id) {
+        PutSave("bad", PutWord(IdWord(id)) + PutWord(huge - SAVE_CHUNK_OVERHEAD_BYTES) + PutWord(0));
+        ASSERT_EQ(truncate(SaveFile("bad").c_str(), off_t(huge)), 0);
+    };
+
+    putHugeSave("COMM");
+    uint64_t before = FS_BytesRead();
+    try {
+        SP_LoadGameFile("bad");
+        ADD_FAILURE() << "the load went on";
+    } catch (const comError_t &error) {
+        EXPECT_NE(std::string(error.what()).find("more than a chunk may hold"), std::string::npos) << error.what();
+    }
+    EXPECT_LE(FS_BytesRead() - before, uint64_t(SAVE_CHUNK_HEADER_BYTES)) << "the load read the chunk's head only";
+
+    // The game's own reads, with a block allocated for them or into their buffer.
+    for (int allocate = 0; allocate < 2; allocate++) {
+        putHugeSave("DATA");
+        ASSERT_TRUE(SP_OpenSaveFile("saves/bad.sav", 0));
+        before = FS_BytesRead();
+        void *block = nullptr;
+        char buffer[8];
+        EXPECT_THROW(SP_ReadSaveChunk(SaveChunkId("DATA"), allocate ? nullptr : buffer, allocate ? 0 : 8,
+                                      allocate ? &block : nullptr),
+                     comError_t);
+        EXPECT_EQ(block, nullptr);
+        EXPECT_LE(FS_BytesRead() - before, uint64_t(SAVE_CHUNK_HEADER_BYTES)) << "allocate " << allocate;
+        SP_CloseSaveFile();
     }
 }
 
