@@ -35,6 +35,7 @@ struct fmvSlot_t {
     char path[256];
     fileHandle_t file;
     int64_t fileLength, readPosition;
+    int64_t stepRead;   // bytes the demuxer's current step has read
     AVFormatContext *format;
     AVIOContext *io;
     AVCodecContext *video, *audio;
@@ -74,10 +75,13 @@ fmvSlot_t *SlotOf(int handle) {
 
 int ReadPacket(void *opaque, uint8_t *buffer, int size) {
     fmvSlot_t &s = *static_cast<fmvSlot_t *>(opaque);
+    if (s.stepRead >= FMV_MAX_READ_PER_STEP)
+        return AVERROR_EOF;
     const int got = size > 0 ? FS_Read(buffer, size, s.file) : 0;
     if (got <= 0)
         return AVERROR_EOF;
     s.readPosition += got;
+    s.stepRead += got;
     return got;
 }
 
@@ -285,6 +289,10 @@ bool FMV_Open(int handle, const char *path, int *outWidth, int *outHeight) {
     s.format = avformat_alloc_context();
     if (!s.format)
         return Fail(handle, "alloc failed");
+    // The demuxer reads the movie front to back as it plays: told the file can seek, some
+    // formats search it from its end for an index or a duration, which reads all of a large
+    // file (and in a compressed pak, every seek back inflates the entry from its start again).
+    s.io->seekable = 0;
     s.format->pb = s.io;
     s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
     if (avformat_open_input(&s.format, nullptr, nullptr, nullptr) < 0)   // frees the context on failure
@@ -368,6 +376,7 @@ int FMV_Advance(int handle, int startTime, int now, int noAudio, const byte **fr
     for (int packets = 0; packets < FMV_PACKETS_PER_CALL; packets++) {
         if (s.framesDecoded > target && (!wantAudio || SoundAhead()))
             break;
+        s.stepRead = 0;
         if (av_read_frame(s.format, s.packet) < 0) {
             // The end (or a read error): what the decoder still holds comes out first.
             if (avcodec_send_packet(s.video, nullptr) == 0)
@@ -393,6 +402,7 @@ void FMV_Rewind(int handle) {
     if (!slot)
         return;
     fmvSlot_t &s = *slot;
+    s.stepRead = 0;
     if (av_seek_frame(s.format, s.videoStream, 0, AVSEEK_FLAG_BACKWARD) < 0) {
         // The movie stays at its end; said once, as a looping slot asks again every frame.
         if (!s.rewindFailed)

@@ -14,6 +14,10 @@ enum {
     FMV_IO_BUFFER = 32768,         // bytes of the demuxer's reads through the file system
     FMV_SAMPLE_BUFFER = 32768,     // 16-bit samples of the sound conversion, shared by all slots
     FMV_PACKETS_PER_CALL = 512,    // one advance never reads more, so a long file cannot stall it
+    // One step of the demuxer (the open with its probe of 5 MB, or one packet) that reads more
+    // than this finds no movie there: the file ends for it, so no stretch of damage or padding,
+    // however long, holds up the game. No packet of a movie the game plays comes near it.
+    FMV_MAX_READ_PER_STEP = 8 << 20,
     FMV_AUDIO_LEAD = 6000,         // mixer samples the sound is kept ahead, even with the picture ahead
     FMV_DEFAULT_FPS = 15,          // when the file does not say, or says what no movie has:
     FMV_MIN_FPS = 1, FMV_MAX_FPS = 1000,   // frame rates outside these

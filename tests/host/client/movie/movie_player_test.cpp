@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 using namespace movietest;
 
 namespace {
@@ -268,6 +270,47 @@ TEST_F(MovieTest, WithoutSoundThePictureFollowsTheClockAlone) {
 
 // Movies come from outside: a damaged one is refused with its reason, or plays as far as it can,
 // and never takes the program down.
+TEST_F(MovieTest, AHugeMovieIsReadAsItPlays) {
+    // A short movie followed by a long stretch of padding, as a compressed pak entry and as a
+    // loose file (sparse: it takes no disk). Some containers send a demuxer that may seek
+    // looking for an index or a duration from the end; in a pak each seek back inflates the
+    // entry again. Neither may read more than a step's worth before the first frame.
+    struct Case { const char *container; bool loose; } cases[] = {
+        { "nut", false }, { "nut", true }, { "avi", false }, { "avi", true }, { "matroska", true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.container) + (c.loose ? " loose" : " in a pak"));
+        movieSpec_t spec = ColourMovie(48, 48, 8);
+        spec.container = c.container;
+        spec.audioChannels = 1;
+        std::vector<uint8_t> movie = Encode(spec);
+        FS_Shutdown();
+        if (c.loose) {
+            StartWith({});
+            WriteHomeFile("video/huge.bik", std::string(movie.begin(), movie.end()));
+            ASSERT_EQ(truncate(HomePath("video/huge.bik").c_str(), off_t(512) << 20), 0);
+        } else {
+            movie.resize(64u << 20);
+            StartWith({ { "video/huge.bik", movie } }, PAK_DEFLATE);
+        }
+        const uint64_t before = FS_BytesRead();
+        int w = 0, h = 0;
+        ASSERT_TRUE(FMV_Open(2, "video/huge.bik", &w, &h));
+        const byte *frame = nullptr;
+        EXPECT_EQ(FMV_Advance(2, 0, 0, 0, &frame), 1);
+        EXPECT_NE(frame, nullptr);
+        EXPECT_LE(FS_BytesRead() - before, uint64_t(FMV_MAX_READ_PER_STEP)) << "read before the first frame";
+        PlayToEnd(2);
+        fmvSlotView_t view;
+        ASSERT_TRUE(FMV_SlotView(2, &view));
+        EXPECT_TRUE(view.finished);
+        EXPECT_EQ(view.framesDecoded, 8);
+        EXPECT_LE(FS_BytesRead() - before, uint64_t(3) * FMV_MAX_READ_PER_STEP)
+            << "the padding after the last frame ends the movie after one step";
+        FMV_Close(2);
+    }
+}
+
 TEST_F(MovieTest, DamagedMoviesAreRefusedOrEndCleanly) {
     movieSpec_t spec = ColourMovie(64, 48, 20);
     spec.audioChannels = 2;
