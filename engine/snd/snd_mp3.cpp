@@ -17,6 +17,9 @@ constexpr int kInputSize = 131072;
 // A file that claims more decoded audio than this (about 25 minutes of 44.1 kHz stereo) is
 // refused: the size would overflow, and a small file of tiny frames could ask for gigabytes.
 constexpr int64_t kMaxDecodedBytes = 256 << 20;
+// What a read goes through without finding a frame: a tag with cover art before the music fits;
+// past it the rest of the file is no music, and reading on would hold up the game.
+constexpr int64_t kMaxBytesWithoutFrame = 16 << 20;
 
 // MT19937 with its original seeding (each word 69069 times the one before), shared by every
 // stream and never reseeded, so the dither never repeats a pattern between sounds.
@@ -64,6 +67,7 @@ struct mp3State_t {
     int written = 0, wanted = 0;
     std::vector<uint8_t> leftover;   // decoded bytes of the last frame that did not fit
     int leftoverLength = 0;
+    int64_t readSinceFrame = 0;
 };
 
 bool Warn(const char *name, const char *why) {
@@ -91,19 +95,28 @@ int Refill(sndStream_t *stream, mad_stream *mad, uint8_t *buffer) {
 int SamplesPerFrame(const mad_header &header) { return (header.flags & MAD_FLAG_LSF_EXT) ? 576 : 1152; }
 int ChannelsOf(const mad_header &header) { return header.mode == MAD_MODE_SINGLE_CHANNEL ? 1 : 2; }
 
-bool Scan(sndStream_t *stream, const char *name) {
+// A load counts every frame, so its size is known before a sample is decoded. A stream checks
+// only the frames of the first piece it reads (the samples it counts are theirs) and reads the
+// rest as it plays: a long track never holds up its start, nor the loop at each repeat.
+enum scan_t { SCAN_FIRST_PIECE, SCAN_WHOLE_FILE };
+
+bool Scan(sndStream_t *stream, const char *name, scan_t scan) {
     static uint8_t buffer[kInputSize + MAD_BUFFER_GUARD];
     mad_stream mad;
     mad_header header;
     mad_stream_init(&mad);
     mad_header_init(&header);
     bool ok = true, any = false;
-    int64_t samples = 0, size = 0;
-    if (Refill(stream, &mad, buffer) > 0) {
+    int64_t samples = 0, size = 0, readSinceHeader = 0;
+    if ((readSinceHeader = Refill(stream, &mad, buffer)) > 0) {
         for (;;) {
             if (mad_header_decode(&header, &mad) != 0) {
                 if (mad.error == MAD_ERROR_BUFLEN) {
-                    if (Refill(stream, &mad, buffer) > 0)
+                    if (scan == SCAN_FIRST_PIECE && any)
+                        break;
+                    const int read = readSinceHeader <= kMaxBytesWithoutFrame ? Refill(stream, &mad, buffer) : 0;
+                    readSinceHeader += read;
+                    if (read > 0)
                         continue;
                     break;
                 }
@@ -125,6 +138,7 @@ bool Scan(sndStream_t *stream, const char *name) {
                 ok = Warn(name, "the sample rate or channel count changes");
                 break;
             }
+            readSinceHeader = 0;
             samples += SamplesPerFrame(header);
             size += int64_t(SamplesPerFrame(header)) * stream->info.channels * 2;
             if (size > kMaxDecodedBytes) {
@@ -161,15 +175,19 @@ int DecodeFrame(sndStream_t *stream, mp3State_t *s) {
         if (mad_frame_decode(&s->frame, &s->stream) == 0)
             break;
         if (s->stream.error == MAD_ERROR_BUFLEN) {
+            if (s->readSinceFrame > kMaxBytesWithoutFrame)
+                return 0;   // the music ends here
             const int read = Refill(stream, &s->stream, s->input);
             if (read <= 0)
                 return read;
+            s->readSinceFrame += read;
             continue;
         }
         if (MAD_RECOVERABLE(s->stream.error))
             continue;
         return -1;
     }
+    s->readSinceFrame = 0;
     if (s->frame.header.layer != MAD_LAYER_III)
         return -1;
     mad_synth_frame(&s->synth, &s->frame);
@@ -203,7 +221,9 @@ int16_t MP3_DitherSample(int32_t sample) {
     return int16_t(value >> 13);
 }
 
-sndStream_t *MP3_OpenStream(const char *name) {
+namespace {
+
+sndStream_t *OpenMp3(const char *name, scan_t scan) {
     fileHandle_t file = 0;
     const int length = FS_FOpenFileByMode(name, &file, FS_READ);
     if (length < 0 || !file) {
@@ -213,7 +233,7 @@ sndStream_t *MP3_OpenStream(const char *name) {
     auto *stream = new sndStream_t;
     stream->file = file;
     stream->length = length;
-    if (length <= 0 || !Scan(stream, name)) {
+    if (length <= 0 || !Scan(stream, name, scan)) {
         FS_CloseHandle(file);
         delete stream;
         return nullptr;
@@ -230,6 +250,10 @@ sndStream_t *MP3_OpenStream(const char *name) {
     }
     return stream;
 }
+
+}   // namespace
+
+sndStream_t *MP3_OpenStream(const char *name) { return OpenMp3(name, SCAN_FIRST_PIECE); }
 
 int MP3_Read(sndStream_t *stream, int bytes, void *buffer) {
     if (!stream || !stream->state || !buffer || bytes <= 0)
@@ -274,7 +298,7 @@ void MP3_Close(sndStream_t *stream) {
 }
 
 bool MP3_Load(const char *name, sndInfo_t *info, std::vector<uint8_t> *pcm) {
-    sndStream_t *stream = MP3_OpenStream(name);
+    sndStream_t *stream = OpenMp3(name, SCAN_WHOLE_FILE);
     if (!stream)
         return false;
     *info = stream->info;

@@ -24,37 +24,55 @@ bool Reject(const char *name, const char *why) {
 
 }   // namespace
 
-bool S_ParseWav(const char *name, const uint8_t *file, int length, sndInfo_t *info, const uint8_t **pcm) {
-    if (!file || length < 12 || memcmp(file, "RIFF", 4) != 0 || memcmp(file + 8, "WAVE", 4) != 0)
+namespace {
+
+// Where a file's format and samples are: found in its first headLength bytes, every chunk
+// size checked against the whole file's length.
+struct wavLayout_t {
+    const uint8_t *fmt = nullptr;
+    uint32_t fmtSize = 0;
+    size_t dataOffset = 0;
+    uint32_t dataSize = 0;
+};
+
+bool FindWavChunks(const char *name, const uint8_t *head, size_t headLength, uint64_t fileLength, wavLayout_t *out) {
+    if (!head || headLength < 12 || memcmp(head, "RIFF", 4) != 0 || memcmp(head + 8, "WAVE", 4) != 0)
         return Reject(name, "not a RIFF/WAVE file");
 
     // The RIFF size is often wrong in files that play fine, so the chunks are walked up to the
     // real end of the file instead.
-    const uint8_t *fmt = nullptr, *data = nullptr;
-    uint32_t fmtSize = 0, dataSize = 0;
-    size_t offset = 12;
-    const size_t total = size_t(length);
-    while (offset + 8 <= total && !(fmt && data)) {
-        const uint8_t *chunk = file + offset;
+    bool data = false;
+    uint64_t offset = 12;
+    while (offset + 8 <= fileLength && !(out->fmt && data)) {
+        if (offset + 8 > headLength)
+            return Reject(name, "its samples do not begin near the start of the file");
+        const uint8_t *chunk = head + offset;
         const uint32_t size = ReadU32(chunk + 4);
-        if (size > total - offset - 8)
+        if (size > fileLength - offset - 8)
             return Reject(name, "a chunk runs past the end of the file");
-        if (!fmt && memcmp(chunk, "fmt ", 4) == 0) {
-            fmt = chunk + 8;
-            fmtSize = size;
+        if (!out->fmt && memcmp(chunk, "fmt ", 4) == 0) {
+            if (offset + 8 + std::min<uint32_t>(size, 16) > headLength)
+                return Reject(name, "its samples do not begin near the start of the file");
+            out->fmt = chunk + 8;
+            out->fmtSize = size;
         } else if (!data && memcmp(chunk, "data", 4) == 0) {
-            data = chunk + 8;
-            dataSize = size;
+            data = true;
+            out->dataOffset = size_t(offset + 8);
+            out->dataSize = size;
         }
-        offset += 8 + size_t(size) + (size & 1);   // chunks are padded to an even length
+        offset += 8 + uint64_t(size) + (size & 1);   // chunks are padded to an even length
     }
-    if (!fmt)
+    if (!out->fmt)
         return Reject(name, "no format chunk");
     if (!data)
         return Reject(name, "no data chunk");
-    if (fmtSize < 16)
-        return Reject(name, "format chunk too short");
+    return true;
+}
 
+bool ReadWavFormat(const char *name, const wavLayout_t &layout, sndInfo_t *info) {
+    if (layout.fmtSize < 16)
+        return Reject(name, "format chunk too short");
+    const uint8_t *fmt = layout.fmt;
     const uint16_t format = ReadU16(fmt);
     const uint16_t channels = ReadU16(fmt + 2);
     const uint32_t rate = ReadU32(fmt + 4);
@@ -71,7 +89,7 @@ bool S_ParseWav(const char *name, const uint8_t *file, int length, sndInfo_t *in
     if (blockAlign != channels * (bits / 8))
         return Reject(name, "block size does not match the format");
 
-    const uint32_t frames = dataSize / blockAlign;   // a partial last frame is dropped
+    const uint32_t frames = layout.dataSize / blockAlign;   // a partial last frame is dropped
     if (frames == 0)
         return Reject(name, "no samples");
 
@@ -79,7 +97,17 @@ bool S_ParseWav(const char *name, const uint8_t *file, int length, sndInfo_t *in
     info->width = bits / 8;
     info->channels = channels;
     info->samples = int(frames);
-    *pcm = data;
+    return true;
+}
+
+}   // namespace
+
+bool S_ParseWav(const char *name, const uint8_t *file, int length, sndInfo_t *info, const uint8_t **pcm) {
+    wavLayout_t layout;
+    const size_t total = file && length > 0 ? size_t(length) : 0;
+    if (!FindWavChunks(name, file, total, total, &layout) || !ReadWavFormat(name, layout, info))
+        return false;
+    *pcm = file + layout.dataOffset;
     return true;
 }
 
@@ -96,24 +124,36 @@ bool S_LoadWav(const char *name, sndInfo_t *info, std::vector<uint8_t> *pcm) {
     return ok;
 }
 
-// A WAV stream is the whole file decoded at open; music WAVs are short enough, and the mixer
-// reads it through the same calls as a compressed stream.
+// A WAV stream reads its samples from the file as the music plays, so a track of any length
+// costs its header and one piece at a time; the header must lie in the file's first piece.
 namespace {
+constexpr int kStreamHeadBytes = 65536;
 struct wavStream_t {
-    std::vector<uint8_t> pcm;
-    size_t position = 0;
+    uint32_t left = 0;   // bytes of whole sample frames still to read
 };
 }   // namespace
 
 sndStream_t *S_OpenWavStream(const char *name) {
-    auto state = std::make_unique<wavStream_t>();
+    fileHandle_t file = 0;
+    const int length = FS_FOpenFileByMode(name, &file, FS_READ);
+    if (length < 0 || !file)
+        return nullptr;   // missing: the lookup says so
+    std::vector<uint8_t> head(size_t(std::min(length, kStreamHeadBytes)));
+    wavLayout_t layout;
     sndInfo_t info;
-    if (!S_LoadWav(name, &info, &state->pcm))
+    if (FS_Read(head.data(), int(head.size()), file) != int(head.size()) ||
+        !FindWavChunks(name, head.data(), head.size(), uint64_t(length), &layout) ||
+        !ReadWavFormat(name, layout, &info) || FS_Seek(file, long(layout.dataOffset), FS_SEEK_SET) != 0) {
+        FS_CloseHandle(file);
         return nullptr;
+    }
+    auto *state = new wavStream_t;
+    state->left = uint32_t(info.samples) * uint32_t(info.channels * info.width);
     auto *stream = new sndStream_t;
+    stream->file = file;
     stream->info = info;
-    stream->length = int(state->pcm.size());
-    stream->state = state.release();
+    stream->length = int(state->left);
+    stream->state = state;
     return stream;
 }
 
@@ -122,15 +162,19 @@ int S_ReadWavStream(sndStream_t *stream, int bytes, void *buffer) {
         return 0;
     auto *s = static_cast<wavStream_t *>(stream->state);
     const int frameBytes = stream->info.channels * stream->info.width;
-    const size_t n = std::min(size_t(bytes - bytes % frameBytes), s->pcm.size() - s->position);
-    memcpy(buffer, s->pcm.data() + s->position, n);
-    s->position += n;
-    return int(n);
+    const int want = int(std::min<uint32_t>(uint32_t(bytes - bytes % frameBytes), s->left));
+    const int got = want > 0 ? FS_Read(buffer, want, stream->file) : 0;
+    if (got < want)
+        s->left = 0;   // the file ended early (a damaged pak entry): what came is played
+    else
+        s->left -= uint32_t(got);
+    return got - got % frameBytes;
 }
 
 void S_CloseWavStream(sndStream_t *stream) {
     if (!stream)
         return;
     delete static_cast<wavStream_t *>(stream->state);
+    FS_CloseHandle(stream->file);
     delete stream;
 }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <unistd.h>
+
 using namespace mp3test;
 
 namespace {
@@ -79,6 +81,51 @@ TEST_F(SndMusicTest, TheMusicCommandStartsAndStopsTracks) {
     S_PlayMusic("music/broken.mp3", nullptr);
     EXPECT_NE(output().find("couldn't open music/broken.mp3"), std::string::npos) << output();
     EXPECT_EQ(Play(1024)[200], 0);
+}
+
+TEST_F(SndMusicTest, HugeTracksAreReadAsTheyPlay) {
+    // Half a gigabyte each, loose (sparse: they take no disk): a WAV of that much silence after
+    // a tone, and four seconds of MP3 followed by padding. The start reads a piece; playing
+    // reads about what it plays; the repeat of the intro reads its first piece again, no more.
+    std::vector<uint8_t> tone = sndtest::ConstantWav(kRate, kRate, 3000);
+    const uint32_t huge = 512u << 20;
+    for (int i = 0; i < 4; i++)   // the data chunk states what the file really holds
+        tone[40 + size_t(i)] = uint8_t((huge - 44) >> (8 * i));
+    const std::vector<uint8_t> mp3 = Encode(44100, 2, Tone(44100, 2, 1000, 4 * 44100, 12000));
+    struct Case { const char *name; std::vector<uint8_t> bytes; int seconds; } cases[] = {
+        { "music/huge.wav", tone, 3 },
+        { "music/huge.mp3", mp3, 2 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteHomeFile(c.name, std::string(c.bytes.begin(), c.bytes.end()));
+        ASSERT_EQ(truncate(HomePath(c.name).c_str(), off_t(huge)), 0);
+        const uint64_t before = FS_BytesRead();
+        S_PlayMusic(c.name, nullptr);
+        EXPECT_LE(FS_BytesRead() - before, uint64_t(1) << 20) << "the start reads a piece and a second ahead";
+        const std::vector<int16_t> out = Play(kRate * c.seconds);
+        EXPECT_NE(out[2 * (kRate / 2)], 0) << "it plays";
+        EXPECT_LE(FS_BytesRead() - before, uint64_t(2) << 20) << "playing reads what it plays";
+        S_PlayMusic(nullptr, nullptr);
+    }
+}
+
+TEST_F(SndMusicTest, AnMp3StreamEndsWhereItsFramesEnd) {
+    // A second of music, then half a gigabyte of what is no MPEG audio: the stream reads a
+    // bounded stretch past its last frame and ends there, instead of searching the whole file.
+    const std::vector<uint8_t> mp3 = Encode(44100, 2, Tone(44100, 2, 1000, 44100, 12000));
+    WriteHomeFile("music/padded.mp3", std::string(mp3.begin(), mp3.end()));
+    ASSERT_EQ(truncate(HomePath("music/padded.mp3").c_str(), off_t(512) << 20), 0);
+    const uint64_t before = FS_BytesRead();
+    sndStream_t *stream = MP3_OpenStream("music/padded.mp3");
+    ASSERT_NE(stream, nullptr);
+    std::vector<uint8_t> piece(4608 * 4);
+    int64_t decoded = 0;
+    for (int got; (got = MP3_Read(stream, int(piece.size()), piece.data())) > 0;)
+        decoded += got;
+    MP3_Close(stream);
+    EXPECT_GE(decoded, int64_t(44100) * 4);
+    EXPECT_LE(FS_BytesRead() - before, uint64_t(32) << 20);
 }
 
 }   // namespace
