@@ -2,7 +2,8 @@
 // the reader, the rest is the file:
 //   0  a config script, run the way the program runs one: "exec" through the command buffer, its
 //      lines split into arguments, its commands (set, bind, vstr, wait, exec ...) executed;
-//   1  a WAV sound, parsed and converted to the mixer's rates as a sound registration does;
+//   1  a WAV sound, parsed and converted to the mixer's rates as a sound registration does, and
+//      streamed from its file as music is: the stream must give exactly the parsed samples;
 //   2  a pak archive, found by a file-system start-up, listed and every file in it read;
 //   3  the ambient sound sets ("sound/sound.txt"), read as a level start reads them, their sounds
 //      registered with the sound registry.
@@ -38,14 +39,35 @@ void Config(const uint8_t *data, size_t size) {
     Com_ClearQuit();
 }
 
+// The file as music streams it, to its end; null when it does not open.
+const std::vector<uint8_t> *Streamed(const uint8_t *data, size_t size) {
+    Fuzz_WriteOsFile(root + "/home/baseKV/sound/fuzz.wav", data, size);
+    sndStream_t *stream = S_OpenWavStream("sound/fuzz.wav");
+    if (!stream)
+        return nullptr;
+    static std::vector<uint8_t> all;
+    all.clear();
+    uint8_t piece[4099];   // not a whole number of frames: each read rounds down
+    for (int got; (got = S_ReadWavStream(stream, int(sizeof piece), piece)) > 0;)
+        all.insert(all.end(), piece, piece + got);
+    S_CloseWavStream(stream);
+    return &all;
+}
+
 void Wav(const uint8_t *data, size_t size) {
     sndInfo_t info;
     const uint8_t *samples = nullptr;
-    if (!S_ParseWav("sound/fuzz.wav", data, int(size), &info, &samples))
+    const std::vector<uint8_t> *streamed = Streamed(data, size);
+    if (!S_ParseWav("sound/fuzz.wav", data, int(size), &info, &samples)) {
+        if (streamed && size <= 65536)   // a header the stream reads whole: the same verdict
+            __builtin_trap();
         return;
+    }
     // As S_LoadWav hands them on: the frames the header claims, copied out of the file.
     static std::vector<uint8_t> pcm;
     pcm.assign(samples, samples + size_t(info.samples) * size_t(info.channels) * size_t(info.width));
+    if (size <= 65536 && (!streamed || *streamed != pcm))
+        __builtin_trap();
     static sfx_t sfx;
     for (int rate : {22050, 44100})
         S_ConvertToMixer(info, pcm.data(), rate, &sfx);
