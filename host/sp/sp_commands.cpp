@@ -260,6 +260,7 @@ void SP_Watchdog() {
 
 void SP_ReturnToMenu() {
     S_StopAllPlayback();
+    SP_S_ForgetMusic();
     loadingFlag = 0;
     // The pending reload goes first, so nothing can resume it once the library is gone.
     SP_ClearPendingTransition();

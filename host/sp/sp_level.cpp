@@ -224,6 +224,7 @@ int SP_FinishTransition() {
     if (!SP_CheckPlainName("kvsptrans", g_transMap))
         return 0;
     S_StopAllPlayback();
+    SP_S_ForgetMusic();
     // A library of another version is never run: the load's result counts, not only its exports.
     const int loaded = SP_LoadGame(GAME_LIBRARY);
     game_exports_t *ge = SP_GameExports();
