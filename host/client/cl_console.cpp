@@ -7,6 +7,7 @@
 #include "engine/common/keys.h"
 #include "engine/fs/fs.h"
 #include "host/client/cl_chat.h"
+#include "host/client/cl_conhistory.h"
 #include "host/client/cl_main.h"
 #include "host/client/cl_scrn.h"
 #include "host/client/sp_flex.h"
@@ -182,6 +183,7 @@ void Con_Startup() {
     Cmd_AddCommand("condump", Con_Dump_f);
 
     inputLine.clear();
+    Con_ReadHistoryFile();
     if (!taking) {
         previousSink = Com_SetPrintSink(Con_Print);
         taking = true;
@@ -216,6 +218,7 @@ void Con_KeyEvent(int key) {
         if (!command.empty() && (command[0] == '\\' || command[0] == '/'))
             command.erase(0, 1);
         Com_PrintMessage("]%s\n", inputLine.c_str());
+        Con_AddHistory(inputLine.c_str());
         inputLine.clear();
         if (!command.empty())
             Cbuf_AddText((command + "\n").c_str());
@@ -224,6 +227,14 @@ void Con_KeyEvent(int key) {
     case K_BACKSPACE:
         if (!inputLine.empty())
             inputLine.pop_back();
+        break;
+    case K_UPARROW:
+    case K_KP_UPARROW:
+        inputLine = Con_HistoryOlder();
+        break;
+    case K_DOWNARROW:
+    case K_KP_DOWNARROW:
+        inputLine = Con_HistoryNewer();
         break;
     case K_PGUP:
     case K_MWHEELUP:
