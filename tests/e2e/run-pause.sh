@@ -7,7 +7,9 @@
 #      menu and after it both hold many loud samples;
 #   2. a key bound to "messagemode2" opens the chat line ("say_team:"): typed text and Enter send
 #      it and close the line, then Escape opens the in-game menu; the key again, then Escape
-#      leaves the line without sending, and the next Escape opens the menu.
+#      leaves the line without sending, and the next Escape opens the menu;
+#   3. the start registers each file-system root once: the log (with developer messages) holds no
+#      warning of a root given a second initial value.
 # Log and audio go to BUILD_DIR/artifacts.
 #   usage: tests/e2e/run-pause.sh BUILD_DIR
 set -u
@@ -78,7 +80,7 @@ VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
 timeout "${KV_E2E_PAUSE_TIMEOUT:-180}" "$program" --data-dir "$work/data" \
     +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
-    +set s_musicvolume 1 +bind t messagemode2 +ruzi kvsample >"$log" 2>&1 &
+    +set developer 1 +set s_musicvolume 1 +bind t messagemode2 +ruzi kvsample >"$log" 2>&1 &
 program_pid=$!
 
 window=""
@@ -140,6 +142,11 @@ program_pid=""
 [ "$status" -eq 0 ] || { echo "$e2e: the program ended with status $status" >&2; fail=1; }
 if e2e_log_errors "$log" >&2; then
     echo "$e2e: the log reports errors" >&2
+    fail=1
+fi
+# The file system takes the data root the launcher registered, without a second initial value.
+if grep -n 'Warning: cvar "fs_.*path" given initial values' "$log" >&2; then
+    echo "$e2e: a file-system root was registered twice" >&2
     fail=1
 fi
 [ "$fail" -eq 0 ] && echo "$e2e: passed"
