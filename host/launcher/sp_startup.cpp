@@ -428,7 +428,9 @@ static void CreateIdentityCvars() {
     Cvar_Get("dedicated", "0", CVAR_LATCH);
     Cvar_Get("timedemo", "0", 0);
     Cvar_Get("fixedtime", "0", CVAR_CHEAT);
-    Cvar_Get("timescale", "1", CVAR_CHEAT | CVAR_SYSTEMINFO);
+    // Every frame's time and the player's slow-motion stretch are scaled by it; the game itself
+    // goes up to 100 to skip a cinematic.
+    Cvar_CheckRange(Cvar_Get("timescale", "1", CVAR_CHEAT | CVAR_SYSTEMINFO), 0, 100, qfalse);
     Cvar_Get("com_speeds", "0", 0);
     Cvar_Get("com_showtrace", "0", CVAR_CHEAT);
 }

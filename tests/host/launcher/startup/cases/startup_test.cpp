@@ -256,6 +256,21 @@ TEST(Startup, TheProgramsCommandLineKeepsItsWordsAndSetsComeFirst) {
     EXPECT_FALSE(Exists(root + "/baseKV/kvspconfig.cfg"));
 }
 
+// The frame time and the player's slow motion are scaled by timescale: no number, or an absurd
+// one, never reaches them.
+TEST(Startup, TimescaleTakesOnlyANumberOfItsRange) {
+    TempDir tmp;
+    std::string root = tmp / "root";
+    MakeRoot(root);
+    struct Case { const char *set, *kept; } cases[] = { { "nan", "1" }, { "1e30", "100" }, { "0.25", "0.25" } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.set);
+        StartResult started = StartInChild(root, std::string("+set timescale ") + c.set, 0, { "timescale" });
+        EXPECT_EQ(started.status, 0) << started.out;
+        EXPECT_TRUE(Has(started.out, std::string("report timescale=") + c.kept + "\n")) << started.out;
+    }
+}
+
 TEST(Startup, MissingRetailPakIsFatal) {
     TempDir tmp;
     std::string root = tmp / "root";
