@@ -125,6 +125,17 @@ std::vector<std::string> Com_SplitCommandLine(const char *commandLine) {
         else
             Com_PrintMessage("Ignored command-line argument \"%s\"\n", word.c_str());
     }
+    // The command reader takes a line of at most BIG_INFO_STRING - 1 characters and would cut a
+    // longer one without a word: such a command is refused whole, the others still run.
+    for (auto it = pieces.begin(); it != pieces.end();) {
+        if (it->size() < BIG_INFO_STRING) {
+            ++it;
+            continue;
+        }
+        Com_PrintMessage("^3Ignored a command-line command of %zu characters (at most %d): +%.32s...\n", it->size(),
+                         BIG_INFO_STRING - 1, it->c_str());
+        it = pieces.erase(it);
+    }
     return pieces;
 }
 
