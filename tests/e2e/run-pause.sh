@@ -39,16 +39,6 @@ die() {
     finish
 }
 
-# Waits up to $1 seconds for a line of the log matching the extended expression $2.
-wait_for_log() {
-    limit=$(($(date +%s) + $1))
-    while ! grep -qE "$2" "$log" 2>/dev/null; do
-        kill -0 "$program_pid" 2>/dev/null || return 1
-        [ "$(date +%s)" -ge "$limit" ] && return 1
-        sleep 0.2
-    done
-}
-
 # How many times the in-game menu has opened so far.
 menus_opened() { grep -c 'SetActiveMenu(ingame)' "$log" 2>/dev/null; }
 
@@ -83,17 +73,10 @@ timeout "${KV_E2E_PAUSE_TIMEOUT:-180}" "$program" --data-dir "$work/data" \
     +set developer 1 +set s_musicvolume 1 +bind t messagemode2 +ruzi kvsample >"$log" 2>&1 &
 program_pid=$!
 
-window=""
-for _ in $(seq 1 150); do
-    window=$(xdotool search --name "Tamsel Halvern SP" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.2
-done
-[ -n "$window" ] || die "no program window appeared"
+e2e_find_window || die "no program window appeared"
 xdotool mousemove --window "$window" 1010 755
 
-wait_for_log 90 'SP_DrawFrame #2' || die "the level did not start"
+e2e_wait_for_log 90 'SP_DrawFrame #2' || die "the level did not start"
 # The opening shot holds the view for about two seconds; the music plays through it.
 sleep 3
 
@@ -101,7 +84,7 @@ sleep 3
 before=$(loud_for 2)
 opened=$(menus_opened)
 press Escape
-wait_for_log 10 'SetActiveMenu\(ingame\)' || die "Escape did not open the in-game menu"
+e2e_wait_for_log 10 'SetActiveMenu\(ingame\)' || die "Escape did not open the in-game menu"
 sleep 1.5
 during=$(loud_for 1.5)
 press Escape
