@@ -9,7 +9,10 @@
 #      it and close the line, then Escape opens the in-game menu; the key again, then Escape
 #      leaves the line without sending, and the next Escape opens the menu;
 #   3. the start registers each file-system root once: the log (with developer messages) holds no
-#      warning of a root given a second initial value.
+#      warning of a root given a second initial value;
+#   4. the command line is longer than 1023 characters (a long setting comes first) and still
+#      starts the level; "timescale nan" on it is refused; "screenshot silent" and a refused name
+#      in one frame write one picture and say nothing of it.
 # Log and audio go to BUILD_DIR/artifacts.
 #   usage: tests/e2e/run-pause.sh BUILD_DIR
 set -u
@@ -70,7 +73,9 @@ VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
 timeout "${KV_E2E_PAUSE_TIMEOUT:-180}" "$program" --data-dir "$work/data" \
     +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
-    +set developer 1 +set s_musicvolume 1 +bind t messagemode2 +ruzi kvsample >"$log" 2>&1 &
+    +set e2e_padding "$(printf '%01100d' 0)" +set timescale nan \
+    +set developer 1 +set s_musicvolume 1 +bind t messagemode2 +ruzi kvsample \
+    +wait 30 +screenshot silent +screenshot ../e2e_outside >"$log" 2>&1 &
 program_pid=$!
 
 e2e_find_window || die "no program window appeared"
@@ -127,6 +132,14 @@ if e2e_log_errors "$log" >&2; then
     echo "$e2e: the log reports errors" >&2
     fail=1
 fi
+grep -q "'nan' is not a valid value for timescale" "$log" || { echo "$e2e: timescale nan was not refused" >&2; fail=1; }
+grep -q "Screenshot name '../e2e_outside' is not allowed" "$log" ||
+    { echo "$e2e: the screenshot name outside the folder was not refused" >&2; fail=1; }
+if grep -n 'Wrote screenshots/' "$log" >&2; then
+    echo "$e2e: a silent screenshot said it was written" >&2; fail=1
+fi
+shots=$(ls "$work/data/baseKV/screenshots" 2>/dev/null | wc -l)
+[ "$shots" -eq 1 ] || { echo "$e2e: $shots screenshots written, one expected" >&2; fail=1; }
 # The file system takes the data root the launcher registered, without a second initial value.
 if grep -n 'Warning: cvar "fs_.*path" given initial values' "$log" >&2; then
     echo "$e2e: a file-system root was registered twice" >&2
