@@ -44,6 +44,8 @@ bool PM_LegsInDeathOrDive() {
 
 namespace {
 
+constexpr float kMaxTimescaleStretch = 100;   // the slow-motion factor at timescale 0.01
+
 gameClient_t *MoverClient() { return pm->gent ? pm->gent->client : nullptr; }
 
 // The player, on the server, as NPCs hear it.
@@ -81,9 +83,12 @@ void PM_CompensateTimescale() {
     pmTimeScaled = 0;
     float timescale = g_timescale ? g_timescale->value : 1;
     // A timescale of 0 or below stands time still; there is nothing to stretch (and 1/0 is no factor).
-    if (timescale >= 1 || timescale <= 0 || pm->ps->clientNum != 0)
+    // One that is no number stretches nothing either.
+    if (!(timescale < 1) || timescale <= 0 || pm->ps->clientNum != 0)
         return;
-    float k = 1 / timescale;
+    // A tiny timescale would stretch the step past what an int holds; a hundredfold is slow motion
+    // enough.
+    float k = std::min(1 / timescale, kMaxTimescaleStretch);
     pmTimeScaled = 1;
     pml.msec = int(pml.msec * k);
     auto scaled = [k](signed char move) {

@@ -189,23 +189,19 @@ void RE_QueueVideoFrame(int width, int height, byte *captureBuffer, byte *encode
     R_Printf(PRINT_DEVELOPER, "RE_QueueVideoFrame: video capture is not offered by this renderer\n");
 }
 
-// A screenshot name from the command line: a plain name inside the screenshots folder.
+// A screenshot name from the command line: a plain name inside the screenshots folder. A refused
+// one leaves the request already made this frame as it was, its silence included.
 static bool R_ScreenshotName(int kind, const char *extension) {
-    tr.screenshotSilent[kind] = false;
     const char *arg = (ri.CmdArgCount && ri.CmdArgCount() > 1 && ri.CmdArg) ? ri.CmdArg(1) : "";
-    if (!Q_stricmp(arg, "silent")) {
-        tr.screenshotSilent[kind] = true;
+    const bool silent = !Q_stricmp(arg, "silent");
+    if (silent)
         arg = "";
-    }
-    if (!arg[0]) {
-        tr.screenshotName[kind].clear();
-        return true;
-    }
-    if (arg[0] == '/' || strstr(arg, "..") || strchr(arg, ':') || strchr(arg, '\\') || strlen(arg) > 48) {
+    if (arg[0] && (arg[0] == '/' || strstr(arg, "..") || strchr(arg, ':') || strchr(arg, '\\') || strlen(arg) > 48)) {
         R_Printf(PRINT_WARNING, "Screenshot name '%s' is not allowed\n", arg);
         return false;
     }
-    tr.screenshotName[kind] = std::string("screenshots/") + arg + extension;
+    tr.screenshotSilent[kind] = silent;
+    tr.screenshotName[kind] = arg[0] ? std::string("screenshots/") + arg + extension : std::string();
     return true;
 }
 

@@ -64,15 +64,27 @@ std::string ClampToRange(cvarEntry_t *entry, const char *value) {
     char *end = nullptr;
     double number = strtod(value, &end);
     bool numeric = end != value;
+    if (numeric && std::isnan(number)) {
+        // "nan" reads as a number but lies in no range, and would reach every reader as one: it
+        // is refused, and the cvar keeps its value, or else takes its default, when that is a
+        // number of its range.
+        Com_PrintMessage("'%s' is not a valid value for %s\n", value, entry->record.name);
+        for (const char *kept : { entry->record.string, entry->record.resetString }) {
+            const double candidate = kept ? strtod(kept, &end) : 0.0;
+            if (kept && end != kept && candidate >= entry->minValue && candidate <= entry->maxValue)
+                return kept;
+        }
+        numeric = false;
+    }
     double clamped = numeric ? number : entry->minValue;
     if (entry->integral)
         clamped = std::floor(clamped);
     clamped = std::clamp(clamped, double(entry->minValue), double(entry->maxValue));
     if (numeric && clamped == number && (!entry->integral || *end == '\0'))
         return value;
-    if (!numeric)
+    if (!numeric && !std::isnan(number))
         Com_PrintMessage("'%s' is not a valid value for %s\n", value, entry->record.name);
-    else
+    else if (numeric)
         Com_PrintMessage("%s must be %s%g to %g\n", entry->record.name, entry->integral ? "a whole number from " : "",
                          double(entry->minValue), double(entry->maxValue));
     char text[64];

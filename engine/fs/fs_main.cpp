@@ -161,6 +161,15 @@ std::string CurrentDirectory() {
     return getcwd(cwd, sizeof cwd) ? cwd : ".";
 }
 
+// The initial value a cvar was registered with, or the fallback when nothing registered it
+// (a value set from the command line registers nothing).
+std::string RegisteredDefault(const char *name, const std::string &fallback) {
+    const cvar_t *var = Cvar_Find(name);
+    if (var && !(var->flags & CVAR_USER_CREATED) && var->resetString && var->resetString[0])
+        return var->resetString;
+    return fallback;
+}
+
 void FS_Path_f() {
     Com_PrintMessage("Current search path:\n");
     for (const fsSearchPath_t &sp : fs_searchPaths) {
@@ -242,8 +251,13 @@ bool FS_LoosePath(const char *name, const char *caller, std::string *osPath) {
 void FS_InitFilesystem() {
     if (FS_Initialized())
         FS_Shutdown();
-    const cvar_t *basePath = Cvar_Get("fs_basepath", CurrentDirectory().c_str(), CVAR_INIT | CVAR_PROTECTED);
-    const cvar_t *homePath = Cvar_Get("fs_homepath", basePath->string, CVAR_INIT | CVAR_PROTECTED);
+    // The launcher registers the roots with the data root before the first start; the working
+    // folder is only the fallback of a start without one. Registering again with another
+    // initial value would change nothing but warn on every start.
+    const cvar_t *basePath = Cvar_Get("fs_basepath", RegisteredDefault("fs_basepath", CurrentDirectory()).c_str(),
+                                      CVAR_INIT | CVAR_PROTECTED);
+    const cvar_t *homePath = Cvar_Get("fs_homepath", RegisteredDefault("fs_homepath", basePath->string).c_str(),
+                                      CVAR_INIT | CVAR_PROTECTED);
     const cvar_t *game = Cvar_Get("fs_game", kBaseGame, CVAR_INIT | CVAR_SYSTEMINFO);
 
     fs_gameFolder = game->string;

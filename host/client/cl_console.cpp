@@ -6,6 +6,8 @@
 #include "engine/common/cvar.h"
 #include "engine/common/keys.h"
 #include "engine/fs/fs.h"
+#include "host/client/cl_chat.h"
+#include "host/client/cl_conhistory.h"
 #include "host/client/cl_main.h"
 #include "host/client/cl_scrn.h"
 #include "host/client/sp_flex.h"
@@ -142,7 +144,11 @@ void Con_ToggleMenu_f() {
         clShellNeighbours().uiSetActiveMenu(cls.state == CA_ACTIVE ? "ingame" : "main");
 }
 
-void Con_MessageMode_f() { Key_SetInputFocus(Key_GetInputFocus() ^ KEYCATCH_MESSAGE); }
+void Con_MessageMode_f() { Chat_Open(0); }
+void Con_MessageMode2_f() { Chat_Open(1); }
+// Telling one player (the one in the crosshair, the last attacker) needs another player, and a
+// single-player game has none: the line does not open.
+void Con_MessageModeTell_f() { Com_PrintMessage("There is no other player to tell.\n"); }
 
 } // namespace
 
@@ -169,12 +175,15 @@ void Con_Startup() {
 
     Cmd_AddCommand("toggleconsole", Con_ToggleConsole_f);
     Cmd_AddCommand("togglemenu", Con_ToggleMenu_f);
-    for (const char *mode : { "messagemode", "messagemode2", "messagemode3", "messagemode4" })
-        Cmd_AddCommand(mode, Con_MessageMode_f);
+    Cmd_AddCommand("messagemode", Con_MessageMode_f);
+    Cmd_AddCommand("messagemode2", Con_MessageMode2_f);
+    Cmd_AddCommand("messagemode3", Con_MessageModeTell_f);
+    Cmd_AddCommand("messagemode4", Con_MessageModeTell_f);
     Cmd_AddCommand("clear", Con_Clear_f);
     Cmd_AddCommand("condump", Con_Dump_f);
 
     inputLine.clear();
+    Con_ReadHistoryFile();
     if (!taking) {
         previousSink = Com_SetPrintSink(Con_Print);
         taking = true;
@@ -209,6 +218,7 @@ void Con_KeyEvent(int key) {
         if (!command.empty() && (command[0] == '\\' || command[0] == '/'))
             command.erase(0, 1);
         Com_PrintMessage("]%s\n", inputLine.c_str());
+        Con_AddHistory(inputLine.c_str());
         inputLine.clear();
         if (!command.empty())
             Cbuf_AddText((command + "\n").c_str());
@@ -217,6 +227,14 @@ void Con_KeyEvent(int key) {
     case K_BACKSPACE:
         if (!inputLine.empty())
             inputLine.pop_back();
+        break;
+    case K_UPARROW:
+    case K_KP_UPARROW:
+        inputLine = Con_HistoryOlder();
+        break;
+    case K_DOWNARROW:
+    case K_KP_DOWNARROW:
+        inputLine = Con_HistoryNewer();
         break;
     case K_PGUP:
     case K_MWHEELUP:
@@ -384,6 +402,14 @@ void Con_DrawNotifyLines() {
     for (const std::string &text : shown) {
         DrawText(float(GLYPH_W + offset), y, text, white, lineWidth);
         y += GLYPH_H;
+    }
+    if ((Key_GetInputFocus() & KEYCATCH_MESSAGE) && !(Key_GetInputFocus() & (KEYCATCH_UI | KEYCATCH_CGAME))) {
+        const int mode = FlexMode();                                       // 3
+        SCR_SetPlacement(mode == 1 || mode == 2 ? PLACE_CENTERED : mode == 3 ? PLACE_TOP_LEFT : PLACE_STRETCHED);
+        const std::string prompt = Chat_Prompt();
+        DrawText(GLYPH_W, y, prompt, white, lineWidth);
+        DrawText(float(GLYPH_W * (int(prompt.size()) + 2)), y, std::string(Chat_Field()) + "_", white,
+                 std::max(lineWidth - int(prompt.size()) - 1, 1));
     }
     SetColor(nullptr);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 render_export_t re;
 
@@ -204,7 +205,27 @@ void SP_S_SetListener(int entityNum, const vec3_t origin, const vec3_t axis[3], 
     sp_sound.PlaceListener(entityNum, origin, axis, inWater);
 }
 
-void SP_S_StartMusic(const char *intro, const char *loop) { sp_sound.PlayMusic(intro, loop); }
+namespace {
+// The level's music as the client game asked for it. A pause or an in-game movie stops all
+// playback, which closes the music, and the client game asks for it only when its level starts.
+std::string levelMusicIntro, levelMusicLoop;
+} // namespace
+
+void SP_S_StartMusic(const char *intro, const char *loop) {
+    levelMusicIntro = intro ? intro : "";
+    levelMusicLoop = loop ? loop : "";
+    sp_sound.PlayMusic(intro, loop);
+}
+
+void SP_S_ResumeMusic() {
+    if (!levelMusicIntro.empty())
+        sp_sound.PlayMusic(levelMusicIntro.c_str(), levelMusicLoop.c_str());
+}
+
+void SP_S_ForgetMusic() {
+    levelMusicIntro.clear();
+    levelMusicLoop.clear();
+}
 
 int SP_S_SoundLengthMsec(int sfx) {
     const int msec = sp_sound.SoundDurationMsec(sfx);

@@ -63,5 +63,7 @@ void SP_S_ClearLoops();
 void SP_S_AddLoop(int entityNum, const vec3_t origin, const vec3_t velocity, int sfx);
 void SP_S_SetEntityOrigin(int entityNum, const vec3_t origin);
 void SP_S_SetListener(int entityNum, const vec3_t origin, const vec3_t axis[3], int inWater);
-void SP_S_StartMusic(const char *intro, const char *loop);
+void SP_S_StartMusic(const char *intro, const char *loop);   // also kept as the level's music
+void SP_S_ResumeMusic();   // the level's music again, from its start, after a pause stopped it
+void SP_S_ForgetMusic();   // the level is over: nothing to resume
 int SP_S_SoundLengthMsec(int sfx);   // 2500 for a sound without a duration

@@ -24,7 +24,7 @@ void CL_StockUISetActiveMenu(int menu);
 // Console and chat line.
 void Con_KeyEvent(int key);
 void Con_TypeCharacter(int c);     // into the console's input field
-void Chat_KeyEvent(int key);
+void Chat_KeyEvent(int key);       // the chat line, host/client/cl_chat.h
 void Chat_TypeCharacter(int c);    // into the chat field
 
 // In-game movie: non-zero when it takes a key press that nothing else caught (host/client/cl_cin.h).

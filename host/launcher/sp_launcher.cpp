@@ -309,7 +309,5 @@ std::string SP_BuildEngineCommandLine(int argc, char **argv, int fullscreen) {
         line += std::string("+") + uriCommand;
         free(uriCommand);
     }
-    if (line.size() > SP_ENGINE_COMMAND_LINE_MAX)
-        line.resize(SP_ENGINE_COMMAND_LINE_MAX);
     return line;
 }

@@ -15,8 +15,6 @@ int Launcher_Run(int *argc, char ***argv, LauncherResult *result);
 // "ahkv:[//]connect/<host>[?...]" to "connect <host>"; null for anything else. Caller frees.
 char *Sys_ParseProtocolUri(const char *uri);
 
-// The engine command line from the arguments left by the launcher and the fullscreen choice;
-// at most 1023 characters, the rest cut.
+// The engine command line from the arguments left by the launcher and the fullscreen choice,
+// whole: each "+" command of it is checked on its own at start-up (Com_SplitCommandLine).
 std::string SP_BuildEngineCommandLine(int argc, char **argv, int fullscreen);
-
-enum { SP_ENGINE_COMMAND_LINE_MAX = 1023 };

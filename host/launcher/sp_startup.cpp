@@ -125,6 +125,17 @@ std::vector<std::string> Com_SplitCommandLine(const char *commandLine) {
         else
             Com_PrintMessage("Ignored command-line argument \"%s\"\n", word.c_str());
     }
+    // The command reader takes a line of at most BIG_INFO_STRING - 1 characters and would cut a
+    // longer one without a word: such a command is refused whole, the others still run.
+    for (auto it = pieces.begin(); it != pieces.end();) {
+        if (it->size() < BIG_INFO_STRING) {
+            ++it;
+            continue;
+        }
+        Com_PrintMessage("^3Ignored a command-line command of %zu characters (at most %d): +%.32s...\n", it->size(),
+                         BIG_INFO_STRING - 1, it->c_str());
+        it = pieces.erase(it);
+    }
     return pieces;
 }
 
@@ -448,7 +459,9 @@ static void CreateIdentityCvars() {
     Cvar_Get("dedicated", "0", CVAR_LATCH);
     Cvar_Get("timedemo", "0", 0);
     Cvar_Get("fixedtime", "0", CVAR_CHEAT);
-    Cvar_Get("timescale", "1", CVAR_CHEAT | CVAR_SYSTEMINFO);
+    // Every frame's time and the player's slow-motion stretch are scaled by it; the game itself
+    // goes up to 100 to skip a cinematic.
+    Cvar_CheckRange(Cvar_Get("timescale", "1", CVAR_CHEAT | CVAR_SYSTEMINFO), 0, 100, qfalse);
     Cvar_Get("com_speeds", "0", 0);
     Cvar_Get("com_showtrace", "0", CVAR_CHEAT);
 }

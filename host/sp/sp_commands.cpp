@@ -245,7 +245,7 @@ void SP_Watchdog() {
         if (notUpCount == SP_NOT_UP_RETRY_FIELD && g_transMap[0]) {
             Com_PrintMessage("SP-watchdog: SP load pending after 30 frames -> retrying kvsptrans (was likely "
                              "Cbuf-starved)\n");
-            Cbuf_AddText("kvsptrans\n");
+            Cbuf_InsertText("kvsptrans\n");
         }
         if (notUpCount > SP_NOT_UP_GIVE_UP_FIELDS) {
             Com_PrintMessage("SP-watchdog: SP load still not up after %d frames -> recovering to main menu\n",
@@ -260,6 +260,7 @@ void SP_Watchdog() {
 
 void SP_ReturnToMenu() {
     S_StopAllPlayback();
+    SP_S_ForgetMusic();
     loadingFlag = 0;
     // The pending reload goes first, so nothing can resume it once the library is gone.
     SP_ClearPendingTransition();

@@ -169,6 +169,8 @@ void SP_DrawFrame(int serverTime, int stereo) {
         return;
     }
 
+    if (thumbnailArmed)
+        SP_S_ResumeMusic();   // the pause's first frame stopped it with everything else
     thumbnailArmed = 0;
     SP_CopyClientCommand();
     hostUserCommand.weapon = byte(weaponChoice & 0xff);

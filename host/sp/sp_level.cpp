@@ -205,9 +205,14 @@ void SP_MapTransition(const char *mapName, const char *spawnTarget, int hub) {
     transHub = hub;
     transGameFlag = 1;
     transIsAutosaveLoad = 0;
+    SP_QueueReload();
+}
 
+void SP_QueueReload() {
     if (Cvar_IntValue("sp_dropVX") != 0) {
-        Cbuf_AddText("kvsptrans\n");
+        // Ahead of whatever else is queued: a "wait" there would hold the reload back until the
+        // watchdog gives the level up and the load or level change is lost.
+        Cbuf_InsertText("kvsptrans\n");
     } else {
         char text[MAX_STRING_CHARS];
         Com_sprintf(text, sizeof text, "spmap %s\nwait 250\nkvsptrans\n", g_transMap);
@@ -224,6 +229,7 @@ int SP_FinishTransition() {
     if (!SP_CheckPlainName("kvsptrans", g_transMap))
         return 0;
     S_StopAllPlayback();
+    SP_S_ForgetMusic();
     // A library of another version is never run: the load's result counts, not only its exports.
     const int loaded = SP_LoadGame(GAME_LIBRARY);
     game_exports_t *ge = SP_GameExports();

@@ -699,13 +699,7 @@ void SP_LoadGameFile(const char *name) {
     transIsAutosaveLoad = h.gameFlag ? 1 : 0;
     SP_BeginLoadingScreen(g_transMap);
 
-    if (Cvar_IntValue("sp_dropVX") != 0) {
-        Cbuf_AddText("kvsptrans\n");
-    } else {
-        char text[MAX_STRING_CHARS];
-        Com_sprintf(text, sizeof text, "spmap %s\nwait 250\nkvsptrans\n", g_transMap);
-        Cbuf_AddText(text);
-    }
+    SP_QueueReload();
     SP_LogInfo("load: %s -> map %s t=%d (deferred reload)\n", path, g_transMap, g_levelTime);
 }
 

@@ -116,12 +116,7 @@ int SP_DispatchCgameCall(int call, const callArgs_t &a) {
     case CG_FS_CLOSE_FILE: FS_CloseHandle(a.Int(0)); return 0;
     case CG_QUEUE_COMMAND_TEXT: Cbuf_AddText(a.Text(0)); return 0;
     case CG_REGISTER_COMMAND: Cmd_AddCommand(a.Text(0), SP_RouteCgameCommand); return 0;
-    case CG_GAME_CLIENT_COMMAND:
-        if (SP_GameTakesClientCommands()) {
-            Cmd_SplitLine(a.Text(0));
-            SP_GameExports()->ClientConsoleCommand(0);
-        }
-        return 0;
+    case CG_GAME_CLIENT_COMMAND: SP_GameClientCommand(a.Text(0)); return 0;
     case CG_REDRAW_SCREEN: SP_RedrawLoadingScreen(); return 0;
     case CG_CM_INLINE_MODEL_COUNT: return CM_InlineModelCount();
     case CG_CM_INLINE_MODEL_HANDLE: return CM_InlineModel(a.Int(0));
@@ -191,6 +186,13 @@ int SP_DispatchCgameCall(int call, const callArgs_t &a) {
 }
 
 } // namespace
+
+void SP_GameClientCommand(const char *line) {
+    if (SP_GameTakesClientCommands()) {
+        Cmd_SplitLine(line);
+        SP_GameExports()->ClientConsoleCommand(0);
+    }
+}
 
 int SP_CgameCallWords(int call) { return call >= 0 && call < CG_NUM_TRAPS ? callWords[call] : 0; }
 

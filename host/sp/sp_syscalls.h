@@ -12,6 +12,10 @@ int SP_CgameSyscall(int call, ...);
 // Runs a console command the client game registered: the client game first, then the game.
 void SP_RouteCgameCommand();
 
+// A client command line for the running game (its client 0), split into arguments as it is;
+// nothing when no game takes client commands.
+void SP_GameClientCommand(const char *line);
+
 // Machine words per call: how many arguments the dispatcher reads for that number.
 int SP_CgameCallWords(int call);
 

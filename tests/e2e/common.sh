@@ -124,3 +124,27 @@ e2e_start_display() {
     DISPLAY=:$(cat "$work/display")
     export DISPLAY
 }
+
+# e2e_wait_for_log SECONDS PATTERN: waits until a line of the log matches the extended
+# expression; false when the program (program_pid) ended first or the time ran out.
+e2e_wait_for_log() {
+    limit=$(($(date +%s) + $1))
+    while ! grep -qE "$2" "$log" 2>/dev/null; do
+        kill -0 "$program_pid" 2>/dev/null || return 1
+        [ "$(date +%s)" -ge "$limit" ] && return 1
+        sleep 0.2
+    done
+}
+
+# e2e_find_window: sets window to the program's window once it shows (up to 30 seconds); false
+# when it never does.
+e2e_find_window() {
+    window=""
+    for _ in $(seq 1 150); do
+        window=$(xdotool search --name "Tamsel Halvern SP" 2>/dev/null | head -n 1)
+        [ -n "$window" ] && return 0
+        kill -0 "$program_pid" 2>/dev/null || return 1
+        sleep 0.2
+    done
+    return 1
+}

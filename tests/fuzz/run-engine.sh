@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the engine's reader fuzz target (config scripts, WAV sounds, pak archives, ambient sound
-# sets) with clang and runs it for the given number of seconds on seeds made by the project's own
+# sets, the console history) with clang and runs it for the given number of seconds on seeds made by the project's own
 # writers.
 # Usage: tests/fuzz/run-engine.sh SECONDS
 set -eu

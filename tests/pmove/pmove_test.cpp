@@ -194,6 +194,26 @@ TEST_F(PmoveYard, SlowMotionStretchesOnlyThePlayer) {
     }
 }
 
+// "set timescale nan" (or a tiny one) made the stretch a factor no int holds.
+TEST_F(PmoveYard, ATimescaleOfNoNumberOrTinyStretchesWithinBounds) {
+    struct Case { const char *timescale; int ran; const char *why; } cases[] = {
+        {"nan", 50, "no number: no stretch"},
+        {"inf", 50, "no slow motion"},
+        {"-inf", 50, "time standing still is not stretched"},
+        {"0.01", 5000, "a hundredfold"},
+        {"1e-30", 5000, "no more than a hundredfold"},
+    };
+    for (const Case &c : cases) {
+        host.SetCvar("timescale", c.timescale);
+        Mover m(-600, 600, groundZ);
+        m.ps.clientNum = 0;   // only the player is stretched
+        m.ps.pm_time = 10000;
+        m.Step(127, 0, 0, 50);
+        EXPECT_EQ(m.ps.pm_time, 10000 - c.ran) << c.timescale << ": " << c.why;
+    }
+    host.SetCvar("timescale", "1");
+}
+
 TEST_F(PmoveYard, DuckingInTheAirLiftsTheFeetOnce) {
     // Two bodies fall side by side from the same height; one crouches, one does not. In the air a
     // crouch draws the feet up by the box difference (32 - 16) on the step that starts it, and

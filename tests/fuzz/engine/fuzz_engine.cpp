@@ -6,13 +6,16 @@
 //      streamed from its file as music is: the stream must give exactly the parsed samples;
 //   2  a pak archive, found by a file-system start-up, listed and every file in it read;
 //   3  the ambient sound sets ("sound/sound.txt"), read as a level start reads them, their sounds
-//      registered with the sound registry.
+//      registered with the sound registry;
+//   4  the console's history file, read as a start reads it and walked with the arrows; every
+//      line it gives must be one the console's input line could hold.
 #include "engine/common/cmd.h"
 #include "engine/common/common.h"
 #include "engine/common/cvar.h"
 #include "engine/common/keys.h"
 #include "engine/fs/fs.h"
 #include "engine/snd/snd_local.h"
+#include "host/client/cl_conhistory.h"
 #include "host/sp/sp_ambient.h"
 #include "tests/fuzz/support/fuzz_root.h"
 
@@ -130,6 +133,23 @@ void AmbientSets(const uint8_t *data, size_t size) {
     }
 }
 
+void History(const uint8_t *data, size_t size) {
+    Fuzz_WriteOsFile(root + "/home/baseKV/" + conHistoryFile, data, size);
+    Con_ReadHistoryFile();
+    if (Con_HistoryCount() > CON_HISTORY_LINES)
+        __builtin_trap();
+    for (int i = 0; i <= Con_HistoryCount(); i++) {
+        const std::string line = Con_HistoryOlder();
+        if (line.size() > CON_HISTORY_LINE_MAX)
+            __builtin_trap();
+        for (char c : line)
+            if (c < 32 || c >= 127)
+                __builtin_trap();
+    }
+    while (Con_HistoryNewer()[0]) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -149,11 +169,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1 || size > (1u << 20))
         return 0;
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0: Config(data + 1, size - 1); break;
     case 1: Wav(data + 1, size - 1); break;
     case 2: Pak(data + 1, size - 1); break;
-    default: AmbientSets(data + 1, size - 1); break;
+    case 3: AmbientSets(data + 1, size - 1); break;
+    default: History(data + 1, size - 1); break;
     }
     return 0;
 }

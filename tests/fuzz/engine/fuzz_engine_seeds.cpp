@@ -1,7 +1,7 @@
 // tests/fuzz/engine/fuzz_engine_seeds.cpp — writes the seeds of fuzz_engine into a folder, each
 // behind the byte that picks its reader: the sample data's config and configs written here, WAV
 // sounds of each layout the reader plays, pak archives made by the pak writer, and the sample
-// data's ambient sound sets and sets written here.
+// data's ambient sound sets and sets written here, and a console history file.
 // Usage: fuzz_engine_seeds FOLDER SAMPLE_DIR
 #include "tools/pak/pak_writer.h"
 
@@ -141,6 +141,7 @@ int main(int argc, char **argv) {
     ok = Pak(dir + "/stored.pk3", PAK_STORE) && ok;
     ok = !sampleSets.empty() && Write(dir + "/sample-sound.txt", 3, Bytes(sampleSets)) && ok;
     ok = Write(dir + "/sound.txt", 3, Bytes(ambientSets)) && ok;
+    ok = Write(dir + "/conhistory", 4, Bytes("set sensitivity 7\nmap kvsample\r\n\ndevmap kvcity")) && ok;
     if (!ok)
         fprintf(stderr, "fuzz_engine_seeds: could not write every seed\n");
     return ok ? 0 : 1;

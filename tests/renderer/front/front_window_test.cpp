@@ -130,6 +130,35 @@ TEST_F(FrontWindow, DrawsPicturesWithTheirShadersAndColoursIntoAScreenshot) {
     EXPECT_EQ(PrintedWith("Wrote screenshots/pictures.tga"), 1) << AllPrinted();
 }
 
+// "screenshot silent" asks for a picture that says nothing; a refused name later in the same
+// frame is refused alone and leaves that request as it was.
+TEST_F(FrontWindow, ARefusedScreenshotNameLeavesTheFramesRequestAsItWas) {
+    Start();
+    re->RE_FinishRegistration();
+    struct Case { std::vector<const char *> commands; int wrote, refused; const char *why; } cases[] = {
+        { { "screenshot silent", "screenshot ../outside" }, 0, 1, "still silent after the refusal" },
+        { { "screenshot silent", "screenshot named" }, 1, 0, "a good name replaces the request and is said" },
+        { { "screenshot named", "screenshot silent" }, 0, 0, "a later silent request replaces a named one" },
+    };
+    const std::filesystem::path shots = Host().home + "/screenshots";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove_all(shots);
+        Host().printed.clear();
+        re->RE_BeginFrame(0);
+        for (const char *command : c.commands)
+            Cmd_ExecuteString(command);
+        re->RE_FinishFrame(nullptr, nullptr);
+        EXPECT_EQ(PrintedWith("Wrote "), c.wrote) << AllPrinted();
+        EXPECT_EQ(PrintedWith("is not allowed"), c.refused) << AllPrinted();
+        size_t written = 0;
+        if (std::filesystem::exists(shots))
+            for (const auto &entry : std::filesystem::directory_iterator(shots))
+                written += entry.is_regular_file();
+        EXPECT_EQ(written, 1u) << "one picture, whatever was said";
+    }
+}
+
 // r_textureMode chooses how pictures are filtered, at once and for the pictures already made: a
 // two-texel picture, black beside white, magnified a hundred times. A name that is no filter is
 // refused with a warning and the pictures keep theirs.

@@ -1,6 +1,7 @@
 // Cvars: the shared record, the assignment rules, the archive flag and the configuration lines.
 #include "engine_fixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -108,6 +109,30 @@ TEST_F(EngineTest, RangesClampValues) {
     EXPECT_STREQ(var->string, "0");
     Cvar_Assign("test_range", "4");
     EXPECT_STREQ(var->string, "4");
+}
+
+// "nan" reads as a number, lies in no range, and reached every reader as one (the player's
+// slow-motion stretch overflowed on "set timescale nan").
+TEST_F(EngineTest, ARangedCvarRefusesNoNumber) {
+    cvar_t *var = Cvar_Get("test_scale", "1", 0);
+    Cvar_CheckRange(var, 0, 100, qfalse);
+    struct Case { const char *set, *kept; const char *why; } cases[] = {
+        {"0.5", "0.5", "a number of the range is taken"},
+        {"nan", "0.5", "refused: the value stays"},
+        {"-nan", "0.5", "with a sign as well"},
+        {"NaN(1)", "0.5", "in any of its spellings"},
+        {"1e300", "100", "an absurd number is clamped"},
+        {"inf", "100", "so is infinity"},
+    };
+    for (const Case &c : cases) {
+        Cvar_Assign("test_scale", c.set);
+        EXPECT_STREQ(var->string, c.kept) << c.set << ": " << c.why;
+        EXPECT_TRUE(std::isfinite(var->value)) << c.set;
+    }
+    Cmd_ExecuteString("set test_scale_early nan");   // from the command line, before the code registers it
+    cvar_t *early = Cvar_Get("test_scale_early", "1", 0);
+    Cvar_CheckRange(early, 0, 100, qfalse);
+    EXPECT_STREQ(early->string, "1") << "a value that was never a number gives way to the default";
 }
 
 TEST_F(EngineTest, ArchiveChangedFlagFollowsArchivedCvarsAndBindings) {

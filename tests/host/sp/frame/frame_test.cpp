@@ -1,6 +1,7 @@
 // The host frame on a live level: real time into fixed 50 ms ticks, the interpolated draw time,
 // pausing, and the voice levels.
 #include "tests/host/sp/level/level_fixture.h"
+#include "tests/support/fake_sound.h"
 
 #include <cstdio>
 #include <vector>
@@ -131,6 +132,49 @@ TEST_F(HostFrame, PausedFramesRunNoTickAndArmTheThumbnailOnce) {
     Key_SetInputFocus(0);
     EXPECT_EQ(g_levelTime, time + 50);
     EXPECT_EQ(thumbnails, 2);
+}
+
+// The first paused frame stops all playback, music included; the level's music must come back
+// when play goes on, after a menu, the console or an in-game movie alike.
+TEST_F(HostFrame, TheLevelsMusicResumesAfterAPause) {
+    StartLevel();
+    FakeSound sound;
+    const spSoundInterface_t kept = sp_sound;
+    sp_sound = sound.entryPoints;
+    SP_S_StartMusic("music/intro.mp3", "music/loop.mp3");
+    sound.calls.clear();
+    const char *const played = "S_PlayMusic(music/intro.mp3,music/loop.mp3)";
+
+    struct Pause { const char *why; void (*begin)(); void (*end)(); } pauses[] = {
+        { "an in-game movie", [] { Cvar_Assign("cl_paused", "1"); }, [] { Cvar_Assign("cl_paused", "0"); } },
+        { "the in-game menu", [] { Key_SetInputFocus(KEYCATCH_UI); }, [] { Key_SetInputFocus(0); } },
+        { "the console", [] { Key_SetInputFocus(KEYCATCH_CONSOLE); }, [] { Key_SetInputFocus(0); } },
+    };
+    for (const Pause &p : pauses) {
+        SCOPED_TRACE(p.why);
+        Frame(30);
+        p.begin();
+        Frame(30);
+        Frame(30);
+        EXPECT_EQ(sound.Calls().find("S_PlayMusic"), std::string::npos) << "nothing plays while paused";
+        p.end();
+        Frame(30);
+        Frame(30);
+        EXPECT_EQ(sound.Calls().find("S_PlayMusic"), sound.Calls().rfind(played)) << "once, as the level asked";
+        EXPECT_NE(sound.Calls().find(played), std::string::npos) << sound.Calls();
+        sound.calls.clear();
+    }
+
+    // Back at the menu the level is gone: a later pause and its end bring back no old music.
+    SP_ReturnToMenu();
+    sound.calls.clear();
+    StartLevel();
+    Cvar_Assign("cl_paused", "1");
+    Frame(30);
+    Cvar_Assign("cl_paused", "0");
+    Frame(30);
+    EXPECT_EQ(sound.Calls().find("S_PlayMusic"), std::string::npos) << sound.Calls();
+    sp_sound = kept;
 }
 
 // At 16 ms a frame ticks fall on frames 4 and 7 ("00010010" above), so most frames' commands are

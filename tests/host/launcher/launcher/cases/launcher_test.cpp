@@ -218,7 +218,8 @@ TEST(EngineCommandLine, FromTheKeptArguments) {
           "a quote of its own is dropped, a line break becomes a blank" },
         { { "+set", "x", "y", "--uri" }, 1, "+set x y +set r_fullscreen 1 ", "a last --uri only ends the scan" },
         { { "--uri", "http://x" }, 0, "+set r_fullscreen 0 ", "a refused URI adds nothing" },
-        { { std::string(2000, 'a') }, -1, std::string(1023, 'a'), "the line is cut at 1023 characters" },
+        { { "+echo", std::string(2000, 'a'), "+quit" }, -1, "+echo " + std::string(2000, 'a') + " +quit ",
+          "a long line is handed on whole" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);

@@ -325,6 +325,44 @@ TEST(Startup, TheProgramsCommandLineKeepsItsWordsAndSetsComeFirst) {
     EXPECT_FALSE(Exists(root + "/baseKV/kvspconfig.cfg"));
 }
 
+// The frame time and the player's slow motion are scaled by timescale: no number, or an absurd
+// one, never reaches them.
+TEST(Startup, TimescaleTakesOnlyANumberOfItsRange) {
+    TempDir tmp;
+    std::string root = tmp / "root";
+    MakeRoot(root);
+    struct Case { const char *set, *kept; } cases[] = { { "nan", "1" }, { "1e30", "100" }, { "0.25", "0.25" } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.set);
+        StartResult started = StartInChild(root, std::string("+set timescale ") + c.set, 0, { "timescale" });
+        EXPECT_EQ(started.status, 0) << started.out;
+        EXPECT_TRUE(Has(started.out, std::string("report timescale=") + c.kept + "\n")) << started.out;
+    }
+}
+
+// A command line past 1023 characters lost every command after the cut without a word; now each
+// command is taken, and one longer than the command reader takes is refused by name.
+TEST(Startup, ALongCommandLineKeepsEveryCommand) {
+    TempDir tmp;
+    std::string root = tmp / "root";
+    MakeRoot(root);
+    std::vector<std::string> args = { "halvernsp", "+set", "cmdline_long", std::string(1500, 'x'),
+                                      "+set", "cmdline_huge", std::string(BIG_INFO_STRING, 'y'),
+                                      "+set", "cmdline_after", "kept" };
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string line = SP_BuildEngineCommandLine(int(args.size()), argv.data(), -1);
+    StartResult started = StartInChild(root, line, 0, { "cmdline_long", "cmdline_huge", "cmdline_after" });
+    EXPECT_EQ(started.status, 0) << started.out;
+    EXPECT_TRUE(Has(started.out, "report cmdline_long=" + std::string(1500, 'x') + "\n")) << "a long value whole";
+    EXPECT_TRUE(Has(started.out, "report cmdline_after=kept\n")) << "what comes after it too";
+    EXPECT_TRUE(Has(started.out, "report cmdline_huge=(absent)\n")) << "too long for a command: refused";
+    EXPECT_TRUE(Has(started.out, "Ignored a command-line command of 8209 characters (at most 8191): +set cmdline_huge"))
+        << started.out;
+}
+
 TEST(Startup, MissingRetailPakIsFatal) {
     TempDir tmp;
     std::string root = tmp / "root";

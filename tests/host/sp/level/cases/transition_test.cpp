@@ -97,6 +97,26 @@ TEST_F(Transition, FailuresGoBackToTheMenu) {
     EXPECT_TRUE(Printed("RUZI: returned to SP main menu"));
 }
 
+// A "wait" queued behind a load or a level change must not hold its reload back: the level
+// would stay down until the watchdog gave it up and went back to the menu.
+TEST_F(Transition, TheReloadRunsAheadOfAWaitQueuedBehindIt) {
+    struct Case { const char *request; const char *map; } cases[] = {
+        { "load auto", "lvla" },              // the level-entry autosave of the start
+        { "maptransition lvlb deck2", "lvlb" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.request);
+        StartLevel("lvla");
+        Cbuf_AddText((std::string(c.request) + "\nwait 1000\necho queued after\n").c_str());
+        Cbuf_Execute();   // one pass of the buffer, as one engine frame has
+        EXPECT_TRUE(g_spActive) << Output();
+        EXPECT_STREQ(SP_CurrentMapName(), c.map);
+        EXPECT_STREQ(g_transMap, "") << "the pending reload was consumed";
+        EXPECT_FALSE(Printed("queued after")) << "what came after the wait still waits";
+        Cbuf_Clear();
+    }
+}
+
 TEST_F(Transition, StockRouteRunsSpmapFirst) {
     StartLevel("lvla");
     Cvar_Assign("sp_dropVX", "0");
