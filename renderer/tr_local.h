@@ -80,6 +80,14 @@ void R_DeleteImages();
 image_t *R_FindImageFile(const char *name, int flags);
 // Makes an image of RGBA pixels, top row first; counts it in the registration statistics.
 image_t *R_CreateImage(const char *name, const byte *rgba, int width, int height, int flags);
+// What the picture files found since the last call cost: reading and decoding them, and making
+// their images; the figures start again from 0.
+struct pictureTimes_t {
+    uint32_t count = 0;
+    double decodeSeconds = 0, uploadSeconds = 0;
+};
+pictureTimes_t R_TakePictureTimes();
+void R_AddUploadTime(double seconds);   // the wait for the uploads still on their way
 // The bytes an upload of w x h takes, with every mip level when mipmapped.
 uint32_t R_ImageUploadBytes(int w, int h, bool mipmap);
 
