@@ -172,6 +172,70 @@ void R_DeformShadow(const drawContext_t &ctx, std::vector<drawVert_t> &verts) {
     }
 }
 
+// Two triangles share an edge when two corners of each lie on the other's: by index, or by
+// place where a soup writes its corners again.
+bool R_SameCorner(const std::vector<drawVert_t> &verts, uint32_t a, uint32_t b) {
+    const float *p = verts[a].xyz, *q = verts[b].xyz;
+    return a == b || (p[0] == q[0] && p[1] == q[1] && p[2] == q[2]);
+}
+
+// The corner of triangle t that triangle u does not share, or -1 when they share no edge (or
+// all three corners).
+int R_UnsharedCorner(const std::vector<drawVert_t> &verts, const uint32_t *t, const uint32_t *u) {
+    int unshared = -1, count = 0;
+    for (int i = 0; i < 3; i++) {
+        bool shared = false;
+        for (int j = 0; j < 3; j++)
+            shared |= R_SameCorner(verts, t[i], u[j]);
+        if (!shared) {
+            unshared = i;
+            count++;
+        }
+    }
+    return count == 1 ? unshared : -1;
+}
+
+// The surface's quads are found from its triangles, not from the order of its vertices: two
+// triangles in a row that share an edge are one quad. A compiler writes a corner that quads
+// share once, where it first meets it, and a draw joins the surfaces of one shader, so four
+// vertices in a row need not be the corners of one quad. The quads come first, four corners
+// each in perimeter order, winding as their first triangle does; triangles that pair with no
+// other follow as they were, and every index is made again. Answers the quads' vertex count.
+size_t R_GatherQuads(std::vector<drawVert_t> &verts, std::vector<uint32_t> &indexes) {
+    static std::vector<drawVert_t> gathered;
+    static std::vector<uint32_t> loose;
+    gathered.clear();
+    loose.clear();
+    const size_t numTriangles = indexes.size() / 3;
+    for (uint32_t i : indexes)
+        if (i >= verts.size())
+            return 0;   // indexes from outside the vertices: left as they are
+    for (size_t t = 0; t < numTriangles; t++) {
+        const uint32_t *a = &indexes[t * 3];
+        const int ua = t + 1 < numTriangles ? R_UnsharedCorner(verts, a, a + 3) : -1;
+        const int ub = ua >= 0 ? R_UnsharedCorner(verts, a + 3, a) : -1;
+        if (ub < 0) {
+            loose.insert(loose.end(), a, a + 3);
+            continue;
+        }
+        // a = (unshared, s1, s2) in its winding: the perimeter runs unshared, s1, b's own, s2.
+        for (uint32_t corner : { a[ua], a[(ua + 1) % 3], a[3 + ub], a[(ua + 2) % 3] })
+            gathered.push_back(verts[corner]);
+        t++;
+    }
+    const uint32_t quadVerts = uint32_t(gathered.size());
+    for (uint32_t i : loose)
+        gathered.push_back(verts[i]);
+    indexes.clear();
+    for (uint32_t q = 0; q < quadVerts; q += 4)
+        for (uint32_t k : { 0u, 1u, 3u, 3u, 1u, 2u })
+            indexes.push_back(q + k);
+    for (uint32_t i = quadVerts; i < uint32_t(gathered.size()); i++)
+        indexes.push_back(i);
+    verts.swap(gathered);
+    return quadVerts;
+}
+
 } // namespace
 
 bool R_ShaderDeformsOnCpu(const shader_t &shader) { return !shader.deforms.empty(); }
@@ -194,22 +258,12 @@ bool R_DeformVertexes(const shader_t &shader, const drawContext_t &ctx, std::vec
             indexes.clear();
             return true;
         }
-        // Sprites are made of whole quads, four corners each in perimeter order; other shapes
-        // stay as they are.
-        if (verts.empty() || verts.size() % 4 != 0)
-            continue;
-        for (size_t q = 0; q < verts.size(); q += 4) {
+        const size_t quadVerts = R_GatherQuads(verts, indexes);
+        for (size_t q = 0; q < quadVerts; q += 4) {
             if (d.type == DEFORM_AUTOSPRITE)
                 R_AutoSprite(&verts[q], ctx);
             else
                 R_AutoSprite2(&verts[q], ctx);
-        }
-        if (d.type == DEFORM_AUTOSPRITE) {
-            // The corners are in a new order; each quad is two triangles of it again.
-            indexes.clear();
-            for (uint32_t q = 0; q < verts.size(); q += 4)
-                for (uint32_t k : {0u, 1u, 3u, 3u, 1u, 2u})
-                    indexes.push_back(q + k);
         }
     }
     return true;

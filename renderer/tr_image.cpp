@@ -3,6 +3,7 @@
 #include "renderer/tr_local.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +130,22 @@ image_t *R_CreateImage(const char *name, const byte *rgba, int width, int height
     return made;
 }
 
+// The time the pictures found since the last report took: read and decoded, then made into
+// images (scaled, mipmapped and handed to the back end).
+static pictureTimes_t pictureTimes;
+
+static double R_Seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+pictureTimes_t R_TakePictureTimes() {
+    const pictureTimes_t times = pictureTimes;
+    pictureTimes = pictureTimes_t{};
+    return times;
+}
+
+void R_AddUploadTime(double seconds) { pictureTimes.uploadSeconds += seconds; }
+
 image_t *R_FindImageFile(const char *name, int flags) {
     if (!name || !name[0])
         return nullptr;
@@ -136,9 +153,15 @@ image_t *R_FindImageFile(const char *name, int flags) {
     if (auto it = tr.imagesByName.find(key); it != tr.imagesByName.end())
         return it->second;
     imageRGBA_t picture;
-    if (!R_LoadImage(name, picture))
+    const double start = R_Seconds();
+    const bool loaded = R_LoadImage(name, picture);
+    const double decoded = R_Seconds();
+    pictureTimes.decodeSeconds += decoded - start;
+    if (!loaded)
         return nullptr;
+    pictureTimes.count++;
     image_t *image = R_CreateImage(name, picture.pixels.data(), picture.width, picture.height, flags);
+    pictureTimes.uploadSeconds += R_Seconds() - decoded;
     if (image)
         tr.imagesByName[key] = image;
     return image;

@@ -2,6 +2,8 @@
 // bracket and shutdown.
 #include "renderer/tr_local.h"
 
+#include <chrono>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -275,7 +277,10 @@ static void RE_StartRegistration(glConfig *config) {
 static void RE_FinishRegistration() {
     R_WaitRenderThreadIdle();
     if (tr.backend && tr.backend->Running()) {
+        // The uploads still batched go now, and count with the pictures' own.
+        const auto start = std::chrono::steady_clock::now();
         tr.backend->WaitIdle();
+        R_AddUploadTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         // Every shader of the level is known now: its pipelines are made before the first frame.
         if (tr.backend->PrewarmPipelines() == vkStatus_t::Failed)
             R_Error(ERR_FATAL, "%s", tr.backend->Error());
@@ -283,6 +288,9 @@ static void RE_FinishRegistration() {
     char line[256];
     vk_format_registration_stats(line, sizeof(line));
     R_Printf(PRINT_ALL, "VKDIAG: %s", line);
+    const pictureTimes_t times = R_TakePictureTimes();
+    R_Printf(PRINT_ALL, "...%u picture files: read and decoded in %d ms, made into images in %d ms\n", times.count,
+             int(times.decodeSeconds * 1000 + 0.5), int(times.uploadSeconds * 1000 + 0.5));
 }
 
 static void RE_Shutdown(int code) {

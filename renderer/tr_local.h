@@ -80,6 +80,14 @@ void R_DeleteImages();
 image_t *R_FindImageFile(const char *name, int flags);
 // Makes an image of RGBA pixels, top row first; counts it in the registration statistics.
 image_t *R_CreateImage(const char *name, const byte *rgba, int width, int height, int flags);
+// What the picture files found since the last call cost: reading and decoding them, and making
+// their images; the figures start again from 0.
+struct pictureTimes_t {
+    uint32_t count = 0;
+    double decodeSeconds = 0, uploadSeconds = 0;
+};
+pictureTimes_t R_TakePictureTimes();
+void R_AddUploadTime(double seconds);   // the wait for the uploads still on their way
 // The bytes an upload of w x h takes, with every mip level when mipmapped.
 uint32_t R_ImageUploadBytes(int w, int h, bool mipmap);
 
@@ -431,11 +439,11 @@ void R_DrawFog(const shader_t *shader, int fogNum, const drawVert_t *verts, int 
 
 // The deforms (tr_deform.cpp), done on the CPU in the script's order before the stages: wave,
 // bulge and move push the vertices (along their normals, or along a vector), normal bends the
-// normals, autosprite and autosprite2 turn each quad of the vertices (four corners in perimeter
-// order) to the viewer, projectionShadow flattens a model onto its shadow plane along its
-// light, and the text deforms leave nothing to draw, since no view carries text. Sprites are
-// made only of vertices that are whole quads; others are left flat. true when the copy is to be
-// drawn in place of the caller's vertices.
+// normals, autosprite and autosprite2 turn each quad (two triangles in a row that share an
+// edge) to the viewer, projectionShadow flattens a model onto its shadow plane along its
+// light, and the text deforms leave nothing to draw, since no view carries text. Triangles that
+// make no quad are left flat. true when the copy is to be drawn in place of the caller's
+// vertices.
 bool R_ShaderDeformsOnCpu(const shader_t &shader);
 bool R_DeformVertexes(const shader_t &shader, const drawContext_t &ctx, std::vector<drawVert_t> &verts,
                       std::vector<uint32_t> &indexes);

@@ -9,17 +9,20 @@
 
 namespace {
 
-// Each side seen from inside: the direction it lies in, and the directions its picture's right
-// and top point in, so every picture appears upright and unmirrored to the viewer. The sides
-// upright around the horizon have their tops up; the top's picture has its top towards -x and
-// the bottom's towards +x, so both read as the view pitches to them from facing +x.
+// Each side seen from inside, in the order of the pictures' suffixes: the direction it lies in,
+// and the directions its picture's right and top point in, so every picture appears upright and
+// unmirrored to the viewer. The box's names are the map format's own, not this engine's axes:
+// "rt" lies along +x, "bk" along +y, "lf" along -x and "ft" along -y, each the next a quarter
+// turn to the left. The sides upright around the horizon have their tops up; the top's picture
+// has its top towards -x and the bottom's towards +x, so both read as the view pitches to them
+// from facing +x.
 struct skySide_t {
     float forward[3], right[3], up[3];
 };
 const skySide_t skySides[6] = {
     { { 1, 0, 0 }, { 0, -1, 0 }, { 0, 0, 1 } },    // rt
-    { { -1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } },    // bk
-    { { 0, 1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },     // lf
+    { { 0, 1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },     // bk
+    { { -1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } },    // lf
     { { 0, -1, 0 }, { -1, 0, 0 }, { 0, 0, 1 } },   // ft
     { { 0, 0, 1 }, { 0, -1, 0 }, { -1, 0, 0 } },   // up
     { { 0, 0, -1 }, { 0, -1, 0 }, { 1, 0, 0 } },   // dn

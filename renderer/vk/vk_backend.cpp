@@ -36,6 +36,8 @@ static vkStatus_t vk_backend_init(vkBackendState_t &vk) {
     vk.ready = true;
     const uint8_t white[4] = { 255, 255, 255, 255 };
     vkStatus_t s = vk_create_image(vk, 1, 1, white, false, &vk.white);
+    if (s == vkStatus_t::Ok)
+        s = vk_flush_uploads(vk);
     vk.ready = s == vkStatus_t::Ok;
     return s;
 }
@@ -55,7 +57,8 @@ vkStatus_t vkBackend_t::Init(const vkBackendDesc_t &desc) {
 void vkBackend_t::Shutdown() {
     vkBackendState_t &s = *vk;
     if (s.device != VK_NULL_HANDLE && s.deviceFuncsLoaded) {
-        // On a lost device this returns at once; in every other case nothing may be in use below.
+        // On a lost device these return at once; in every other case nothing may be in use below.
+        vk_flush_uploads(s);
         s.fn.vkDeviceWaitIdle(s.device);
         for (vkImage_t *image : s.images)
             vk_destroy_image(s, image);
@@ -96,6 +99,7 @@ void vkBackend_t::DestroyImage(vkImage_t *image) {
     auto it = std::find(vk->images.begin(), vk->images.end(), image);
     if (!image || image == vk->white || it == vk->images.end())
         return;
+    vk_flush_uploads(*vk);                 // its upload may still be waiting in the open batch
     vk->fn.vkDeviceWaitIdle(vk->device);   // a frame in flight may still sample it
     vk->images.erase(it);
     vk_destroy_image(*vk, image);
@@ -187,6 +191,8 @@ vkStatus_t vkBackend_t::WaitIdle() {
         return vkStatus_t::DeviceLost;
     if (!vk->ready)
         return vkStatus_t::Ok;
+    if (vkStatus_t s = vk_flush_uploads(*vk); s != vkStatus_t::Ok)
+        return s;
     return vk_check_result(*vk, vk->fn.vkDeviceWaitIdle(vk->device), "qvkDeviceWaitIdle( vk.device )");
 }
 

@@ -247,7 +247,8 @@ public:
     VkPhysicalDeviceMemoryProperties MemoryProperties() const;
     vkBackendStats_t Stats() const;
     bool Running() const;   // Init succeeded and Shutdown has not run since
-    // Waits until the device has finished all work; a lost device is recorded, not an error.
+    // Sends the pictures made since the last frame, then waits until the device has finished
+    // all work; a lost device is recorded, not an error.
     vkStatus_t WaitIdle();
 
     // Names a draw state that draws are going to ask for; its pipeline is made by the next

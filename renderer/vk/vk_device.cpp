@@ -140,12 +140,6 @@ static vkStatus_t vk_choose_formats(vkBackendState_t &vk) {
     if (vk.depthFormat == VK_FORMAT_UNDEFINED)
         return vk_fail(vk, "Vulkan: the device has no depth format");
 
-    // Mipmaps by blits need linear blits of the texture format; without them textures get one level.
-    VkFormatProperties rgba;
-    vk.fn.vkGetPhysicalDeviceFormatProperties(vk.physicalDevice, VK_FORMAT_R8G8B8A8_UNORM, &rgba);
-    const VkFormatFeatureFlags blit = VK_FORMAT_FEATURE_BLIT_SRC_BIT | VK_FORMAT_FEATURE_BLIT_DST_BIT |
-                                      VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
-    vk.blitMipmaps = (rgba.optimalTilingFeatures & blit) == blit;
     return vkStatus_t::Ok;
 }
 

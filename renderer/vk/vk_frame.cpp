@@ -105,6 +105,9 @@ vkStatus_t vk_begin_frame(vkBackendState_t &vk) {
     vk.ops.clear();
     if (vk.deviceLost)
         return vkStatus_t::DeviceLost;
+    // The frame may sample every picture made since the last one.
+    if (vkStatus_t s = vk_flush_uploads(vk); s != vkStatus_t::Ok)
+        return s;
 
     vkFrame_t &frame = vk.frames[vk.currentFrame];
     if (frame.submitted) {

@@ -272,58 +272,108 @@ static void vk_image_barrier(vkBackendState_t &vk, VkCommandBuffer cmd, VkImage 
     vk.fn.vkCmdPipelineBarrier(cmd, srcStage, dstStage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
 }
 
-// Level 0 from the staging buffer, each further level a linear blit of the one above; every
-// level ends ready for the fragment shader.
-static void vk_record_image_upload(vkBackendState_t &vk, const vkImage_t &image) {
+// Each further level the 2x2 mean of the one above (a side of 1 stays 1), made on the CPU
+// beside the decoding: a driver that draws blits with its rasteriser would spend a pass of its
+// own on every level of every picture.
+static void vk_half_level(const uint8_t *src, uint32_t w, uint32_t h, uint8_t *dst) {
+    const uint32_t dw = std::max(w / 2, 1u), dh = std::max(h / 2, 1u);
+    for (uint32_t y = 0; y < dh; y++) {
+        const uint8_t *row0 = src + size_t(std::min(2 * y, h - 1)) * w * 4;
+        const uint8_t *row1 = src + size_t(std::min(2 * y + 1, h - 1)) * w * 4;
+        for (uint32_t x = 0; x < dw; x++) {
+            const size_t x0 = size_t(std::min(2 * x, w - 1)) * 4, x1 = size_t(std::min(2 * x + 1, w - 1)) * 4;
+            for (int c = 0; c < 4; c++)
+                dst[(size_t(y) * dw + x) * 4 + c] =
+                    uint8_t((row0[x0 + c] + row0[x1 + c] + row1[x0 + c] + row1[x1 + c] + 2) >> 2);
+        }
+    }
+}
+
+static VkDeviceSize vk_level_bytes(uint32_t width, uint32_t height, uint32_t level) {
+    return VkDeviceSize(std::max(width >> level, 1u)) * std::max(height >> level, 1u) * 4;
+}
+
+// Staged bytes of every level, each level's start kept at a multiple of 16.
+static VkDeviceSize vk_staged_bytes(const vkImage_t &image) {
+    VkDeviceSize bytes = 0;
+    for (uint32_t level = 0; level < image.mipLevels; level++)
+        bytes += (vk_level_bytes(image.width, image.height, level) + 15) & ~VkDeviceSize(15);
+    return bytes;
+}
+
+// The open batch's commands and staged bytes go to the device, and the staging buffer is free
+// again once they are done.
+vkStatus_t vk_flush_uploads(vkBackendState_t &vk) {
+    if (!vk.uploadOpen)
+        return vkStatus_t::Ok;
+    vk.uploadOpen = false;
+    const VkDeviceSize bytes = vk.stagingUsed;
+    vk.stagingUsed = 0;
+    if (vk.deviceLost)
+        return vkStatus_t::DeviceLost;
+    if (vkStatus_t s = vk_flush_buffer(vk, vk.staging); s != vkStatus_t::Ok)
+        return s;
+    vk.maxFlushBytes = std::max(vk.maxFlushBytes, uint32_t(std::min<VkDeviceSize>(bytes, UINT32_MAX)));
+    vk.flushCount++;
+    return vk_finish_upload(vk, "vk_flush_staging_buffer");
+}
+
+// Every level of the image, staged at the batch's end, copied in one command of the open batch;
+// the image ends ready for the fragment shader once the batch is flushed. A batch ends when the
+// next picture does not fit the staging buffer, or before anything that needs the pictures (a
+// frame, a read-back, a picture's change or end).
+static vkStatus_t vk_stage_image(vkBackendState_t &vk, const vkImage_t &image, const uint8_t *rgba) {
+    const VkDeviceSize bytes = vk_staged_bytes(image);
+    if (vk.uploadOpen && vk.stagingUsed + bytes > vk.staging.size)
+        if (vkStatus_t s = vk_flush_uploads(vk); s != vkStatus_t::Ok)
+            return s;
+    if (vk.staging.size < bytes)
+        if (vkStatus_t s = vk_create_staging_buffer(vk, bytes); s != vkStatus_t::Ok)
+            return s;
+    if (!vk.uploadOpen) {
+        if (vkStatus_t s = vk_begin_upload(vk); s != vkStatus_t::Ok)
+            return s;
+        vk.uploadOpen = true;
+    }
+    uint8_t *staged = static_cast<uint8_t *>(vk.staging.mapped) + vk.stagingUsed;
+    // The levels below the first are made in memory of our own: staging memory may be slow to read.
+    std::vector<uint8_t> &levels = vk.mipScratch;
+    levels.resize(size_t(bytes));
+    std::vector<VkBufferImageCopy> &copies = vk.levelCopies;
+    copies.resize(image.mipLevels);
+    VkDeviceSize at = 0;
+    const uint8_t *above = rgba;
+    for (uint32_t level = 0; level < image.mipLevels; level++) {
+        const uint32_t w = std::max(image.width >> level, 1u), h = std::max(image.height >> level, 1u);
+        const VkDeviceSize levelBytes = vk_level_bytes(image.width, image.height, level);
+        uint8_t *dst = level == 0 ? staged : levels.data() + at;
+        if (level == 0)
+            memcpy(dst, rgba, size_t(levelBytes));
+        else
+            vk_half_level(above, std::max(image.width >> (level - 1), 1u), std::max(image.height >> (level - 1), 1u), dst);
+        above = level == 0 ? rgba : dst;
+        VkBufferImageCopy &copy = copies[level];
+        copy = VkBufferImageCopy{};
+        copy.bufferOffset = vk.stagingUsed + at;
+        copy.imageSubresource = { VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1 };
+        copy.imageExtent = { w, h, 1 };
+        at += (levelBytes + 15) & ~VkDeviceSize(15);
+    }
+    const VkDeviceSize first = (vk_level_bytes(image.width, image.height, 0) + 15) & ~VkDeviceSize(15);
+    if (image.mipLevels > 1)
+        memcpy(staged + first, levels.data() + first, size_t(bytes - first));
+    vk.stagingUsed += bytes;
+
     VkCommandBuffer cmd = vk.uploadCmd;
     vk_image_barrier(vk, cmd, image.handle, 0, image.mipLevels, VK_IMAGE_LAYOUT_UNDEFINED,
                      VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0, VK_ACCESS_TRANSFER_WRITE_BIT,
                      VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
-    VkBufferImageCopy copy{};
-    copy.imageSubresource = { VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1 };
-    copy.imageExtent = { image.width, image.height, 1 };
-    vk.fn.vkCmdCopyBufferToImage(cmd, vk.staging.handle, image.handle, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
-
-    int32_t w = int32_t(image.width), h = int32_t(image.height);
-    for (uint32_t level = 1; level < image.mipLevels; level++) {
-        vk_image_barrier(vk, cmd, image.handle, level - 1, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                         VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT,
-                         VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
-        VkImageBlit blit{};
-        blit.srcSubresource = { VK_IMAGE_ASPECT_COLOR_BIT, level - 1, 0, 1 };
-        blit.srcOffsets[1] = { w, h, 1 };
-        w = std::max(w / 2, 1);
-        h = std::max(h / 2, 1);
-        blit.dstSubresource = { VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1 };
-        blit.dstOffsets[1] = { w, h, 1 };
-        vk.fn.vkCmdBlitImage(cmd, image.handle, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, image.handle,
-                             VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &blit, VK_FILTER_LINEAR);
-    }
-    if (image.mipLevels > 1)
-        vk_image_barrier(vk, cmd, image.handle, 0, image.mipLevels - 1, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                         VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_READ_BIT,
-                         VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                         VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
-    vk_image_barrier(vk, cmd, image.handle, image.mipLevels - 1, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+    vk.fn.vkCmdCopyBufferToImage(cmd, vk.staging.handle, image.handle, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                                 image.mipLevels, copies.data());
+    vk_image_barrier(vk, cmd, image.handle, 0, image.mipLevels, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT,
                      VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
-}
-
-// Copies the pixels into the staging buffer and uploads them into every level of the image.
-static vkStatus_t vk_stage_image(vkBackendState_t &vk, const vkImage_t &image, const uint8_t *rgba) {
-    VkDeviceSize bytes = VkDeviceSize(image.width) * image.height * 4;
-    if (vk.staging.size < bytes)
-        if (vkStatus_t s = vk_create_staging_buffer(vk, bytes); s != vkStatus_t::Ok)
-            return s;
-    memcpy(vk.staging.mapped, rgba, bytes);
-    if (vkStatus_t s = vk_flush_buffer(vk, vk.staging); s != vkStatus_t::Ok)
-        return s;
-    if (vkStatus_t s = vk_begin_upload(vk); s != vkStatus_t::Ok)
-        return s;
-    vk_record_image_upload(vk, image);
-    vk.maxFlushBytes = std::max(vk.maxFlushBytes, uint32_t(std::min<VkDeviceSize>(bytes, UINT32_MAX)));
-    vk.flushCount++;
-    return vk_finish_upload(vk, "vk_flush_staging_buffer");
+    return vkStatus_t::Ok;
 }
 
 vkStatus_t vk_update_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba) {
@@ -332,7 +382,9 @@ vkStatus_t vk_update_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t
     if (!vk.ready || !image || !rgba)
         return vk_fail(vk, "vk_update_image: no image to update");
     VK_CHECK(vk, vk.fn.vkDeviceWaitIdle(vk.device));
-    return vk_stage_image(vk, *image, rgba);
+    if (vkStatus_t s = vk_stage_image(vk, *image, rgba); s != vkStatus_t::Ok)
+        return s;
+    return vk_flush_uploads(vk);
 }
 
 void vk_write_image_descriptor(vkBackendState_t &vk, vkImage_t *image) {
@@ -347,12 +399,10 @@ void vk_write_image_descriptor(vkBackendState_t &vk, vkImage_t *image) {
 }
 
 static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba, bool mipmaps) {
-    if (mipmaps && vk.blitMipmaps)
+    if (mipmaps)
         for (uint32_t side = std::max(image->width, image->height); side > 1; side >>= 1)
             image->mipLevels++;
-    VkImageUsageFlags usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
-    if (image->mipLevels > 1)
-        usage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+    const VkImageUsageFlags usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
     if (vkStatus_t s = vk_create_image_object(vk, VK_FORMAT_R8G8B8A8_UNORM, { image->width, image->height },
                                               image->mipLevels, usage, VK_IMAGE_ASPECT_COLOR_BIT, &image->handle,
                                               &image->memory, &image->view);
@@ -456,6 +506,8 @@ vkStatus_t vk_read_pixels(vkBackendState_t &vk, std::vector<uint8_t> *rgba, uint
         return vk_fail(vk, "%s: vkWaitForFences returned %s", "vk_read_pixels", vk_result_name(result).c_str());
 
     if (vkStatus_t s = vk_ensure_readback(vk, pixels * 4); s != vkStatus_t::Ok)
+        return s;
+    if (vkStatus_t s = vk_flush_uploads(vk); s != vkStatus_t::Ok)   // the read-back takes the upload commands
         return s;
     if (vkStatus_t s = vk_begin_upload(vk); s != vkStatus_t::Ok)
         return s;

@@ -129,7 +129,6 @@ struct vkBackendState_t {
     std::vector<vkDrawState_t> pipelineDefs;
     std::set<uint32_t> pipelineDefKeys;
     VkPipelineCache pipelineCache = VK_NULL_HANDLE;   // every pipeline is made through it
-    bool blitMipmaps = false;
 
     VkCommandPool commandPool = VK_NULL_HANDLE;
     std::array<vkFrame_t, VK_FRAMES_IN_FLIGHT> frames;
@@ -138,11 +137,17 @@ struct vkBackendState_t {
     bool anyFrameDrawn = false;
     int lastSubmittedFrame = -1;
 
-    // Uploads and read-back share one command buffer and fence, used synchronously.
+    // Uploads and read-back share one command buffer and fence. Pictures are uploaded in
+    // batches: the command buffer records while uploadOpen, their bytes fill the staging buffer
+    // up to stagingUsed, and one submission and wait ends the batch.
     VkCommandBuffer uploadCmd = VK_NULL_HANDLE;
     VkFence uploadFence = VK_NULL_HANDLE;
     vkBuffer_t staging;
     vkBuffer_t readback;
+    bool uploadOpen = false;
+    VkDeviceSize stagingUsed = 0;
+    std::vector<uint8_t> mipScratch;               // the levels below the first, as they are made
+    std::vector<VkBufferImageCopy> levelCopies;
 
     uint32_t flushCount = 0, maxFlushBytes = 0;   // staged uploads, for the diagnostics
 
@@ -199,6 +204,8 @@ vkStatus_t vk_update_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t
 void vk_destroy_image(vkBackendState_t &vk, vkImage_t *image);
 vkStatus_t vk_begin_upload(vkBackendState_t &vk);
 vkStatus_t vk_finish_upload(vkBackendState_t &vk, const char *step);
+// Submits the open batch of picture uploads and waits for it; nothing to do without one.
+vkStatus_t vk_flush_uploads(vkBackendState_t &vk);
 vkStatus_t vk_read_pixels(vkBackendState_t &vk, std::vector<uint8_t> *rgba, uint32_t *width,
                           uint32_t *height);
 

@@ -51,6 +51,7 @@ bench() {
 stats='
     my ($t, $text) = /^(\S+) (.*)$/ or next;
     if ($text =~ /^kvbench-map/) { $map = $t; next }
+    $pictures = $1 if defined $map && $text =~ /^\.\.\.(\d+ picture files: .*)$/;
     if ($text =~ /SP_DrawFrame #0 /) { $drawn = 1; next }
     if ($text =~ /^frame:\d+ all:\s*(\d+)/) {
         $first = $t if $drawn && !defined $first;   # the line closing the first drawn frame
@@ -64,6 +65,7 @@ stats='
     END {
         my $rows = $ENV{KV_BENCH_ROWS};
         printf "bench: map to first drawn frame %.0f ms\n", $first - $map if defined $map && defined $first && !defined $rows;
+        printf "bench:   its %s\n", $pictures if defined $pictures && !defined $rows;
         if (defined $ENV{KV_BENCH_SECOND} && open my $second, "<", $ENV{KV_BENCH_SECOND}) {
             my ($smap, $sdrawn, $sfirst);
             while (<$second>) {
@@ -108,5 +110,26 @@ grep -q kvbench-end "$log" || { echo "bench: the run on $map did not finish; log
 echo "bench: map $map"
 KV_BENCH_SECOND="$work/second-$map.log" perl -ne "$stats" "$log" || status=1
 KV_BENCH_ROWS=", r_smp 1" perl -ne "$stats" "$work/smp-$map.log" || status=1
+done
+
+# The panel hall (153 pictures, 43.5 MB): its start beside the time its pictures' reading and
+# decoding alone took in the same run, once as the machine stands and once with every core kept
+# busy by loops of our own (KV_BENCH_BUSY of them, default one a core) for as long as it starts.
+echo "bench: map kvpanels, start only (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+for busy in 0 "${KV_BENCH_BUSY:-$(nproc)}"; do
+    rm -rf "$work/data" && cp -r "$build/sampledata" "$work/data"
+    pids=""
+    i=0
+    while [ "$i" -lt "$busy" ]; do
+        sh -c 'while :; do :; done' &
+        pids="$pids $!"
+        i=$((i + 1))
+    done
+    bench "$work/panels-$busy.log" kvpanels 30
+    for pid in $pids; do kill "$pid"; done
+    wait 2>/dev/null
+    cp "$work/panels-$busy.log" "$build/artifacts/bench-frame-kvpanels-busy$busy.log"
+    echo "bench: $busy busy loops beside it (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+    perl -ne "$stats" "$work/panels-$busy.log" || status=1
 done
 exit $status

@@ -195,6 +195,7 @@ private:
     void addFaces(const bbrush_t &b);
     bool inside(const bbrush_t &b, const dv &p, double epsilon) const;
     void addPatch(const Patch &p, int entity);
+    void addSoup(const Soup &soup, int entity);
     int buildTree(const region_t &region, const std::vector<int> &brushList, const std::vector<int> &surfList, int depth);
     int makeLeaf(const region_t &region, const std::vector<int> &brushList, const std::vector<int> &surfList, bool complete);
 };
@@ -319,6 +320,38 @@ void builder_t::addFaces(const bbrush_t &b) {
         surf.hull = s.w;
         surfaces.push_back(surf);
     }
+}
+
+void builder_t::addSoup(const Soup &soup, int entity) {
+    const std::string where = "a soup of entity " + std::to_string(entity);
+    if (soup.quads.empty())
+        throw BuildError(where + " has no quads");
+    bsurface_t surf;
+    surf.shader = shaderOf(soup.shader, where.c_str());
+    surf.type = MST_TRIANGLE_SOUP;
+    std::vector<dv> corners;
+    for (const std::array<vec3, 4> &q : soup.quads) {
+        int32_t at[4];
+        const dv n0 = cross(sub(toD(q[1]), toD(q[0])), sub(toD(q[2]), toD(q[0])));
+        const double len = std::sqrt(dot(n0, n0));
+        if (len < 1e-9)
+            throw BuildError(where + " has a quad without area");
+        const dv n = scale(n0, -1 / len);   // faces seen clockwise, as a brush's faces are
+        if (corners.empty())
+            surf.normal = n;
+        for (int k = 0; k < 4; k++) {
+            const dv p = toD(q[k]);
+            const auto found = std::find(corners.begin(), corners.end(), p);
+            at[k] = int32_t(found - corners.begin());
+            if (found == corners.end()) {
+                corners.push_back(p);
+                surf.verts.push_back(drawVert(p, n));
+            }
+        }
+        surf.indexes.insert(surf.indexes.end(), {at[0], at[1], at[2], at[0], at[2], at[3]});
+    }
+    surf.hull = corners;
+    surfaces.push_back(surf);
 }
 
 void builder_t::addPatch(const Patch &p, int entity) {
@@ -526,7 +559,7 @@ std::vector<uint8_t> builder_t::run() {
     int worldSurfaces = 0;
     for (size_t e = 0; e < entities.size(); e++) {
         Entity &ent = entities[e];
-        bool isModel = e == 0 || !ent.brushes.empty() || !ent.patches.empty();
+        bool isModel = e == 0 || !ent.brushes.empty() || !ent.patches.empty() || !ent.soups.empty();
         if (isModel) {
             bspModel_t m{};
             m.firstBrush = int(brushes.size());
@@ -547,6 +580,11 @@ std::vector<uint8_t> builder_t::run() {
                 addFaces(brushes[b]);
             for (const Patch &p : ent.patches) {
                 addPatch(p, int(e));
+                for (const dv &v : surfaces.back().hull)
+                    grow(v);
+            }
+            for (const Soup &soup : ent.soups) {
+                addSoup(soup, int(e));
                 for (const dv &v : surfaces.back().hull)
                     grow(v);
             }

@@ -39,10 +39,19 @@ struct Patch {
     std::vector<vec3> points;
 };
 
+// Quads written as one triangle soup, as a compiler writes a model's faces into the map: each
+// quad four corners in perimeter order, two triangles; a corner that quads share is written
+// once, where the soup first meets it.
+struct Soup {
+    std::string shader;
+    std::vector<std::array<vec3, 4>> quads;
+};
+
 struct Entity {
     std::vector<std::pair<std::string, std::string>> keys;
     std::vector<Brush> brushes;
     std::vector<Patch> patches;
+    std::vector<Soup> soups;
 };
 
 // Every open leaf whose inside lies in the box gets the zone's cluster and area.

@@ -162,7 +162,7 @@ Entity parser_t::entity() {
     Entity e;
     expect("{");
     while (!peek("}")) {
-        const token_t &t = next("a key, box, brush or patch");
+        const token_t &t = next("a key, box, brush, patch or soup");
         if (t.quoted) {
             std::string value = next("the key's value").text;
             e.keys.emplace_back(t.text, value);
@@ -174,7 +174,7 @@ Entity parser_t::entity() {
             Brush b = BoxBrush(mins, maxs, word("the box's shader"));
             // Five more names give the sides their own shaders, in the order -x +x -y +y -z +z.
             if (!atEnd() && !tokens[pos].quoted && tokens[pos].text != "}" && tokens[pos].text != "box" &&
-                tokens[pos].text != "brush" && tokens[pos].text != "patch")
+                tokens[pos].text != "brush" && tokens[pos].text != "patch" && tokens[pos].text != "soup")
                 for (int s = 1; s < 6; s++)
                     b.sides[s].shader = word("a side's shader");
             e.brushes.push_back(b);
@@ -203,6 +203,20 @@ Entity parser_t::entity() {
                 p.points.push_back(point("a control point"));
             expect("}");
             e.patches.push_back(p);
+        } else if (t.text == "soup") {
+            Soup soup;
+            soup.shader = word("the soup's shader");
+            expect("{");
+            while (!peek("}")) {
+                std::array<vec3, 4> q;
+                for (vec3 &corner : q)
+                    corner = point("a quad's corner");
+                soup.quads.push_back(q);
+            }
+            expect("}");
+            if (soup.quads.empty())
+                fail("a soup needs a quad");
+            e.soups.push_back(soup);
         } else {
             pos--;
             fail("unknown entity item \"" + t.text + "\"");

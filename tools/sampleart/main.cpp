@@ -38,6 +38,8 @@ int main(int argc, char **argv) {
         files.push_back(std::move(f));
     for (sampleFile_t &f : SampleArt_HudPictures())
         files.push_back(std::move(f));
+    for (sampleFile_t &f : SampleArt_RendererSamples())
+        files.push_back(std::move(f));
     std::string error;
     std::vector<sampleFile_t> models = SampleArt_Models(&error);
     if (models.empty()) {

@@ -29,3 +29,6 @@ std::vector<sampleFile_t> SampleArt_EffectSprites();
 std::vector<sampleFile_t> SampleArt_Characters(std::string *error);
 // The HUD's status caps and bar, the talking head's frame and the two digit sets.
 std::vector<sampleFile_t> SampleArt_HudPictures();
+// The pictures that show the renderer's work on the sample maps: the frames of room C's
+// flickering flame row and the panel hall's panels ("textures/kvpanels/panelNNN").
+std::vector<sampleFile_t> SampleArt_RendererSamples();

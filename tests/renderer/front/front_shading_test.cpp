@@ -14,7 +14,8 @@ namespace {
 
 // One open room 512 x 256 x 128 inside, seen from x = -200: a grey floor, a blue ceiling, green
 // sides and a white far wall at x = 256, with what the test stands in it.
-std::vector<uint8_t> OpenRoom(const std::vector<mapbuild::Brush> &inside, const std::vector<const char *> &shaders) {
+std::vector<uint8_t> OpenRoomWith(const std::vector<mapbuild::Brush> &inside, const std::vector<const char *> &shaders,
+                                  const std::vector<mapbuild::Soup> &soups) {
     using namespace mapbuild;
     Description d;
     for (const char *name : { "textures/test/floor", "textures/test/ceiling", "textures/test/side", "textures/test/far" })
@@ -32,8 +33,13 @@ std::vector<uint8_t> OpenRoom(const std::vector<mapbuild::Brush> &inside, const 
         BoxBrush({ -272, 128, 0 }, { 272, 144, 128 }, "textures/test/side"),
     };
     world.brushes.insert(world.brushes.end(), inside.begin(), inside.end());
+    world.soups = soups;
     d.entities.push_back(world);
     return BuildMap(d);
+}
+
+std::vector<uint8_t> OpenRoom(const std::vector<mapbuild::Brush> &inside, const std::vector<const char *> &shaders) {
+    return OpenRoomWith(inside, shaders, {});
 }
 
 sceneView_t ViewAlongX() {
@@ -159,6 +165,78 @@ TEST_F(FrontShading, AutospriteQuadsFaceTheViewer) {
             { 128, 120, 255, 255, 255, "the far wall beside it" },
         };
         ExpectPixels(shot, probes, std::size(probes));
+        re->RE_Shutdown(1);
+        started_ = false;
+    }
+}
+
+// The runs of flame-coloured pixels (red, little blue) along one row or one column of a shot:
+// where each begins and how many pixels it spans.
+std::vector<std::pair<int, int>> FlameRuns(const std::vector<uint8_t> &rgba, bool alongRow, int line) {
+    std::vector<std::pair<int, int>> runs;
+    const int length = alongRow ? kWidth : kHeight;
+    bool inside = false;
+    for (int i = 0; i < length; i++) {
+        const uint8_t *px = &rgba[(size_t(alongRow ? line : i) * kWidth + size_t(alongRow ? i : line)) * 4];
+        const bool flame = px[0] > 200 && px[2] < 60;
+        if (flame && !inside)
+            runs.push_back({ i, 0 });
+        if (flame)
+            runs.back().second++;
+        inside = flame;
+    }
+    return runs;
+}
+
+// Three quads of one flame shader written as one triangle soup, their shared corners written
+// once: four vertices in a row are then not one quad. Each quad still becomes a sprite of its
+// own, as big as the quad, centred where the quad's centre is. The quads lie edge-on at
+// x = -104..-96 (100 units from the viewer: 1.6 pixels a unit).
+TEST_F(FrontShading, EveryQuadOfASoupBecomesASpriteOfItsOwnSize) {
+    using Quad = std::array<mapbuild::vec3, 4>;
+    struct Case {
+        const char *shot;
+        std::vector<Quad> quads;
+        bool alongRow;
+        std::vector<int> middles;   // of the sprites along the scanned line, in pixels
+        int size;                   // each sprite's side in pixels
+        const char *why;
+    } cases[] = {
+        {"sprites_row",
+         { Quad{ { { -104, -72, 64 }, { -104, -24, 64 }, { -96, -24, 64 }, { -96, -72, 64 } } },
+           Quad{ { { -104, -24, 64 }, { -104, 24, 64 }, { -96, 24, 64 }, { -96, -24, 64 } } },
+           Quad{ { { -104, 24, 64 }, { -104, 72, 64 }, { -96, 72, 64 }, { -96, 24, 64 } } } },
+         true, { 83, 160, 237 }, 55,
+         "a row of flat flames at eye height, 48 x 8 each: three squares of side 34.4 units side by side"},
+        {"sprites_column",
+         { Quad{ { { -104, 0, 4 }, { -104, 0, 44 }, { -96, 0, 44 }, { -96, 0, 4 } } },
+           Quad{ { { -104, 0, 44 }, { -104, 0, 84 }, { -96, 0, 84 }, { -96, 0, 44 } } },
+           Quad{ { { -104, 0, 84 }, { -104, 0, 124 }, { -96, 0, 124 }, { -96, 0, 84 } } } },
+         false, { 56, 120, 184 }, 46,
+         "a column of smoke seen edge-on, 40 x 8 each: three squares of side 28.8 units stacked"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        HomeFile("maps/room.bsp",
+                 OpenRoomWith({}, { "textures/test/flicker" }, { mapbuild::Soup{ "textures/test/flicker", c.quads } }));
+        WriteRoomPictures();
+        HomeFile("textures/test/flicker1.tga", SolidTga(8, 8, 255, 128, 0));
+        HomeFile("textures/test/flicker2.tga", SolidTga(8, 8, 255, 96, 0));
+        HomeText("scripts/flicker.shader", "textures/test/flicker\n{\n\tdeformVertexes autosprite\n\t{\n"
+                                           "\t\tanimMap 4 textures/test/flicker1.tga textures/test/flicker2.tga\n\t}\n}\n");
+        Start();
+        const std::vector<uint8_t> shot = Draw(c.shot);
+        ASSERT_EQ(shot.size(), size_t(kWidth) * kHeight * 4);
+        const std::vector<std::pair<int, int>> runs = FlameRuns(shot, c.alongRow, c.alongRow ? 120 : 160);
+        ASSERT_EQ(runs.size(), c.middles.size()) << "one sprite per quad, each apart from the next";
+        for (size_t i = 0; i < runs.size(); i++) {
+            EXPECT_NEAR(runs[i].first + runs[i].second / 2, c.middles[i], 3) << "sprite " << i << " lies on its quad";
+            EXPECT_NEAR(runs[i].second, c.size, 3) << "sprite " << i << " is as big as its quad";
+            // Across the line, the sprite is as big again: a square.
+            const std::vector<std::pair<int, int>> across = FlameRuns(shot, !c.alongRow, c.middles[i]);
+            ASSERT_EQ(across.size(), 1u) << "sprite " << i;
+            EXPECT_NEAR(across[0].second, c.size, 3) << "sprite " << i << " is square";
+        }
         re->RE_Shutdown(1);
         started_ = false;
     }

@@ -144,6 +144,11 @@ std::vector<uint8_t> QuarteredTga(const uint8_t quarters[4][3]) {
 
 using FrontWorldLight = FrontWindowTest;
 
+// The far box's six sides each in a colour of its own, in four quarters of falling brightness
+// (top-left brightest, then top-right, bottom-left, bottom-right), so a side out of place, turned
+// or mirrored shows. The box's names are the map format's: rt along +x, bk +y, lf -x, ft -y.
+// Two cloud layers lie over it in the script's order: 40 added, then the whole multiplied by a
+// half (a filter).
 TEST_F(FrontWorldLight, SkyBoxSidesLieInTheirDirectionsWithTheCloudsOverThem) {
     using namespace mapbuild;
     Description d;
@@ -156,64 +161,76 @@ TEST_F(FrontWorldLight, SkyBoxSidesLieInTheirDirectionsWithTheCloudsOverThem) {
     world.brushes.push_back(BoxBrush({ -60, 600, 14 }, { 60, 700, 114 }, "textures/test/pillar"));
     d.entities.push_back(world);
     HomeFile("maps/sky.bsp", BuildMap(d));
-    // The clouds add 40 over every side but the bottom, which lies below the dome.
+    // The clouds lie over every side but the bottom, which lies below the dome.
     HomeText("scripts/sky.shader",
              "textures/test/sky\n{\n  surfaceparm sky\n  skyParms env/test 256 env/near\n"
-             "  {\n    map env/cloud.tga\n    blendFunc GL_ONE GL_ONE\n    tcMod scroll 0.1 0\n  }\n}\n");
+             "  {\n    map env/cloud.tga\n    blendFunc GL_ONE GL_ONE\n    rgbGen identity\n    tcMod scroll 0.1 0\n  }\n"
+             "  {\n    map env/shade.tga\n    blendFunc GL_DST_COLOR GL_ZERO\n    tcMod scroll 0 0.1\n  }\n}\n");
     HomeFile("env/cloud.tga", SolidTga(8, 8, 40, 40, 40));
-    const uint8_t right[4][3] = { { 200, 0, 0 }, { 200, 100, 0 }, { 100, 0, 0 }, { 100, 100, 0 } };
-    HomeFile("env/test_rt.tga", QuarteredTga(right));
-    HomeFile("env/test_bk.tga", SolidTga(8, 8, 0, 200, 0));
-    HomeFile("env/test_lf.tga", SolidTga(8, 8, 0, 0, 200));
-    HomeFile("env/test_ft.tga", SolidTga(8, 8, 200, 200, 0));
-    HomeFile("env/test_up.tga", SolidTga(8, 8, 0, 200, 200));
-    HomeFile("env/test_dn.tga", SolidTga(8, 8, 200, 0, 200));
-    // The near box over the clouds: see-through but for its top.
-    std::vector<byte> clear(8 * 8 * 4, 0), opaque(8 * 8 * 4, 255);
-    for (size_t i = 0; i < opaque.size(); i += 4)
-        opaque[i] = 10, opaque[i + 1] = 100, opaque[i + 2] = 50;
+    HomeFile("env/shade.tga", SolidTga(8, 8, 128, 128, 128));
+    struct Side { const char *suffix; int r, g, b; vec3_t forward, left; bool clouds; const char *why; } sides[] = {
+        { "rt", 1, 0, 0, { 1, 0, 0 }, { 0, 1, 0 }, true, "+x: the right side" },
+        { "bk", 0, 1, 0, { 0, 1, 0 }, { -1, 0, 0 }, true, "+y: the back, over the box beyond the sky wall" },
+        { "lf", 0, 0, 1, { -1, 0, 0 }, { 0, -1, 0 }, true, "-x: the left side" },
+        { "ft", 1, 1, 0, { 0, -1, 0 }, { 1, 0, 0 }, true, "-y: the front" },
+        { "up", 0, 1, 1, { 0, 0, 1 }, { 0, 1, 0 }, true, "+z: the top, under the near box's corner" },
+        { "dn", 1, 0, 1, { 0, 0, -1 }, { 0, 1, 0 }, false, "-z: the bottom, without clouds" },
+    };
+    const int brightness[4] = { 200, 150, 100, 50 };
+    for (const Side &side : sides) {
+        uint8_t quarters[4][3];
+        for (int q = 0; q < 4; q++) {
+            quarters[q][0] = uint8_t(side.r * brightness[q]);
+            quarters[q][1] = uint8_t(side.g * brightness[q]);
+            quarters[q][2] = uint8_t(side.b * brightness[q]);
+        }
+        HomeFile(std::string("env/test_") + side.suffix + ".tga", QuarteredTga(quarters));
+    }
+    // The near box over the clouds: see-through but for the top-left quarter of its top.
+    std::vector<byte> clear(8 * 8 * 4, 0), corner(8 * 8 * 4, 0);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++) {
+            byte *p = &corner[size_t(y * 8 + x) * 4];
+            p[0] = 10, p[1] = 100, p[2] = 50, p[3] = 255;
+        }
     for (const char *side : { "rt", "bk", "lf", "ft", "dn" })
         HomeFile(std::string("env/near_") + side + ".tga", R_EncodeTGA(clear.data(), 8, 8, 4, 0));
-    HomeFile("env/near_up.tga", R_EncodeTGA(opaque.data(), 8, 8, 4, 0));
+    HomeFile("env/near_up.tga", R_EncodeTGA(corner.data(), 8, 8, 4, 0));
     HomeFile("textures/test/pillar.tga", SolidTga(8, 8, 255, 255, 255));
     Start();
     re->RE_LoadWorldMap("maps/sky.bsp");
     re->RE_FinishRegistration();
 
-    re->RE_BeginFrame(0);
-    sceneView_t view = ViewFrom(0, 0, 64, kPlusX, kPlusY);
-    re->R_RenderScene(&view);
-    const probe_t ahead[] = {
-        { 40, 60, 240, 40, 40, "+x: the right side's top-left, upright and unmirrored" },
-        { 280, 60, 240, 140, 40, "its top-right" },
-        { 40, 180, 140, 40, 40, "its bottom-left" },
-        { 280, 180, 140, 140, 40, "its bottom-right" },
-        { 160, 120, 255, 255, 255, "the world draws over the sky" },
-    };
-    ExpectPixels(Screenshot("sky_ahead"), ahead, std::size(ahead));
-
-    struct Look {
-        vec3_t forward, left;
-        probe_t probe;
-    } looks[] = {
-        { { -1, 0, 0 }, { 0, -1, 0 }, { 160, 120, 40, 240, 40, "-x: the back" } },
-        { { 0, 1, 0 }, { -1, 0, 0 }, { 160, 120, 40, 40, 240, "+y: the left, over the box beyond the sky wall" } },
-        { { 0, -1, 0 }, { 1, 0, 0 }, { 160, 120, 240, 240, 40, "-y: the front" } },
-        { { 0, 0, 1 }, { 0, 1, 0 }, { 160, 120, 10, 100, 50, "+z: the near box's top, over the far box and the clouds" } },
-        { { 0, 0, -1 }, { 0, 1, 0 }, { 160, 120, 200, 0, 200, "-z: the bottom, without clouds" } },
-    };
-    for (const Look &look : looks) {
+    // What a side's channel shows through the clouds: the box is drawn at the view's light (a
+    // half, the map's over-bright share), 40 is added, the whole is halved (128 / 255), and the
+    // frame is brought up twice at the end. The other order would give v / 2 + 80.
+    auto seen = [](int value, bool clouds) { return clouds ? (value + 80) * 128 / 255 : value; };
+    const int places[4][2] = { { 40, 60 }, { 280, 60 }, { 40, 180 }, { 280, 180 } };
+    const char *const quarterNames[4] = { "top-left", "top-right", "bottom-left", "bottom-right" };
+    for (const Side &side : sides) {
+        SCOPED_TRACE(side.why);
         re->RE_BeginFrame(0);
-        view = ViewFrom(0, 0, 64, look.forward, look.left);
+        sceneView_t view = ViewFrom(0, 0, 64, side.forward, side.left);
         re->R_RenderScene(&view);
-        ExpectPixels(Screenshot("sky_look"), &look.probe, 1);
+        const std::vector<uint8_t> shot = Screenshot((std::string("sky_") + side.suffix).c_str());
+        std::vector<probe_t> probes;
+        for (int q = 0; q < 4; q++) {
+            const bool underNear = std::string(side.suffix) == "up" && q == 0;
+            probes.push_back({ places[q][0], places[q][1], underNear ? 10 : seen(side.r * brightness[q], side.clouds),
+                               underNear ? 100 : seen(side.g * brightness[q], side.clouds),
+                               underNear ? 50 : seen(side.b * brightness[q], side.clouds),
+                               underNear ? "the near box's corner, over the far box and the clouds" : quarterNames[q] });
+        }
+        if (std::string(side.suffix) == "rt")
+            probes.push_back({ 160, 120, 255, 255, 255, "the world draws over the sky" });
+        ExpectPixels(shot, probes.data(), probes.size());
     }
 
     // The box is at infinite distance: moving the eye moves nothing in it.
     re->RE_BeginFrame(0);
-    view = ViewFrom(-400, 300, -300, kPlusX, kPlusY);
+    sceneView_t view = ViewFrom(-400, 300, -300, kPlusX, kPlusY);
     re->R_RenderScene(&view);
-    const probe_t moved[] = { { 40, 60, 240, 40, 40, "the same quarter after the eye moved" } };
+    const probe_t moved[] = { { 40, 60, seen(200, true), seen(0, true), seen(0, true), "the same quarter after the eye moved" } };
     ExpectPixels(Screenshot("sky_moved"), moved, std::size(moved));
 }
 

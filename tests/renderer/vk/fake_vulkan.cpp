@@ -209,6 +209,21 @@ VKAPI_ATTR VkResult VKAPI_CALL FlushRanges(VkDevice, uint32_t, const VkMappedMem
     return VK_SUCCESS;
 }
 
+VKAPI_ATTR VkResult VKAPI_CALL QueueSubmit(VkQueue, uint32_t, const VkSubmitInfo *, VkFence) {
+    fakeVk.submits++;
+    return VK_SUCCESS;
+}
+
+VKAPI_ATTR void VKAPI_CALL CopyBufferToImage(VkCommandBuffer, VkBuffer, VkImage, VkImageLayout, uint32_t regions,
+                                             const VkBufferImageCopy *copies) {
+    fakeVk.imageCopies.emplace_back(copies, copies + regions);
+}
+
+VKAPI_ATTR void VKAPI_CALL BlitImage(VkCommandBuffer, VkImage, VkImageLayout, VkImage, VkImageLayout, uint32_t,
+                                     const VkImageBlit *, VkFilter) {
+    fakeVk.blits++;
+}
+
 struct entry_t {
     const char *name;
     PFN_vkVoidFunction fn;
@@ -242,6 +257,9 @@ const entry_t specialEntries[] = {
     { "vkAllocateCommandBuffers", Fn(AllocateCommandBuffers) },
     { "vkCreateGraphicsPipelines", Fn(CreatePipelines) },
     { "vkFlushMappedMemoryRanges", Fn(FlushRanges) },
+    { "vkQueueSubmit", Fn(QueueSubmit) },
+    { "vkCmdCopyBufferToImage", Fn(CopyBufferToImage) },
+    { "vkCmdBlitImage", Fn(BlitImage) },
     { "vkCreatePipelineCache", Fn(CreatePipelineCache) },
     { "vkGetPipelineCacheData", Fn(GetPipelineCacheData) },
 };

@@ -34,6 +34,9 @@ struct fakeVulkan_t {
     VkPhysicalDeviceFeatures enabled{};                // the features the device was made with
     uint32_t imagesMade = 0;                           // vkCreateImage calls so far
     uint32_t flushes = 0;                              // vkFlushMappedMemoryRanges calls
+    uint32_t submits = 0;                              // vkQueueSubmit calls
+    uint32_t blits = 0;                                // vkCmdBlitImage calls
+    std::vector<std::vector<VkBufferImageCopy>> imageCopies;   // the regions of every copy into an image
 
     // The driver's pipeline cache: what vkGetPipelineCacheData hands out, the initial data of
     // every cache made (empty: made without), and a driver that refuses any initial data.

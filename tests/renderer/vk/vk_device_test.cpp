@@ -192,6 +192,46 @@ TEST_F(VkFakeDevice, BufferSizesFollowTheMappableDeviceLocalHeap) {
     }
 }
 
+// Pictures go to the device in batches: each is one copy of all its levels (made on the CPU, no
+// blits), staged one after another, and a batch is submitted only when the staging buffer is
+// full or something needs the pictures (here a frame). The plain device's staging buffer holds
+// 2 MiB; a 512 x 512 picture with its levels takes 1.33 MiB of it.
+TEST_F(VkFakeDevice, PicturesGoInBatchesWithTheirLevelsMadeOnTheCpu) {
+    ASSERT_EQ(Init(), vkStatus_t::Ok) << backend.Error();
+    const uint32_t afterStart = fakeVk.submits;
+    fakeVk.imageCopies.clear();
+    std::vector<uint8_t> small(64 * 64 * 4, 0x40), large(512 * 512 * 4, 0x80);
+    vkImage_t *image = nullptr;
+    for (int i = 0; i < 8; i++)
+        ASSERT_EQ(backend.CreateImage(64, 64, small.data(), true, &image), vkStatus_t::Ok) << backend.Error();
+    EXPECT_EQ(fakeVk.submits, afterStart) << "eight small pictures wait in one batch";
+    ASSERT_EQ(fakeVk.imageCopies.size(), 8u);
+    ASSERT_EQ(fakeVk.imageCopies[0].size(), 7u) << "64, 32, .. 1: seven levels in one copy";
+    for (uint32_t level = 0; level < 7; level++) {
+        const VkBufferImageCopy &c = fakeVk.imageCopies[1][level];
+        EXPECT_EQ(c.imageSubresource.mipLevel, level);
+        EXPECT_EQ(c.imageExtent.width, std::max(64u >> level, 1u));
+        EXPECT_EQ(c.bufferOffset % 16, 0u);
+    }
+    EXPECT_GT(fakeVk.imageCopies[1][0].bufferOffset, fakeVk.imageCopies[0][6].bufferOffset)
+        << "the second picture is staged after the first";
+
+    ASSERT_EQ(backend.CreateImage(512, 512, large.data(), true, &image), vkStatus_t::Ok) << backend.Error();
+    EXPECT_EQ(fakeVk.submits, afterStart) << "the first large one still fits";
+    ASSERT_EQ(backend.CreateImage(512, 512, large.data(), true, &image), vkStatus_t::Ok) << backend.Error();
+    EXPECT_EQ(fakeVk.submits, afterStart + 1) << "the second does not: the batch goes first";
+    EXPECT_EQ(fakeVk.imageCopies.back()[0].bufferOffset, 0u) << "and it starts the next batch";
+    EXPECT_EQ(fakeVk.blits, 0u);
+
+    ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+    EXPECT_EQ(fakeVk.submits, afterStart + 2) << "a frame sends the open batch before it samples it";
+    ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+    const uint32_t afterFrame = fakeVk.submits;
+    ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+    EXPECT_EQ(fakeVk.submits, afterFrame) << "nothing left to send";
+    ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+}
+
 TEST_F(VkFakeDevice, OlderPowerVRDriversGetASwapchainWidthOfWhole32s) {
     const char *warning1366 =
         "PowerVR: rounding swapchain width 1366 -> 1344 (driver needs a multiple of 32 to avoid scanout corruption)\n";

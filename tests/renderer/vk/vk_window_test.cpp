@@ -189,7 +189,7 @@ TEST_F(VkWindow, DrawsPicturesAndDepthTestedGeometryThatReadBack) {
     ASSERT_EQ(backend.SwapchainWidth(), uint32_t(kWidth));
     ASSERT_EQ(backend.SwapchainHeight(), uint32_t(kHeight));
 
-    // 8x8 texels in four 4x4 cells, white and magenta; with mipmaps, so the blit chain runs.
+    // 8x8 texels in four 4x4 cells, white and magenta; with mipmaps, so every level is made.
     std::vector<uint8_t> checker(8 * 8 * 4);
     for (int y = 0; y < 8; y++)
         for (int x = 0; x < 8; x++) {
@@ -244,6 +244,35 @@ TEST_F(VkWindow, DrawsPicturesAndDepthTestedGeometryThatReadBack) {
     for (size_t i = 0; i < rgba.size(); i += 4)
         colours.insert(uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2]);
     EXPECT_GE(colours.size(), 7u) << "the frame is too uniform";
+}
+
+// Each mip level is the mean of the one above: a 64 x 64 picture of one-texel black and white
+// squares on its left half and blue on its right, drawn 8 pixels wide, shows the grey between
+// them on the left (its level 3) and blue on the right; levels left unmade would show black.
+TEST_F(VkWindow, MipLevelsAreTheMeanOfTheLevelAbove) {
+    ASSERT_EQ(backend.Init(Desc(false)), vkStatus_t::Ok) << backend.Error();
+    std::vector<uint8_t> texels(64 * 64 * 4, 255);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            uint8_t *t = &texels[size_t(y * 64 + x) * 4];
+            if (x >= 32)
+                t[0] = t[1] = 0;
+            else if ((x + y) % 2)
+                t[0] = t[1] = t[2] = 0;
+        }
+    vkImage_t *image = nullptr;
+    ASSERT_EQ(backend.CreateImage(64, 64, texels.data(), true, &image), vkStatus_t::Ok) << backend.Error();
+    ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+    backend.QueuePicture({ 100, 100, 8, 8, 0, 0, 1, 1, { 1, 1, 1, 1 }, image });
+    ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    ASSERT_EQ(backend.ReadPixels(&rgba, &w, &h), vkStatus_t::Ok) << backend.Error();
+    const probe_t probes[] = {
+        { 101, 104, 128, 128, 128, "the squares' half: their mean" },
+        { 106, 104, 0, 0, 255, "the blue half" },
+    };
+    ExpectPixels(rgba, w, probes, std::size(probes));
 }
 
 TEST_F(VkWindow, RebuildsTheSwapchainAfterAResize) {

@@ -50,6 +50,8 @@ TEST(MapDescription, FaultsNameTheirLine) {
         {"shader a contents zz", "line 1: expected an integer"},
         {"entity {\n\n", "the description ends"},
         {"light 0 0 0 1 1 1\n 300 0 0  0 0 0  0 0 1", "line 2: the ambient light must be 0 to 255"},
+        {"entity {\n soup a { }", "line 2: a soup needs a quad"},
+        {"entity {\n soup a { 0 0 0  1 0 0  1 1 0 }", "line 2: expected a quad's corner"},
     };
     for (const Case &c : cases) {
         try {
@@ -72,6 +74,7 @@ TEST(MapBuilder, RefusesImpossibleMaps) {
          "entity { \"classname\" \"worldspawn\" \"gridsize\" \"64 0 64\" box 0 0 0 64 64 64 w }", "gridsize"},
         {"shader w\nlight 0 0 0 1 1 1  1 1 1  1 1 1  0 0 1\n"
          "entity { \"classname\" \"worldspawn\" box 1 1 1 2 2 2 w }", "hold no light grid"},
+        {"shader w\nentity { \"classname\" \"worldspawn\" soup w { 0 0 0  1 0 0  2 0 0  3 0 0 } }", "quad without area"},
     };
     for (const Case &c : cases) {
         try {
@@ -102,6 +105,29 @@ TEST(MapBuilder, WritesRenderSurfacesForDrawnFacesAndPatches) {
     EXPECT_EQ(s[11].numVerts, 9);
     std::string entities(reinterpret_cast<const char *>(map.data() + h.lumps[LUMP_ENTITIES].fileofs));
     EXPECT_NE(entities.find("\"model\" \"*1\""), std::string::npos);
+}
+
+// A soup is one surface of two triangles a quad, each shared corner written once: three quads
+// in a row have eight corners, not twelve.
+TEST(MapBuilder, WritesASoupAsOneSurfaceWithItsSharedCornersOnce) {
+    const std::vector<uint8_t> map = BuildMap(ParseDescription(
+        "shader w\nshader f contents 0\n"
+        "entity { \"classname\" \"worldspawn\" box -64 -64 -16  64 64 0 w\n"
+        "  soup f { 0 0 8  0 8 8  0 8 0  0 0 0   0 8 8  0 16 8  0 16 0  0 8 0   0 16 8  0 24 8  0 24 0  0 16 0 } }"));
+    bspHeader_t h;
+    memcpy(&h, map.data(), sizeof(h));
+    const int count = h.lumps[LUMP_SURFACES].filelen / int(sizeof(bspSurface_t));
+    std::vector<bspSurface_t> s(static_cast<size_t>(count));
+    memcpy(s.data(), map.data() + h.lumps[LUMP_SURFACES].fileofs, size_t(count) * sizeof(bspSurface_t));
+    ASSERT_EQ(count, 6 + 1);
+    const bspSurface_t &soup = s[6];
+    EXPECT_EQ(soup.surfaceType, MST_TRIANGLE_SOUP);
+    EXPECT_EQ(soup.numVerts, 8);
+    ASSERT_EQ(soup.numIndexes, 18);
+    std::vector<int32_t> indexes(18);
+    memcpy(indexes.data(), map.data() + h.lumps[LUMP_DRAWINDEXES].fileofs + soup.firstIndex * 4, 18 * 4);
+    EXPECT_EQ(indexes, (std::vector<int32_t>{ 0, 1, 2, 0, 2, 3, 1, 4, 5, 1, 5, 2, 4, 6, 7, 4, 7, 5 }))
+        << "the second quad starts on the first one's corners 1 and 2";
 }
 
 // The engine finds a grid point's light by its place in the world model's bounds, and a fog's
