@@ -29,3 +29,8 @@ std::vector<sampleFile_t> SampleArt_EffectSprites();
 std::vector<sampleFile_t> SampleArt_Characters(std::string *error);
 // The HUD's status caps and bar, the talking head's frame and the two digit sets.
 std::vector<sampleFile_t> SampleArt_HudPictures();
+// The models of the game's 31 weapons (view, hand, barrels, flashes, world and missile models) and
+// the pictures they wear. Empty, and *error naming the model, when one cannot be written.
+std::vector<sampleFile_t> SampleArt_WeaponModels(std::string *error);
+// The weapons' icons, under the names weapons.dat and items.dat give them.
+std::vector<sampleFile_t> SampleArt_WeaponIcons();
