@@ -62,6 +62,13 @@ int main(int argc, char **argv) {
         files.push_back(std::move(f));
     for (sampleFile_t &f : SampleArt_WeaponIcons())
         files.push_back(std::move(f));
+    std::vector<sampleFile_t> effects = SampleArt_EffectPictures(&error);
+    if (effects.empty()) {
+        fprintf(stderr, "kvsampleart: cannot make the effect models: %s\n", error.c_str());
+        return 1;
+    }
+    for (sampleFile_t &f : effects)
+        files.push_back(std::move(f));
     for (const sampleFile_t &f : files)
         if (!WriteFile(art / f.path, f.bytes.data(), f.bytes.size()))
             return 1;
