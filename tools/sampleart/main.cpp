@@ -55,6 +55,22 @@ int main(int argc, char **argv) {
     }
     for (sampleFile_t &f : characters)
         files.push_back(std::move(f));
+    std::vector<sampleFile_t> weapons = SampleArt_WeaponModels(&error);
+    if (weapons.empty()) {
+        fprintf(stderr, "kvsampleart: cannot make the weapons: %s\n", error.c_str());
+        return 1;
+    }
+    for (sampleFile_t &f : weapons)
+        files.push_back(std::move(f));
+    for (sampleFile_t &f : SampleArt_WeaponIcons())
+        files.push_back(std::move(f));
+    std::vector<sampleFile_t> effects = SampleArt_EffectPictures(&error);
+    if (effects.empty()) {
+        fprintf(stderr, "kvsampleart: cannot make the effect models: %s\n", error.c_str());
+        return 1;
+    }
+    for (sampleFile_t &f : effects)
+        files.push_back(std::move(f));
     for (const sampleFile_t &f : files)
         if (!WriteFile(art / f.path, f.bytes.data(), f.bytes.size()))
             return 1;

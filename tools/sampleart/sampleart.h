@@ -32,3 +32,14 @@ std::vector<sampleFile_t> SampleArt_HudPictures();
 // The pictures that show the renderer's work on the sample maps: the frames of room C's
 // flickering flame row and the panel hall's panels ("textures/kvpanels/panelNNN").
 std::vector<sampleFile_t> SampleArt_RendererSamples();
+// The models of the game's 31 weapons (view, hand, barrels, flashes, world and missile models) and
+// the pictures they wear. Empty, and *error naming the model, when one cannot be written.
+std::vector<sampleFile_t> SampleArt_WeaponModels(std::string *error);
+// The weapons' icons, under the names weapons.dat and items.dat give them.
+std::vector<sampleFile_t> SampleArt_WeaponIcons();
+// The pictures of every effect shader the effects register (beside the four effect sprites) and
+// the explosion models. Empty, and *error naming the model, when one cannot be written.
+std::vector<sampleFile_t> SampleArt_EffectPictures(std::string *error);
+// The effect shader names those pictures are drawn for, and the path of a name's picture.
+std::vector<std::string> SampleArt_EffectShaderNames();
+std::string SampleArt_EffectPicturePath(const std::string &shader);

@@ -64,6 +64,9 @@ protected:
         for (sampleFile_t &f : SampleArt_Models(&error))
             files[f.path] = std::move(f.bytes);
         ASSERT_FALSE(files.empty()) << error;
+        for (sampleFile_t &f : SampleArt_WeaponModels(&error))
+            files[f.path] = std::move(f.bytes);
+        ASSERT_TRUE(files.count("models/weapons2/kralvan/world.md3")) << error;
     }
     // The model, read as the renderer reads it; every shader it wears is one of the pictures.
     md3Model_t Model(const std::string &path) {
@@ -147,10 +150,17 @@ TEST_F(SampleModels, PicturesAreFlatColoursTheMapDoesNotShow) {
                 mean[size_t(k)] += float(image.pixels[p + size_t(k)]) / float(image.pixels.size() / 4);
         surfaces.push_back(mean);
     }
+    // The pictures the world models of the map's items wear.
+    const auto items = Blocks(SampleSource("pak0/ext_data/items.dat"));
+    std::map<std::string, const std::vector<uint8_t> *> worn;
+    for (const std::string &cls : MapItemClasses())
+        for (const auto &row : items)
+            if (row.count("classname") && row.at("classname") == cls)
+                for (const md3Surface_t &s : Model(row.at("worldmodel")).surfaces)
+                    worn[s.shaders.at(0)] = &files[s.shaders.at(0)];
     int pictures = 0;
-    for (const auto &[path, bytes] : files) {
-        if (path.size() < 4 || path.substr(path.size() - 4) != ".tga")
-            continue;
+    for (const auto &[path, picture] : worn) {
+        const std::vector<uint8_t> &bytes = *picture;
         pictures++;
         imageRGBA_t image;
         std::string why;

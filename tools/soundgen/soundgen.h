@@ -1,0 +1,33 @@
+// tools/soundgen/soundgen.h — makes simple sounds from lists of rows: a path, a kind, a pitch and
+// a length. The sample data's sounds are made this way, so every sound the game asks for exists
+// without a recording.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum soundKind_t { SOUND_TONE, SOUND_FALL, SOUND_RISE, SOUND_NOISE, SOUND_HUM, SOUND_VOICE };
+
+struct soundRow_t {
+    std::string path;   // as the game names it; written as a WAV (see SoundGen_FilePath)
+    soundKind_t kind;
+    int hz;             // 0 for the kinds without a pitch
+    int ms;
+};
+
+// The rows of one list's text: blank lines and "//" comments are skipped; every other line holds
+// the four columns "path kind hz ms". False, and *why naming the line, for a line that does not
+// read: a path that is not a relative "sound/..." name without "..", an unknown kind, a pitch
+// outside 0..8000 (0 only for noise), a length outside 20..5000 ms, or more columns.
+bool SoundGen_ParseList(const std::string &text, const std::string &listName, std::vector<soundRow_t> &rows,
+                        std::string *why);
+
+// The file a row is written as: its path, with ".mp3" replaced by ".wav" (the sound loader finds
+// a WAV under the other extension's name).
+std::string SoundGen_FilePath(const std::string &path);
+
+// The WAV file of a row: 22050 Hz, 16-bit, mono, faded in and out so it never clicks. The same
+// row always makes the same bytes.
+std::vector<uint8_t> SoundGen_MakeWav(const soundRow_t &row);
+
+enum { SOUNDGEN_RATE = 22050 };
