@@ -1,6 +1,7 @@
 // kvsampleart: writes the sample pictures and models into one archive folder and the font file
 // into another, then touches a stamp so the build knows the set is complete.
 //   usage: kvsampleart ART_DIR TEXT_DIR STAMP
+#include "tools/sampleart/npc_bodies.h"
 #include "tools/sampleart/sampleart.h"
 
 #include <cstdio>
@@ -52,6 +53,13 @@ int main(int argc, char **argv) {
         return 1;
     }
     for (sampleFile_t &f : characters)
+        files.push_back(std::move(f));
+    std::vector<sampleFile_t> npcBodies = SampleArt_NpcBodyFiles(&error);
+    if (npcBodies.empty()) {
+        fprintf(stderr, "kvsampleart: cannot make the NPC bodies: %s\n", error.c_str());
+        return 1;
+    }
+    for (sampleFile_t &f : npcBodies)
         files.push_back(std::move(f));
     for (const sampleFile_t &f : files)
         if (!WriteFile(art / f.path, f.bytes.data(), f.bytes.size()))
