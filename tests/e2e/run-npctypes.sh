@@ -5,9 +5,9 @@
 # developer report) come all at once, side by side across the hall; the others come one after
 # another, each alone, so that a hit on the player (g_debugDamage's "client:0 ... damage:N") or a
 # weapon going off ("G_ProcessClientEvents: entity N fired weapon") is theirs. Between turns the
-# NPCs are killed and the player is healed; he is undying throughout. A type whose team weapon
-# has no record in the sample's weapons.dat is named and left out, since its weapon cannot be
-# drawn. Log goes to BUILD_DIR/artifacts.
+# NPCs are killed and the player is healed; he is undying throughout. Every behaviour script the
+# NPCs ask for must be found. A type whose team weapon has no record in the sample's weapons.dat
+# is named and left out, since its weapon cannot be drawn. Log goes to BUILD_DIR/artifacts.
 #   usage: tests/e2e/run-npctypes.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
@@ -103,6 +103,11 @@ done
 e2e_run 300 +set r_customwidth 512 +set r_customheight 384 +set g_spskill 1 +ruzi kvarena +wait 60 \
     +exec e2e_npctypes.cfg +quit
 
+# Each spawned NPC runs the behaviour script the console gives it, which the data must hold.
+if grep -E "Could not open file 'real_scripts/" "$log" >&2; then
+    echo "$e2e: a behaviour script the NPCs ask for is missing" >&2
+    fail=1
+fi
 [ -s "$work/waiting" ] && echo "$e2e: left out until their team weapon has its record: $(tr '\n' ' ' <"$work/waiting")"
 section() { sed -n "/^$e2e: begin $1\$/,/^$e2e: end $1\$/p" "$log"; }
 while read -r type check; do
