@@ -30,12 +30,16 @@ const part_t parts[] = {
       { { -5, -5, 0, 5, 5, 10 } }, {} },
 };
 
-bool BuildPart(const part_t &part, std::vector<uint8_t> &bytes, std::string *error) {
+} // namespace
+
+bool SampleArt_BodyPart(const std::string &path, const std::string &picture, const std::vector<std::vector<float>> &boxes,
+                        const std::vector<std::pair<const char *, std::vector<float>>> &tags, std::vector<uint8_t> &bytes,
+                        std::string *error) {
     md3::Model model;
-    model.name = part.path;
+    model.name = path;
     model.frames.resize(1);
     model.frames[0].name = "stand";
-    for (const auto &[name, origin] : part.tags) {
+    for (const auto &[name, origin] : tags) {
         md3::Tag tag;
         tag.name = name;
         for (int k = 0; k < 3; k++)
@@ -44,25 +48,23 @@ bool BuildPart(const part_t &part, std::vector<uint8_t> &bytes, std::string *err
     }
     md3::Surface body;
     body.name = "body";
-    body.shader = part.picture;
-    for (const std::vector<float> &b : part.boxes)
+    body.shader = picture;
+    for (const std::vector<float> &b : boxes)
         md3::AddBox(body, b.data(), b.data() + 3);
     model.surfaces.push_back(body);
     std::string why;
     if (md3::Write(model, bytes, &why))
         return true;
     if (error)
-        *error = std::string(part.path) + ": " + why;
+        *error = path + ": " + why;
     return false;
 }
-
-} // namespace
 
 std::vector<sampleFile_t> SampleArt_Characters(std::string *error) {
     std::vector<sampleFile_t> files;
     for (const part_t &part : parts) {
         files.push_back({ part.path, {} });
-        if (!BuildPart(part, files.back().bytes, error))
+        if (!SampleArt_BodyPart(part.path, part.picture, part.boxes, part.tags, files.back().bytes, error))
             return {};
         picture_t pic(32, 32);
         pic.FillRect(0, 0, 32, 32, part.colour);

@@ -1,6 +1,7 @@
 // kvsampleart: writes the sample pictures and models into one archive folder and the font file
 // into another, then touches a stamp so the build knows the set is complete.
 //   usage: kvsampleart ART_DIR TEXT_DIR STAMP
+#include "tools/sampleart/npc_bodies.h"
 #include "tools/sampleart/sampleart.h"
 
 #include <cstdio>
@@ -29,48 +30,34 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::filesystem::path art = argv[1], texts = argv[2];
-    std::vector<sampleFile_t> files = SampleArt_FontPictures();
-    for (sampleFile_t &f : SampleArt_MenuPictures())
-        files.push_back(std::move(f));
-    for (sampleFile_t &f : SampleArt_MapTextures())
-        files.push_back(std::move(f));
-    for (sampleFile_t &f : SampleArt_EffectSprites())
-        files.push_back(std::move(f));
-    for (sampleFile_t &f : SampleArt_HudPictures())
-        files.push_back(std::move(f));
-    for (sampleFile_t &f : SampleArt_RendererSamples())
-        files.push_back(std::move(f));
-    std::string error;
-    std::vector<sampleFile_t> models = SampleArt_Models(&error);
-    if (models.empty()) {
-        fprintf(stderr, "kvsampleart: cannot make the models: %s\n", error.c_str());
-        return 1;
+    // The makers, in the order their files are written; a maker that fails leaves an empty set
+    // and says what it could not make.
+    using maker_t = std::vector<sampleFile_t> (*)(std::string *error);
+    static const struct { const char *what; maker_t make; } makers[] = {
+        { "the font pictures", [](std::string *) { return SampleArt_FontPictures(); } },
+        { "the menu pictures", [](std::string *) { return SampleArt_MenuPictures(); } },
+        { "the map textures", [](std::string *) { return SampleArt_MapTextures(); } },
+        { "the effect sprites", [](std::string *) { return SampleArt_EffectSprites(); } },
+        { "the HUD pictures", [](std::string *) { return SampleArt_HudPictures(); } },
+        { "the renderer's sample pictures", [](std::string *) { return SampleArt_RendererSamples(); } },
+        { "the models", SampleArt_Models },
+        { "the character", SampleArt_Characters },
+        { "the weapons", SampleArt_WeaponModels },
+        { "the weapon icons", [](std::string *) { return SampleArt_WeaponIcons(); } },
+        { "the effect models", SampleArt_EffectPictures },
+        { "the NPC bodies", SampleArt_NpcBodyFiles },
+    };
+    std::vector<sampleFile_t> files;
+    for (const auto &maker : makers) {
+        std::string error;
+        std::vector<sampleFile_t> made = maker.make(&error);
+        if (made.empty()) {
+            fprintf(stderr, "kvsampleart: cannot make %s: %s\n", maker.what, error.c_str());
+            return 1;
+        }
+        for (sampleFile_t &f : made)
+            files.push_back(std::move(f));
     }
-    for (sampleFile_t &f : models)
-        files.push_back(std::move(f));
-    std::vector<sampleFile_t> characters = SampleArt_Characters(&error);
-    if (characters.empty()) {
-        fprintf(stderr, "kvsampleart: cannot make the character: %s\n", error.c_str());
-        return 1;
-    }
-    for (sampleFile_t &f : characters)
-        files.push_back(std::move(f));
-    std::vector<sampleFile_t> weapons = SampleArt_WeaponModels(&error);
-    if (weapons.empty()) {
-        fprintf(stderr, "kvsampleart: cannot make the weapons: %s\n", error.c_str());
-        return 1;
-    }
-    for (sampleFile_t &f : weapons)
-        files.push_back(std::move(f));
-    for (sampleFile_t &f : SampleArt_WeaponIcons())
-        files.push_back(std::move(f));
-    std::vector<sampleFile_t> effects = SampleArt_EffectPictures(&error);
-    if (effects.empty()) {
-        fprintf(stderr, "kvsampleart: cannot make the effect models: %s\n", error.c_str());
-        return 1;
-    }
-    for (sampleFile_t &f : effects)
-        files.push_back(std::move(f));
     for (const sampleFile_t &f : files)
         if (!WriteFile(art / f.path, f.bytes.data(), f.bytes.size()))
             return 1;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sampleFile_t {
@@ -27,6 +28,12 @@ std::vector<sampleFile_t> SampleArt_EffectSprites();
 // The sample character's legs, torso and head models (with their tags) and their pictures.
 // Empty, and *error naming the model, when one cannot be written.
 std::vector<sampleFile_t> SampleArt_Characters(std::string *error);
+// One part of a character's body as the client game stacks it: a single frame named "stand"
+// with the tags (name, origin), and one surface "body" of closed boxes (mins then maxs) wearing
+// the picture. False, and *error naming the model, when it cannot be written.
+bool SampleArt_BodyPart(const std::string &path, const std::string &picture, const std::vector<std::vector<float>> &boxes,
+                        const std::vector<std::pair<const char *, std::vector<float>>> &tags, std::vector<uint8_t> &bytes,
+                        std::string *error);
 // The HUD's status caps and bar, the talking head's frame and the two digit sets.
 std::vector<sampleFile_t> SampleArt_HudPictures();
 // The pictures that show the renderer's work on the sample maps: the frames of room C's

@@ -6,6 +6,7 @@
 #include "renderer/assets/image.h"
 #include "renderer/assets/md3.h"
 #include "tools/sampleart/sampleart.h"
+#include "tests/tools/sampleart/sample_source.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,6 @@
 #include <sstream>
 
 namespace {
-
-std::string SampleSource(const std::string &name) {
-    std::ifstream in(std::string(KV_SOURCE_DIR) + "/sample/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The brace blocks of a data file as key -> value, comments dropped.
 std::vector<std::map<std::string, std::string>> Blocks(const std::string &text) {
@@ -56,35 +51,15 @@ std::vector<std::string> MapItemClasses() {
     return classes;
 }
 
-class SampleModels : public ::testing::Test {
+class SampleModels : public SampleFiles {
 protected:
-    std::map<std::string, std::vector<uint8_t>> files;
     void SetUp() override {
         std::string error;
-        for (sampleFile_t &f : SampleArt_Models(&error))
-            files[f.path] = std::move(f.bytes);
-        ASSERT_FALSE(files.empty()) << error;
-        for (sampleFile_t &f : SampleArt_WeaponModels(&error))
-            files[f.path] = std::move(f.bytes);
+        std::vector<sampleFile_t> made = SampleArt_Models(&error);
+        Keep(std::move(made), error);
+        std::vector<sampleFile_t> weapons = SampleArt_WeaponModels(&error);
+        Keep(std::move(weapons), error);
         ASSERT_TRUE(files.count("models/weapons2/kralvan/world.md3")) << error;
-    }
-    // The model, read as the renderer reads it; every shader it wears is one of the pictures.
-    md3Model_t Model(const std::string &path) {
-        md3Model_t m;
-        const auto it = files.find(path);
-        EXPECT_TRUE(it != files.end()) << path << " is not made";
-        if (it == files.end())
-            return m;
-        std::string why;
-        EXPECT_TRUE(MD3_Parse(path.c_str(), it->second.data(), it->second.size(), m, &why)) << why;
-        for (const md3Surface_t &s : m.surfaces)
-            for (const std::string &shader : s.shaders)
-                EXPECT_TRUE(files.count(shader)) << path << " wears " << shader << ", which is not drawn";
-        return m;
-    }
-    bool HasTag(const md3Model_t &m, const char *name) {
-        vec3_t origin, axis[3];
-        return MD3_LerpTag(m, name, 0, 0, 0, origin, axis);
     }
 };
 
