@@ -13,6 +13,7 @@ corpus=$build/npc-corpus
 mkdir -p "$corpus" "$build/npc-artifacts"
 # Each seed is the byte that picks the reader, then the file.
 { printf '\000'; cat "$root/sample/pak0/ext_data/NPCs.cfg"; } >"$corpus/npcs.cfg"
+{ printf '\000'; cat "$root/sample/pak0/ext_data/kvfighters.npc"; } >"$corpus/kvfighters.npc"
 { printf '\001'; cat "$root/sample/pak2/models/players/kvwarden/animation.cfg"; } >"$corpus/animation.cfg"
 printf '\000Other { legsmodel x/y\n nested { } snd a/b\n}\nKvWarden {\n aim 9\n' >"$corpus/cut.cfg"
 # Timer chunks (id bytes reversed, length, data): slot 0 holds "ab" until 1500; the slots after

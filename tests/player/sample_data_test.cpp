@@ -176,8 +176,16 @@ TEST_F(SampleDataTest, TheWeaponAheadOfTheStartIsPickedUp) {
 
 TEST_F(SampleDataTest, TheBoltOnsLoadAndTheEffectsOfRoomARun) {
     StartSample();
-    ASSERT_EQ(numBoltOnDefs, 2);
+    ASSERT_GE(numBoltOnDefs, 4) << "the helmet, the hypo and the head bot's two docks";
     EXPECT_EQ(G_BoltOnIndex("helmet"), 0);
+    for (const char *dock : { "headbot_warriorbot", "headbot_scoutbot" }) {
+        const int index = G_FindBoltOnDef(dock);
+        ASSERT_GE(index, 0) << dock;
+        ASSERT_LT(index, numBoltOnDefs) << dock;
+        EXPECT_EQ(std::string(host.configStrings[CS_MODELS + boltOnDefs[index].modelIndex]),
+                  "models/players/kvheadbot/head.md3")
+            << dock;
+    }
     EXPECT_EQ(std::string(host.configStrings[CS_MODELS + boltOnDefs[G_BoltOnIndex("hypo")].modelIndex]),
               "models/items/hypo.md3");
     gentity *spark = G_FindByField(nullptr, &gentity::classname, "fx_spark");
