@@ -30,6 +30,7 @@ int execDepth = 0;             // exec'd scripts whose end line has not come up 
 bool execDepthReported = false;   // a chain of scripts too deep says so once
 
 std::string cbufText;
+std::string cbufNextPass;   // runs at the start of the next pass, ahead of the text and any wait
 int cbufWaitFrames = 0;   // frames the rest of the buffer still waits
 bool cbufWaitHit = false; // a "wait" ran: the running execution stops after it
 int cbufNesting = 0;
@@ -257,7 +258,17 @@ void Cbuf_ExecuteText(int when, const char *text) {
     }
 }
 
+void Cbuf_AddNextPassText(const char *text) {
+    if (text)
+        cbufNextPass += text;
+}
+
 void Cbuf_Execute() {
+    if (!cbufNextPass.empty() && cbufNesting == 0) {
+        std::string text;
+        text.swap(cbufNextPass);
+        RunLinesNow(text);
+    }
     // A wait that ran outside a buffer run (text executed at once) counts from here.
     if (cbufWaitHit) {
         cbufWaitHit = false;
@@ -304,13 +315,16 @@ void Cbuf_Execute() {
 
 void Cbuf_Clear() {
     cbufText.clear();
+    cbufNextPass.clear();
     execDepth = 0;
     execDepthReported = false;
     cbufWaitFrames = 0;
     cbufWaitHit = false;
 }
 
-qboolean Cbuf_Pending() { return (!cbufText.empty() || cbufWaitFrames > 0 || cbufWaitHit) ? qtrue : qfalse; }
+qboolean Cbuf_Pending() {
+    return (!cbufText.empty() || !cbufNextPass.empty() || cbufWaitFrames > 0 || cbufWaitHit) ? qtrue : qfalse;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Commands.

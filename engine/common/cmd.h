@@ -10,6 +10,9 @@ void Cbuf_AddText(const char *text);                 // append, run later
 void Cbuf_ExecuteText(int when, const char *text);   // cbufExec_t
 void Cbuf_Execute();                                 // run what is buffered; "wait" stops it
 void Cbuf_InsertText(const char *text);              // in front of the buffer, ended by a line break
+// Runs at the start of the next pass, ahead of the buffer's text and of any wait counting down;
+// not in the pass running now. Each line ends with a line break.
+void Cbuf_AddNextPassText(const char *text);
 void Cbuf_Clear();                                   // drop everything buffered and any wait
 qboolean Cbuf_Pending();                             // text is buffered or a wait is counting down
 int Cbuf_MaxScriptBytes();                           // the longest script exec runs from an empty buffer

@@ -245,7 +245,7 @@ void SP_Watchdog() {
         if (notUpCount == SP_NOT_UP_RETRY_FIELD && g_transMap[0]) {
             Com_PrintMessage("SP-watchdog: SP load pending after 30 frames -> retrying kvsptrans (was likely "
                              "Cbuf-starved)\n");
-            Cbuf_InsertText("kvsptrans\n");
+            Cbuf_AddNextPassText("kvsptrans\n");
         }
         if (notUpCount > SP_NOT_UP_GIVE_UP_FIELDS) {
             Com_PrintMessage("SP-watchdog: SP load still not up after %d frames -> recovering to main menu\n",

@@ -210,9 +210,9 @@ void SP_MapTransition(const char *mapName, const char *spawnTarget, int hub) {
 
 void SP_QueueReload() {
     if (Cvar_IntValue("sp_dropVX") != 0) {
-        // Ahead of whatever else is queued: a "wait" there would hold the reload back until the
-        // watchdog gives the level up and the load or level change is lost.
-        Cbuf_InsertText("kvsptrans\n");
+        // In a later pass, ahead of whatever else is queued: a "wait" there would hold the reload
+        // back until the watchdog gives the level up and the load or level change is lost.
+        Cbuf_AddNextPassText("kvsptrans\n");
     } else {
         char text[MAX_STRING_CHARS];
         Com_sprintf(text, sizeof text, "spmap %s\nwait 250\nkvsptrans\n", g_transMap);

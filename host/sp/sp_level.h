@@ -17,7 +17,8 @@ const char *SP_CurrentMapName();
 int SP_SpawnServer(const char *mapName);   // 1 when the game's Init ran
 int SP_StartClient();                      // 1 when the client game is up
 void SP_MapTransition(const char *mapName, const char *spawnTarget, int hub);
-// Queues the reload of the pending map ("kvsptrans"), ahead of any other queued command.
+// Queues the reload of the pending map ("kvsptrans") for the command buffer's next pass, ahead of
+// any other queued command and of a wait.
 void SP_QueueReload();
 int SP_FinishTransition();                 // 1 when the new level is live
 void SP_ActivateClient();

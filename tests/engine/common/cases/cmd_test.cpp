@@ -25,6 +25,7 @@ void InsertAppendNow_f() {
 }
 
 void RunsItselfNow_f() { Cbuf_ExecuteText(EXEC_NOW, "test_runs_itself_now"); }
+void NextPass_f() { Cbuf_AddNextPassText("echo next pass\n"); }
 }
 
 TEST_F(EngineTest, WaitDelaysTheRestOfTheBufferByFrames) {
@@ -61,6 +62,24 @@ TEST_F(EngineTest, NowRunsAtOnceInsertGoesFirstAppendGoesLast) {
     EXPECT_EQ(TakeOutput(), "y\n");
 
     EXPECT_THROW(Cbuf_ExecuteText(9, "echo never"), comError_t) << "an unknown 'when' is an error";
+}
+
+// What a level change queues for the next pass runs then, ahead of the text queued behind it
+// and of a wait that counts down, but never in the pass that asked for it.
+TEST_F(EngineTest, NextPassTextRunsAheadOfTheBufferAndItsWaits) {
+    Cmd_AddCommand("test_next_pass", NextPass_f);
+    Cbuf_AddText("test_next_pass\necho same pass\nwait 5\necho after the wait\n");
+    std::vector<std::string> frames = RunFrames(7);
+    EXPECT_EQ(frames[0], "same pass\n") << "not in the pass that asked";
+    EXPECT_EQ(frames[1], "next pass\n") << "the next pass, though a wait counts down";
+    EXPECT_EQ(frames[5], "after the wait\n");
+    EXPECT_FALSE(Cbuf_Pending());
+
+    Cbuf_AddNextPassText("echo dropped\n");
+    EXPECT_TRUE(Cbuf_Pending());
+    Cbuf_Clear();
+    EXPECT_EQ(RunFrames(1)[0], "") << "clearing the buffer drops it too";
+    Cmd_DeleteCommand("test_next_pass");
 }
 
 TEST_F(EngineTest, BufferSplitsOnLineBreaksAndSemicolonsOutsideQuotes) {

@@ -108,7 +108,9 @@ TEST_F(Transition, TheReloadRunsAheadOfAWaitQueuedBehindIt) {
         SCOPED_TRACE(c.request);
         StartLevel("lvla");
         Cbuf_AddText((std::string(c.request) + "\nwait 1000\necho queued after\n").c_str());
-        Cbuf_Execute();   // one pass of the buffer, as one engine frame has
+        Cbuf_Execute();   // the pass that asks for it
+        EXPECT_STREQ(g_transMap, c.map) << "the reload waits for a later pass";
+        Cbuf_Execute();   // the next: one engine frame runs two
         EXPECT_TRUE(g_spActive) << Output();
         EXPECT_STREQ(SP_CurrentMapName(), c.map);
         EXPECT_STREQ(g_transMap, "") << "the pending reload was consumed";
