@@ -126,6 +126,27 @@ static void R_Register() {
     R_Cvar("r_legacyDrawPath", "0", 0);
     R_Cvar("r_skipBackEnd", "0", CVAR_CHEAT);
     r_device = R_Cvar("r_device", "0", CVAR_ARCHIVE | CVAR_LATCH);
+    // The settings the menus' video and game option pages read and write, with their usual
+    // defaults: a page that found one missing would read 0 and take it for a choice of the player.
+    static const struct { const char *name, *value; int flags; } menuSettings[] = {
+        { "r_allowExtensions", "1", CVAR_ARCHIVE | CVAR_LATCH },
+        { "r_texturebits", "0", CVAR_ARCHIVE | CVAR_LATCH },
+        { "r_ext_compress_textures", "0", CVAR_ARCHIVE | CVAR_LATCH },
+        { "r_ext_texture_filter_anisotropic", "0", CVAR_ARCHIVE | CVAR_LATCH },
+        { "r_lowEndVideo", "0", CVAR_ARCHIVE | CVAR_LATCH },
+        { "r_lodBias", "0", CVAR_ARCHIVE },
+        { "r_dynamiclight", "1", CVAR_ARCHIVE },
+        { "r_flares", "1", CVAR_ARCHIVE },
+        { "r_finish", "0", CVAR_ARCHIVE },
+        // A Vulkan swapchain and its depth buffer take the formats the device offers; these
+        // are kept for the pages and the configuration file only.
+        { "r_colorbits", "0", CVAR_ARCHIVE | CVAR_LATCH },
+        { "r_depthbits", "0", CVAR_ARCHIVE | CVAR_LATCH },
+        { "r_stencilbits", "8", CVAR_ARCHIVE | CVAR_LATCH },
+        { "r_glDriver", "libGL.so", CVAR_ARCHIVE | CVAR_LATCH },
+    };
+    for (const auto &s : menuSettings)
+        R_Cvar(s.name, s.value, s.flags);
     // The picture settings the engine watches as one group; a change needs no restart here.
     static const char *const grouped[] = { "r_textureMode",    "r_gamma",          "r_greyscale",
                                            "r_dither",         "r_bloom_threshold", "r_bloom_threshold_mode",
