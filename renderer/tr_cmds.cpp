@@ -385,6 +385,13 @@ void RE_FinishFrame(int *frontEndMsec, int *backEndMsec) {
     if (ri.CvarGroupChanged)
         ri.CvarGroupChanged(1);
     R_SubmitCommandList();
+    // r_finish: the frame is done on the device before the next one starts, which trades the
+    // overlap of frames for the least delay between input and picture.
+    if (R_CvarInt("r_finish") != 0) {
+        R_WaitRenderThreadIdle();
+        if (tr.backend->WaitIdle() == vkStatus_t::Failed)
+            R_Error(ERR_FATAL, "%s", tr.backend->Error());
+    }
     // The list now current is empty or was run two frames ago; the next frame starts it afresh.
     tr.cmds->Clear();
     tr.inFrame = false;

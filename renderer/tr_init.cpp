@@ -76,19 +76,28 @@ bool R_TextureModeFilter(const char *mode, vkTextureFilter_t &filter) {
     return false;
 }
 
-// The mode the pictures are filtered by now, as named; a change is applied once.
+// The mode the pictures are filtered by now, as named, and the anisotropic switch; a change of
+// either is applied once.
 static std::string appliedTextureMode;
+static int appliedAnisotropy = -1;
+static vkTextureFilter_t appliedFilter;
 
-// The filter r_textureMode names, or the one kept (at start-up the default) with a warning.
+// The filter r_textureMode names (a name that is no filter keeps the one the pictures have, with
+// a warning), anisotropic when r_ext_texture_filter_anisotropic asks; true when it changed.
 static bool R_ReadTextureMode(vkTextureFilter_t &filter) {
     const char *mode = R_CvarString("r_textureMode");
-    if (appliedTextureMode == mode)
+    const int anisotropy = R_CvarInt("r_ext_texture_filter_anisotropic") != 0 ? 1 : 0;
+    if (appliedTextureMode == mode && appliedAnisotropy == anisotropy)
         return false;
-    appliedTextureMode = mode;
-    if (R_TextureModeFilter(mode, filter))
-        return true;
-    R_Printf(PRINT_WARNING, "WARNING: r_textureMode %s is no filter; the pictures keep the one they have\n", mode);
-    return false;
+    if (appliedTextureMode != mode) {
+        appliedTextureMode = mode;
+        if (!R_TextureModeFilter(mode, appliedFilter))
+            R_Printf(PRINT_WARNING, "WARNING: r_textureMode %s is no filter; the pictures keep the one they have\n", mode);
+    }
+    appliedAnisotropy = anisotropy;
+    appliedFilter.anisotropic = anisotropy != 0;
+    filter = appliedFilter;
+    return true;
 }
 
 void R_ApplyTextureMode() {
@@ -128,6 +137,27 @@ static void R_Register() {
     R_Cvar("r_legacyDrawPath", "0", 0);
     R_Cvar("r_skipBackEnd", "0", CVAR_CHEAT);
     r_device = R_Cvar("r_device", "0", CVAR_ARCHIVE | CVAR_LATCH);
+    // The settings the menus' video and game option pages read and write, with their usual
+    // defaults: a page that found one missing would read 0 and take it for a choice of the player.
+    static const struct { const char *name, *value; int flags; } menuSettings[] = {
+        { "r_allowExtensions", "1", CVAR_ARCHIVE | CVAR_LATCH },
+        { "r_texturebits", "0", CVAR_ARCHIVE | CVAR_LATCH },
+        { "r_ext_compress_textures", "0", CVAR_ARCHIVE | CVAR_LATCH },
+        { "r_ext_texture_filter_anisotropic", "0", CVAR_ARCHIVE },   // applied at once, as r_textureMode
+        { "r_lowEndVideo", "0", CVAR_ARCHIVE | CVAR_LATCH },
+        { "r_lodBias", "0", CVAR_ARCHIVE },
+        { "r_dynamiclight", "1", CVAR_ARCHIVE },
+        { "r_flares", "1", CVAR_ARCHIVE },
+        { "r_finish", "0", CVAR_ARCHIVE },
+        // A Vulkan swapchain and its depth buffer take the formats the device offers; these
+        // are kept for the pages and the configuration file only.
+        { "r_colorbits", "0", CVAR_ARCHIVE | CVAR_LATCH },
+        { "r_depthbits", "0", CVAR_ARCHIVE | CVAR_LATCH },
+        { "r_stencilbits", "8", CVAR_ARCHIVE | CVAR_LATCH },
+        { "r_glDriver", "libGL.so", CVAR_ARCHIVE | CVAR_LATCH },
+    };
+    for (const auto &s : menuSettings)
+        R_Cvar(s.name, s.value, s.flags);
     // The picture settings the engine watches as one group; a change needs no restart here.
     static const char *const grouped[] = { "r_textureMode",    "r_gamma",          "r_greyscale",
                                            "r_dither",         "r_bloom_threshold", "r_bloom_threshold_mode",
@@ -220,6 +250,8 @@ static void R_InitBackend() {
     // The driver's pipeline cache lies in the home folder itself, shared by every game folder.
     desc.pipelineCacheFolder = R_CvarString("fs_homepath");
     appliedTextureMode.clear();
+    appliedAnisotropy = -1;
+    appliedFilter = vkTextureFilter_t{};
     R_ReadTextureMode(desc.textureFilter);
     tr.backend = std::make_unique<vkBackend_t>();
     if (tr.backend->Init(desc) == vkStatus_t::Failed)

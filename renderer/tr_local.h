@@ -160,12 +160,20 @@ struct bmodel_t {
     int firstSurface = 0, numSurfaces = 0;
 };
 
+// A coarser level of detail of a mesh: "name_1.md3", "name_2.md3" beside "name.md3".
+struct meshLod_t {
+    std::unique_ptr<md3Model_t> md3;
+    std::vector<std::vector<shader_t *>> shaders;   // per surface, per skin number
+};
+enum { MD3_MAX_LODS = 3 };
+
 struct model_t {
     std::string name;
     modelType_t type = MOD_BAD;
     int index = 0;
-    std::unique_ptr<md3Model_t> md3;
+    std::unique_ptr<md3Model_t> md3;                   // the full detail; tags and bounds come from it
     std::vector<std::vector<shader_t *>> md3Shaders;   // per surface, per skin number
+    std::vector<meshLod_t> coarser;                    // levels 1 and up that the data has
     int bmodel = -1;                                   // MOD_BRUSH: the world's inline model
 };
 

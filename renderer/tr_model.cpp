@@ -41,6 +41,14 @@ int R_AddBrushModel(const char *name, int bmodel) {
     return model->index;
 }
 
+static std::vector<std::vector<shader_t *>> R_MeshShaders(const md3Model_t &md3) {
+    std::vector<std::vector<shader_t *>> shaders(md3.surfaces.size());
+    for (size_t s = 0; s < md3.surfaces.size(); s++)
+        for (const std::string &shader : md3.surfaces[s].shaders)
+            shaders[s].push_back(R_FindShader(shader.c_str(), LIGHTMAP_NONE, true));
+    return shaders;
+}
+
 int RE_RegisterModel(const char *name) {
     if (!name || !name[0]) {
         R_Printf(PRINT_ALL, "RE_RegisterModel: NULL name\n");
@@ -64,12 +72,21 @@ int RE_RegisterModel(const char *name) {
         R_Printf(PRINT_DEVELOPER, "RE_RegisterModel: couldn't load %s\n", name);
         return 0;
     }
-    model->md3Shaders.resize(md3->surfaces.size());
-    for (size_t s = 0; s < md3->surfaces.size(); s++)
-        for (const std::string &shader : md3->surfaces[s].shaders)
-            model->md3Shaders[s].push_back(R_FindShader(shader.c_str(), LIGHTMAP_NONE, true));
+    model->md3Shaders = R_MeshShaders(*md3);
     model->md3 = std::move(md3);
     model->type = MOD_MESH;
+    // The coarser levels of detail r_lodBias picks, as far as the data has them in turn.
+    char base[MAX_QPATH];
+    COM_StripExtension(name, base, sizeof base);
+    for (int lod = 1; lod < MD3_MAX_LODS; lod++) {
+        const std::string lodName = std::string(base) + "_" + std::to_string(lod) + ".md3";
+        meshLod_t level;
+        level.md3 = std::make_unique<md3Model_t>();
+        if (!R_LoadMD3(lodName.c_str(), *level.md3))
+            break;
+        level.shaders = R_MeshShaders(*level.md3);
+        model->coarser.push_back(std::move(level));
+    }
     return model->index;
 }
 

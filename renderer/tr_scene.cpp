@@ -57,6 +57,8 @@ void RE_AddPolyToScene(int shader, int numVerts, const polyVert *verts, int numP
 static void R_AddLight(const vec3_t origin, float intensity, float r, float g, float b, bool additive) {
     if (!tr.registered || intensity <= 0 || tr.dlights.size() >= MAX_DLIGHTS)
         return;
+    if (R_CvarInt("r_dynamiclight") == 0)   // the player turned dynamic lights off
+        return;
     dlight_t light{};
     VectorCopy(origin, light.origin);
     light.radius = intensity;

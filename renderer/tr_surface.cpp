@@ -3,6 +3,7 @@
 // and the generated shapes in tr_shapes.cpp. Portal markers draw nothing.
 #include "renderer/tr_local.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -94,20 +95,21 @@ static void R_BeamItem(const renderRefEntity &e, sceneItem_t &item) {
     }
 }
 
-static shader_t *R_MeshShader(const trRefEntity_t &ent, const model_t &model, size_t surface) {
+static shader_t *R_MeshShader(const trRefEntity_t &ent, const md3Model_t &md3,
+                              const std::vector<std::vector<shader_t *>> &meshShaders, size_t surface) {
     const renderRefEntity &e = ent.e;
     if (e.customShader)
         return R_GetShaderByHandle(e.customShader);
     if (e.customSkin > 0) {
         if (skin_t *skin = R_GetSkinByHandle(e.customSkin)) {
-            const std::string &name = model.md3->surfaces[surface].name;
+            const std::string &name = md3.surfaces[surface].name;
             for (const auto &[surfaceName, shader] : skin->surfaces)
                 if (!Q_stricmp(surfaceName.c_str(), name.c_str()))
                     return shader;
         }
         return R_GetShaderByHandle(0);
     }
-    const std::vector<shader_t *> &shaders = model.md3Shaders[surface];
+    const std::vector<shader_t *> &shaders = meshShaders[surface];
     if (shaders.empty())
         return R_GetShaderByHandle(0);
     const size_t skinNum = e.skinNum >= 0 ? size_t(e.skinNum) % shaders.size() : 0;
@@ -117,7 +119,10 @@ static shader_t *R_MeshShader(const trRefEntity_t &ent, const model_t &model, si
 static void R_MeshItems(int entityNum, const model_t &model, std::vector<sceneItem_t> &items) {
     const trRefEntity_t &ent = tr.entities[size_t(entityNum)];
     const renderRefEntity &e = ent.e;
-    const md3Model_t &md3 = *model.md3;
+    // r_lodBias: so many levels coarser than the full detail, as far as the model has them.
+    const int lod = std::clamp(R_CvarInt("r_lodBias"), 0, int(model.coarser.size()));
+    const md3Model_t &md3 = lod ? *model.coarser[size_t(lod - 1)].md3 : *model.md3;
+    const auto &meshShaders = lod ? model.coarser[size_t(lod - 1)].shaders : model.md3Shaders;
     const int frame = MD3_ClampFrame(md3, e.frame), oldFrame = MD3_ClampFrame(md3, e.oldFrame);
     static std::vector<float> xyz, normal;
     for (size_t s = 0; s < md3.surfaces.size(); s++) {
@@ -127,7 +132,7 @@ static void R_MeshItems(int entityNum, const model_t &model, std::vector<sceneIt
         MD3_LerpSurface(md3, surf, frame, oldFrame, e.backLerp, xyz.data(), normal.data());
         sceneItem_t item;
         R_TakeStorage(item);
-        item.shader = R_MeshShader(ent, model, s);
+        item.shader = R_MeshShader(ent, md3, meshShaders, s);
         item.entity = entityNum;
         for (int v = 0; v < surf.numVerts; v++) {
             drawVert_t d{};

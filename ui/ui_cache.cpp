@@ -2,6 +2,7 @@
 // loading. A menu module that arrives adds its own cache step here.
 #include "ui/ui_console.h"
 #include "ui/ui_frontend.h"
+#include "ui/ui_settings.h"
 
 void UI_CacheMenus() {
     UI_SplashScreens_Cache();
@@ -14,6 +15,8 @@ void UI_CacheMenus() {
     UI_TourMenu_Cache();
     UI_SpaceMapMenu_Cache();
     UI_CrewBiosMenu_Cache();
+    UI_ClosingCredits_Cache();
+    UI_SettingsMenus_Cache();
     UI_ConsoleMenus_Cache();
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -490,13 +491,10 @@ void ShowValues() {
     autoSwitchSpin.curvalue = int(values.weaponSwitch);
 }
 
-void OpenPage(int page, bool first) {
-    static const int footers[CONTROLS_PAGES] = { 284, 842, 285, 286, 288, 291 };
-    static const int tabCodes[CONTROLS_PAGES] = { 8, 11, 9, 10, 12, 13 };
-    if (page < 0 || page >= CONTROLS_PAGES)
-        page = 0;
-    ui.SetInputFocus(KEYCATCH_UI);
-    if (first) {
+// The pictures a controls page registers as it opens: the frame's with the first page, the mouse
+// page's and the controller page's with theirs.
+void CachePagePictures(int page) {
+    if (page == 0) {
         ui.LoadShaderNoMip("menu/common/swoosh_top.tga");
         ui.LoadShaderNoMip("menu/common/swoosh_bottom.tga");
         UI_RegisterGraphicsList(frameGraphics, FRAME_GRAPHICS);
@@ -507,6 +505,18 @@ void OpenPage(int page, bool first) {
         ui.LoadShaderNoMip("menu/common/mon_bar.tga");
         ui.LoadShaderNoMip("menu/common/monbar_2.tga");
     }
+}
+
+void OpenPage(int page, bool first) {
+    static const int footers[CONTROLS_PAGES] = { 284, 842, 285, 286, 288, 291 };
+    static const int tabCodes[CONTROLS_PAGES] = { 8, 11, 9, 10, 12, 13 };
+    if (page < 0 || page >= CONTROLS_PAGES)
+        page = 0;
+    ui.SetInputFocus(KEYCATCH_UI);
+    if (first)
+        CachePagePictures(0);
+    else if (page == 4 || page == 5)
+        CachePagePictures(page);
     if (page < BINDING_PAGES)
         ResetPageMenu(page, BindPage_Draw, BindPage_Key, footers[page]);
     else if (page == 4)
@@ -824,6 +834,12 @@ void LoadPreviewModel() {
 }
 
 } // namespace
+
+void Controls_Cache() {
+    for (int page : { 0, 4, 5 })
+        CachePagePictures(page);
+    Controls_CacheWeaponModels();
+}
 
 void Controls_InitPreview() {
     previewModel = uiPlayerInfo_t{};

@@ -16,7 +16,8 @@ enum {
     PORTRAIT_MIDDLE_TEXT = 829,
     K_F11 = 155,
 };
-constexpr int NOT_DRAWN = -1;   // the kind of the record that ends a page's texts
+constexpr int NOT_DRAWN = -1;
+const char *const LOGO_PICTURE = "menu/endcredits/kv_logo.tga";   // the kind of the record that ends a page's texts
 
 struct creditsPortrait_t {
     const char *picture;
@@ -120,7 +121,7 @@ void BuildList() {
     for (menuGraphic_t &g : credits)
         g = menuGraphic_t{};
     credits[ALPHA_RECORD].kind = MG_ALPHA;
-    credits[FIRST_PICTURE_RECORD] = menuGraphic_t{ 0, 0, 64, 30, 512, 256, "menu/endcredits/kv_logo.tga", 0, 0, 0, 0, 0, 0, 0, CT_WHITE, 0, 0, 0 };
+    credits[FIRST_PICTURE_RECORD] = menuGraphic_t{ 0, 0, 64, 30, 512, 256, LOGO_PICTURE, 0, 0, 0, 0, 0, 0, 0, CT_WHITE, 0, 0, 0 };
     for (int i = 0; i < PORTRAIT_COUNT; i++)
         credits[FIRST_PICTURE_RECORD + 1 + i] =
             menuGraphic_t{ 0, 0, 480, 184, 128, 128, portraits[i].picture, 0, 0, 0, 0, 0, 0, 0, CT_WHITE, 0, 0, 0 };
@@ -223,6 +224,12 @@ int UI_ClosingCredits_Key(int key) {
     return uis.outSound;
 }
 
+void UI_ClosingCredits_Cache() {
+    ui.LoadShaderNoMip(LOGO_PICTURE);
+    for (const creditsPortrait_t &p : portraits)
+        ui.LoadShaderNoMip(p.picture);
+}
+
 void UI_ClosingCredits(int fromGame) {
     if (fromGame)
         ui.RunCommandText(2, "stopsound\n");
@@ -236,7 +243,7 @@ void UI_ClosingCredits(int fromGame) {
     state = creditsState_t{};
     state.fromGame = fromGame;
     state.page = 0;
-    state.nextPageTime = uis.realtime + credits[0].a;
+    state.nextPageTime = UI_RealtimeNow() + credits[0].a;
     creditsMenu = menu_t{};
     // They cover the whole screen: from the menus, a host that sees no full-screen menu while
     // disconnected would put the main menu back in their place.

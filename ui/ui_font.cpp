@@ -91,17 +91,19 @@ int UI_MeasureFont(int style) {
     return FONT_MEDIUM;
 }
 
-void UI_DrawGlyphs(int x, int y, const char *text, int font, float scale, const float *color) {
+// squeeze narrows the glyphs and their gaps across, leaving their height.
+void UI_DrawGlyphs(int x, int y, const char *text, int font, float scale, const float *color, float squeeze = 1) {
     const fontMetrics_t &m = fontMetrics[font];
     const int shader = UI_FontShader(font);
     ui.SetDrawColor(color);
     float pen = float(x) * uis.xscale + uis.bias;
     const float baseline = float(y) * uis.yscale;
-    const float gap = float(m.gap) * uis.xscale * scale;
+    const float across = uis.xscale * scale * squeeze;
+    const float gap = float(m.gap) * across;
     for (const unsigned char *s = reinterpret_cast<const unsigned char *>(text); *s; s++) {
         const fontGlyph_t &g = fontGlyphs[font][*s];
         if (*s == ' ') {
-            pen += (m.spacePixels ? float(m.spaceUnits) : float(m.spaceUnits) * uis.xscale * scale) + gap;
+            pen += (m.spacePixels ? float(m.spaceUnits) * squeeze : float(m.spaceUnits) * across) + gap;
             continue;
         }
         if (g.width == -1) {
@@ -111,10 +113,10 @@ void UI_DrawGlyphs(int x, int y, const char *text, int font, float scale, const 
         int extraHeight, offset;
         UI_AccentOf(font, *s, &extraHeight, &offset);
         const int texelHeight = m.baseHeight + extraHeight;
-        ui.DrawPic(pen, baseline + float(offset) * uis.yscale, float(g.width) * uis.xscale * scale,
+        ui.DrawPic(pen, baseline + float(offset) * uis.yscale, float(g.width) * across,
                    float(texelHeight) * uis.yscale * scale, float(g.x) / 256, float(g.y) / 256,
                    float(g.x + g.width) / 256, float(g.y + texelHeight) / 256, shader);
-        pen += float(g.width + m.gap) * uis.xscale * scale;
+        pen += float(g.width + m.gap) * across;
     }
     ui.SetDrawColor(nullptr);
 }
@@ -220,6 +222,15 @@ void UI_DrawText(int x, int y, const char *text, int style, const float *color) 
     } else {
         UI_DrawGlyphs(x, y, text, font, scale, color);
     }
+}
+
+void UI_DrawTextWithin(int x, int y, int width, const char *text, int style, const float *color) {
+    if (!text || UI_BlinkedOut(style))
+        return;
+    const float scale = UI_TextScale(style);
+    const float natural = float(UI_TextWidth(text, style)) * scale;
+    const float squeeze = natural > float(width) && width > 0 ? float(width) / natural : 1;
+    UI_DrawGlyphs(x, y, text, UI_DrawFont(style), scale, color, squeeze);
 }
 
 void UI_DrawBannerString(int x, int y, const char *text, int style, const float *color) {

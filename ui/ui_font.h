@@ -31,6 +31,9 @@ void UI_LoadFonts();
 int UI_TextWidth(const char *text, int style);
 float UI_TextScale(int style);
 void UI_DrawText(int x, int y, const char *text, int style, const float *color);
+// Left-justified text kept within width units: narrowed across when wider, so a label never runs
+// out of the box it names whatever the font's letters measure.
+void UI_DrawTextWithin(int x, int y, int width, const char *text, int style, const float *color);
 void UI_DrawBannerString(int x, int y, const char *text, int style, const float *color);
 void UI_DrawBannerChar(int x, int y, int character, int style, const float *color);
 void UI_DrawCharsetString(int x, int y, const char *text, const float *color, int cellWidth);

@@ -5,12 +5,14 @@
 #include "ui/ui_menu.h"
 #include "ui/ui_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
 const unsigned MIF_NO_KEYS = MIF_GRAYED | MIF_MOUSEONLY | MIF_HIDDEN | MIF_INACTIVE;
+const int SPIN_LABEL_MARGIN = 2;   // units kept clear at each end of a spin control's bar
 
 const float *Color(int index) { return menuColors[index >= 0 && index < CT_MAX_COLORS ? index : CT_NONE]; }
 
@@ -344,8 +346,12 @@ void Spin_Draw(menuSpin_t *s) {
     UI_DrawHandlePic(float(g.x), float(g.y), 18, 18, uis.spinArrowShader);
     UI_DrawHandlePic(float(g.x + s->width + 2), float(g.y), -18, 18, uis.spinArrowShader);
     UI_FillRect(float(g.x + 10), float(g.y), float(s->width), 18, color);
-    UI_DrawText(g.x + s->textX, g.y + s->textY, UI_ButtonLabel(s->textId), TS_SMALLFONT,
-                focus ? Color(s->textFocusColor) : Color(s->textColor));
+    // The label lies on the bar: dark letters over the arrow's cap, or past the bar's end, would
+    // be lost against the background.
+    const int barStart = g.x + 10 + SPIN_LABEL_MARGIN, barEnd = g.x + 10 + s->width - SPIN_LABEL_MARGIN;
+    const int labelX = std::max(g.x + s->textX, barStart);
+    UI_DrawTextWithin(labelX, g.y + s->textY, barEnd - labelX, UI_ButtonLabel(s->textId), TS_SMALLFONT,
+                      focus ? Color(s->textFocusColor) : Color(s->textColor));
 }
 
 void Label_Draw(menuLabel_t *l) {

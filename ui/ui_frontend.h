@@ -93,6 +93,7 @@ crewBiosView_t UI_CrewBiosView();
 
 // The closing credits (ui_credits.cpp); UI_ClosingCredits itself is opened by the stack.
 int UI_ClosingCredits_Key(int key);
+void UI_ClosingCredits_Cache();   // the logo and the portraits
 struct creditsView_t {
     int page;              // 0..66, or -1 once they are over
     float alpha;           // the texts' fade, 0 for full colour

@@ -297,6 +297,8 @@ void SetUpSpin(menuSpin_t &s, int id, int y, int label, const int *list) {
     Settings_SetUpSpin(s, id, 320, y, 80, label, 1, list, GameOptions_ButtonEvent);
 }
 
+} // namespace
+
 void GameOptions_Cache() {
     for (const char *name : framePictures) {
         char path[MAX_QPATH];
@@ -316,8 +318,6 @@ void GameOptions_Cache() {
     }
     ui.LoadShaderNoMip("menu/common/full_button2.tga");
 }
-
-} // namespace
 
 int GameOptions_Crosshair() { return crosshair; }
 

@@ -371,6 +371,6 @@ void UI_LibraryAccessMenu(int astrometrics) {
     access.mode = astrometrics == 1 ? 1 : 0;
     UI_LibraryAccessMenu_Cache();
     Console_ResetMenu(&access.menu, UI_LibraryAccessMenu_Draw, nullptr);
-    access.endTime = float(uis.realtime + 1000);
+    access.endTime = float(UI_RealtimeNow() + 1000);
     UI_PushMenu(&access.menu);
 }

@@ -22,6 +22,7 @@ enum { KEYCATCH_CONSOLE = 1, KEYCATCH_UI = 2 };
 struct uiState_t {
     int realtime;
     int frametime;
+    int frameEngineMsec;   // the engine's clock at the last drawn frame, 0 before the first
     int cursorx, cursory;   // virtual units
 
     menu_t *stack[MAX_MENU_DEPTH];
@@ -71,6 +72,9 @@ void UI_Close();
 void UI_KeyPress(int key, int down);
 void UI_MouseMove(int dx, int dy);
 void UI_DrawFrame(int realtime);
+// The menus' clock as it reads now: realtime stands still while the game runs and the menus draw
+// nothing, so a screen opened from play adds the engine's time since the last menu frame.
+int UI_RealtimeNow();
 void UI_FullscreenState(char **name, int *fullscreen);
 
 // The version line shown under every menu.

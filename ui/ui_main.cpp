@@ -131,9 +131,18 @@ void UI_FullscreenState(char **name, int *fullscreen) {
     *fullscreen = 0;
 }
 
+int UI_RealtimeNow() {
+    if (!uis.frameEngineMsec || !ui.CurrentMsec)
+        return uis.realtime;
+    const int idle = ui.CurrentMsec() - uis.frameEngineMsec;
+    return idle > 0 ? uis.realtime + idle : uis.realtime;
+}
+
 void UI_DrawFrame(int realtime) {
     uis.frametime = realtime - uis.realtime;
     uis.realtime = realtime;
+    if (ui.CurrentMsec)
+        uis.frameEngineMsec = ui.CurrentMsec();
     if (!UI_HoldsInputFocus())
         return;
     UI_UpdateScreenScale();

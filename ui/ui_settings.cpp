@@ -162,6 +162,13 @@ void FontPage_Init() {
 
 } // namespace
 
+void UI_SettingsMenus_Cache() {
+    Controls_Cache();
+    VideoMenus_Cache();
+    SoundMenu_Cache();
+    GameOptions_Cache();
+}
+
 void Settings_AddSideBar(menu_t *menu, int current, menuItem_t *applyItem) {
     const menuEventFunc_t callback = current == SIDEBAR_VIDEO_APPLY ? Settings_SideBarApplyEvent : Settings_SideBarEvent;
     if (current == SIDEBAR_VIDEO_APPLY) {

@@ -32,4 +32,10 @@ void FontPage_Open();
 void VideoMenu_Open();
 void SoundMenu_Open();
 void GameOptions_Open();
-int GameOptions_Crosshair();   // the crosshair the game options page shows, 0..11
+int GameOptions_Crosshair();
+// Their cache steps: the art each page registers as it opens, ahead of use ("ui_cache").
+void UI_SettingsMenus_Cache();
+void Controls_Cache();      // every controls page's pictures and the weapon models of the preview
+void VideoMenus_Cache();    // the three video pages'
+void SoundMenu_Cache();
+void GameOptions_Cache();   // the crosshair the game options page shows, 0..11

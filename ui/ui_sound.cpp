@@ -7,6 +7,12 @@
 
 #include <initializer_list>
 
+void SoundMenu_Cache() {
+    for (const char *picture : { "menu/common/con_ssetup.tga", "menu/special/grid.tga", "menu/special/sinwave_1.tga",
+                                 "menu/special/sinwave_2.tga", "menu/common/monbar_2.tga" })
+        ui.LoadShaderNoMip(picture);
+}
+
 namespace {
 
 enum {
@@ -106,9 +112,7 @@ void SoundMenu_Draw(menu_t *menu) {
 }
 
 void SoundMenu_Init() {
-    for (const char *picture : { "menu/common/con_ssetup.tga", "menu/special/grid.tga", "menu/special/sinwave_1.tga",
-                                 "menu/special/sinwave_2.tga", "menu/common/monbar_2.tga" })
-        ui.LoadShaderNoMip(picture);
+    SoundMenu_Cache();
     soundMenu = menu_t{};
     soundMenu.draw = SoundMenu_Draw;
     soundMenu.key = [](int key) { return Menu_HandleKeyDefault(&soundMenu, key); };

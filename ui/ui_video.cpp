@@ -58,6 +58,21 @@ menuBitmap_t videoTabs[3][3];   // per page: its own tab column
 
 int &Choice(int c) { return choiceSpins[c].curvalue; }
 
+// The pictures each page registers as it opens.
+using pagePictures_t = const char *const[4];
+pagePictures_t videoPictures = { "menu/common/swoosh_top.tga", "menu/common/swoosh_bottom.tga",
+                                 "menu/common/swoosh_topsmall.tga", "menu/common/swoosh_bottomsmall.tga" };
+pagePictures_t displayPictures = { "menu/special/gamma_test.tga", "menu/common/corner_ur_8_30.tga",
+                                   "menu/common/monbar_2.tga", nullptr };
+pagePictures_t driverPictures = { "menu/common/corner_ll_16_16.tga", "menu/common/corner_ll_8_16.tga",
+                                  "menu/common/arrow_dn_16.tga", "menu/common/arrow_up_16.tga" };
+
+void CachePictures(pagePictures_t &pictures) {
+    for (const char *picture : pictures)
+        if (picture)
+            ui.LoadShaderNoMip(picture);
+}
+
 const char *const numberStrings[5] = { "207", "44909", "357", "250624", "456730-1" };
 const int numberY[5] = { 66, 84, 188, 206, 395 };
 
@@ -399,6 +414,11 @@ const char *DriverInfo_Line(int line) {
 bool DriverInfo_MoreAbove() { return moreAbove; }
 bool DriverInfo_MoreBelow() { return moreBelow; }
 
+void VideoMenus_Cache() {
+    for (pagePictures_t *pictures : { &videoPictures, &displayPictures, &driverPictures })
+        CachePictures(*pictures);
+}
+
 void VideoMenu_AddTabs(menu_t *menu, int current) {
     static const struct { int id, label, y; } tabs[3] = { { ID_VIDEO_TAB, 93, 250 }, { ID_DISPLAY_TAB, 94, 283 }, { ID_DRIVER_TAB, 95, 316 } };
     const int page = current == ID_DISPLAY_TAB ? 1 : current == ID_DRIVER_TAB ? 2 : 0;
@@ -491,9 +511,7 @@ void VideoMenu_Apply() {
 
 void VideoMenu_Open() {
     ui.SetInputFocus(KEYCATCH_UI);
-    for (const char *picture : { "menu/common/swoosh_top.tga", "menu/common/swoosh_bottom.tga",
-                                 "menu/common/swoosh_topsmall.tga", "menu/common/swoosh_bottomsmall.tga" })
-        ui.LoadShaderNoMip(picture);
+    CachePictures(videoPictures);
     ResetPage(videoMenu, VideoMenu_Draw, VideoMenu_KeyEvent, 225);
     Settings_AddSideBar(&videoMenu, SIDEBAR_VIDEO_APPLY, &applyButton.generic);
     menuNormalText[1073] = "4:3";
@@ -553,8 +571,7 @@ void VideoMenu_Open() {
 
 void DisplayMenu_Open() {
     ui.SetInputFocus(KEYCATCH_UI);
-    for (const char *picture : { "menu/special/gamma_test.tga", "menu/common/corner_ur_8_30.tga", "menu/common/monbar_2.tga" })
-        ui.LoadShaderNoMip(picture);
+    CachePictures(displayPictures);
     ResetPage(displayMenu, DisplayMenu_Draw, [](int key) { return Menu_HandleKeyDefault(&displayMenu, key); }, 225);
     Settings_AddSideBar(&displayMenu, SIDEBAR_VIDEO);
     VideoMenu_AddTabs(&displayMenu, ID_DISPLAY_TAB);
@@ -598,9 +615,7 @@ void DisplayMenu_Open() {
 
 void DriverInfo_Open() {
     ui.SetInputFocus(KEYCATCH_UI);
-    for (const char *picture : { "menu/common/corner_ll_16_16.tga", "menu/common/corner_ll_8_16.tga",
-                                 "menu/common/arrow_dn_16.tga", "menu/common/arrow_up_16.tga" })
-        ui.LoadShaderNoMip(picture);
+    CachePictures(driverPictures);
     ResetPage(driverMenu, DriverInfo_Draw, [](int key) { return Menu_HandleKeyDefault(&driverMenu, key); }, 227);
     Settings_AddSideBar(&driverMenu, SIDEBAR_VIDEO);
     VideoMenu_AddTabs(&driverMenu, ID_DRIVER_TAB);

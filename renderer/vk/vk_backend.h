@@ -31,8 +31,9 @@ struct vkTextureFilter_t {
     bool linear = true;
     bool mipmaps = true;
     bool mipLinear = false;
+    bool anisotropic = false;   // as sharp as the device allows at grazing angles (up to 16 samples)
     bool operator==(const vkTextureFilter_t &o) const {
-        return linear == o.linear && mipmaps == o.mipmaps && mipLinear == o.mipLinear;
+        return linear == o.linear && mipmaps == o.mipmaps && mipLinear == o.mipLinear && anisotropic == o.anisotropic;
     }
 };
 

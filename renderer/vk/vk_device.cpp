@@ -185,8 +185,10 @@ vkStatus_t vk_create_device(vkBackendState_t &vk) {
     vk.fillModeNonSolid = supported.fillModeNonSolid ? 1 : 0;
     if (!vk.fillModeNonSolid)
         vk_printf(vk, VKP_ALL, "...fillModeNonSolid not supported (wireframe debug disabled)\n");
+    vk.samplerAnisotropy = supported.samplerAnisotropy ? 1 : 0;
     VkPhysicalDeviceFeatures features{};
     features.fillModeNonSolid = vk.fillModeNonSolid ? VK_TRUE : VK_FALSE;
+    features.samplerAnisotropy = supported.samplerAnisotropy;
     VkDeviceCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO;
     info.queueCreateInfoCount = 1;

@@ -2,6 +2,7 @@
 #include "renderer/vk/vk_spirv.h"
 #include "renderer/vk/vk_state.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 
@@ -19,6 +20,10 @@ vkStatus_t vk_create_sampler(vkBackendState_t &vk, const vkTextureFilter_t &filt
     // Without mip levels only the full-size picture is read (a quarter level keeps the choice
     // between magnified and minified to the filter above).
     sampler.maxLod = filter.mipmaps ? VK_LOD_CLAMP_NONE : 0.25f;
+    if (filter.anisotropic && vk.samplerAnisotropy) {
+        sampler.anisotropyEnable = VK_TRUE;
+        sampler.maxAnisotropy = std::min(16.0f, vk.properties.limits.maxSamplerAnisotropy);
+    }
     VkResult result = vk.fn.vkCreateSampler(vk.device, &sampler, nullptr, out);
     if (result < 0)
         *out = VK_NULL_HANDLE;

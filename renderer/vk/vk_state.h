@@ -99,6 +99,7 @@ struct vkBackendState_t {
     VkPhysicalDeviceMemoryProperties memory{};
     VkDevice device = VK_NULL_HANDLE;
     int fillModeNonSolid = 0;                  // the device draws wireframe (line) polygons
+    int samplerAnisotropy = 0;                 // the device filters anisotropically
     VkDeviceSize geometryBufferSize = 0;       // each frame slot's geometry buffer at start-up
     VkDeviceSize stagingPreallocSize = 0;      // only the large value makes a buffer at start-up
     uint32_t queueFamily = 0;

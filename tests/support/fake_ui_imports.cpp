@@ -175,6 +175,7 @@ FakeUIImports::FakeUIImports() {
     table.GetInputFocus = FakeUISlots::GetInputFocus;
     table.SetInputFocus = FakeUISlots::SetInputFocus;
     table.GetDisplayConfig = FakeUISlots::GetDisplayConfig;
+    table.CurrentMsec = [] { return current->engineMsec; };
 }
 
 FakeUIImports::~FakeUIImports() {

@@ -42,6 +42,7 @@ public:
     int inputFocus = 0;
     int gameAllowsAction = 1;
     int videoWidth = 640, videoHeight = 480;
+    int engineMsec = 0;                              // the engine's clock (CurrentMsec)
 
     // What the library did.
     std::vector<FakeDrawCall> draws;

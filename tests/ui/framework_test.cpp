@@ -1,6 +1,9 @@
 // The menu framework, driven by tables of keys.
 #include "tests/ui/ui_fixture.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // Every event an item received, as "item:event".
@@ -226,4 +229,45 @@ TEST_F(FrameworkTest, DefaultDrawingShowsLabelsDescriptionAndStatus) {
     EXPECT_EQ(big[0].text, "status");
     EXPECT_EQ(big[0].y, 463);
     EXPECT_EQ(big[0].color[1], 1);
+}
+
+TEST_F(FrameworkTest, SpinLabelsLieOnTheirBarsAtEveryWindowSize) {
+    static const int textList[] = { 1, 0 };
+    struct Size { int width, height; } sizes[] = { { 1280, 720 }, { 856, 480 }, { 1024, 768 } };
+    struct Label { const char *text, *why; } labels[] = {
+        { "TEXT", "a short label starts on the bar, not over the arrow's cap" },
+        { "KEYBOARD LAYOUT", "a label wider than the bar is narrowed to end before the bar does" },
+    };
+    for (const Size &size : sizes) {
+        for (const Label &l : labels) {
+            Start(size.width, size.height);
+            UI_UpdateScreenScale();
+            menu = menu_t{};
+            static menuSpin_t spin;
+            spin = menuSpin_t{};
+            spin.generic.type = MIT_SPIN;
+            spin.generic.x = 179;
+            spin.generic.y = 260;
+            spin.width = 80;
+            spin.listIds = textList;
+            spin.textId = 195;
+            spin.textX = 5;
+            spin.textY = 2;
+            menuButtonText[195].label = l.text;
+            Menu_AddItem(&menu, &spin);
+            UI_PushMenu(&menu);
+            fake.ClearRecords();
+            Menu_DrawDefault(&menu);
+            // The label's glyphs: the medium font's quads on the bar's rows.
+            std::vector<FakeDrawCall> quads;
+            for (const FakeDrawCall &d : fake.DrawsOf(fake.Shader("gfx/2d/chars_medium")))
+                if (d.y < 270 * uis.yscale && d.x < (179 + 95) * uis.xscale + uis.bias)
+                    quads.push_back(d);
+            ASSERT_EQ(quads.size(), strlen(l.text) - std::count(l.text, l.text + strlen(l.text), ' ')) << l.why;
+            const float barStart = (179 + 10) * uis.xscale + uis.bias, barEnd = barStart + 80 * uis.xscale;
+            EXPECT_GT(quads.front().x, barStart) << l.why << " at " << size.width << "x" << size.height;
+            EXPECT_LT(quads.back().x + quads.back().w, barEnd) << l.why << " at " << size.width << "x" << size.height;
+            UI_PopMenu();
+        }
+    }
 }

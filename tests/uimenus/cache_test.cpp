@@ -32,3 +32,24 @@ TEST_F(MenusTest, CacheCommandReadsTheShipConsolesFiles) {
     fake.files.erase("ext_data/sp_transporter.dat");
     EXPECT_THROW(UI_RunCommand(), FakeUIError) << "a console file missing is a fatal error";
 }
+
+TEST_F(MenusTest, CacheCommandRegistersTheCreditsAndEverySettingsPagesArt) {
+    Start();
+    InstallConsoleFiles(fake);
+    fake.args = { "ui_cache" };
+    EXPECT_EQ(UI_RunCommand(), 1);
+    EXPECT_EQ(uis.activemenu, nullptr) << "caching opens no menu";
+    struct Case { const char *picture, *why; } cases[] = {
+        { "menu/endcredits/kv_logo.tga", "the credits' logo" },
+        { "menu/bios/tsorin.tga", "and their last portrait" },
+        { "menu/common/mouse1.tga", "the controls' mouse page" },
+        { "menu/common/mon_bar.tga", "the controls' controller page" },
+        { "menu/common/swoosh_bottomsmall.tga", "the video settings page" },
+        { "menu/common/corner_ur_8_30.tga", "the display page" },
+        { "menu/common/arrow_up_16.tga", "the driver information page" },
+        { "menu/special/sinwave_2.tga", "the sound page" },
+        { "menu/meloxcontrols/tallswoop2.tga", "the game options page" },
+    };
+    for (const Case &c : cases)
+        EXPECT_NE(fake.Shader(c.picture), 0) << c.why << ": " << c.picture;
+}

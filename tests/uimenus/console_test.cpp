@@ -534,3 +534,21 @@ TEST_F(ConsoleTest, OperationsSlidersResetAtEveryOpening) {
     Activate(104);
     EXPECT_EQ(Bitmap(104)->color, CT_VDKPURPLE1) << "an operations toggle off at opening turns on";
 }
+
+TEST_F(ConsoleTest, LibraryAccessScreenOpenedFromPlayLastsItsSecond) {
+    // The menus' last frame, then a minute of play in which only the engine's clock ran.
+    fake.engineMsec = 20000;
+    Frame(5000);
+    fake.engineMsec = 80000;
+    Use("library");
+    struct Step { int at; bool console; const char *why; } steps[] = {
+        { 16, false, "the first frame shows the access screen" },
+        { 999, false, "for a second" },
+        { 1000, true, "then the console takes its place" },
+    };
+    for (const Step &s : steps) {
+        fake.engineMsec = 80000 + s.at;
+        Frame(65000 + s.at);
+        EXPECT_EQ(Bitmap(11) != nullptr, s.console) << s.why;
+    }
+}

@@ -164,3 +164,24 @@ TEST_F(CreditsTest, KeysEndThemEarlyOrTakeAScreenshot) {
     Key(K_ENTER);
     EXPECT_EQ(Count("disconnect\n"), 1);
 }
+
+TEST_F(CreditsTest, StartedFromPlayTheFirstPageKeepsItsSixSeconds) {
+    // The menus drew their last frame, then the game ran for a minute without them: their clock
+    // stood still while the engine's ran on.
+    fake.engineMsec = 50000;
+    Frame(now);
+    const int played = 60000;
+    fake.engineMsec += played;
+    Run("1");
+    const int start = now + played;   // the host's clock at the credits' first frame
+    struct Step { int at, page; const char *why; } steps[] = {
+        { 16, 0, "the first frame shows the logo page" },
+        { 6000, 0, "for six seconds" },
+        { 6001, 1, "then the next page" },
+    };
+    for (const Step &s : steps) {
+        fake.engineMsec = 50000 + played + s.at;
+        Frame(start + s.at);
+        EXPECT_EQ(UI_ClosingCreditsView().page, s.page) << s.why;
+    }
+}

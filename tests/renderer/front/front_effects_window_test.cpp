@@ -63,6 +63,23 @@ protected:
         Start();
         re->RE_LoadWorldMap("maps/walls.bsp");
     }
+    // The grey floor seen from above (screen up is +x, screen left +y, 1.25 units to the pixel)
+    // with a red additive light at y = 100 and a red plain one at y = -100, photographed.
+    std::vector<uint8_t> LitFloor(const char *shot) {
+        HomeFile("maps/walls.bsp", WallMap());
+        HomeFile("textures/test/white.tga", SolidTga(8, 8, 100, 100, 100));
+        Start();
+        re->RE_LoadWorldMap("maps/walls.bsp");
+        re->RE_FinishRegistration();
+        re->RE_BeginFrame(0);
+        const vec3_t plusY = { 0, 1, 0 }, down = { 0, 0, -1 };
+        const vec3_t additive = { 0, 100, 16 }, plain = { 0, -100, 16 };
+        re->RE_AddAdditiveDynamicLight(additive, 60, 1, 0, 0);
+        re->RE_AddDynamicLight(plain, 60, 1, 0, 0);
+        const sceneView_t view = Looking(0, 0, 200, down, plusY);
+        re->R_RenderScene(&view);
+        return Screenshot(shot);
+    }
 };
 
 TEST_F(FrontEffects, MarksAreClippedToTheFacesTheyFallOn) {
@@ -184,20 +201,7 @@ TEST_F(FrontEffects, ADecalShowsOnTheWallWhereItWasClipped) {
 }
 
 TEST_F(FrontEffects, DynamicLightsBrightenTheFloorWithinTheirReach) {
-    HomeFile("maps/walls.bsp", WallMap());
-    HomeFile("textures/test/white.tga", SolidTga(8, 8, 100, 100, 100));
-    Start();
-    re->RE_LoadWorldMap("maps/walls.bsp");
-    re->RE_FinishRegistration();
-    re->RE_BeginFrame(0);
-    // Seen from above: screen up is +x, screen left +y, 1.25 units to the pixel on the floor.
-    const vec3_t plusY = { 0, 1, 0 }, down = { 0, 0, -1 };
-    const vec3_t additive = { 0, 100, 16 }, plain = { 0, -100, 16 };
-    re->RE_AddAdditiveDynamicLight(additive, 60, 1, 0, 0);
-    re->RE_AddDynamicLight(plain, 60, 1, 0, 0);
-    const sceneView_t view = Looking(0, 0, 200, down, plusY);
-    re->R_RenderScene(&view);
-    const std::vector<uint8_t> shot = Screenshot("dlight_floor");
+    const std::vector<uint8_t> shot = LitFloor("dlight_floor");
     ASSERT_EQ(shot.size(), size_t(kWidth) * kHeight * 4);
     auto at = [&](int x, int y) { return &shot[(size_t(y) * kWidth + size_t(x)) * 4]; };
     struct Probe {
@@ -221,6 +225,17 @@ TEST_F(FrontEffects, DynamicLightsBrightenTheFloorWithinTheirReach) {
     // Half way to the edge of its reach the plain light adds less than at its middle.
     EXPECT_LT(at(240 + 24, 120)[0], at(240, 120)[0]);
     EXPECT_GT(at(240 + 24, 120)[0], 104);
+}
+
+TEST_F(FrontEffects, DynamicLightsOffLeaveTheFloorAsItIs) {
+    const ScopedCvar dynamicLights("r_dynamiclight");
+    dynamicLights.Set("0");
+    const std::vector<uint8_t> shot = LitFloor("dlight_off");
+    const probe_t probes[] = {
+        { 80, 120, 100, 100, 100, "where the additive light would be" },
+        { 240, 120, 100, 100, 100, "where the plain light would be" },
+    };
+    ExpectPixels(shot, probes, std::size(probes));
 }
 
 TEST_F(FrontEffects, EveryShapeKindDrawsWhereItWasPut) {

@@ -44,6 +44,10 @@ struct host_t {
     SDL_Window *window = nullptr;
     PFN_vkGetInstanceProcAddr real = nullptr;
     PFN_vkQueueSubmit realSubmit = nullptr;
+    PFN_vkDeviceWaitIdle realWaitIdle = nullptr;
+    int deviceWaits = 0;   // vkDeviceWaitIdle calls
+    PFN_vkCreateSampler realCreateSampler = nullptr;
+    VkSamplerCreateInfo lastSampler{};   // the last sampler the back end made
     std::string failing;   // "vkQueueSubmit": every submission from now on loses the device
     int lostCalls = 0;
     int keptHookCalls = 0;
@@ -99,11 +103,30 @@ inline VKAPI_ATTR VkResult VKAPI_CALL FaultySubmit(VkQueue q, uint32_t n, const 
     return Host().realSubmit(q, n, s, f);
 }
 
+inline VKAPI_ATTR VkResult VKAPI_CALL CountedWaitIdle(VkDevice device) {
+    Host().deviceWaits++;
+    return Host().realWaitIdle(device);
+}
+
+inline VKAPI_ATTR VkResult VKAPI_CALL RecordedCreateSampler(VkDevice device, const VkSamplerCreateInfo *info,
+                                                           const VkAllocationCallbacks *allocator, VkSampler *sampler) {
+    Host().lastSampler = *info;
+    return Host().realCreateSampler(device, info, allocator, sampler);
+}
+
 inline void (*ImportProcAddr(VkInstance_T *instance, const char *name))() {
     PFN_vkVoidFunction f = Host().real(reinterpret_cast<VkInstance>(instance), name);
     if (f && strcmp(name, "vkQueueSubmit") == 0) {
         Host().realSubmit = reinterpret_cast<PFN_vkQueueSubmit>(f);
         return reinterpret_cast<void (*)()>(FaultySubmit);
+    }
+    if (f && strcmp(name, "vkCreateSampler") == 0) {
+        Host().realCreateSampler = reinterpret_cast<PFN_vkCreateSampler>(f);
+        return reinterpret_cast<void (*)()>(RecordedCreateSampler);
+    }
+    if (f && strcmp(name, "vkDeviceWaitIdle") == 0) {
+        Host().realWaitIdle = reinterpret_cast<PFN_vkDeviceWaitIdle>(f);
+        return reinterpret_cast<void (*)()>(CountedWaitIdle);
     }
     return reinterpret_cast<void (*)()>(f);
 }
@@ -275,6 +298,17 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
         return rgba;
     }
+};
+
+// A cvar set for one test: the engine's cvars outlive the test, so the old value comes back at its end.
+class ScopedCvar {
+public:
+    explicit ScopedCvar(const char *name) : name_(name), old_(Cvar_Find(name) ? Cvar_Find(name)->string : "") {}
+    ~ScopedCvar() { Cvar_Assign(name_.c_str(), old_.c_str()); }
+    void Set(const char *value) const { Cvar_Assign(name_.c_str(), value); }
+
+private:
+    std::string name_, old_;
 };
 
 struct probe_t {

@@ -175,9 +175,10 @@ TEST_F(FrontWindow, TheTextureModeChoosesHowPicturesAreFiltered) {
         { "GL_LINEAR", true, "linear without mip levels" },
         { "GL_FANCY", true, "no filter: the pictures keep the last one" },
     };
+    const ScopedCvar textureMode("r_textureMode");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        Cvar_Assign("r_textureMode", c.mode);
+        textureMode.Set(c.mode);
         re->RE_BeginFrame(0);
         // Texel centres fall at x 50 and 150; x 90 lies four tenths of the way from black.
         re->RE_QueueStretchPic(0, 0, 200, 100, 0, 0, 1, 1, check);
@@ -195,9 +196,55 @@ TEST_F(FrontWindow, TheTextureModeChoosesHowPicturesAreFiltered) {
     EXPECT_EQ(PrintedWith("r_textureMode GL_FANCY is no filter"), 1) << AllPrinted();
 }
 
+TEST_F(FrontWindow, AnisotropicFilteringTurnsOnInTheSamplerAtOnce) {
+    Start();
+    re->RE_FinishRegistration();
+    struct Case { const char *anisotropic, *mode; bool on; VkFilter filter; const char *why; } cases[] = {
+        { "0", "GL_LINEAR_MIPMAP_NEAREST", false, VK_FILTER_LINEAR, "off by default" },
+        { "1", "GL_LINEAR_MIPMAP_NEAREST", true, VK_FILTER_LINEAR, "turned on, the next frame samples anisotropically" },
+        { "1", "GL_NEAREST", true, VK_FILTER_NEAREST, "and stays on across a change of the texture mode" },
+        { "0", "GL_NEAREST", false, VK_FILTER_NEAREST, "turned off again" },
+    };
+    const ScopedCvar anisotropic("r_ext_texture_filter_anisotropic"), textureMode("r_textureMode");
+    for (const Case &c : cases) {
+        anisotropic.Set(c.anisotropic);
+        textureMode.Set(c.mode);
+        re->RE_BeginFrame(0);
+        re->RE_FinishFrame(nullptr, nullptr);
+        EXPECT_EQ(Host().lastSampler.anisotropyEnable == VK_TRUE, c.on) << c.why;
+        EXPECT_EQ(Host().lastSampler.magFilter, c.filter) << c.why;
+        if (c.on) {
+            EXPECT_GT(Host().lastSampler.maxAnisotropy, 1.0f) << c.why;
+            EXPECT_LE(Host().lastSampler.maxAnisotropy, 16.0f) << c.why;
+        }
+    }
+}
+
 // r_gamma is done in software: the curve goes into every picture as it is made at the start, so
 // grey at a quarter comes out at half with a gamma of 2, and black and white stay as they are.
 // Movie frames are shown as they come.
+TEST_F(FrontWindow, FinishWaitsForEachFrameOnTheDevice) {
+    HomeFile("gfx/red.tga", SolidTga(4, 4, 255, 0, 0));
+    Start();
+    const int red = re->RE_RegisterShaderUnmipped("gfx/red");
+    re->RE_FinishRegistration();
+    struct Case { const char *finish; int waits; const char *why; } cases[] = {
+        { "0", 0, "frames overlap on the device" },
+        { "1", 3, "each of three frames is finished before the next" },
+    };
+    const ScopedCvar finish("r_finish");
+    for (const Case &c : cases) {
+        finish.Set(c.finish);
+        Host().deviceWaits = 0;
+        for (int frame = 0; frame < 3; frame++) {
+            re->RE_BeginFrame(0);
+            re->RE_QueueStretchPic(10, 10, 100, 50, 0, 0, 1, 1, red);
+            re->RE_FinishFrame(nullptr, nullptr);
+        }
+        EXPECT_EQ(Host().deviceWaits, c.waits) << c.why;
+    }
+}
+
 TEST_F(FrontWindow, TheGammaCurveIsPutIntoThePicturesAsTheyAreMade) {
     HomeFile("gfx/grey.tga", SolidTga(4, 4, 64, 64, 64));
     HomeFile("gfx/white.tga", SolidTga(4, 4, 255, 255, 255));
@@ -443,15 +490,8 @@ std::vector<uint8_t> SquareMd3(const char *shader) {
     return f;
 }
 
-TEST_F(FrontWindow, DrawsAnMd3ModelWithItsOwnShaderAndAnswersTagsAndBounds) {
-    HomeFile("models/test/square.md3", SquareMd3("models/test/square"));
-    HomeFile("models/test/square.tga", SolidTga(4, 4, 0, 200, 255));
-    HomeText("scripts/models.shader", "models/test/square\n{\n  cull none\n  {\n    map models/test/square.tga\n  }\n}\n");
-    Start();
-    const int model = re->RE_RegisterModel("models/test/square.md3");
-    ASSERT_GT(model, 0);
-    EXPECT_EQ(re->RE_RegisterModel("models/test/missing.md3"), 0);
-
+// The model 100 units ahead of a viewer at the origin, with no world: its square fills the centre.
+void DrawModelAhead(render_export_t *re, int model) {
     renderRefEntity e{};
     e.reType = RSHAPE_MODEL;
     e.model = model;
@@ -465,6 +505,18 @@ TEST_F(FrontWindow, DrawsAnMd3ModelWithItsOwnShaderAndAnswersTagsAndBounds) {
     re->RE_BeginFrame(0);
     re->RE_AddRefEntityToScene(&e, qfalse);
     re->R_RenderScene(&view);
+}
+
+TEST_F(FrontWindow, DrawsAnMd3ModelWithItsOwnShaderAndAnswersTagsAndBounds) {
+    HomeFile("models/test/square.md3", SquareMd3("models/test/square"));
+    HomeFile("models/test/square.tga", SolidTga(4, 4, 0, 200, 255));
+    HomeText("scripts/models.shader", "models/test/square\n{\n  cull none\n  {\n    map models/test/square.tga\n  }\n}\n");
+    Start();
+    const int model = re->RE_RegisterModel("models/test/square.md3");
+    ASSERT_GT(model, 0);
+    EXPECT_EQ(re->RE_RegisterModel("models/test/missing.md3"), 0);
+
+    DrawModelAhead(re, model);
     const probe_t probes[] = { { 160, 120, 0, 200, 255, "the model's square at the centre" },
                                { 230, 120, 0, 0, 0, "beside it" } };
     ExpectPixels(Screenshot("model"), probes, std::size(probes));
@@ -477,6 +529,31 @@ TEST_F(FrontWindow, DrawsAnMd3ModelWithItsOwnShaderAndAnswersTagsAndBounds) {
     re->RE_GetModelBounds(model, mins, maxs);
     EXPECT_FLOAT_EQ(mins[1], -16);
     EXPECT_FLOAT_EQ(maxs[2], 16);
+}
+
+TEST_F(FrontWindow, TheLodBiasDrawsACoarserLevelOfAModelWhereTheDataHasOne) {
+    HomeFile("models/test/lod.md3", SquareMd3("models/test/fine"));
+    HomeFile("models/test/lod_1.md3", SquareMd3("models/test/coarse"));
+    HomeFile("models/test/fine.tga", SolidTga(4, 4, 0, 200, 255));
+    HomeFile("models/test/coarse.tga", SolidTga(4, 4, 255, 120, 0));
+    HomeText("scripts/models.shader", "models/test/fine\n{\n  cull none\n  {\n    map models/test/fine.tga\n  }\n}\n"
+                                      "models/test/coarse\n{\n  cull none\n  {\n    map models/test/coarse.tga\n  }\n}\n");
+    Start();
+    const int model = re->RE_RegisterModel("models/test/lod.md3");
+    ASSERT_GT(model, 0);
+    struct Case { const char *bias; int r, g, b; const char *why; } cases[] = {
+        { "0", 0, 200, 255, "no bias: the full detail" },
+        { "1", 255, 120, 0, "one level coarser: the model's _1 file" },
+        { "2", 255, 120, 0, "two levels asked, the coarsest the data has" },
+        { "-1", 0, 200, 255, "below 0 counts as 0" },
+    };
+    const ScopedCvar lodBias("r_lodBias");
+    for (const Case &c : cases) {
+        lodBias.Set(c.bias);
+        DrawModelAhead(re, model);
+        const probe_t probes[] = { { 160, 120, c.r, c.g, c.b, c.why } };
+        ExpectPixels(Screenshot("model_lod"), probes, std::size(probes));
+    }
 }
 
 TEST_F(FrontWindow, ThumbnailIsTheNextFrameBottomRowFirst) {
