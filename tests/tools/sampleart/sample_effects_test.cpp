@@ -117,3 +117,30 @@ TEST(SampleEffects, EveryEffectShaderMapsItsPictureAndBlends) {
         EXPECT_TRUE(R_DecodeTGA(picture.c_str(), drawn[picture].data(), drawn[picture].size(), image, &why)) << why;
     }
 }
+
+TEST(SampleEffects, EveryEffectModelIsMade) {
+    // The explosions' and the chunks' models the client game registers at the level start.
+    std::set<std::string> made;
+    std::string error;
+    for (const sampleFile_t &f : SampleArt_EffectPictures(&error))
+        made.insert(f.path);
+    ASSERT_FALSE(made.empty()) << error;
+    const std::string start = SourceFile("cgame/cg_start.cpp");
+    const std::regex row("\\{\\s*\"(models/[^\"%]*)(%i)?([^\"]*\\.md3)\"(?:\\s*,\\s*(\\d+)\\s*,\\s*(\\d+))?\\s*\\}");
+    int named = 0;
+    for (const char *table : { "effectMedia[]", "chunkMedia[]" }) {
+        const size_t from = start.find(table);
+        ASSERT_NE(from, std::string::npos) << table;
+        const std::string text = start.substr(from, start.find("};", from) - from);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it) {
+            const auto &m = *it;
+            const int first = m[2].matched ? std::stoi(m[4]) : 0, last = m[2].matched ? std::stoi(m[5]) : 0;
+            for (int n = first; n <= last; n++) {
+                const std::string name = m[1].str() + (m[2].matched ? std::to_string(n) : "") + m[3].str();
+                named++;
+                EXPECT_TRUE(made.count(name)) << "the client game registers " << name << ", which is not made";
+            }
+        }
+    }
+    EXPECT_GT(named, 20);
+}
