@@ -5,6 +5,7 @@
 // do not have.
 #include "renderer/assets/image.h"
 #include "renderer/assets/md3.h"
+#include "tests/tools/sampleart/sample_test_files.h"
 #include "tools/sampleart/sampleart.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,7 @@
 
 namespace {
 
-std::string SampleSource(const std::string &name) {
-    std::ifstream in(std::string(KV_SOURCE_DIR) + "/sample/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string SampleSource(const std::string &name) { return SourceText("sample/" + name); }
 
 // The brace blocks of a data file as key -> value, comments dropped.
 std::vector<std::map<std::string, std::string>> Blocks(const std::string &text) {
@@ -71,15 +68,7 @@ protected:
     // The model, read as the renderer reads it; every shader it wears is one of the pictures.
     md3Model_t Model(const std::string &path) {
         md3Model_t m;
-        const auto it = files.find(path);
-        EXPECT_TRUE(it != files.end()) << path << " is not made";
-        if (it == files.end())
-            return m;
-        std::string why;
-        EXPECT_TRUE(MD3_Parse(path.c_str(), it->second.data(), it->second.size(), m, &why)) << why;
-        for (const md3Surface_t &s : m.surfaces)
-            for (const std::string &shader : s.shaders)
-                EXPECT_TRUE(files.count(shader)) << path << " wears " << shader << ", which is not drawn";
+        EXPECT_TRUE(ReadMadeModel(files, path, m)) << path << " is not made";
         return m;
     }
     bool HasTag(const md3Model_t &m, const char *name) {
