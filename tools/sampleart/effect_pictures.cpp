@@ -8,7 +8,8 @@
 // these pictures; a picture's path is its shader name with ".tga", or, for the names that are no
 // path ("quantumExplosion"), "gfx/kvsample/NAME.tga".
 //
-// Also the two models the explosions draw, "models/weaphits/explosion.md3" and "nuke.md3".
+// Also the two models the explosions draw, "models/weaphits/explosion.md3" and "nuke.md3", and
+// the chunks broken objects throw ("models/chunks/...").
 #include "tools/sampleart/model_shapes.h"
 
 #include <algorithm>
@@ -203,10 +204,30 @@ std::vector<sampleFile_t> SampleArt_EffectPictures(std::string *error) {
         files.push_back({ SampleArt_EffectPicturePath(e.name), Draw(e).EncodeTGA() });
     // The explosion models: a flattened octagonal puff and a taller column for the big blasts;
     // the explosions lay their own shader over them.
-    const std::vector<sampleModel_t> models = {
+    std::vector<sampleModel_t> models = {
         { "models/weaphits/explosion.md3", "models/weaphits/explosion.tga", orange, {}, { { 16, 8, -8, 8 } }, {} },
         { "models/weaphits/nuke.md3", "models/weaphits/nuke.tga", yellow, {}, { { 24, 8, -16, 32 } }, {} },
     };
+    // The chunks a broken object throws: small blocks, a colour for each kind of debris.
+    struct chunkSet_t {
+        const char *folder, *stem;
+        int count;
+        rgba_t colour;
+    };
+    const chunkSet_t chunkSets[] = {
+        { "generic", "chunks_", 6, { 150, 150, 160, 255 } }, { "glass", "glchunks_", 6, { 190, 230, 255, 255 } },
+        { "ombrix", "ombrix_", 3, { 40, 120, 60, 255 } }, { "velquor", "velquor_", 4, { 150, 90, 200, 255 } },
+    };
+    for (const chunkSet_t &set : chunkSets)
+        for (int i = 1; i <= set.count; i++) {
+            const float s = 1.5f + float(i) * 0.5f;
+            const std::string folder = std::string("models/chunks/") + set.folder + "/";
+            models.push_back({ folder + set.stem + std::to_string(i) + ".md3", folder + set.stem + "chunk.tga", set.colour,
+                               { { { -s, -s * 0.7f, -s * 0.5f }, { s, s * 0.7f, s * 0.5f } } }, {}, {} });
+        }
+    for (const char *part : { "head", "turret", "foot", "arm", "leg" })
+        models.push_back({ std::string("models/chunks/warriorbot/") + part + ".md3", "models/chunks/warriorbot/warriorbot.tga",
+                           { 120, 110, 100, 255 }, { { { -4, -4, -3 }, { 4, 4, 3 } } }, {}, {} });
     std::vector<sampleFile_t> made = SampleArt_WriteModels(models, error);
     if (made.empty())
         return {};

@@ -15,6 +15,16 @@ const std::vector<sampleModel_t> sampleModels = {
     // ammo_crystal_kralvan: a standing hexagonal crystal.
     { "models/items/crystal_kralvan.md3", "models/items/crystal_kralvan.tga", { 230, 40, 200, 255 },
       {}, { { 5, 6, -2, 14 } }, {} },
+    // The other crystals, charging the alien weapons: the client game draws a weapon's ammunition
+    // with the first of them.
+    { "models/items/crystal_ombrix.md3", "models/items/crystal_ombrix.tga", { 30, 200, 90, 255 },
+      {}, { { 5, 6, -2, 14 } }, {} },
+    { "models/items/crystal_dn.md3", "models/items/crystal_dn.tga", { 250, 200, 40, 255 },
+      {}, { { 5, 6, -2, 14 } }, {} },
+    { "models/items/crystal_forge.md3", "models/items/crystal_forge.tga", { 240, 100, 20, 255 },
+      {}, { { 5, 6, -2, 14 } }, {} },
+    { "models/items/crystal_velquor.md3", "models/items/crystal_velquor.tga", { 160, 120, 255, 255 },
+      {}, { { 5, 6, -2, 14 } }, {} },
     // item_hypo: a slim eight-sided phial; a weapon the player holds, so a flash tag on its top.
     { "models/items/hypo.md3", "models/items/hypo.tga", { 240, 240, 240, 255 },
       {}, { { 3, 8, -2, 10 } }, { { "tag_flash", { 0, 0, 10 } } } },

@@ -44,8 +44,9 @@ std::vector<sampleFile_t> SampleArt_RendererSamples();
 std::vector<sampleFile_t> SampleArt_WeaponModels(std::string *error);
 // The weapons' icons, under the names weapons.dat and items.dat give them.
 std::vector<sampleFile_t> SampleArt_WeaponIcons();
-// The pictures of every effect shader the effects register (beside the four effect sprites) and
-// the explosion models. Empty, and *error naming the model, when one cannot be written.
+// The pictures of every effect shader the effects register (beside the four effect sprites), the
+// explosion models and the chunks of broken objects. Empty, and *error naming the model, when one
+// cannot be written.
 std::vector<sampleFile_t> SampleArt_EffectPictures(std::string *error);
 // The effect shader names those pictures are drawn for, and the path of a name's picture.
 std::vector<std::string> SampleArt_EffectShaderNames();

@@ -4,6 +4,7 @@
 // that picture and blends.
 #include "renderer/assets/image.h"
 #include "renderer/assets/shader_script.h"
+#include "tests/tools/sampleart/sample_source.h"
 #include "tools/sampleart/sampleart.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@
 #include <set>
 
 namespace {
-
-std::string SourceFile(const std::string &name) {
-    std::ifstream in(std::string(KV_SOURCE_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The shader names of a source text: the names given to the register calls and the media rows
 // ({ "name" } or { "name%i", first, last }), without files of other kinds.
@@ -50,15 +45,15 @@ std::set<std::string> EffectShaderNames() {
     std::set<std::string> names;
     for (const auto &entry : std::filesystem::directory_iterator(std::string(KV_SOURCE_DIR) + "/fx"))
         if (entry.path().extension() == ".cpp")
-            CollectNames(SourceFile("fx/" + entry.path().filename().string()), names);
-    const std::string start = SourceFile("cgame/cg_start.cpp");
+            CollectNames(SourceText("fx/" + entry.path().filename().string()), names);
+    const std::string start = SourceText("cgame/cg_start.cpp");
     for (const char *table : { "effectMedia[]", "markMedia[]" }) {
         const size_t from = start.find(table);
         EXPECT_NE(from, std::string::npos) << table;
         if (from != std::string::npos)
             CollectNames(start.substr(from, start.find("};", from) - from), names);
     }
-    const std::string weapons = SourceFile("cgame/cg_weapons.cpp");
+    const std::string weapons = SourceText("cgame/cg_weapons.cpp");
     const size_t from = weapons.find("weaponMedia[]");
     EXPECT_NE(from, std::string::npos);
     std::string table = weapons.substr(from, weapons.find("};", from) - from);
@@ -95,7 +90,7 @@ TEST(SampleEffects, EveryEffectShaderNameHasAPicture) {
 }
 
 TEST(SampleEffects, EveryEffectShaderMapsItsPictureAndBlends) {
-    const std::string script = SourceFile("sample/pak2/scripts/kveffects.shader");
+    const std::string script = SourceText("sample/pak2/scripts/kveffects.shader");
     shaderLibrary_t library;
     ASSERT_GT(ShaderScript_ParseText(library, "kveffects.shader", script.c_str(), script.size()), 0);
     std::map<std::string, std::vector<uint8_t>> drawn;
@@ -116,4 +111,31 @@ TEST(SampleEffects, EveryEffectShaderMapsItsPictureAndBlends) {
         ASSERT_TRUE(drawn.count(picture)) << picture;
         EXPECT_TRUE(R_DecodeTGA(picture.c_str(), drawn[picture].data(), drawn[picture].size(), image, &why)) << why;
     }
+}
+
+TEST(SampleEffects, EveryEffectModelIsMade) {
+    // The explosions' and the chunks' models the client game registers at the level start.
+    std::set<std::string> made;
+    std::string error;
+    for (const sampleFile_t &f : SampleArt_EffectPictures(&error))
+        made.insert(f.path);
+    ASSERT_FALSE(made.empty()) << error;
+    const std::string start = SourceText("cgame/cg_start.cpp");
+    const std::regex row("\\{\\s*\"(models/[^\"%]*)(%i)?([^\"]*\\.md3)\"(?:\\s*,\\s*(\\d+)\\s*,\\s*(\\d+))?\\s*\\}");
+    int named = 0;
+    for (const char *table : { "effectMedia[]", "chunkMedia[]" }) {
+        const size_t from = start.find(table);
+        ASSERT_NE(from, std::string::npos) << table;
+        const std::string text = start.substr(from, start.find("};", from) - from);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it) {
+            const auto &m = *it;
+            const int first = m[2].matched ? std::stoi(m[4]) : 0, last = m[2].matched ? std::stoi(m[5]) : 0;
+            for (int n = first; n <= last; n++) {
+                const std::string name = m[1].str() + (m[2].matched ? std::to_string(n) : "") + m[3].str();
+                named++;
+                EXPECT_TRUE(made.count(name)) << "the client game registers " << name << ", which is not made";
+            }
+        }
+    }
+    EXPECT_GT(named, 20);
 }

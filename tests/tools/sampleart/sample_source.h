@@ -7,17 +7,37 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
-// The text of sample/NAME; a missing file fails the test that asked for it.
-inline std::string SampleSource(const std::string &name) {
-    std::ifstream in(std::string(KV_SOURCE_DIR) + "/sample/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
+// A file of the source tree, by its path below the tree's top ("sample/pak0/ext_data/items.dat");
+// a missing file fails the test that asked for it.
+inline std::string SourceText(const std::string &path) {
+    std::ifstream in(std::string(KV_SOURCE_DIR) + "/" + path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text of sample/NAME.
+inline std::string SampleSource(const std::string &name) { return SourceText("sample/" + name); }
+
+// The model among the made files, read as the renderer reads it; every shader it wears must be one
+// of the made pictures. False when the model is not made.
+inline bool ReadMadeModel(const std::map<std::string, std::vector<uint8_t>> &files, const std::string &path,
+                          md3Model_t &m) {
+    const auto it = files.find(path);
+    if (it == files.end())
+        return false;
+    std::string why;
+    EXPECT_TRUE(MD3_Parse(path.c_str(), it->second.data(), it->second.size(), m, &why)) << why;
+    for (const md3Surface_t &s : m.surfaces)
+        for (const std::string &shader : s.shaders)
+            EXPECT_TRUE(files.count(shader)) << path << " wears " << shader << ", which is not drawn";
+    return true;
 }
 
 class SampleFiles : public ::testing::Test {
@@ -32,15 +52,7 @@ protected:
     // The model, read as the renderer reads it; every shader it wears is one of the pictures.
     md3Model_t Model(const std::string &path) {
         md3Model_t m;
-        const auto it = files.find(path);
-        EXPECT_TRUE(it != files.end()) << path << " is not made";
-        if (it == files.end())
-            return m;
-        std::string why;
-        EXPECT_TRUE(MD3_Parse(path.c_str(), it->second.data(), it->second.size(), m, &why)) << why;
-        for (const md3Surface_t &s : m.surfaces)
-            for (const std::string &shader : s.shaders)
-                EXPECT_TRUE(files.count(shader)) << path << " wears " << shader << ", which is not drawn";
+        EXPECT_TRUE(ReadMadeModel(files, path, m)) << path << " is not made";
         return m;
     }
     bool HasTag(const md3Model_t &m, const char *name) {

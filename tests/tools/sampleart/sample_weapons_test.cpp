@@ -6,6 +6,7 @@
 #include "renderer/assets/image.h"
 #include "renderer/assets/md3.h"
 #include "shared/bg_weaponfile.h"
+#include "tests/tools/sampleart/sample_source.h"
 #include "tools/sampleart/sampleart.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,7 @@
 
 namespace {
 
-std::string SampleSource(const std::string &name) {
-    std::ifstream in(std::string(KV_SOURCE_DIR) + "/sample/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string SampleSource(const std::string &name) { return SourceText("sample/" + name); }
 
 std::string readerWarnings;
 void RecordWarning(const char *fmt, ...) {
@@ -62,17 +59,7 @@ protected:
     }
 
     // The model as the renderer reads it; false when it is not made or does not read.
-    bool Model(const std::string &path, md3Model_t &m) {
-        const auto it = files.find(path);
-        if (it == files.end())
-            return false;
-        std::string why;
-        EXPECT_TRUE(MD3_Parse(path.c_str(), it->second.data(), it->second.size(), m, &why)) << why;
-        for (const md3Surface_t &s : m.surfaces)
-            for (const std::string &shader : s.shaders)
-                EXPECT_TRUE(files.count(shader)) << path << " wears " << shader << ", which is not drawn";
-        return true;
-    }
+    bool Model(const std::string &path, md3Model_t &m) { return ReadMadeModel(files, path, m); }
     bool HasTag(const md3Model_t &m, const char *name) {
         vec3_t origin, axis[3];
         return MD3_LerpTag(m, name, 0, 0, 0, origin, axis);
