@@ -750,7 +750,7 @@ TEST_F(CharacterExtrasTest, TheAssimilatorsTubesReachOnlyANearVictim) {
         VectorSet(cg_entities[3].headPoint, c.victimX, 10, 90);
         fxRequests.clear();
         CG_DrawCharacter(&cent);
-        EXPECT_EQ(CountOf("FX_CreateBezier"), c.tubes) << c.why;
+        ASSERT_EQ(CountOf("FX_CreateBezier"), c.tubes) << c.why;
         if (c.tubes) {
             const fxRequest_t &tube = fxRequests.back();
             EXPECT_FLOAT_EQ(tube.points[1][0], c.victimX) << "to the victim's nearer point";
