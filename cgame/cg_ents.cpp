@@ -130,7 +130,7 @@ void AddGeneralEntity(centity_t *cent) {
         cgi_AddSceneEntity(&ref);
     }
     if (s.eFlags & EF_EYE_LASER)
-        CG_OmbrixEyeLaser(cent, &ref);
+        CG_OmbrixEyeLaser(cent, &ref, "tag_eye");
 }
 
 void AddItem(centity_t *cent) {
@@ -504,10 +504,10 @@ void CG_PositionRotatedEntityOnTag(refEntity *entity, const refEntity *parent, i
 
 int CG_MoverSetSound(const char *setName, int stage) { return cgi_BrushModelAmbientSound(setName, stage); }
 
-void CG_OmbrixEyeLaser(centity_t *cent, const refEntity *parent) {
+void CG_OmbrixEyeLaser(centity_t *cent, const refEntity *parent, const char *tag) {
     refEntity eye;
     memset(&eye, 0, sizeof eye);
-    CG_PositionEntityOnTag(&eye, parent, parent->model, "tag_eye");
+    CG_PositionEntityOnTag(&eye, parent, parent->model, tag);
     vec3_t start, end;
     VectorCopy(eye.origin, start);
     VectorMA(start, 1024, eye.axis[0], end);

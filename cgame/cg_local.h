@@ -263,6 +263,9 @@ void ResetPlayerEntity(centity_t *cent);
 
 // ---- frame and view (cg_view.cpp)
 void CG_RenderFrame(int serverTime, int stereoView);
+// The frame's clock and its effects: moved by the time since the last frame, once per frame;
+// the second eye of a stereo frame (stereoView 2) only draws them.
+void CG_RunFrameEffects(int stereoView);
 void CG_ComputeViewRect();
 int CG_ComputeFov();
 void CG_SetFovFromHorizontal(float fovX);
@@ -285,7 +288,7 @@ void CG_PositionRotatedEntityOnTag(refEntity *entity, const refEntity *parent, i
                                    float tag[12]);
 int CG_MoverSetSound(const char *setName, int stage);
 void CG_AddTubeBeam(const vec3_t start, const vec3_t end, const vec3_t direction, float width);
-void CG_OmbrixEyeLaser(centity_t *cent, const refEntity *parent);
+void CG_OmbrixEyeLaser(centity_t *cent, const refEntity *parent, const char *tag);   // from the parent's tag
 void CG_MineBurst(const vec3_t point);
 
 // ---- item and weapon registration, the first-person weapon and the beams (cg_weapons.cpp)

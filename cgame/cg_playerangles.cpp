@@ -49,7 +49,9 @@ turnLimits_t LimitsFor(const centity_t *cent) {
         if (s->truvNextTime && !(s->truvNextTime < cg.time))
             t.legsYawSwing = t.legsYawClamp = t.torsoYawSwing = t.torsoYawClamp = { 0, 0 };
         t.legsSpeed = s->NPC ? float(NPC_GetScriptField(s, NPCF_YAW_SPEED)) / 150 : cg_swingSpeed.value;
-        t.torsoSpeed = t.legsSpeed;
+        // The torso turns at the NPC's turn scale, in sixths of the legs' speed.
+        const float turnScale = s->NPC ? s->NPC->turnScale : 0;
+        t.torsoSpeed = turnScale != 0 ? t.legsSpeed * turnScale / 6 : t.legsSpeed;
     } else {
         t.legsYawSwing = t.legsYawClamp = { -90, 90 };
         t.torsoYawSwing = { -90, 90 };

@@ -34,13 +34,25 @@ enum {
     PWB_WEAPON_SWAP = 0x8000,
 };
 
-enum { EF_DRAW_IN_CAMERA = 0x2, EF_DRONE_FIRING = 0x200, EF_HEAD_SPARKS = 0x20000 };
-enum { RACE_DRONE = 8 };
+enum {
+    EF_DRAW_IN_CAMERA = 0x2, EF_DRONE_FIRING = 0x200, EF_HEAD_SPARKS = 0x20000, EF_BEAM_GROW = 0x100000,
+    EF_BEAM_SHRINK = 0x200000,
+};
+enum { RACE_OMBRIX = 2, RACE_BEAM_6 = 6, RACE_BEAM_7 = 7, RACE_DRONE = 8, RACE_TENDRILS = 10 };
+enum { BOLTON_BEAMING_IN = 0x1 };
+
+// The bodies a bolt-on definition can hang its model on, by its target model number.
+enum { BOLT_LEGS, BOLT_TORSO, BOLT_HEAD, BOLT_WEAPON, BOLT_PARENTS };
 
 // Only the first muzzle source of the player's own body in first person updates its client record.
 bool firstPersonBody;
 
 float Random() { return float(rand() & 0x7fff) / 32767; }
+float SquaredDistance(const vec3_t a, const vec3_t b) {
+    vec3_t d;
+    VectorSubtract(a, b, d);
+    return DotProduct(d, d);
+}
 float Crandom() { return 2 * (Random() - 0.5f); }
 
 void AddWithShader(refEntity *ref, const char *shader, float shaderTime) {
@@ -216,10 +228,12 @@ void UpdateFiringSound(centity_t *cent) {
 
 // The weapon in the character's hand, on the torso's "tag_weapon", with its muzzle flash for a
 // moment after each shot. The muzzle is written back for the server game's shots; in first
-// person the view weapon writes it instead.
-void AddHeldWeapon(centity_t *cent, const refEntity &torso, int flags, float shadowPlane, int base) {
+// person the view weapon writes it instead. gun is the weapon as placed, without a model when none
+// is carried.
+void AddHeldWeapon(centity_t *cent, const refEntity &torso, int flags, float shadowPlane, int base, refEntity &gun) {
     gentity *s = cent->gent;
     gameClient_t *c = s->client;
+    memset(&gun, 0, sizeof gun);
     const int weapon = cent->currentState.weapon;
     if (weapon <= 0 || weapon >= WP_NUM_WEAPONS)
         return;
@@ -227,8 +241,6 @@ void AddHeldWeapon(centity_t *cent, const refEntity &torso, int flags, float sha
     const weaponInfo_t &info = cgWeapons[weapon];
     if (!info.worldModel)
         return;
-    refEntity gun;
-    memset(&gun, 0, sizeof gun);
     gun.model = info.worldModel;
     VectorCopy(cent->lerpOrigin, gun.lightingOrigin);
     CG_PositionEntityOnTag(&gun, &torso, torso.model, "tag_weapon");
@@ -264,6 +276,150 @@ void AddHeldWeapon(centity_t *cent, const refEntity &torso, int flags, float sha
     } else if (!firstPersonBody) {
         CG_GetTagWorld(&gun, "tag_flash", c->muzzlePoint, nullptr);
         c->muzzlePointTime = cg.time;
+    }
+}
+
+// The light the character stands in, for the NPCs' sight: the strongest of the directed light's
+// components at its draw origin.
+void SetEntityLightLevel(centity_t *cent) {
+    if (!cent->gent)
+        return;
+    vec3_t ambient = { 0, 0, 0 }, directed = { 0, 0, 0 }, direction = { 0, 0, 1 };
+    cgi_LightAtPoint(cent->lerpOrigin, ambient, directed, direction);
+    float level = directed[0];
+    if (directed[1] > level)
+        level = directed[1];
+    if (directed[2] > level)
+        level = directed[2];
+    G_SetEntityLightLevel(cent->gent, level);
+}
+
+// A character that beams in grows from a line to full width over half a second; one that beams
+// out shrinks back to nothing. The entity-state time is when the beam started.
+void UpdateBeamScale(centity_t *cent) {
+    gentity *s = cent->gent;
+    gameClient_t *c = s->client;
+    if (c->race != RACE_BEAM_6 && c->race != RACE_BEAM_7 && c->playerTeam != TEAM_FORGE)
+        return;
+    const float elapsed = float(cg.time - s->state.time);
+    auto done = [&](int bit, float scale) {
+        VectorSet(c->modelScale, scale, scale, scale);
+        s->state.eFlags &= ~bit;
+        c->ps.eFlags &= ~bit;
+    };
+    if (s->state.eFlags & EF_BEAM_GROW) {
+        if (elapsed < 500)
+            VectorSet(c->modelScale, elapsed / 500 * 100, elapsed / 500 * 100, 100);
+        else
+            done(EF_BEAM_GROW, 100);
+    }
+    if (s->state.eFlags & EF_BEAM_SHRINK) {
+        if (elapsed < 500) {
+            float width = 100 - elapsed / 500 * 100;
+            if (width > 100)
+                width = 100;
+            VectorSet(c->modelScale, width, width, 100);
+        } else {
+            done(EF_BEAM_SHRINK, 1);
+        }
+    }
+}
+
+// The assimilator's two tubes from the left hand to its victim, while the victim is within reach.
+void AddAssimilatorTubes(centity_t *cent, const refEntity &torso) {
+    gentity *s = cent->gent;
+    gameClient_t *c = s->client;
+    if (cent->currentState.weapon != WP_OMBRIX_ASSIMILATOR || !(G_ClientAssimilating(c) & CLIENT_ASSIMILATING) ||
+        !s->enemy || !s->enemy->client)
+        return;
+    refEntity hand;
+    memset(&hand, 0, sizeof hand);
+    CG_PositionEntityOnTag(&hand, &torso, torso.model, "tag_lhand");
+    vec3_t target;
+    if (s->enemy->state.number == 0) {
+        VectorCopy(cg.refdef.viewOrigin, target);
+        target[2] -= 8;
+    } else {
+        const centity_t &victim = cg_entities[s->enemy->state.number & (MAX_GENTITIES - 1)];
+        const bool torsoNearer = SquaredDistance(hand.origin, victim.torsoPoint) <=
+                                 SquaredDistance(hand.origin, victim.headPoint);
+        VectorCopy(torsoNearer ? victim.torsoPoint : victim.headPoint, target);
+    }
+    if (SquaredDistance(hand.origin, target) > 576)
+        return;
+    const float *right = hand.axis[1], *up = hand.axis[2];
+    vec3_t from, to;
+    VectorAdd(hand.origin, right, from);
+    VectorAdd(target, right, to);
+    CG_AddTubeBeam(from, to, up, 0.25f);
+    VectorSubtract(hand.origin, right, from);
+    VectorSubtract(target, right, to);
+    CG_AddTubeBeam(from, to, up, 0.25f);
+}
+
+// The tendril trails of a race-10 creature's melee strikes: during the strike's frames each side
+// sweeps two triangles between this frame's hand and weapon-tag points and the last frame's,
+// kept in the entity (right side in the two effect points, left side in the two colour slots).
+void AddTendrils(centity_t *cent, const refEntity &torso) {
+    gentity *s = cent->gent;
+    const int anim = cent->currentState.torsoAnim & ~ANIM_TOGGLEBIT;
+    const int frame = cent->torso.frame;
+    bool left;
+    if (anim == BOTH_MELEE2 && frame >= 228 && frame <= 230)
+        left = false;
+    else if (anim == BOTH_MELEE1 && frame >= 221 && frame <= 223)
+        left = true;
+    else
+        return;
+    int *trail = NPC_StrikeTrailFlag(s);
+    if (!trail)
+        return;
+    vec3_t rightHand, rightTag, leftHand, leftTag;
+    CG_GetTagWorld(&torso, "tag_rhand", rightHand, nullptr);
+    CG_GetTagWorld(&torso, "tag_weapon2", rightTag, nullptr);
+    if (left) {
+        CG_GetTagWorld(&torso, "tag_lhand", leftHand, nullptr);
+        CG_GetTagWorld(&torso, "tag_weapon", leftTag, nullptr);
+    }
+    if (*trail) {
+        const int white = cgi_LoadShader("white2");
+        FX_CreateTri(rightHand, rightTag, s->pos1, white, 0, 1, 0, 400);
+        FX_CreateTri(s->pos1, s->pos2, rightTag, white, 0, 1, 0, 400);
+        if (left) {
+            FX_CreateTri(leftHand, leftTag, s->startRGBA, white, 0, 1, 0, 400);
+            FX_CreateTri(s->startRGBA, s->finalRGBA, leftTag, white, 0, 1, 0, 400);
+        }
+    }
+    // The first frame of a strike draws nothing but keeps its points, so the next frame's trail
+    // starts where this strike is and not where the last one ended.
+    *trail = 1;
+    VectorCopy(rightHand, s->pos1);
+    VectorCopy(rightTag, s->pos2);
+    if (left) {
+        VectorCopy(leftHand, s->startRGBA);
+        VectorCopy(leftTag, s->finalRGBA);
+    }
+}
+
+// The bolt-on models the character carries, each on the body part its definition names; one
+// beaming in gets the beam shell for two seconds after its beam started.
+void AddBoltOns(centity_t *cent, const refEntity *const parents[BOLT_PARENTS], int powerups) {
+    gentity *s = cent->gent;
+    for (boltOnSlot_t &slot : s->client->boltOnSlots) {
+        if (slot.index < 0 || slot.index >= numBoltOnDefs || slot.index >= MAX_BOLTON_DEFS)
+            continue;
+        const int target = boltOnDefs[slot.index].targetModel;
+        if (target < 0 || target >= BOLT_PARENTS || !parents[target] || !parents[target]->model)
+            continue;
+        refEntity bolt;
+        if (!CG_PlaceBoltOn(&bolt, slot.index, &slot, cent->lerpOrigin, parents[target]))
+            continue;
+        CG_AddRefEntityWithPowerups(&bolt, powerups, s);
+        if (slot.beamFlags & BOLTON_BEAMING_IN) {
+            AddWithShader(&bolt, "powerups/beamEffect", float(slot.beamTime + 2000) / 1000);
+            if (slot.beamTime + 1900 < cg.time)
+                slot.beamFlags &= ~BOLTON_BEAMING_IN;
+        }
     }
 }
 
@@ -426,6 +582,7 @@ void CG_SetFaceTimers(int entityNum, float blink, float frown, float aux) {
 
 void CG_DrawCharacter(centity_t *cent) {
     firstPersonBody = false;
+    SetEntityLightLevel(cent);
     gentity *s = cent->gent;
     const entityState &state = cent->currentState;
     if ((state.eFlags & ES_NOT_DRAWN) || !s || !s->client)
@@ -439,10 +596,12 @@ void CG_DrawCharacter(centity_t *cent) {
     const bool ownBody = state.number == 0;
     firstPersonBody = ownBody && !cg_thirdPerson.integer;
 
-    refEntity legs, torso, head;
+    refEntity legs, torso, head, gun;
     memset(&legs, 0, sizeof legs);
     memset(&torso, 0, sizeof torso);
     memset(&head, 0, sizeof head);
+    memset(&gun, 0, sizeof gun);
+    UpdateBeamScale(cent);
     const float scale[3] = { c->modelScale[0] / 100, c->modelScale[1] / 100, c->modelScale[2] / 100 };
 
     CG_PlayerAngles(cent, legs.axis, torso.axis, head.axis);
@@ -482,9 +641,8 @@ void CG_DrawCharacter(centity_t *cent) {
         return;
     CG_AddRefEntityWithPowerups(&legs, powerups, s);
 
-    // Torso on the legs.
-    const refEntity *eyeParent = &legs;
     if (ci.media[CI_TORSO_MODEL]) {
+        // Torso on the legs.
         torso.model = ci.media[CI_TORSO_MODEL];
         torso.customSkin = ci.media[CI_TORSO_SKIN];
         VectorCopy(cent->lerpOrigin, torso.lightingOrigin);
@@ -495,12 +653,14 @@ void CG_DrawCharacter(centity_t *cent) {
         torso.renderFlags = bodyFlags;
         torso.shadowPlane = shadowPlane;
         CG_AddRefEntityWithPowerups(&torso, powerups, s);
-        if (c->race == RACE_DRONE && s->NPC_type && !Q_stricmp(s->NPC_type, "hunterseeker"))
+        if (c->race == RACE_TENDRILS)
+            AddTendrils(cent, torso);
+        else if (c->race == RACE_DRONE && s->NPC_type && !Q_stricmp(s->NPC_type, "hunterseeker"))
             AddDroneParts(cent, legs);
-        eyeParent = &torso;
+        AddAssimilatorTubes(cent, torso);
 
-        // Head on the torso.
         if (ci.media[CI_HEAD_MODEL]) {
+            // Head on the torso.
             head.model = ci.media[CI_HEAD_MODEL];
             head.customSkin = ci.media[CI_HEAD_SKIN];
             if (ci.media[CI_HEAD_SKIN_VARIANTS])
@@ -513,8 +673,9 @@ void CG_DrawCharacter(centity_t *cent) {
             head.shadowPlane = shadowPlane;
             CG_AddRefEntityWithPowerups(&head, powerups, s);
             AddHeadSparks(head, c->ps.powerups[PW_DISRUPTOR]);
-            if (c->race == 2 && (state.eFlags & EF_EYE_LASER) && c->ps.stats[STAT_HEALTH] > 0)
-                CG_OmbrixEyeLaser(cent, &head);
+            // The ombrix head carries its eye laser on its "tag_ear".
+            if (c->race == RACE_OMBRIX && (state.eFlags & EF_EYE_LASER) && c->ps.stats[STAT_HEALTH] > 0)
+                CG_OmbrixEyeLaser(cent, &head, "tag_ear");
             if (!firstPersonBody) {
                 const float *offset = CG_RaceEyeOffset(c->race);
                 VectorCopy(head.origin, c->eyePoint);
@@ -524,12 +685,16 @@ void CG_DrawCharacter(centity_t *cent) {
             }
             if (s->state.eFlags & EF_HEAD_SPARKS)
                 AddBodySparks(cent, head, torso);
-            AddHeldWeapon(cent, torso, bodyFlags, shadowPlane, base);
-            return;
+        } else {
+            // Without a head the eyes sit near the top of the box, above the torso.
+            EyeFromPart(c, cent, torso, s->maxs[2] - 4);
         }
+        AddHeldWeapon(cent, torso, bodyFlags, shadowPlane, base, gun);
+    } else {
+        // Nor without a torso, above the legs; such a body carries no weapon.
+        EyeFromPart(c, cent, legs, s->maxs[2] - 4);
     }
-    // Without a head the eyes sit near the top of the box, above the torso or the legs.
-    EyeFromPart(c, cent, *eyeParent, s->maxs[2] - 4);
-    if (eyeParent == &torso)
-        AddHeldWeapon(cent, torso, bodyFlags, shadowPlane, base);
+
+    const refEntity *const parents[BOLT_PARENTS] = { &legs, &torso, &head, &gun };
+    AddBoltOns(cent, parents, powerups);
 }

@@ -229,6 +229,7 @@ void LoadLevelSounds() {
     for (int i = 0; i < numLevelSoundSets; i++)
         cgi_PrepareAmbientSets(levelSoundSets[i]);
     cgi_LoadAmbientSets();
+    G_RestoreMoverLoopSounds();
 
     CG_SetLoadingStep("general sounds");
     RegisterMediaRows(generalSounds);

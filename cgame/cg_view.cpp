@@ -304,6 +304,22 @@ void CG_AnglesToAxis(const vec3_t angles, vec3_t axis[3]) {
     VectorScale(right, -1, axis[1]);   // the axis keeps left, not right
 }
 
+void CG_RunFrameEffects(int stereoView) {
+    if (stereoView != 2) {
+        cg.frametime = cg.time - cg.oldTime;
+        cg.oldTime = cg.time;
+        cg.frametime = cg.frametime < 0 ? 0 : cg.frametime > 100 ? 100 : cg.frametime;
+        FX_RunEffects(cg.frametime);
+        return;
+    }
+    // The second eye shows the moment the first eye already moved the effects to: they are drawn
+    // again, not moved again.
+    const int elapsed = cg.frametime;
+    cg.frametime = 0;
+    FX_RunEffects(0);
+    cg.frametime = elapsed;
+}
+
 void CG_RenderFrame(int serverTime, int stereoView) {
     cg.time = serverTime;
     CG_CollectSolidEntities();
@@ -345,12 +361,7 @@ void CG_RenderFrame(int serverTime, int stereoView) {
     memcpy(cg.refdef.areaMask, cg.snap->areamask, sizeof cg.refdef.areaMask);
     cgi_SetListener(cg.snap->ps.clientNum, cg.refdef.viewOrigin, cg.refdef.viewAxis, 0);
 
-    if (stereoView != 2) {
-        cg.frametime = cg.time - cg.oldTime;
-        cg.oldTime = cg.time;
-        cg.frametime = cg.frametime < 0 ? 0 : cg.frametime > 100 ? 100 : cg.frametime;
-    }
-    FX_RunEffects(cg.frametime);
+    CG_RunFrameEffects(stereoView);
 
     if (pano.integer) {
         const int shots = panoNumShots.integer ? panoNumShots.integer : 1;   // a shot count of 0 would divide by 0

@@ -269,7 +269,7 @@ FX_REPLACEABLE void FX_Team9Mushroom(const vec3_t origin, int count) {
 FX_REPLACEABLE void FX_Team11BeamGlow(const vec3_t point, const vec3_t normal, float size) {
     if (!point || !normal)
         return;
-    FX_CreateQuad(point, normal, nullptr, nullptr, size + Range(0, 10), FX_Crandom() * 20 * 4, 1, 0.1f,
+    FX_CreateQuad(point, normal, nullptr, nullptr, size + Range(0, 10), FX_Crandom() * 20, 1, 0.1f,
                   Range(0, 360), FX_Crandom() * 20, 0, 300, cgi_LoadShader("gfx/misc/bigboom"));
 }
 

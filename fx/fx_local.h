@@ -264,8 +264,6 @@ FXQuad *FX_CreateQuadEx(const vec3_t origin, const vec3_t normal, const vec3_t v
                         int shader);
 FXTri *FX_CreateTriEx(const vec3_t first, const vec3_t second, const vec3_t third, const vec3_t startColour,
                       const vec3_t endColour, int shader, float startAlpha, float endAlpha, float life, int flags);
-FXTri *FX_CreateTri(const vec3_t first, const vec3_t second, const vec3_t third, int shader, int flags,
-                    float startAlpha, float endAlpha, float life);
 FXLine *FX_CreateLine(const vec3_t start, const vec3_t end, int shader, int flags, float textureLength, float width,
                       float widthRate, float startAlpha, float endAlpha, float life);
 FXLine2 *FX_CreateLine2(const vec3_t start, const vec3_t end, int shader, int flags, float textureLength,

@@ -29,6 +29,7 @@ class FXLine;
 class FXQuad;
 class FXBezier;
 class FXElectricity;
+class FXTri;
 
 FXSprite *FX_CreateSprite(const vec3_t origin, const vec3_t velocity, const vec3_t acceleration, int shader,
                           int flags, float scale, float scaleRate, float startAlpha, float endAlpha, float rollRate,
@@ -40,6 +41,8 @@ FXSprite *FX_CreateSpriteEx(const vec3_t origin, const vec3_t velocity, const ve
 FXLine *FX_CreateLineEx(const vec3_t start, const vec3_t end, const vec3_t startColour, const vec3_t endColour,
                         int shader, int flags, float textureLength, float width, float widthRate, float startAlpha,
                         float endAlpha, float life);
+FXTri *FX_CreateTri(const vec3_t first, const vec3_t second, const vec3_t third, int shader, int flags,
+                    float startAlpha, float endAlpha, float life);
 FXQuad *FX_CreateQuad(const vec3_t origin, const vec3_t normal, const vec3_t velocity, const vec3_t acceleration,
                       float scale, float scaleRate, float startAlpha, float endAlpha, float roll, float rollRate,
                       float elasticity, float life, int shader);   // velocity and acceleration or null

@@ -342,7 +342,7 @@ void SP_NPC_SkulvaneGuard(gentity *ent);
 void SP_NPC_Skulvane(gentity *ent);
 void SP_NPC_VorblaxsRobot(gentity *ent);
 void SP_NPC_CaptainArdano(gentity *ent);
-void SP_NPC_Brisko(gentity *ent);
+void SP_NPC_Kelvish(gentity *ent);
 void SP_NPC_Sabrette(gentity *ent);
 void SP_waypoint(gentity *ent);
 void SP_waypoint_small(gentity *ent);

@@ -48,3 +48,20 @@ void CEntity_ThinkFunc(gentity *self);   // the client-side think of an ET_CLIEN
 // ---- what the client game's screens read of the level (g_main.cpp, g_combat.cpp)
 extern int savedGameKind;       // savedGameKind_t of the game's init; the loading screen's picture
 extern int missionFailReason;   // in-game text slot of why the mission failed; -1 none
+
+// ---- what the client game hands back once its level media are in (g_save.cpp)
+// Movers loaded moving before the client game had read the sound sets get their loop sound.
+void G_RestoreMoverLoopSounds();
+
+// ---- what the client game writes back for the NPC code (npc/npc_team_common.cpp)
+// The light on an entity (0..255) as the client game last drew it; fully lit until it draws.
+float G_EntityLightLevel(const gentity *ent);
+void G_SetEntityLightLevel(const gentity *ent, float level);
+// The strike-trail flag of an NPC's melee (the NPC code clears it at each strike, the client
+// game's trail sets it once it has the trail's first points); null for an entity without an NPC
+// record.
+int *NPC_StrikeTrailFlag(gentity *ent);
+
+// The client record's assimilating word: bit 0x1 while an assimilator's tubes hold its victim.
+enum { CLIENT_ASSIMILATING = 0x1 };
+inline int &G_ClientAssimilating(gameClient_t *client) { return client->clientState[1]; }

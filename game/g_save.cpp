@@ -312,11 +312,17 @@ void RefuseUnknownBoltOns(gentity *ent, int index) {
     }
 }
 
+// Movers read with a loop sound their sound set could not give yet.
+bool moverLoopPending[MAX_GENTITIES];
+
 void ReadEntity(int index) {
     gentity *slot = &gameEntities[index];
     gentity scratch;
     G_ReadConvertedRecord(gentitySaveFields, &scratch, slot, ID_GENT, sizeof scratch, false);
     CheckCallbacks(scratch, index);
+    // The number in the record indexes the game's tables by entity from here on: it is the slot's
+    // own, whatever a damaged or out-of-step record says.
+    scratch.state.number = index;
 
     if (scratch.NPC) {
         npcInfo_t npc;
@@ -345,10 +351,13 @@ void ReadEntity(int index) {
     Q3_ReleaseEntityScripts(slot);
     *slot = scratch;
     // A sound handle is only good for the library that looked it up: a moving mover asks its
-    // sound set for the loop again.
+    // sound set for the loop again. A load at the program's start comes before the client game
+    // has read the sound sets; such a mover waits for them (G_RestoreMoverLoopSounds).
+    moverLoopPending[index] = false;
     if (slot->state.eType == ET_MOVER && slot->state.loopSound > 0) {
         const int handle = CG_MoverSetSound(slot->soundSet ? slot->soundSet : "", MOVER_SOUND_LOOP);
         slot->state.loopSound = handle == -1 ? 0 : handle;
+        moverLoopPending[index] = handle == -1;
     }
     RefuseUnknownBoltOns(slot, index);
     if (slot->linked) {
@@ -446,6 +455,7 @@ void G_WriteLevel(qboolean isAutosave) {
 
 void G_ReadLevel(qboolean isAutosave, qboolean hubTransition) {
     shortRead = false;
+    memset(moverLoopPending, 0, sizeof moverLoopPending);
 
     if (hubTransition) {
         // the player keeps the client record and objectives of the level being left
@@ -476,7 +486,9 @@ void G_ReadLevel(qboolean isAutosave, qboolean hubTransition) {
     int previous = -1;
     for (int g = 0; g < groups; g++) {
         const int index = ReadInt(ID_EDNM, -1);
-        if (index < 0 || index >= MAX_GENTITIES)   // a missing or damaged group number stops the load
+        // A missing or damaged group number stops the load, and so does one of the two reserved
+        // slots: the world's record (1022) and "none" (1023) are never the save's to write.
+        if (index < 0 || index >= ENTITYNUM_MAX_NORMAL)
             G_DropError("G_ReadLevel: entity index %d out of range", index);
         if (index >= gameExports.num_entities)
             gameExports.num_entities = index + 1;
@@ -508,6 +520,18 @@ void G_ReadLevel(qboolean isAutosave, qboolean hubTransition) {
         G_DropError("G_ReadLevel: the saved script variables could not be read");
     G_ReadLockChunk();
     ReadInt(ID_DONE, 0);
+}
+
+void G_RestoreMoverLoopSounds() {
+    for (int i = 0; i < MAX_GENTITIES; i++) {
+        if (!moverLoopPending[i])
+            continue;
+        moverLoopPending[i] = false;
+        gentity *ent = &gameEntities[i];
+        if (ent->isUsed && ent->state.eType == ET_MOVER &&
+            (ent->moverState == MOVER_TO_POS1 || ent->moverState == MOVER_TO_POS2))
+            G_SetMoverLoopSound(ent);
+    }
 }
 
 qboolean G_SaveAllowed(int ignored) { return in_camera ? qfalse : qtrue; }

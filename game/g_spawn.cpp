@@ -285,7 +285,8 @@ const spawnRow_t spawnTable[] = {
     { "NPC_Skulvane", SP_NPC_Skulvane },
     { "NPC_VorblaxsRobot", SP_NPC_VorblaxsRobot },
     { "NPC_CaptainArdano", SP_NPC_CaptainArdano },
-    { "NPC_Brisko", SP_NPC_Brisko },
+    { "NPC_Kelvish", SP_NPC_Kelvish },
+    { "NPC_Brisko", SP_NPC_Kelvish },   // the name some maps give the same character
     { "NPC_Sabrette", SP_NPC_Sabrette },
     { "waypoint", SP_waypoint },
     { "waypoint_small", SP_waypoint_small },

@@ -316,7 +316,7 @@ void SP_NPC_VorblaxsRobot(gentity *ent) {
     NPC_spawner(ent);
 }
 void SP_NPC_CaptainArdano(gentity *ent) { SetType(ent, "ardano"), NPC_spawner(ent); }
-void SP_NPC_Brisko(gentity *ent) { SetType(ent, "kelvish"), NPC_spawner(ent); }
+void SP_NPC_Kelvish(gentity *ent) { SetType(ent, "kelvish"), NPC_spawner(ent); }
 void SP_NPC_Sabrette(gentity *ent) { SetType(ent, "sabrette"), NPC_spawner(ent); }
 
 // ---- the "npc" command

@@ -2,11 +2,13 @@
 // player's model and runs it through the client think; the 50 ms ticks between replay it. Also
 // the state dispatch, corpse timing, the NPC start-up of a level and the body animation setter.
 #include "npc/npc_local.h"
+#include "npc/npc_formation.h"
 #include "npc/npc_squadpath.h"
 #include "bg/bg_pmove.h"
 #include "script/q3_interface.h"
 #include "shared/q_string.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <cstring>
@@ -103,7 +105,9 @@ void DeadThink(gentity *ent) {
         const int legs = client->ps.legsAnim & ~ANIM_TOGGLEBIT;
         if (set >= 0 && legs >= 0 && legs < MAX_ANIMATIONS) {
             const animDef_t &a = animFileSets[set].animations[legs];
-            if (BG_ClientAnimFields(client).legsFrame >= a.firstFrame + a.numFrames - 1)
+            // Frame numbers come from the animation file: their sum is taken wide so that numbers
+            // near the top of an int cannot wrap.
+            if (BG_ClientAnimFields(client).legsFrame >= int64_t(a.firstFrame) + a.numFrames - 1)
                 info->removeTime = level.time + NPC_DeathLingerTime(ent);
         }
     }
@@ -320,8 +324,9 @@ void NPC_UpdateFrame(gentity *ent) {
     gameClient_t *client = ent->client;
 
     NPC_GreetAndChatter();
-    // Squads keep a next-look time; until they do, every update may turn at full speed.
-    info->turnScale = 0;
+    // A look a squad member holds keeps its turning speed until the look's time is over.
+    if (level.time > NPC_FormationOf(ent).nextLookTime)
+        info->turnScale = 0;
     if (ent->delayscripttime && ent->delayscripttime <= level.time) {
         G_RunBehaviorSetScript(ent, BSET_DELAYED);
         ent->delayscripttime = 0;

@@ -33,10 +33,6 @@ inline int &NPC_ClassMode(npcInfo_t *info) { return info->hitCount; }
 inline int &NPC_TacticalState(npcInfo_t *info) { return info->hunterHits; }
 
 
-// The light on an entity (0..255) as the client game last drew it; fully lit until it draws.
-float G_EntityLightLevel(const gentity *ent);
-void G_SetEntityLightLevel(const gentity *ent, float level);
-
 // ---- helpers the behaviours share (npc_team_common.cpp)
 int NPC_TeamRandom15();                      // 0..32767
 int NPC_TeamRandomRange(int low, int high);  // low + ((r * (high - low + 1)) >> 15)

@@ -62,6 +62,8 @@ void NPC_SetAttackMotionTime(gentity *ent, int ms) {
 // What the crowd queries count a team mate as doing: its team behaviour's tactical state.
 int NPC_TacticalStateOf(gentity *ent) { return ent && ent->NPC ? NPC_TacticalState(ent->NPC) : 0; }
 
+int *NPC_StrikeTrailFlag(gentity *ent) { return ent && ent->NPC ? &NPC_ClassFields(ent->NPC).fxActive : nullptr; }
+
 float G_EntityLightLevel(const gentity *ent) {
     if (!ent || !gameEntities)
         return 255.0f;

@@ -2,8 +2,6 @@
 // surfaces it falls on, one fragment per face (or per triangle of a curved or free-form surface).
 #include "renderer/tr_local.h"
 
-#include "shared/surfaceflags.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -186,7 +184,9 @@ int RE_ClipMarkFragments(int pointCount, const vec3_t *points, const vec3_t proj
     std::vector<markPoint_t> poly;
     for (size_t s = first; s < first + count; s++) {
         const msurface_t &surf = w.surfaces[s];
-        if (!surf.shader || surf.shader->sky || (surf.shader->surfaceFlags & SURF_NOIMPACT) || surf.verts.empty())
+        // Shots vanish in the sky and in "noimpact" faces, and "nomarks" faces take no decals.
+        if (!surf.shader || surf.shader->sky ||
+            (surf.shader->surfaceFlags & (SHADER_SURF_NOIMPACT | SHADER_SURF_NOMARKS)) || surf.verts.empty())
             continue;
         vec3_t smin, smax;
         VectorCopy(surf.verts[0].xyz, smin);

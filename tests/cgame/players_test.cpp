@@ -1,6 +1,7 @@
 // Characters: their client info and voices, how their bodies and heads turn, and how a player or
 // NPC entity goes into the scene.
 #include "ents_fixture.h"
+#include "fx/fx_local.h"
 
 #include <cmath>
 #include <cstring>
@@ -221,6 +222,8 @@ protected:
         VectorSet(client.modelScale, 100, 100, 100);
         client.race = 1;
         client.lookTarget = ENTITYNUM_NONE;
+        for (boltOnSlot_t &slot : client.boltOnSlots)
+            slot.index = BOLTON_EMPTY;
         Tag(LEGS, "tag_torso", 0, 0, 2);
         Tag(TORSO, "tag_head", 0, 0, 22);
     }
@@ -244,6 +247,12 @@ protected:
         centity_t &cent = cg_entities[n];
         VectorSet(cent.lerpOrigin, x, y, z);
         VectorSet(cent.lerpAngles, 0, yaw, 0);
+        // The turning and looking of an earlier test's body are not this one's.
+        cent.legs = cent.torso = decltype(cent.legs){};
+        cent.lookingDebounceTime = cent.painTime = 0;
+        VectorClear(cent.lastHeadAngles);
+        VectorClear(cent.headBob);
+        VectorClear(cent.headBobTarget);
         cent.legs.yawAngle = cent.torso.yawAngle = yaw;
         s.clientNum = n;
         return cent;
@@ -259,6 +268,17 @@ protected:
         for (const refEntity &r : host.sceneEntities)
             n += r.model == model;
         return n;
+    }
+    // A weapon the character can carry: its item (the first row) and its model.
+    weaponDef_t &Carried(int weapon, char *classname, char *worldModel, const char *model) {
+        itemList[1] = itemEntry_t{};
+        itemList[1].classname = classname;
+        itemList[1].worldModel = worldModel;
+        itemList[1].itemType = IT_WEAPON;
+        itemList[1].itemTag = weapon;
+        weaponDef_t &def = weaponData[weapon];
+        snprintf(def.weaponmodel, sizeof def.weaponmodel, "%s", model);
+        return def;
     }
 };
 
@@ -456,6 +476,32 @@ TEST_F(CharacterTest, AMotionPathSnapsTheBodyToItsYaw) {
     EXPECT_FLOAT_EQ(cent.torso.yawAngle, 90);
 }
 
+TEST_F(CharacterTest, TheTorsoTurnsAtTheNPCsTurnScale) {
+    // Yaw speed 150: the legs turn a degree a ms; the torso, 30 degrees off with a swing range of
+    // 18, at the doubled rate: 100 degrees in a 50 ms frame, capped at the 30 it lacks.
+    struct Case { float turnScale, torsoYaw; const char *why; } cases[] = {
+        { 0, 30, "no turn scale: the legs' speed" },
+        { 1, 100.0f / 6, "turn scale 1: a sixth of it" },
+        { 3, 30, "turn scale 3: half of it, still enough" },
+    };
+    for (const Case &c : cases) {
+        npcInfo_t npc{};
+        npc.stats.yawSpeed = 150;
+        npc.turnScale = c.turnScale;
+        centity_t &cent = Character(NPC, 0, 0, 24, 0);
+        entities[NPC].NPC = &npc;
+        cent.currentState.eFlags |= EF_VIEW_LOCKED;
+        BG_ClientAnimFields(&client).torsoYawRangeLeft = BG_ClientAnimFields(&client).torsoYawRangeRight = 60;
+        BG_ClientAnimFields(&client).headYawRangeLeft = BG_ClientAnimFields(&client).headYawRangeRight = 60;
+        cent.lerpAngles[1] = 30;
+        cent.torso.yawing = 0;
+        vec3_t legs[3], torso[3], head[3];
+        CG_PlayerAngles(&cent, legs, torso, head);
+        EXPECT_NEAR(cent.torso.yawAngle, c.torsoYaw, 1e-3) << c.why;
+        entities[NPC].NPC = nullptr;
+    }
+}
+
 TEST_F(CharacterTest, TheHeadTurnsToItsLookTargetWithinItsRangeAndTheTorsoFollows) {
     gameClient_t other{};
     entities[9].isUsed = 1;
@@ -522,13 +568,7 @@ TEST_F(CharacterTest, TheDroneFiresItsLaserFromItsMuzzleAndBurnsItsThrusters) {
 
 TEST_F(CharacterTest, TheHeldWeaponFlashesAfterAShotAndGivesTheMuzzle) {
     static char cls[] = "weapon_zelk", world[] = "models/weapons2/zelk/world.md3";
-    itemList[1] = itemEntry_t{};
-    itemList[1].classname = cls;
-    itemList[1].worldModel = world;
-    itemList[1].itemType = IT_WEAPON;
-    itemList[1].itemTag = WP_ZELK;
-    weaponDef_t &def = weaponData[WP_ZELK];
-    snprintf(def.weaponmodel, sizeof def.weaponmodel, "models/weapons2/zelk/zelk.md3");
+    weaponDef_t &def = Carried(WP_ZELK, cls, world, "models/weapons2/zelk/zelk.md3");
     snprintf(def.firingsound, sizeof def.firingsound, "sound/weapons/zelk/loop.wav");
     snprintf(def.stopsound, sizeof def.stopsound, "sound/weapons/zelk/stop.wav");
     VectorSet(def.flashcolor, 1, 0.5f, 0);
@@ -584,6 +624,204 @@ TEST_F(CharacterTest, TheDrawnFramesComeFromTheAnimation) {
     EXPECT_EQ(Model(LEGS)->oldFrame, 31);
     EXPECT_EQ(Model(TORSO)->frame, 32);
     EXPECT_EQ(BG_ClientAnimFields(&client).torsoFrame, 32);
+}
+
+// ---- what hangs on the body and what the body leaves behind
+
+class CharacterExtrasTest : public CharacterTest {
+protected:
+    boltOnDef_t savedDefs[MAX_BOLTON_DEFS]{};
+    int savedCount = 0;
+    npcInfo_t npc{};
+    void SetUp() override {
+        CharacterTest::SetUp();
+        memcpy(savedDefs, boltOnDefs, sizeof savedDefs);
+        savedCount = numBoltOnDefs;
+        memset(&npc, 0, sizeof npc);
+        FX_KillAllEffects();
+    }
+    void TearDown() override {
+        FX_KillAllEffects();
+        memcpy(boltOnDefs, savedDefs, sizeof savedDefs);
+        numBoltOnDefs = savedCount;
+        host.lightAt = nullptr;
+        CharacterTest::TearDown();
+    }
+    void Define(int n, int modelIndex, int target, const char *tag, float up) {
+        boltOnDef_t &d = boltOnDefs[n];
+        memset(&d, 0, sizeof d);
+        d.modelIndex = modelIndex;
+        VectorSet(d.scale, 100, 100, 100);
+        d.targetModel = target;
+        snprintf(d.targetTag, sizeof d.targetTag, "%s", tag);
+        d.originOffset[2] = up;
+        if (numBoltOnDefs <= n)
+            numBoltOnDefs = n + 1;
+    }
+    using CharacterTest::CountOf;
+    int CountOf(const char *what) const {
+        int n = 0;
+        for (const fxRequest_t &r : fxRequests)
+            n += r.what == what;
+        return n;
+    }
+};
+
+TEST_F(CharacterExtrasTest, BoltOnsHangOnThePartTheirDefinitionNames) {
+    Tag(HEAD, "tag_cap", 0, 0, 10);
+    Define(0, 3, 2, "tag_cap", 2);      // model 333 on the head, 2 units above its tag
+    Define(1, 4, 3, "tag_flash", 0);    // model 444 on the weapon, which this body does not carry
+    Define(2, 4, 7, "tag_none", 0);     // a target no body has
+    client.boltOnSlots[0].index = 0;
+    client.boltOnSlots[3].index = 1;
+    client.boltOnSlots[4].index = 2;
+    client.boltOnSlots[5].index = 40;   // outside the table
+    centity_t &cent = Character(NPC, 100, 50, 24);
+    CG_DrawCharacter(&cent);
+    ASSERT_EQ(CountOf(333), 1) << "the head's bolt-on is drawn";
+    EXPECT_EQ(CountOf(444), 0) << "no weapon to hang on, no target, no definition: nothing";
+    const refEntity *cap = Model(333);
+    EXPECT_FLOAT_EQ(cap->origin[0], 100);
+    EXPECT_FLOAT_EQ(cap->origin[2], 48 + 10 + 2);
+    EXPECT_FLOAT_EQ(client.boltOnSlots[0].origin[2], 60) << "the slot keeps where the model went";
+}
+
+TEST_F(CharacterExtrasTest, ABoltOnBeamingInWearsTheBeamShellForItsTime) {
+    Define(0, 3, 1, "tag_belt", 0);
+    boltOnSlot_t &slot = client.boltOnSlots[0];
+    slot.index = 0;
+    slot.beamFlags = 1;
+    slot.beamTime = 500;
+    centity_t &cent = Character(NPC, 0, 0, 24);
+    cg.time = 2500;
+    CG_DrawCharacter(&cent);
+    ASSERT_EQ(CountOf(333), 2) << "the model and its shell";
+    EXPECT_EQ(host.sceneEntities.back().customShader, host.HandleOf("powerups/beamEffect"));
+    EXPECT_FLOAT_EQ(host.sceneEntities.back().shaderTime, 2.5f) << "timed from two seconds after its start";
+    EXPECT_EQ(slot.beamFlags & 1, 0) << "past start + 1900 the beam ends";
+    host.Forget();
+    CG_DrawCharacter(&cent);
+    EXPECT_EQ(CountOf(333), 1);
+}
+
+TEST_F(CharacterExtrasTest, ABeamingCharacterGrowsAndShrinksOverHalfASecond) {
+    struct Case { int race, team, flag, elapsed; float x, z; bool flagLeft; const char *why; } cases[] = {
+        { 6, 0, 0x100000, 250, 50, 100, true, "half-way in: half as wide" },
+        { 7, 0, 0x100000, 600, 100, 100, false, "in: full size and the flag is done" },
+        { 1, TEAM_FORGE, 0x200000, 100, 80, 100, true, "the forge team shrinks out" },
+        { 6, 0, 0x200000, 500, 1, 1, false, "out: a speck and the flag is done" },
+        { 1, 0, 0x100000, 250, 100, 100, true, "other races do not beam this way" },
+    };
+    for (const Case &c : cases) {
+        client.race = c.race;
+        client.playerTeam = c.team;
+        VectorSet(client.modelScale, 100, 100, 100);
+        centity_t &cent = Character(NPC, 0, 0, 24);
+        entities[NPC].state.eFlags = c.flag;
+        client.ps.eFlags = c.flag;
+        entities[NPC].state.time = cg.time - c.elapsed;
+        CG_DrawCharacter(&cent);
+        EXPECT_FLOAT_EQ(client.modelScale[0], c.x) << c.why;
+        EXPECT_FLOAT_EQ(client.modelScale[1], c.x) << c.why;
+        EXPECT_FLOAT_EQ(client.modelScale[2], c.z) << c.why;
+        EXPECT_EQ((entities[NPC].state.eFlags & c.flag) != 0, c.flagLeft) << c.why;
+        EXPECT_EQ((client.ps.eFlags & c.flag) != 0, c.flagLeft) << c.why;
+    }
+}
+
+TEST_F(CharacterExtrasTest, TheAssimilatorsTubesReachOnlyANearVictim) {
+    static char cls[] = "weapon_assimilator", world[] = "models/weapons2/assimilator/world.md3";
+    Carried(WP_OMBRIX_ASSIMILATOR, cls, world, "models/weapons2/assimilator/assimilator.md3");
+    gameClient_t victim{};
+    entities[3].client = &victim;
+    entities[3].state.number = 3;
+    Tag(TORSO, "tag_lhand", 0, 10, 12);   // the hand at (0, 10, 38)
+    struct Case { float victimX; bool assimilating; int tubes; const char *why; } cases[] = {
+        { 20, true, 2, "20 units away: two tubes" },
+        { 25, true, 0, "beyond 24 units: none" },
+        { 20, false, 0, "not assimilating: none" },
+    };
+    for (const Case &c : cases) {
+        centity_t &cent = Character(NPC, 0, 0, 24);
+        cent.currentState.weapon = WP_OMBRIX_ASSIMILATOR;
+        entities[NPC].enemy = &entities[3];
+        G_ClientAssimilating(&client) = c.assimilating ? CLIENT_ASSIMILATING : 0;
+        VectorSet(cg_entities[3].torsoPoint, c.victimX, 10, 38);
+        VectorSet(cg_entities[3].headPoint, c.victimX, 10, 90);
+        fxRequests.clear();
+        CG_DrawCharacter(&cent);
+        ASSERT_EQ(CountOf("FX_CreateBezier"), c.tubes) << c.why;
+        if (c.tubes) {
+            const fxRequest_t &tube = fxRequests.back();
+            EXPECT_FLOAT_EQ(tube.points[1][0], c.victimX) << "to the victim's nearer point";
+            EXPECT_FLOAT_EQ(tube.points[1][2], 38);
+        }
+    }
+}
+
+TEST_F(CharacterExtrasTest, TheTendrilsTrailAStrikeFromItsSecondFrame) {
+    animFileSets[0].animations[BOTH_MELEE1] = { 221, 3, 0, 100, 100 };
+    client.race = 10;
+    Tag(TORSO, "tag_rhand", 0, -10, 10);
+    Tag(TORSO, "tag_weapon2", 8, -10, 10);
+    Tag(TORSO, "tag_lhand", 0, 10, 10);
+    Tag(TORSO, "tag_weapon", 8, 10, 10);
+    centity_t &cent = Character(NPC, 0, 0, 24);
+    entities[NPC].NPC = &npc;
+    client.ps.torsoAnim = client.ps.legsAnim = BOTH_MELEE1;
+    cent.currentState.torsoAnim = cent.currentState.legsAnim = BOTH_MELEE1;
+    CG_ResetPlayerAnimation(&cent, &client.clientInfo);
+    const int before = fxActiveCount;
+    CG_DrawCharacter(&cent);
+    EXPECT_EQ(fxActiveCount, before) << "the strike's first frame only keeps its points";
+    ASSERT_NE(NPC_StrikeTrailFlag(&entities[NPC]), nullptr);
+    EXPECT_EQ(*NPC_StrikeTrailFlag(&entities[NPC]), 1);
+    EXPECT_FLOAT_EQ(entities[NPC].pos1[1], -10) << "the right hand's point kept";
+    EXPECT_FLOAT_EQ(entities[NPC].startRGBA[1], 10) << "and the left hand's";
+    cg.time += 100;
+    CG_DrawCharacter(&cent);
+    EXPECT_EQ(fxActiveCount, before + 4) << "then two triangles each side";
+
+    client.ps.torsoAnim = cent.currentState.torsoAnim = BOTH_STAND1;
+    cg.time += 100;
+    const int after = fxActiveCount;
+    CG_DrawCharacter(&cent);
+    EXPECT_EQ(fxActiveCount, after) << "outside a strike's frames nothing";
+}
+
+TEST_F(CharacterExtrasTest, TheOmbrixEyeLaserComesFromTheHeadsEar) {
+    client.race = 2;
+    Tag(HEAD, "tag_ear", 3, 0, 5);
+    Tag(HEAD, "tag_eye", 9, 9, 9);
+    client.ps.stats[STAT_HEALTH] = 50;
+    centity_t &cent = Character(NPC, 100, 50, 24);
+    cent.currentState.eFlags |= EF_EYE_LASER;
+    CG_DrawCharacter(&cent);
+    ASSERT_EQ(CountOf("FX_CreateLineEx"), 1);
+    for (const fxRequest_t &r : fxRequests)
+        if (r.what == "FX_CreateLineEx") {
+            EXPECT_FLOAT_EQ(r.points[0][0], 103);
+            EXPECT_FLOAT_EQ(r.points[0][2], 53);
+        }
+    fxRequests.clear();
+    client.ps.stats[STAT_HEALTH] = 0;
+    CG_DrawCharacter(&cent);
+    EXPECT_EQ(CountOf("FX_CreateLineEx"), 0) << "a dead ombrix lases nothing";
+}
+
+TEST_F(CharacterExtrasTest, TheLightACharacterStandsInIsWrittenForTheNPCsSight) {
+    host.lightAt = [](const float *point, float *ambient, float *directed, float *) {
+        const float bright = point[0] < 0 ? 4 : 180;   // dark to the west
+        VectorSet(ambient, 200, 200, 200);
+        VectorSet(directed, bright / 2, bright, bright / 3);
+    };
+    centity_t &lit = Character(NPC, 100, 0, 24);
+    CG_DrawCharacter(&lit);
+    EXPECT_FLOAT_EQ(G_EntityLightLevel(&entities[NPC]), 180) << "the strongest directed component";
+    centity_t &dark = Character(NPC, -100, 0, 24);
+    dark.currentState.eFlags |= ES_NOT_DRAWN;
+    CG_DrawCharacter(&dark);
+    EXPECT_FLOAT_EQ(G_EntityLightLevel(&entities[NPC]), 4) << "written before anything hides the body";
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 # screenshot. The sample character (pale legs, blue torso, peach head hung on each other's tags)
 # must stand in the middle of the picture, its back to the camera: the blue torso at the foot of
 # the picture and the green head above it in the middle; the first-person view before it shows
-# neither. Log and screenshots go to
+# neither. Then the player puts on the sample helmet ("boltOn add helmet"): the head's place
+# turns the helmet's cyan. Log and screenshots go to
 # BUILD_DIR/artifacts.
 #   usage: tests/e2e/run-character.sh BUILD_DIR
 set -u
@@ -20,6 +21,10 @@ set cg_thirdPerson 1
 wait 20
 screenshot e2e_character
 wait 5
+boltOn add helmet
+wait 20
+screenshot e2e_character_helmet
+wait 5
 CFG
 
 e2e_run 180 +ruzi kvsample +wait 480 +exec e2e_character.cfg +quit
@@ -31,11 +36,12 @@ fi
 shots_dir="$work/data/baseKV/screenshots"
 first=$(ls "$shots_dir"/e2e_character_first.* 2>/dev/null | head -n 1)
 third=$(ls "$shots_dir"/e2e_character.* 2>/dev/null | head -n 1)
-if [ -z "$first" ] || [ -z "$third" ]; then
+helmet=$(ls "$shots_dir"/e2e_character_helmet.* 2>/dev/null | head -n 1)
+if [ -z "$first" ] || [ -z "$third" ] || [ -z "$helmet" ]; then
     echo "e2e-character: a screenshot is missing in $shots_dir" >&2
     fail=1
 else
-    cp "$first" "$third" "$build/artifacts/"
+    cp "$first" "$third" "$helmet" "$build/artifacts/"
     # 1024 x 768 pictures. The torso fills the foot of the picture: strongly blue, far above red
     # and green (the map's blue walls are far less so). The head stands above it, a little below
     # the middle: green.
@@ -50,6 +56,15 @@ else
             fail=1
         fi
     done
+    # The helmet (models/items/helmet.md3, cyan) hangs on the head: where the head was green, the
+    # picture is now far more blue and green than red.
+    set -- $(e2e_mean_colour "$helmet" 40x40+0+100 center)
+    if [ $# -ne 3 ] || [ "$3" -lt $(($1 + 80)) ] || [ "$2" -lt $(($1 + 80)) ]; then
+        echo "e2e-character: the helmet does not show on the head (mean colour '$*')" >&2
+        fail=1
+    else
+        echo "e2e-character: e2e_character_helmet shows the helmet on the head (mean colour $*)"
+    fi
     [ "$fail" -eq 0 ] && echo "e2e-character: the player's body shows in third person and not in first person"
 fi
 

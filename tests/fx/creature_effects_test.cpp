@@ -137,3 +137,18 @@ TEST_F(EffectsTest, FountainLeavesItsCallersVectorAlone) {
     FX_FountainSpurt(at);
     EXPECT_VEC_NEAR(at, 10, 20, 30, 0);
 }
+
+TEST_F(EffectsTest, BeamGlowGrowsAtMostEightyUnitsASecond) {
+    // The glow's rate is a random share of 20 either way, which the quad takes four times over.
+    float widest = 0;
+    for (unsigned seed = 1; seed <= 200; seed++) {
+        FX_ResetEffects();
+        srand(seed);
+        FX_Team11BeamGlow(here, up, 4);
+        for (const fxSlot_t &slot : fxEffects)
+            if (const FXQuad *q = slot.primitive ? dynamic_cast<FXQuad *>(slot.primitive) : nullptr)
+                widest = std::max(widest, std::fabs(q->scaleRate));
+    }
+    EXPECT_LE(widest, 80.0f);
+    EXPECT_GT(widest, 60.0f) << "the draws reach near the end of the range";
+}

@@ -209,3 +209,23 @@ TEST_F(EffectsTest, ALifeOfNoLengthIsAtItsEnd) {
     ASSERT_EQ(host.polygons.size(), 1u);
     EXPECT_EQ(host.polygons[0].verts[0].modulate[3], 127) << "its end alpha of 0.5";
 }
+
+TEST_F(EffectsTest, AStereoFrameMovesTheEffectsOnceAndDrawsThemForBothEyes) {
+    cg.frametime = 50;
+    FXSprite *moving = FX_CreateSprite(ahead, rising, nullptr, 7, 0, 4, 0, 1, 1, 0, 0, 5000);
+    ASSERT_NE(moving, nullptr);
+    cg.oldTime = cg.time;
+    cg.time += 50;
+    host.Forget();
+    CG_RunFrameEffects(1);   // the left eye
+    const float afterLeft = moving->origin[2];
+    EXPECT_GT(afterLeft, 4.5f) << "50 ms at 100 units a second";
+    CG_RunFrameEffects(2);   // the right eye of the same frame
+    EXPECT_FLOAT_EQ(moving->origin[2], afterLeft) << "the second eye does not move it again";
+    EXPECT_EQ(host.polygons.size(), 2u) << "each eye draws it";
+    EXPECT_EQ(cg.frametime, 50) << "the frame keeps its time for what follows";
+
+    cg.time += 50;
+    CG_RunFrameEffects(0);   // a plain frame after it moves it on
+    EXPECT_GT(moving->origin[2], afterLeft + 4);
+}

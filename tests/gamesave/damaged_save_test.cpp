@@ -56,6 +56,8 @@ protected:
 TEST_F(DamagedSave, OutOfRangeValuesFailTheLoad) {
     const Damage cases[] = {
         { "EDNM", 0, 1024, "an entity number past the array" },
+        { "EDNM", 0, 1022, "the world's reserved slot" },
+        { "EDNM", 0, 1023, "the reserved slot of no entity" },
         { "EDNM", 0, -3, "a negative entity number" },
         { "GENT", 328, 1024, "an owner pointer past the array" },
         { "GENT", 328, -2, "an entity pointer below null" },
@@ -91,6 +93,25 @@ TEST_F(DamagedSave, OutOfRangeValuesFailTheLoad) {
                 << c.why << ": the slot keeps its spawned record";
         }
     }
+}
+
+TEST_F(DamagedSave, ASaveNamingAReservedSlotLeavesTheWorldRecordAlone) {
+    SaveRelayAndNpc();
+    // The NPC's group renumbered to the last slot: read on, the slots before it (the world's
+    // among them) would be released as gaps.
+    chunkStream damaged = stream;
+    Poke(damaged, GentOf(stream, npcNumber) - 1, 0, ENTITYNUM_NONE);
+    EXPECT_NE(LoadError(damaged).find("entity index 1023 out of range"), std::string::npos);
+    EXPECT_EQ(gameEntities[ENTITYNUM_WORLD].state.number, ENTITYNUM_WORLD);
+    EXPECT_STREQ(gameEntities[ENTITYNUM_WORLD].classname, "worldspawn") << "the world's record is kept";
+}
+
+TEST_F(DamagedSave, ARecordsOwnNumberIsItsSlots) {
+    SaveRelayAndNpc();
+    chunkStream damaged = stream;
+    Poke(damaged, GentOf(stream, relay), 0, 100000);   // the entity state's number leads the record
+    Load(damaged);
+    EXPECT_EQ(gameEntities[relay].state.number, relay) << "a number no table has room for is not taken";
 }
 
 TEST_F(DamagedSave, MissingGroupNumberFailsTheLoad) {

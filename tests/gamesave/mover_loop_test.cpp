@@ -8,9 +8,10 @@ namespace {
 // "doorset" as a later start of the program hands it out: its stages from laterBase on, or no
 // loop stage at all when laterBase is negative.
 int laterBase = 41;
+bool setsRead = true;   // false: the client game has not read the sound sets yet
 int LaterSoundSets(int call, ...) {
-    if (call != CG_AS_BRUSH_MODEL_SOUND)
-        return 0;
+    if (call != CG_AS_BRUSH_MODEL_SOUND || !setsRead)
+        return call == CG_AS_BRUSH_MODEL_SOUND ? -1 : 0;
     va_list args;
     va_start(args, call);
     const char *name = reinterpret_cast<const char *>(va_arg(args, intptr_t));
@@ -42,7 +43,62 @@ protected:
         StartLevel();
         Begin();
     }
+    void TearDown() override {
+        setsRead = true;
+        laterBase = 41;
+        MoverTest::TearDown();
+    }
+    // The door used and saved halfway through its opening, as a stream of chunks.
+    using chunkStream = std::vector<std::pair<unsigned, std::vector<byte>>>;
+    chunkStream SavedMoving() {
+        dllEntry(moverfixture::SoundSetCall);
+        Level("doorset");
+        RunTo(1500);
+        GEntity_UseFunc(Door(), nullptr, nullptr);
+        RunTo(1800);
+        save.Clear();
+        ge->WriteLevel(qfalse);
+        return host.chunks;
+    }
+    void LoadFresh(const chunkStream &stream) {
+        ge->ShutdownGame();
+        dllEntry(LaterSoundSets);
+        StartLevel("", 1000);
+        host.chunks = stream;
+        save.Rewind();
+        ge->ReadLevel(qfalse, qfalse);
+    }
 };
+
+TEST_F(MoverLoopSaveTest, ALoadBeforeTheSoundSetsAreReadGetsTheLoopOnceTheyAre) {
+    const chunkStream stream = SavedMoving();
+    setsRead = false;   // the program's first load: the level is read before the sets
+    LoadFresh(stream);
+    gentity *door = Door();
+    ASSERT_TRUE(door);
+    ASSERT_EQ(door->moverState, MOVER_TO_POS2);
+    EXPECT_EQ(door->state.loopSound, 0) << "no set to ask yet";
+    setsRead = true;
+    G_RestoreMoverLoopSounds();
+    EXPECT_EQ(door->state.loopSound, 42) << "the loop comes back once the sets are read";
+    RunTo(level.time + 1500);
+    EXPECT_EQ(door->state.loopSound, 0) << "and ends with the move";
+    G_RestoreMoverLoopSounds();
+    EXPECT_EQ(door->state.loopSound, 0) << "a later reading of the sets does not start it again";
+    ge->ShutdownGame();
+}
+
+TEST_F(MoverLoopSaveTest, ADoorThatStoppedBeforeTheSetsAreReadStaysSilent) {
+    const chunkStream stream = SavedMoving();
+    setsRead = false;
+    LoadFresh(stream);
+    RunTo(level.time + 1500);
+    ASSERT_EQ(Door()->moverState, MOVER_AT_POS2);
+    setsRead = true;
+    G_RestoreMoverLoopSounds();
+    EXPECT_EQ(Door()->state.loopSound, 0);
+    ge->ShutdownGame();
+}
 
 TEST_F(MoverLoopSaveTest, MovingDoorLoadsWithItsLoopSoundLookedUpAgain) {
     struct Case { int laterBase, after; const char *why; } cases[] = {
@@ -65,12 +121,7 @@ TEST_F(MoverLoopSaveTest, MovingDoorLoadsWithItsLoopSoundLookedUpAgain) {
         ge->WriteLevel(qfalse);
         const auto stream = host.chunks;
 
-        ge->ShutdownGame();
-        dllEntry(LaterSoundSets);
-        StartLevel("", 1000);
-        host.chunks = stream;
-        save.Rewind();
-        ge->ReadLevel(qfalse, qfalse);
+        LoadFresh(stream);
         door = Door();
         ASSERT_TRUE(door) << c.why;
         EXPECT_EQ(door->moverState, MOVER_TO_POS2) << c.why;

@@ -148,6 +148,19 @@ TEST_F(NpcCoreTest, AnUnknownTypeSpawnsNothing) {
             << "the goal marker went with the NPC";
 }
 
+TEST_F(NpcCoreTest, EitherNameOfKelvishsClassSpawnsHim) {
+    host.files["ext_data/NPCs.cfg"] = npcdata::Definitions() + "kelvish { legsmodel kvwarden }\n";
+    StartLevel("{ \"classname\" \"NPC_Kelvish\" \"origin\" \"200 0 24\" }\n"
+               "{ \"classname\" \"NPC_Brisko\" \"origin\" \"200 200 24\" }\n");
+    Begin();
+    RunTo(1300);
+    int spawned = 0;
+    for (int i = 1; i < ge->num_entities; i++)
+        spawned += gameEntities[i].isUsed && gameEntities[i].client && gameEntities[i].NPC_type &&
+                   !strcmp(gameEntities[i].NPC_type, "kelvish");
+    EXPECT_EQ(spawned, 2) << "one character under each of the two names";
+}
+
 TEST_F(NpcCoreTest, ClassesFillTypeAndName) {
     host.SetCvar("g_language", "deutsch");
     host.files["ext_data/NPCs.cfg"] = npcdata::Definitions() + "reaver { legsmodel kvwarden }\nPellum { legsmodel kvwarden }\n";

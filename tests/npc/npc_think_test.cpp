@@ -1,6 +1,9 @@
 // The NPC think: full updates and replays, the frozen AI, the state taken from the default,
 // the attack a replay keeps, script flags, corpse linger times and the body animation setter.
 #include "tests/npc/npc_core_fixture.h"
+#include "npc/npc_formation.h"
+
+#include <climits>
 
 class NpcThinkTest : public NpcCoreTest {
 protected:
@@ -126,6 +129,38 @@ TEST_F(NpcThinkTest, ACorpseLingersAfterItsDeathAnimation) {
     ASSERT_GT(npc->NPC->removeTime, 0);
     RunTo(npc->NPC->removeTime + 100);
     EXPECT_EQ(npc->thinkFunc, 41) << "after the linger the removal think takes over";
+}
+
+TEST_F(NpcThinkTest, DeathFramesNearTheTopOfAnIntDoNotWrap) {
+    const int set = npc->client->clientInfo.animFileIndex;
+    ASSERT_GE(set, 0);
+    animDef_t &death = animFileSets[set].animations[BOTH_DEATH1];
+    const animDef_t saved = death;
+    death.firstFrame = INT_MAX - 4;   // as a damaged or hand-made animation file can give
+    death.numFrames = 20;
+    npc->client->playerTeam = TEAM_VELQUOR;
+    npc->health = 0;
+    npc->client->ps.legsAnim = BOTH_DEATH1;
+    BG_ClientAnimFields(npc->client).legsFrame = INT_MAX - 2;
+    npc->thinkFunc = 43;
+    npc->thinkTime = level.time + 50;
+    RunTo(level.time + 200);
+    death = saved;
+    EXPECT_EQ(npc->NPC->removeTime, 0) << "the animation's end lies beyond the frame: still falling";
+}
+
+TEST_F(NpcThinkTest, AHeldLookKeepsItsTurningSpeedUntilItsTime) {
+    struct Case { int holdFor, after; const char *why; } cases[] = {
+        { 5000, 2, "while the look holds, the update leaves its turning speed" },
+        { -100, 0, "once the look's time is past, full speed again" },
+    };
+    for (const Case &c : cases) {
+        npc->NPC->turnScale = 2;
+        NPC_FormationOf(npc).nextLookTime = level.time + c.holdFor;
+        NPC_UpdateFrame(npc);
+        NPC_ClearCurrentNPC();
+        EXPECT_EQ(npc->NPC->turnScale, c.after) << c.why;
+    }
 }
 
 TEST_F(NpcThinkTest, BodyAnimationSetter) {

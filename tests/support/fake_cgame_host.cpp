@@ -245,6 +245,10 @@ int FakeCgameHost::Dispatch(int call, const intptr_t *w) {
         }
         return 0;
     }
+    case CG_R_LIGHT_AT_POINT:
+        if (lightAt)
+            lightAt(Ptr<const float>(w[0]), Ptr<float>(w[1]), Ptr<float>(w[2]), Ptr<float>(w[3]));
+        return 0;
     case CG_R_ADD_SCENE_ENTITY:
         sceneEntities.push_back(*Ptr<const refEntity>(w[0]));
         return 0;

@@ -85,6 +85,8 @@ public:
     std::function<void(traceResult_t *, const float *start, const float *end, const float *mins,
                        const float *maxs, int clipHandle)> trace;   // default: nothing is hit
     std::function<int(const float *point, int clipHandle)> contents;
+    // The light at a point: fills ambient, directed and direction; default: leaves them as they were.
+    std::function<void(const float *point, float *ambient, float *directed, float *direction)> lightAt;
     // The decal clipper: fills the point and fragment buffers, returns the fragment count;
     // default: nothing to clip against.
     std::function<int(int pointCount, const vec3_t *points, const float *projection, int maxPoints,

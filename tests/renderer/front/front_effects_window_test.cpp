@@ -171,6 +171,43 @@ TEST_F(FrontEffects, MarksAreClippedToTheFacesTheyFallOn) {
     EXPECT_EQ(re->RE_ClipMarkFragments(4, corners, projection, 64, points, 0, fragments), 0) << "no fragment room";
 }
 
+TEST_F(FrontEffects, FacesMarkedAgainstDecalsTakeNone) {
+    // Three stretches of one wall at x = 256, each of its own shader.
+    using namespace mapbuild;
+    Description d;
+    d.shaders = { { "textures/test/white" }, { "textures/test/nomarks" }, { "textures/test/noimpact" } };
+    Entity world;
+    world.keys = { { "classname", "worldspawn" } };
+    world.brushes = {
+        BoxBrush({ -272, -272, -16 }, { 272, 272, 0 }, "textures/test/white"),
+        BoxBrush({ 256, -272, 0 }, { 272, -100, 128 }, "textures/test/white"),
+        BoxBrush({ 256, -100, 0 }, { 272, 100, 128 }, "textures/test/nomarks"),
+        BoxBrush({ 256, 100, 0 }, { 272, 272, 128 }, "textures/test/noimpact"),
+    };
+    d.entities.push_back(world);
+    HomeFile("maps/walls.bsp", BuildMap(d));
+    HomeFile("textures/test/white.tga", SolidTga(8, 8, 255, 255, 255));
+    HomeText("scripts/walls.shader",
+             "textures/test/nomarks\n{\n  surfaceparm nomarks\n  {\n    map textures/test/white.tga\n  }\n}\n"
+             "textures/test/noimpact\n{\n  surfaceparm noimpact\n  {\n    map textures/test/white.tga\n  }\n}\n");
+    Start();
+    re->RE_LoadWorldMap("maps/walls.bsp");
+    re->RE_FinishRegistration();
+
+    struct Case { float y; int fragments; const char *why; } cases[] = {
+        { -180, 1, "a plain wall takes the mark" },
+        { 0, 0, "a wall marked nomarks takes none" },
+        { 180, 0, "nor one that shots pass into" },
+    };
+    for (const Case &c : cases) {
+        vec3_t points[64], corners[4], projection;
+        markFragment_t fragments[16];
+        const vec3_t onWall = { 256, c.y, 64 }, wallNormal = { -1, 0, 0 };
+        MarkSquare(onWall, wallNormal, 16, corners, projection);
+        EXPECT_EQ(re->RE_ClipMarkFragments(4, corners, projection, 64, points, 16, fragments), c.fragments) << c.why;
+    }
+}
+
 TEST_F(FrontEffects, ADecalShowsOnTheWallWhereItWasClipped) {
     HomeFile("textures/test/red.tga", SolidTga(8, 8, 255, 0, 0));
     HomeText("scripts/decal.shader", "textures/test/decal\n{\n  polygonOffset\n  {\n    map textures/test/red.tga\n  }\n}\n");
