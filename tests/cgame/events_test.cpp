@@ -205,6 +205,13 @@ TEST_F(EventsTest, EffectEventsReadTheServerEntity) {
     EXPECT_EQ(fxRequests[0].values, (std::vector<float>{ 1234, 12 }));
 
     fxRequests.clear();
+    Raise(5, 87);
+    auto smoke = Requests("FX_SmokePuff gfx/misc/smoke");
+    ASSERT_EQ(smoke.size(), 1u);
+    EXPECT_EQ(smoke[0].points[1], V(0, 0, 1)) << "the smoke rises towards the second origin";
+    EXPECT_EQ(smoke[0].values, (std::vector<float>{ 8, 6, 24 })) << "flags 8, the entity's radius as size, speed 24";
+
+    fxRequests.clear();
     s.activator = &entities[9];
     Raise(5, 91);
     ASSERT_EQ(Requests("FX_LaserBeam").size(), 1u);

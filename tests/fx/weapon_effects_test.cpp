@@ -70,6 +70,34 @@ TEST_F(EffectsTest, WeaponEffectRows) {
         CheckRow(host, row, &EffectsTest::SeedFor);
 }
 
+TEST_F(EffectsTest, HitsAndStreaksShrinkAndLastAsSet) {
+    // Every primitive of the kind the effect leaves: its life, and for sprites its size and shrink.
+    const float unchecked = -1;
+    struct Case { const char *what; std::function<void()> effect; const char *kind; int life; float scale, scaleRate; } cases[] = {
+        { "rifle hit", [] { FX_Weapon2Hit(wall); }, "sprite", 250, 32, -128 },
+        { "ZELK impact streaks", [] { FX_Weapon3Impact(wall, up); }, "trail", 750, unchecked, 0 },
+        { "ZELK alternate impact streaks", [] { FX_Weapon3AltImpact(wall, up); }, "trail", 750, unchecked, 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearScene(host);
+        cg.frametime = 50;
+        c.effect();
+        int seen = 0;
+        for (const fxSlot_t &slot : fxEffects) {
+            if (!slot.primitive || std::string(ClassOf(slot.primitive)) != c.kind)
+                continue;
+            seen++;
+            EXPECT_EQ(slot.primitive->endTime - slot.primitive->startTime, c.life);
+            if (c.scale != unchecked) {
+                EXPECT_EQ(slot.primitive->scale, c.scale);
+                EXPECT_EQ(slot.primitive->scaleRate, c.scaleRate);
+            }
+        }
+        EXPECT_GT(seen, 0) << "no " << c.kind;
+    }
+}
+
 TEST_F(EffectsTest, MissesLeaveTheirMarks) {
     host.decalFragments = [](int pointCount, const vec3_t *points, const float *, int maxPoints, vec3_t *pointBuffer,
                              int, markFragment_t *fragments) {

@@ -73,6 +73,28 @@ TEST_F(StationTest, HealthStationServesOverTicks) {
     }
 }
 
+TEST_F(StationTest, HealthStationShowsEmptyAtOnceWhenItsStockIsWithinTheNeed) {
+    // need = max - health, plus (max - armor) - need / 3 only while health is above armor.
+    struct Case { int health, armor, count; bool emptied; const char *why; } cases[] = {
+        { 40, 0, 140, true, "need 60 + 100 - 20 = 140" },
+        { 40, 0, 141, false, "one more than the need of 140" },
+        { 41, 0, 140, true, "need 59 + 100 - 19 = 140: the third truncates" },
+        { 41, 0, 141, false, "one more than the need of 140 at health 41" },
+        { 50, 50, 50, true, "health equal to armor: need is 50 alone" },
+        { 50, 50, 51, false, "health equal to armor adds no armor term" },
+        { 50, 60, 51, false, "health below armor: need is 50 alone" },
+    };
+    for (const Case &c : cases) {
+        gentity *station = Station("misc_model_ombrix_health", healthModel);
+        ASSERT_TRUE(station) << c.why;
+        station->count = c.count;
+        gentity *player = PlayerAt(-60, 0, c.health, c.armor);
+        const int emptied = station->state.modelindex2;
+        Use(station, player);
+        EXPECT_EQ(station->state.modelindex == emptied, c.emptied) << c.why;
+    }
+}
+
 TEST_F(StationTest, HealthRisesThreeATickUntilFull) {
     gentity *station = Station("misc_model_ombrix_health");
     gentity *player = PlayerAt(-60, 0, 50, 100);

@@ -249,16 +249,32 @@ TEST_F(SquadTest, AMemberSideStepsAPlayerWalkingIntoIt) {
     Begin(LinePath("kim"));
     gentity *kim = Member("kim", 290, 60);
     Command({ "makeFormation" });
-    const vec3_t below = { 290, -40, 24 };
-    G_PlaceAt(player, below);
-    gameImports.LinkIntoWorld(player);
-    VectorSet(player->client->ps.velocity, 0, 100, 0);
-    MakeCurrent(kim);
-    NPC_StateFormation();
-    EXPECT_EQ(kim->NPC->goalEntity, kim->NPC->tempGoal) << "a side-step goal";
-    EXPECT_NEAR(kim->NPC->tempGoal->currentOrigin[0], 354, 0.5) << "64 units to the side of the player's way";
-    EXPECT_TRUE(g_npcCmd.buttons & BUTTON_WALKING);
-    EXPECT_FALSE(g_npcCmd.buttons & BUTTON_6) << "the think ended before the blocked check";
+    struct Case { float d; float vx, vy; bool steps; const char *why; } cases[] = {
+        { 100, 0, 100, true, "the player walks into it from 100 units" },
+        { 120, 0, 100, true, "from 120 units it is still in the way" },
+        { 140, 0, 100, false, "beyond 128 units it keeps its place" },
+        { 31, 100, 0, true, "closer than 32 units it steps away whichever way the player walks" },
+        { 40, 100, 0, false, "at 40 units beside the player's way it keeps its place" },
+    };
+    for (const Case &c : cases) {
+        const vec3_t at = { 290, 60, 24 };
+        G_PlaceAt(kim, at);
+        gameImports.LinkIntoWorld(kim);
+        const vec3_t below = { 290, 60 - c.d, 24 };
+        G_PlaceAt(player, below);
+        gameImports.LinkIntoWorld(player);
+        VectorSet(player->client->ps.velocity, c.vx, c.vy, 0);
+        kim->NPC->goalEntity = nullptr;
+        MakeCurrent(kim);
+        NPC_StateFormation();
+        EXPECT_EQ(!(g_npcCmd.buttons & BUTTON_6), c.steps) << "a side-step ends the think before the blocked check: " << c.why;
+        if (!c.steps)
+            continue;
+        EXPECT_EQ(kim->NPC->goalEntity, kim->NPC->tempGoal) << "a side-step goal: " << c.why;
+        EXPECT_NEAR(kim->NPC->tempGoal->currentOrigin[0], 354, 0.5) << "64 units to the side: " << c.why;
+        EXPECT_NEAR(kim->NPC->tempGoal->currentOrigin[1], 60, 0.5) << c.why;
+        EXPECT_TRUE(g_npcCmd.buttons & BUTTON_WALKING) << c.why;
+    }
 }
 
 TEST_F(SquadTest, AnUndyingMemberRegainsHealthWhileNoEnemyIsFound) {

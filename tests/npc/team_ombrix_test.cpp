@@ -1,6 +1,8 @@
 // The ombrix fighting styles and the velquor's fire roll and electric strike, think by think.
 #include "tests/npc/team_fixture.h"
 
+#include <vector>
+
 TEST_F(TeamTest, OmbrixStyleByFlagsAndDistance) {
     struct Case { int spawnflags; float distance; bool attacks; int forward; int attackDelay; const char *why; } cases[] = {
         { 4 | 8, 100, true, -1, 2000, "both flags: the ranged style backs off and fires; the taser flag sets the delay" },
@@ -50,6 +52,35 @@ TEST_F(TeamTest, VelquorRangedFireRollBySkill) {
         EXPECT_GE(fired, c.low) << c.why;
         EXPECT_LE(fired, c.high) << c.why;
         G_ReleaseEntity(npc);
+    }
+}
+
+TEST_F(TeamTest, VelquorTurnsToAnAllyWhenItsEnemyIsCrowdedBySkill) {
+    // At most 1, 3 or 5 team mates on one enemy by skill; one more and it turns to the enemy's ally.
+    struct Case { int skill, mates; bool turns; const char *why; } cases[] = {
+        { 0, 0, false, "skill 0: alone on the player" },
+        { 0, 1, true, "skill 0: one mate already crowds it" },
+        { 1, 2, false, "skill 1: two mates leave room" },
+        { 1, 3, true, "skill 1: three crowd it" },
+        { 2, 4, false, "skill 2: four mates leave room" },
+        { 2, 5, true, "skill 2: five crowd it" },
+    };
+    const float matesAt[5][2] = { { 200, 40 }, { 200, -40 }, { 240, 0 }, { 240, 40 }, { 240, -40 } };
+    for (const Case &c : cases) {
+        Skill(c.skill);
+        gentity *player = Player(At(200, 0, 24));
+        gentity *ally = Npc(At(200, 300, 24), TEAM_HELMORAN);
+        std::vector<gentity *> mates;
+        for (int i = 0; i < c.mates; i++)
+            mates.push_back(Npc(At(matesAt[i][0], matesAt[i][1], 24), TEAM_VELQUOR));
+        gentity *npc = Fighter(At(0, 0, 24), TEAM_VELQUOR, player);
+        npc->client->ps.weapon = WP_VELQUOR;
+        Think(npc, 5000, [] { NPC_VelquorFight(); });
+        EXPECT_EQ(npc->enemy, c.turns ? ally : player) << c.why;
+        G_ReleaseEntity(npc);
+        for (gentity *m : mates)
+            G_ReleaseEntity(m);
+        G_ReleaseEntity(ally);
     }
 }
 

@@ -29,6 +29,24 @@ TEST_F(TeamTest, ParasiteBiteRhythmBySkill) {
     }
 }
 
+TEST_F(TeamTest, ParasiteBitesInItsFightStatesAndNotWhenIdle) {
+    struct Case { int state; bool bites; const char *why; } cases[] = {
+        { BS_IDLE, false, "idle it only turns and follows a goal" },
+        { BS_PATROL, true, "patrolling it fights" },
+        { BS_HUNT_AND_KILL, true, "hunting it fights" },
+        { BS_RUN_AND_SHOOT, true, "running and shooting it fights" },
+    };
+    for (const Case &c : cases) {
+        gentity *player = Player(At(40, 0, 24));
+        player->health = 100;
+        gentity *npc = Fighter(At(0, 0, 24), TEAM_PARASITE, player);
+        const int state = c.state;
+        Think(npc, 5000, [state] { NPC_RunClassBehavior(TEAM_PARASITE, state); });
+        EXPECT_EQ(player->health < 100, c.bites) << c.why;
+        G_ReleaseEntity(npc);
+    }
+}
+
 TEST_F(TeamTest, ParasiteSpitsOnlyWithItsFlag) {
     gentity *player = Player(At(120, 0, 24));
     gentity *npc = Fighter(At(0, 0, 24), TEAM_PARASITE, player);

@@ -10,6 +10,10 @@ TEST_F(TeamTest, TrooperNoticesThePlayerByScore) {
         { { -768, 0, 24 }, 128, 0, 0, 0, false, true, "ahead at 768 in light 128: 0.563 only starts the half-seen timer" },
         { { -512, 0, 24 }, 128, 0, -127, 0, false, true, "at 512 in light 128 crouching: 0.563 as well" },
         { { -512, 0, 24 }, 128, 300, 0, 0, true, false, "running adds 0.25" },
+        { { -600, 0, 24 }, 128, 0, 0, 0, true, false, "at 600 in light 128: 0.604, just over the notice line" },
+        { { -640, 0, 24 }, 128, 0, 0, 0, false, true, "at 640 in light 128: 0.594, just under it" },
+        { { -760, 0, 24 }, 26, 0, 0, 0, false, true, "dim at 760: 0.465 still starts the half-seen timer" },
+        { { -860, 0, 24 }, 26, 0, 0, 0, false, false, "dim at 860: 0.440 is not seen at all" },
         { { -512, 0, 24 }, 20, 300, 0, 0, false, false, "too dark to be seen at all" },
     };
     for (const Case &c : cases) {

@@ -41,6 +41,7 @@ protected:
 TEST_F(SettingsPagesTest, GameOptionsCrosshair) {
     struct Case { const char *setting; int shown; const char *written; const char *why; } cases[] = {
         { "13", 1, "2", "the setting wraps at twelve pictures" },
+        { "10", 10, "11", "the button steps to the last picture" },
         { "11", 11, "0", "after the last picture comes no crosshair" },
         { "-3", 0, "1", "a negative setting shows no crosshair instead of reading before the table" },
     };
@@ -199,12 +200,14 @@ TEST_F(SettingsPagesTest, DriverInformationScrollsTheExtensionList) {
             text += (i ? " " : "") + std::string("EXT_") + std::to_string(i);
         return text;
     };
-    struct Case { int words; std::vector<int> scrolls; const char *line0; bool above, below; const char *why; } cases[] = {
-        { 30, {}, "EXT_0", false, true, "thirty words: the first 24 and the down marker" },
-        { 30, { 113 }, "EXT_2", true, true, "one step down shows words 2..25 and both markers" },
-        { 30, { 113, 114 }, "EXT_0", false, true, "and back up" },
-        { 0, { 113, 114 }, nullptr, false, false, "an empty list shows nothing and the arrows do nothing visible" },
-        { 200, {}, "EXT_0", false, true, "more than 128 words keeps the first 128" },
+    const std::vector<int> toTheEnd(60, 113);
+    struct Case { int words; std::vector<int> scrolls; const char *line0, *line23; bool above, below; const char *why; } cases[] = {
+        { 30, {}, "EXT_0", "EXT_23", false, true, "thirty words: the first 24 and the down marker" },
+        { 30, { 113 }, "EXT_2", "EXT_25", true, true, "one step down shows words 2..25 and both markers" },
+        { 30, { 113, 114 }, "EXT_0", "EXT_23", false, true, "and back up" },
+        { 0, { 113, 114 }, nullptr, nullptr, false, false, "an empty list shows nothing and the arrows do nothing visible" },
+        { 200, {}, "EXT_0", "EXT_23", false, true, "more than 128 words keeps the first 128" },
+        { 200, toTheEnd, "EXT_104", "EXT_127", true, false, "scrolled to the end, the 128th word is the last" },
     };
     for (const Case &c : cases) {
         Start();
@@ -216,6 +219,7 @@ TEST_F(SettingsPagesTest, DriverInformationScrollsTheExtensionList) {
         for (int id : c.scrolls)
             Activate(id);
         EXPECT_STREQ(DriverInfo_Line(0), c.line0) << c.why;
+        EXPECT_STREQ(DriverInfo_Line(23), c.line23) << c.why;
         EXPECT_EQ(DriverInfo_MoreAbove(), c.above) << c.why;
         EXPECT_EQ(DriverInfo_MoreBelow(), c.below) << c.why;
         UI_CloseAllMenus();

@@ -43,6 +43,7 @@ TEST_F(SndMp3Test, TonesDecodeAtTheirFrequencyAndLevel) {
         { 44100, 2, 1000, 1152, "MPEG-1 stereo: 1152 samples a frame" },
         { 22050, 1, 440,  576,  "MPEG-2 mono: 576 samples a frame (the low-sampling extension)" },
         { 32000, 1, 2500, 1152, "MPEG-1 mono" },
+        { 11025, 1, 300,  576,  "MPEG-2.5 mono: 576 samples a frame as well" },
     };
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     for (const Case &c : cases)
@@ -60,6 +61,8 @@ TEST_F(SndMp3Test, TonesDecodeAtTheirFrequencyAndLevel) {
         EXPECT_EQ(stream->info.width, 2);
         EXPECT_EQ(stream->info.samples % c.samplesPerFrame, 0);
         EXPECT_GE(stream->info.samples, c.rate) << "the whole second of tone is counted";
+        EXPECT_LE(stream->info.samples, c.rate + 4 * c.samplesPerFrame)
+            << "each frame counts its own samples, not more: a second plus the encoder's delay";
         MP3_Close(stream);
 
         sndInfo_t info;

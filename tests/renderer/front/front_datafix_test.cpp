@@ -288,6 +288,9 @@ TEST_F(RetailWindow, SkinFilesBringTheirNumberedCompanions) {
                               "models/players/b/face.skin", "models/players/b/face-2.skin",
                               "models/players/c/CAPS.SKIN", "models/players/c/CAPS-1.skin", "gfx/plain-1.skin" })
         HomeText(name, surface);
+    for (int i = 0; i <= 9; i++)
+        HomeText(i ? "models/players/d/many-" + std::to_string(i) + ".skin" : std::string("models/players/d/many.skin"),
+                 surface);
     HomeFile("gfx/plain.tga", SolidTga(4, 4, 1, 2, 3));
     Start();
 
@@ -311,6 +314,13 @@ TEST_F(RetailWindow, SkinFilesBringTheirNumberedCompanions) {
     EXPECT_LT(re->RE_RegisterSkin("models/players/c/CAPS.SKIN"), 0);
     EXPECT_GT(re->RE_RegisterSkin("gfx/plain"), 0);
     EXPECT_EQ(SkinList().find("plain-1.skin"), std::string::npos);
+
+    // Nine numbered companions: the first eight are loaded, the ninth never.
+    const int many = re->RE_RegisterSkin("models/players/d/many.skin");
+    ASSERT_LT(many, 0);
+    skins = SkinList();
+    EXPECT_NE(skins.find(std::to_string(-many + 8) + ":models/players/d/many-8.skin"), std::string::npos) << skins;
+    EXPECT_EQ(skins.find("many-9.skin"), std::string::npos) << "at most eight companions: " << skins;
 
     // The empty name is a developer's message.
     Host().printed.clear();

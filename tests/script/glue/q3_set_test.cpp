@@ -5,6 +5,7 @@
 #include "tests/script/glue/script_fixture.h"
 #include "game/g_data.h"
 #include "game/g_reftags.h"
+#include "script/q3_interface.h"
 #include "script/script_variables.h"
 #include "shared/bg_weapondata.h"
 
@@ -385,6 +386,10 @@ const setCase_t setCases[] = {
     { "lean", "RIGHT", NPC, -1, CHECK(EXPECT_EQ(Field(e, NPCF_SCRIPT_FLAGS), 8.0)), "right in any case" },
     { "lean", "Left", NPC, -1, CHECK(EXPECT_EQ(Field(e, NPCF_SCRIPT_FLAGS), 16.0)), "left" },
     { "lean", "up", NPC, -1, CHECK(EXPECT_EQ(Field(e, NPCF_SCRIPT_FLAGS), 0.0)), "anything else: none" },
+    { "clearombrixadapthits", "", THING, -1,
+      CHECK(for (int hits : gameEntities[0].client->ps.adaptHits) EXPECT_EQ(hits, 0)),
+      "the player's adaptation counters, set before the rows, all go back to 0" },
+    { "treasoned", "true", THING, -1, CHECK(EXPECT_EQ(treasonCount, 10)), "the treason counter" },
     { "nosuchfield", "1", THING, -1, CHECK(EXPECT_TRUE(HasPrint(h, "nosuchfield variable or field not found!"))),
       "no row and no variable" },
 };
@@ -403,6 +408,8 @@ TEST_F(SetKeyTest, EachRowDoesItsWorkAndCompletesOrWaits) {
     gentity *thing = ScriptedThing("thing");
     Scripted(player, "player");
     thing->count = 5;
+    for (int i = 0; i < 32; i++)
+        player->client->ps.adaptHits[i] = i + 1;
     for (const setCase_t &c : setCases) {
         SCOPED_TRACE(std::string(c.key) + " \"" + c.value + "\": " + c.why);
         gentity *e = c.who == PLAYER ? player : c.who == NPC ? npc : thing;

@@ -272,6 +272,8 @@ TEST_F(CinematicTest, FullScreenMoviesArePlacedByTheViewMode) {
     struct Case { const char *mode; const char *extents; const char *why; } cases[] = {
         { "0", "0,0,1280,720", "mode 0 stretches" },
         { "2", "160,0,960,720", "mode 2 keeps 4:3 between side bars" },
+        { "3", "160,0,960,720", "mode 3, the last that keeps 4:3" },
+        { "4", "0,0,1280,720", "mode 4, the first that fills the screen" },
         { "5", "0,0,1280,720", "mode 5 fills the screen" },
     };
     for (const Case &c : cases) {
