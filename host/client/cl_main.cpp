@@ -169,7 +169,7 @@ void RI_RaiseError(int level, const char *fmt, ...) {
 
 int RI_ScaledTime(float scale) { return int(float(Sys_ElapsedMsec()) * scale); }
 void RI_CvarAssign(const char *name, const char *value) { Cvar_SetChecked(name, value, qtrue); }
-void RI_CvarDescribe(cvar_t *, const char *) {}
+void RI_CvarDescribe(cvar_t *var, const char *description) { Cvar_SetDescription(var, description); }
 const char *RI_CvarString(const char *name) {
     const cvar_t *var = Cvar_Find(name);
     return var ? var->string : "";

@@ -268,6 +268,15 @@ TEST_F(ClientFrame, ThePlayersInfoIsSentOncePerChangeWhileConnected) {
     cls.state = CA_DISCONNECTED;
 }
 
+TEST_F(ClientFrame, TheRenderersCvarDescriptionsReachTheConsole) {
+    render_import_t imports{};
+    CL_FillRenderImports(&imports);
+    ASSERT_NE(imports.CvarDescribe, nullptr);
+    cvar_t *var = imports.Cvar_Get("test_renderer_described", "0", 0);
+    imports.CvarDescribe(var, "Draws the test.");
+    EXPECT_STREQ(Cvar_Description(var), "Draws the test.");
+}
+
 TEST(AutoRecordDemo, TheNameJoinsTimeServerAndMap) {
     struct Case { const char *server, *map, *expected; } cases[] = {
         { "localhost", "maps/kv_dock.bsp", "20261219191500-localhost-kv_dock" },
