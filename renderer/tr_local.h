@@ -44,7 +44,7 @@ enum {
 };
 
 // Capture requests served after the next frame that reached the GPU.
-enum { CAPTURE_TGA = 0x1, CAPTURE_JPEG = 0x2, CAPTURE_BMP = 0x4, CAPTURE_BMP_CLIPBOARD = 0x8, CAPTURE_THUMBNAIL = 0x20 };
+enum { CAPTURE_TGA = 0x1, CAPTURE_JPEG = 0x2, CAPTURE_BMP = 0x4, CAPTURE_BMP_CLIPBOARD = 0x8, CAPTURE_VIDEO = 0x10, CAPTURE_THUMBNAIL = 0x20 };
 
 // ---- diagnostics (tr_diag.cpp)
 

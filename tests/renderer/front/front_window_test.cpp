@@ -171,11 +171,7 @@ TEST_F(FrontWindow, BmpScreenshotsGoToAFileOrToTheClipboard) {
     imports.SetClipboardImage = [](const void *bitmap, int size) {
         clipboardBitmap.assign(static_cast<const uint8_t *>(bitmap), static_cast<const uint8_t *>(bitmap) + size);
     };
-    re = R_GetRenderInterface(REF_API_VERSION, &imports);
-    ASSERT_NE(re, nullptr);
-    glConfig config{};
-    re->RE_StartRegistration(&config);
-    started_ = true;
+    Start(imports);
     const int red = re->RE_RegisterShaderUnmipped("gfx/red");
     re->RE_FinishRegistration();
     const std::filesystem::path shots = Host().home + "/screenshots";
@@ -220,6 +216,60 @@ TEST_F(FrontWindow, BmpScreenshotsGoToAFileOrToTheClipboard) {
     EXPECT_EQ(PrintedWith("Wrote screenshots/shot20240506-070809.bmp"), 1) << AllPrinted();
     drawFrame("screenshotBMP ../outside");
     EXPECT_EQ(PrintedWith("is not allowed"), 1) << AllPrinted();
+}
+
+std::vector<std::vector<uint8_t>> videoFrames;
+int jpegCalls, jpegPadding;
+
+// A queued video frame is the next drawn frame, as 24-bit rows bottom row first, each padded to
+// 4 bytes; with motion JPEG the engine's compressor makes what is written. A frame of another
+// size than the buffers were made for is not written.
+TEST_F(FrontWindow, QueuedVideoFramesReachTheCaptureFile) {
+    HomeFile("gfx/red.tga", SolidTga(4, 4, 255, 0, 0));
+    render_import_t imports = Imports();
+    videoFrames.clear();
+    jpegCalls = jpegPadding = 0;
+    imports.WriteVideoFrame = [](const void *buffer, int size) {
+        videoFrames.emplace_back(static_cast<const uint8_t *>(buffer), static_cast<const uint8_t *>(buffer) + size);
+    };
+    imports.CompressJpegToBuffer = [](byte *buffer, int size, int quality, int width, int height, byte *pixels,
+                                      int rowPadding) {
+        ++jpegCalls;
+        jpegPadding = rowPadding;
+        memcpy(buffer, "JPEG", 4);
+        return 4;
+    };
+    Start(imports);
+    const int red = re->RE_RegisterShaderUnmipped("gfx/red");
+    re->RE_FinishRegistration();
+    const size_t stride = (size_t(kWidth) * 3 + 3) & ~size_t(3);
+    std::vector<byte> capture(stride * kHeight + 64), encode(stride * kHeight + 64);
+    auto frame = [&](int width, qboolean motionJpeg) {
+        re->RE_BeginFrame(0);
+        re->RE_QueueStretchPic(0, 0, 20, 10, 0, 0, 1, 1, red);
+        re->RE_QueueVideoFrame(width, kHeight, capture.data(), encode.data(), motionJpeg);
+        re->RE_FinishFrame(nullptr, nullptr);
+    };
+
+    frame(kWidth, qfalse);
+    ASSERT_EQ(videoFrames.size(), 1u);
+    ASSERT_EQ(videoFrames[0].size(), stride * kHeight);
+    const uint8_t *topLeft = &videoFrames[0][stride * (kHeight - 1)];
+    EXPECT_EQ(topLeft[2], 255) << "red, stored blue-green-red, in the last row";
+    EXPECT_EQ(topLeft[0], 0);
+    EXPECT_EQ(videoFrames[0][2], 0) << "the bottom left corner is not red";
+
+    frame(kWidth, qtrue);
+    ASSERT_EQ(videoFrames.size(), 2u);
+    EXPECT_EQ(jpegCalls, 1);
+    EXPECT_EQ(jpegPadding, int(stride - size_t(kWidth) * 3));
+    EXPECT_EQ(videoFrames[1], std::vector<uint8_t>({ 'J', 'P', 'E', 'G' }));
+
+    frame(kWidth + 1, qfalse);
+    EXPECT_EQ(videoFrames.size(), 2u) << "buffers made for another size are never filled";
+    re->RE_BeginFrame(0);
+    re->RE_FinishFrame(nullptr, nullptr);
+    EXPECT_EQ(videoFrames.size(), 2u) << "each request is one frame";
 }
 
 // "shaderstate" tells how each registered shader of a name draws: its stages' pictures and blends.
