@@ -170,10 +170,20 @@ void RE_BeginFrame(int stereoFrame) {
 
 // ---- captures
 
+// The engine's video capture: the next frame that reaches the GPU goes to the capture file.
+struct videoFrameRequest_t {
+    int width = 0, height = 0;
+    byte *captureBuffer = nullptr;   // the frame as 24-bit rows, bottom row first, each padded to 4
+    byte *encodeBuffer = nullptr;    // what goes to the file: those rows, or their JPEG
+    bool motionJpeg = false;
+};
+static videoFrameRequest_t videoFrame;
+
 void R_ResetCaptures() {
     tr.captureMask = 0;
-    tr.screenshotName[0].clear();
-    tr.screenshotName[1].clear();
+    videoFrame = videoFrameRequest_t{};
+    for (std::string &name : tr.screenshotName)
+        name.clear();
 }
 
 void RE_RequestSaveThumbnail() { tr.captureMask |= CAPTURE_THUMBNAIL; }
@@ -186,7 +196,10 @@ int RE_FetchSaveThumbnail(byte *buffer) {
 }
 
 void RE_QueueVideoFrame(int width, int height, byte *captureBuffer, byte *encodeBuffer, qboolean motionJpeg) {
-    R_Printf(PRINT_DEVELOPER, "RE_QueueVideoFrame: video capture is not offered by this renderer\n");
+    if (!tr.registered || width <= 0 || height <= 0 || !captureBuffer || !encodeBuffer)
+        return;
+    videoFrame = { width, height, captureBuffer, encodeBuffer, motionJpeg != 0 };
+    tr.captureMask |= CAPTURE_VIDEO;
 }
 
 // A screenshot name from the command line: a plain name inside the screenshots folder. A refused
@@ -215,6 +228,14 @@ void R_ScreenShotJPEG_f() {
         tr.captureMask |= CAPTURE_JPEG;
 }
 
+void R_ScreenShotBMP_f() {
+    const bool clipboard = ri.CmdArgCount && ri.CmdArgCount() > 1 && ri.CmdArg && !Q_stricmp(ri.CmdArg(1), "clipboard");
+    if (clipboard)
+        tr.captureMask |= CAPTURE_BMP_CLIPBOARD;
+    else if (R_ScreenshotName(2, ".bmp"))
+        tr.captureMask |= CAPTURE_BMP;
+}
+
 // "screenshots/shot<date>-<time>.ext", with a number added while that name is taken.
 static std::string R_TimedScreenshotName(const char *extension) {
     struct tm now {};
@@ -233,15 +254,22 @@ static std::string R_TimedScreenshotName(const char *extension) {
     return name;
 }
 
-static void R_WriteScreenshot(int kind, const std::vector<uint8_t> &rgba, uint32_t w, uint32_t h) {
-    const char *extension = kind == 0 ? ".tga" : ".jpg";
-    const std::string name = tr.screenshotName[kind].empty() ? R_TimedScreenshotName(extension) : tr.screenshotName[kind];
-    // The readback's alpha is the frame's, not the picture's: screenshots are opaque RGB.
+// The readback's alpha is the frame's, not the picture's: screenshots are opaque RGB.
+static std::vector<byte> R_OpaqueRGB(const std::vector<uint8_t> &rgba, uint32_t w, uint32_t h) {
     std::vector<byte> rgb(size_t(w) * h * 3);
     for (size_t i = 0, n = size_t(w) * h; i < n; i++)
         memcpy(&rgb[i * 3], &rgba[i * 4], 3);
-    const std::vector<byte> bytes = kind == 0 ? R_EncodeTGA(rgb.data(), int(w), int(h), 3, 0)
-                                              : R_EncodeJPEG(rgb.data(), int(w), int(h), 3, 0, 90);
+    return rgb;
+}
+
+static void R_WriteScreenshot(int kind, const std::vector<uint8_t> &rgba, uint32_t w, uint32_t h) {
+    static const char *const extensions[] = { ".tga", ".jpg", ".bmp" };
+    const char *extension = extensions[kind];
+    const std::string name = tr.screenshotName[kind].empty() ? R_TimedScreenshotName(extension) : tr.screenshotName[kind];
+    const std::vector<byte> rgb = R_OpaqueRGB(rgba, w, h);
+    const std::vector<byte> bytes = kind == 0   ? R_EncodeTGA(rgb.data(), int(w), int(h), 3, 0)
+                                    : kind == 1 ? R_EncodeJPEG(rgb.data(), int(w), int(h), 3, 0, 90)
+                                                : R_EncodeBMP(rgb.data(), int(w), int(h), 3, 0);
     if (bytes.empty())
         return;
     if (!ri.FS_WriteFile || ri.FS_WriteFile(name.c_str(), bytes.data(), int(bytes.size())) < 0) {
@@ -250,6 +278,45 @@ static void R_WriteScreenshot(int kind, const std::vector<uint8_t> &rgba, uint32
     }
     if (!tr.screenshotSilent[kind])
         R_Printf(PRINT_ALL, "Wrote %s\n", name.c_str());
+}
+
+// The clipboard takes the bitmap without the file's own header.
+static void R_CopyScreenshotToClipboard(const std::vector<uint8_t> &rgba, uint32_t w, uint32_t h) {
+    const std::vector<byte> rgb = R_OpaqueRGB(rgba, w, h);
+    const std::vector<byte> bytes = R_EncodeBMP(rgb.data(), int(w), int(h), 3, 0);
+    if (bytes.size() > BMP_FILE_HEADER && ri.SetClipboardImage)
+        ri.SetClipboardImage(bytes.data() + BMP_FILE_HEADER, int(bytes.size() - BMP_FILE_HEADER));
+}
+
+// The engine sized both buffers for the frame it asked for: a frame of another size (the window
+// changed in between) is not written rather than overrun them.
+static void R_CaptureVideoFrame(const std::vector<uint8_t> &rgba, uint32_t w, uint32_t h) {
+    const videoFrameRequest_t request = videoFrame;
+    videoFrame = videoFrameRequest_t{};
+    if (!request.captureBuffer || uint32_t(request.width) != w || uint32_t(request.height) != h) {
+        R_Printf(PRINT_DEVELOPER, "video frame of %dx%d skipped: the frame is %ux%u\n", request.width, request.height, w, h);
+        return;
+    }
+    // A BMP's pixels are the capture's rows exactly: blue-green-red, bottom row first, padded.
+    const std::vector<byte> rgb = R_OpaqueRGB(rgba, w, h);
+    const std::vector<byte> bmp = R_EncodeBMP(rgb.data(), int(w), int(h), 3, 0);
+    if (bmp.size() <= size_t(BMP_FILE_HEADER + BMP_INFO_HEADER))
+        return;
+    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    const int size = int(stride * h);
+    memcpy(request.captureBuffer, bmp.data() + BMP_FILE_HEADER + BMP_INFO_HEADER, size_t(size));
+    if (request.motionJpeg) {
+        const int written = ri.CompressJpegToBuffer
+                                ? ri.CompressJpegToBuffer(request.encodeBuffer, size, 90, int(w), int(h),
+                                                          request.captureBuffer, int(stride - size_t(w) * 3))
+                                : 0;
+        if (written > 0 && ri.WriteVideoFrame)
+            ri.WriteVideoFrame(request.encodeBuffer, written);
+        return;
+    }
+    memcpy(request.encodeBuffer, request.captureBuffer, size_t(size));
+    if (ri.WriteVideoFrame)
+        ri.WriteVideoFrame(request.encodeBuffer, size);
 }
 
 static void R_CaptureSaveThumbnail(const std::vector<uint8_t> &rgba, uint32_t w, uint32_t h) {
@@ -282,6 +349,12 @@ static void R_RunCaptures() {
         R_WriteScreenshot(0, rgba, w, h);
     if (tr.captureMask & CAPTURE_JPEG)
         R_WriteScreenshot(1, rgba, w, h);
+    if (tr.captureMask & CAPTURE_BMP)
+        R_WriteScreenshot(2, rgba, w, h);
+    if (tr.captureMask & CAPTURE_BMP_CLIPBOARD)
+        R_CopyScreenshotToClipboard(rgba, w, h);
+    if (tr.captureMask & CAPTURE_VIDEO)
+        R_CaptureVideoFrame(rgba, w, h);
     if (tr.captureMask & CAPTURE_THUMBNAIL)
         R_CaptureSaveThumbnail(rgba, w, h);
     R_ResetCaptures();

@@ -198,9 +198,9 @@ struct rendererCommand_t {
 };
 // Every console command of the renderer; shutdown removes the whole list.
 static const rendererCommand_t rendererCommands[] = {
-    { "modellist", R_ModelList_f },   { "screenshotBMP", nullptr },           { "screenshotJPEG", R_ScreenShotJPEG_f },
+    { "modellist", R_ModelList_f },   { "screenshotBMP", R_ScreenShotBMP_f }, { "screenshotJPEG", R_ScreenShotJPEG_f },
     { "screenshot", R_ScreenShot_f }, { "imagelist", R_ImageList_f },         { "shaderlist", R_ShaderList_f },
-    { "skinlist", R_SkinList_f },     { "gfxinfo", R_GfxInfo_f },             { "shaderstate", nullptr },
+    { "skinlist", R_SkinList_f },     { "gfxinfo", R_GfxInfo_f },             { "shaderstate", R_ShaderState_f },
     { "vkinfo", R_VkInfo_f },
 };
 

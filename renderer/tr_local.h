@@ -44,7 +44,7 @@ enum {
 };
 
 // Capture requests served after the next frame that reached the GPU.
-enum { CAPTURE_TGA = 0x1, CAPTURE_JPEG = 0x2, CAPTURE_THUMBNAIL = 0x20 };
+enum { CAPTURE_TGA = 0x1, CAPTURE_JPEG = 0x2, CAPTURE_BMP = 0x4, CAPTURE_BMP_CLIPBOARD = 0x8, CAPTURE_VIDEO = 0x10, CAPTURE_THUMBNAIL = 0x20 };
 
 // ---- diagnostics (tr_diag.cpp)
 
@@ -150,6 +150,7 @@ int RE_RegisterShaderUnmipped(const char *name);
 int RE_RegisterShaderNoLightmap(const char *name);
 void RE_RemapShader(const char *oldShader, const char *newShader, const char *timeOffset);
 void R_ShaderList_f();
+void R_ShaderState_f();   // "shaderstate <name>": how each registered shader of that name draws
 
 // ---- models and skins (tr_model.cpp)
 
@@ -558,6 +559,7 @@ int RE_FetchSaveThumbnail(byte *buffer);
 void RE_QueueVideoFrame(int width, int height, byte *captureBuffer, byte *encodeBuffer, qboolean motionJpeg);
 void R_ScreenShot_f();
 void R_ScreenShotJPEG_f();
+void R_ScreenShotBMP_f();   // "screenshotBMP [name | silent | clipboard]"
 void R_ResetCaptures();
 void R_Ortho2D(float m[16], float width, float height);
 // Ends the current command list and has it executed: handed to the render thread, or run here.
@@ -626,8 +628,8 @@ struct trGlobals_t {
     float color2D[4] = {1, 1, 1, 1};
     bool inFrame = false;
     int captureMask = 0;
-    std::string screenshotName[2];     // TGA, JPEG; empty: a name from the time
-    bool screenshotSilent[2] = {false, false};
+    std::string screenshotName[3];     // TGA, JPEG, BMP; empty: a name from the time
+    bool screenshotSilent[3] = {false, false, false};
     image_t *scratch[MAX_VIDEO_HANDLES] = {};
 
     // Registration statistics: the images made since registration began.

@@ -300,6 +300,46 @@ void R_ShaderList_f() {
     R_Printf(PRINT_ALL, "%i total shaders\n", int(tr.shaders.size()));
 }
 
+void R_ShaderState_f() {
+    if (!ri.CmdArgCount || !ri.CmdArg || ri.CmdArgCount() < 2) {
+        R_Printf(PRINT_ALL, "usage: shaderstate <shader name>\n");
+        return;
+    }
+    const char *name = ri.CmdArg(1);
+    static const char *const culls[] = { "front", "back", "none" };
+    static const char *const alphaTests[] = { "", " alpha>0", " alpha<128", " alpha>=128" };
+    int found = 0;
+    for (const auto &sh : tr.shaders) {
+        if (Q_stricmp(sh->name.c_str(), name) != 0)
+            continue;
+        ++found;
+        R_Printf(PRINT_ALL, "%s: handle %d, sort %.1f, lightmap %d, cull %s, %d stages%s%s\n", sh->name.c_str(),
+                 sh->index, sh->sort, sh->lightmapIndex, culls[std::clamp(int(sh->cull), 0, 2)],
+                 int(sh->stages.size()), sh->defaultShader ? " (DEFAULTED)" : "", sh->sky ? " (sky)" : "");
+        if (sh->remappedTo > 0 && size_t(sh->remappedTo) < tr.shaders.size())
+            R_Printf(PRINT_ALL, "  drawn as %s\n", tr.shaders[size_t(sh->remappedTo)]->name.c_str());
+        for (size_t i = 0; i < sh->stages.size(); i++) {
+            const stage_t &stage = sh->stages[i];
+            std::string pictures = stage.lightmap ? "$lightmap" : "";
+            for (const image_t *image : stage.images)
+                pictures += (pictures.empty() ? "" : " ") + (image ? image->name : std::string("<none>"));
+            if (stage.videoHandle >= 0)
+                pictures += " <movie " + std::to_string(stage.videoHandle) + ">";
+            const vkDrawState_t &st = stage.state;
+            char blend[48];
+            if (st.blend)
+                Com_sprintf(blend, sizeof(blend), "blend %d %d", int(st.srcBlend), int(st.dstBlend));
+            else
+                Q_strncpyz(blend, "opaque", sizeof(blend));
+            R_Printf(PRINT_ALL, "  stage %d: %s; %s, depth %s%s%s\n", int(i), pictures.c_str(), blend,
+                     st.depthTest ? (st.depthWrite ? "test+write" : "test") : "off",
+                     alphaTests[std::min<int>(st.alphaTest, 3)], int(i) == sh->foldedPicture ? " (folded)" : "");
+        }
+    }
+    if (!found)
+        R_Printf(PRINT_ALL, "shaderstate: no shader named %s is registered\n", name);
+}
+
 void R_InitShaders() {
     tr.library = shaderLibrary_t{};
     ShaderScript_LoadAll(tr.library, R_FixShaderScript);

@@ -23,6 +23,7 @@ struct cvarEntry_t {
     bool hasRange = false;
     bool integral = false;
     float minValue = 0, maxValue = 0;
+    std::string description;   // what the cvar does, shown when it is asked for by name
 };
 static_assert(offsetof(cvarEntry_t, record) == 0, "a cvar_t pointer must be its entry's address");
 
@@ -329,6 +330,15 @@ qboolean Cvar_ArchiveChanged() { return archiveChanged ? qtrue : qfalse; }
 void Cvar_ClearArchiveChanged() { archiveChanged = false; }
 void Cvar_SetArchiveChanged() { archiveChanged = true; }
 
+void Cvar_SetDescription(cvar_t *var, const char *description) {
+    if (var)
+        EntryOf(var)->description = description ? description : "";
+}
+
+const char *Cvar_Description(const cvar_t *var) {
+    return var ? reinterpret_cast<const cvarEntry_t *>(var)->description.c_str() : "";
+}
+
 qboolean Cvar_Command() {
     cvar_t *var = Cvar_Find(Cmd_Arg(0));
     if (!var)
@@ -337,6 +347,8 @@ qboolean Cvar_Command() {
         Com_PrintMessage("\"%s\" is:\"%s^7\" default:\"%s^7\"\n", var->name, var->string, var->resetString);
         if (var->latchedString)
             Com_PrintMessage("latched: \"%s\"\n", var->latchedString);
+        if (!EntryOf(var)->description.empty())
+            Com_PrintMessage("%s\n", EntryOf(var)->description.c_str());
         return qtrue;
     }
     Cvar_SetChecked(var->name, Cmd_ArgsFrom(1), qfalse);

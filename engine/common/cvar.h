@@ -24,6 +24,9 @@ void Cvar_WriteArchived(fileHandle_t f);                            // "seta" li
 std::string Cvar_ArchivedText();                                    // those lines as text
 qboolean Cvar_ArchiveChanged();                                     // an archived cvar changed since the last write
 void Cvar_ClearArchiveChanged();
+// What the cvar does; asking for the cvar by name prints it after the value.
+void Cvar_SetDescription(cvar_t *var, const char *description);
+const char *Cvar_Description(const cvar_t *var);   // "" when it has none
 qboolean Cvar_Command();                                            // the current command names a cvar: show or set it
 void Cvar_SetArchiveChanged();                                      // the bindings changed: rewrite the configuration
 // Valid range of a cvar: every later set is clamped into it (and rounded when integral).

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <algorithm>
 #include <ctime>
+#include <string>
 
 #include <SDL.h>
 
@@ -168,7 +169,7 @@ void RI_RaiseError(int level, const char *fmt, ...) {
 
 int RI_ScaledTime(float scale) { return int(float(Sys_ElapsedMsec()) * scale); }
 void RI_CvarAssign(const char *name, const char *value) { Cvar_SetChecked(name, value, qtrue); }
-void RI_CvarDescribe(cvar_t *, const char *) {}
+void RI_CvarDescribe(cvar_t *var, const char *description) { Cvar_SetDescription(var, description); }
 const char *RI_CvarString(const char *name) {
     const cvar_t *var = Cvar_Find(name);
     return var ? var->string : "";
@@ -489,6 +490,74 @@ int CL_FormatGpuCrashLog(char *buffer, int size) {
     return length;
 }
 
+// The player's info as the server last heard it.
+static std::string announcedUserinfo;
+
+// The single-player server is the host's game: it reads the player's info again.
+static void SendUserinfoToHostGame(const char *command) {
+    game_exports_t *game = SP_GameExports();
+    if (game && g_spActive && game->ClientInfoChanged)
+        game->ClientInfoChanged(0);
+}
+
+clUserinfoSink_t &CL_UserinfoSink() {
+    static clUserinfoSink_t sink = SendUserinfoToHostGame;
+    return sink;
+}
+
+// The client's own single-player server is on this machine.
+static const char *const localServerName = "localhost";
+
+void CL_AutoRecordDemoName(const char *stamp, const char *server, const char *map, char *name, int size) {
+    char serverPart[64];
+    Q_strncpyz(serverPart, server, sizeof serverPart);
+    if (char *colon = strchr(serverPart, ':'))
+        *colon = '.';
+    const char *slash = strrchr(map, '/');
+    char mapPart[64];
+    Q_strncpyz(mapPart, slash ? slash + 1 : map, sizeof mapPart);
+    if (char *dot = strrchr(mapPart, '.'))
+        *dot = 0;
+    Com_sprintf(name, size, "%s-%s-%s", stamp, serverPart, mapPart);
+}
+
+static void AutoRecordDemo() {
+    if (Cvar_IntValue("cl_autoRecordDemo") == 0)
+        return;
+    if (cls.state == CA_ACTIVE && !CL_DemoRecording() && !CL_DemoPlaying()) {
+        const time_t now = time(nullptr);
+        struct tm local;
+        localtime_r(&now, &local);
+        char stamp[32];
+        snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        char name[MAX_QPATH];
+        CL_AutoRecordDemoName(stamp, localServerName, cls.mapName[0] ? cls.mapName : SP_CurrentMapName(), name,
+                              sizeof name);
+        // The map's name comes from data: it reaches "record" as its one argument, never as
+        // more command text, and "record" itself refuses a name that is no plain file name.
+        Cmd_SplitLine((std::string("record \"") + name + "\"").c_str());
+        CL_Record_f();
+    } else if (cls.state != CA_ACTIVE && CL_DemoRecording()) {
+        CL_StopRecord_f();
+    }
+}
+
+void CL_SendUserinfoIfChanged() {
+    const std::string info = Cvar_BuildBigInfoString(CVAR_USERINFO);
+    // Until the client connects, the connection itself carries the player's info.
+    if (cls.state < CA_CONNECTED) {
+        announcedUserinfo = info;
+        return;
+    }
+    if (info == announcedUserinfo)
+        return;
+    announcedUserinfo = info;
+    std::string command = "userinfo \"" + info + "\"";
+    if (CL_UserinfoSink())
+        CL_UserinfoSink()(command.c_str());
+}
+
 void CL_RunFrame(int msec) {
     if (Cvar_IntValue("cl_running") == 0)                                  // 1
         return;
@@ -496,10 +565,12 @@ void CL_RunFrame(int msec) {
         return;
     OpenMainMenuWhenDisconnected();                                        // 3
 
-    // 4: no video capture, demo recording or time graph in this program; the clock goes on.
+    // 4: no video capture or time graph in this program; the clock goes on.
+    AutoRecordDemo();
     cls.realtime += msec;
 
-    CL_WatchServerTimeout();                                               // 5
+    CL_SendUserinfoIfChanged();                                            // 5
+    CL_WatchServerTimeout();
     CL_SendUserCommands();
     CL_SetCGameTime();
     SCR_UpdateScreen();

@@ -61,6 +61,13 @@ void CL_SetActiveMainMenu(); // stop the sounds, open the main menu, resynchroni
 // The frame.
 void CL_RunFrame(int msec);
 void CL_WatchServerTimeout();
+// While connected, a change of the player's info (the user-info cvars) is sent to the server as
+// "userinfo \"<info>\"" through the sink, once per change.
+void CL_SendUserinfoIfChanged();
+typedef void (*clUserinfoSink_t)(const char *command);
+clUserinfoSink_t &CL_UserinfoSink();   // starts at the host's game
+// The automatic demo's name: "<stamp>-<server with its first ':' as '.'>-<map file, no extension>".
+void CL_AutoRecordDemoName(const char *stamp, const char *server, const char *map, char *name, int size);
 void CL_RestartVideo();
 void CL_SetCGameTime();
 void CL_DropConnection(int showMainMenu);

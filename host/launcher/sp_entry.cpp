@@ -46,6 +46,30 @@ static std::string FolderOf(const char *path) {
     return std::string(path, slash);
 }
 
+// The first fatal signal still closes what the player would lose: the client (a demo being
+// recorded gets its end marker, the sound device and the window stop) and the server.
+static void FatalShutdown(int signal) {
+    char reason[64];
+    snprintf(reason, sizeof(reason), "Received signal %d", signal);
+    comFrameHooks_t &hooks = Com_FrameHooks();
+    // An error raised while closing one side still lets the other close; the process ends anyway.
+    try {
+        if (hooks.clientShutdown)
+            hooks.clientShutdown();
+    } catch (const comError_t &) {
+    }
+    try {
+        if (hooks.shutdownServer)
+            hooks.shutdownServer(reason);
+    } catch (const comError_t &) {
+    }
+}
+
+void SP_InstallCrashHandling() {
+    Sys_SetFatalShutdown(FatalShutdown);
+    Sys_InstallFatalSignals();
+}
+
 int SP_ProgramMain(int argc, char **argv) {
     CheckSdlVersion();
     Sys_PlatformSetup();
@@ -69,7 +93,7 @@ int SP_ProgramMain(int argc, char **argv) {
     Com_Startup(commandLine.c_str());
     if (Com_FrameHooks().netSetup)
         Com_FrameHooks().netSetup();
-    Sys_InstallFatalSignals();
+    SP_InstallCrashHandling();
 
     // The engine's "quit" only asks; the loop ends after the frame that ran it.
     while (!Com_QuitRequested())

@@ -4,5 +4,9 @@
 
 int SP_ProgramMain(int argc, char **argv);
 
+// After the engine's start: the fatal-signal handlers, whose first signal shuts the client and
+// the server down (reason "Received signal N") before the process ends.
+void SP_InstallCrashHandling();
+
 // With exactly one argument "--version" or "-v": prints the banner and ends the process with 0.
 void Sys_PrintVersionAndExit(int argc, char **argv);

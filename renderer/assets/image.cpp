@@ -281,20 +281,62 @@ std::vector<byte> R_EncodeJPEG(const byte *pixels, int width, int height, int by
     return bytes;
 }
 
-std::vector<byte> R_EncodeTGA(const byte *pixels, int width, int height, int bytesPerPixel,
-                              size_t rowBytes) {
+// The picture checks both uncompressed writers share; false (with a message) for unusable input.
+static bool R_UsableShot(const char *writer, const byte *pixels, int width, int height, int bytesPerPixel,
+                         size_t *rowBytes) {
     if (!pixels || width <= 0 || height <= 0 || width > 0xffff || height > 0xffff ||
         (bytesPerPixel != 3 && bytesPerPixel != 4)) {
-        Com_PrintMessage("^3WARNING: R_EncodeTGA: bad picture %dx%d, %d bytes a pixel\n", width, height,
+        Com_PrintMessage("^3WARNING: %s: bad picture %dx%d, %d bytes a pixel\n", writer, width, height,
                          bytesPerPixel);
-        return {};
+        return false;
     }
-    if (rowBytes == 0)
-        rowBytes = size_t(width) * size_t(bytesPerPixel);
-    if (rowBytes < size_t(width) * size_t(bytesPerPixel)) {
-        Com_PrintMessage("^3WARNING: R_EncodeTGA: row length %zu is shorter than a row\n", rowBytes);
-        return {};
+    if (*rowBytes == 0)
+        *rowBytes = size_t(width) * size_t(bytesPerPixel);
+    if (*rowBytes < size_t(width) * size_t(bytesPerPixel)) {
+        Com_PrintMessage("^3WARNING: %s: row length %zu is shorter than a row\n", writer, *rowBytes);
+        return false;
     }
+    return true;
+}
+
+std::vector<byte> R_EncodeBMP(const byte *pixels, int width, int height, int bytesPerPixel,
+                              size_t rowBytes) {
+    if (!R_UsableShot("R_EncodeBMP", pixels, width, height, bytesPerPixel, &rowBytes))
+        return {};
+    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+    const size_t offset = BMP_FILE_HEADER + BMP_INFO_HEADER;
+    const size_t total = offset + stride * size_t(height);
+    std::vector<byte> file(total, 0);
+    auto put16 = [&](size_t at, uint32_t v) { file[at] = byte(v); file[at + 1] = byte(v >> 8); };
+    auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xffff); put16(at + 2, v >> 16); };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, uint32_t(total));
+    put32(10, uint32_t(offset));
+    put32(14, BMP_INFO_HEADER);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));   // positive: the last row of the picture comes first
+    put16(26, 1);                  // planes
+    put16(28, 24);                 // bits a pixel
+    put32(34, uint32_t(stride * size_t(height)));
+    put32(38, 2835);               // 72 dots an inch, both ways
+    put32(42, 2835);
+    for (int y = 0; y < height; y++) {
+        const byte *src = pixels + size_t(height - 1 - y) * rowBytes;
+        byte *dst = file.data() + offset + size_t(y) * stride;
+        for (int x = 0; x < width; x++, src += bytesPerPixel, dst += 3) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+        }
+    }
+    return file;
+}
+
+std::vector<byte> R_EncodeTGA(const byte *pixels, int width, int height, int bytesPerPixel,
+                              size_t rowBytes) {
+    if (!R_UsableShot("R_EncodeTGA", pixels, width, height, bytesPerPixel, &rowBytes))
+        return {};
     std::vector<byte> file(TGA_HEADER + size_t(width) * size_t(height) * size_t(bytesPerPixel));
     file[2] = TGA_TRUECOLOR;
     file[12] = byte(width & 0xff);

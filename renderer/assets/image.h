@@ -46,3 +46,8 @@ std::vector<byte> R_EncodeJPEG(const byte *pixels, int width, int height, int by
 // Uncompressed TGA: 24-bit from RGB, 32-bit with its alpha from RGBA, stored top row first.
 std::vector<byte> R_EncodeTGA(const byte *pixels, int width, int height, int bytesPerPixel,
                               size_t rowBytes);
+// Uncompressed 24-bit BMP: bottom row first, each row padded to 4 bytes; an alpha is dropped.
+// A bitmap for the clipboard is the file without its first BMP_FILE_HEADER bytes.
+enum { BMP_FILE_HEADER = 14, BMP_INFO_HEADER = 40 };
+std::vector<byte> R_EncodeBMP(const byte *pixels, int width, int height, int bytesPerPixel,
+                              size_t rowBytes);

@@ -515,6 +515,53 @@ TEST_F(ImageLoad, MissingIsSilentAndDamagedWarns) {
     EXPECT_FALSE(R_LoadImage(std::string(70, 'x').c_str(), img)) << "a name too long for the game's paths";
 }
 
+// A 3x2 picture as a BMP: 24 bits, bottom row first, blue-green-red, rows padded to 4 bytes; the
+// same bytes whether the picture came with an alpha or with padded rows.
+TEST(ImageWrite, BmpIsBottomUpPaddedAndOpaque) {
+    const uint8_t top[3][4] = { { 255, 0, 0, 10 }, { 0, 255, 0, 20 }, { 0, 0, 255, 30 } };
+    const uint8_t bottom[3][4] = { { 1, 2, 3, 40 }, { 4, 5, 6, 50 }, { 7, 8, 9, 60 } };
+    auto u32 = [](const std::vector<uint8_t> &f, size_t at) {
+        return uint32_t(f[at]) | uint32_t(f[at + 1]) << 8 | uint32_t(f[at + 2]) << 16 | uint32_t(f[at + 3]) << 24;
+    };
+    std::vector<uint8_t> first;
+    for (int bpp : { 3, 4 }) {
+        SCOPED_TRACE(bpp);
+        const size_t rowBytes = size_t(3 * bpp + 5);
+        std::vector<uint8_t> rows(rowBytes * 2, 0xee);
+        for (int x = 0; x < 3; x++) {
+            memcpy(&rows[size_t(x * bpp)], top[x], size_t(bpp));
+            memcpy(&rows[rowBytes + size_t(x * bpp)], bottom[x], size_t(bpp));
+        }
+        const std::vector<uint8_t> bmp = R_EncodeBMP(rows.data(), 3, 2, bpp, rowBytes);
+        ASSERT_EQ(bmp.size(), size_t(BMP_FILE_HEADER + BMP_INFO_HEADER + 2 * 12));
+        EXPECT_EQ(bmp[0], 'B');
+        EXPECT_EQ(bmp[1], 'M');
+        EXPECT_EQ(u32(bmp, 2), bmp.size());
+        EXPECT_EQ(u32(bmp, 10), uint32_t(BMP_FILE_HEADER + BMP_INFO_HEADER)) << "where the pixels start";
+        EXPECT_EQ(u32(bmp, 14), uint32_t(BMP_INFO_HEADER));
+        EXPECT_EQ(u32(bmp, 18), 3u);
+        EXPECT_EQ(u32(bmp, 22), 2u);
+        EXPECT_EQ(bmp[28], 24);
+        EXPECT_EQ(u32(bmp, 30), 0u) << "uncompressed";
+        const uint8_t *pixels = bmp.data() + BMP_FILE_HEADER + BMP_INFO_HEADER;
+        const uint8_t firstLine[12] = { 3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0 };
+        const uint8_t secondLine[12] = { 0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0 };
+        EXPECT_EQ(memcmp(pixels, firstLine, 12), 0) << "the bottom row first, padded";
+        EXPECT_EQ(memcmp(pixels + 12, secondLine, 12), 0);
+        if (first.empty())
+            first = bmp;
+        else
+            EXPECT_EQ(bmp, first) << "the alpha is dropped";
+    }
+    PrintCapture print;
+    const uint8_t px[16] = {};
+    EXPECT_TRUE(R_EncodeBMP(nullptr, 2, 2, 3, 0).empty());
+    EXPECT_TRUE(R_EncodeBMP(px, 2, 0, 3, 0).empty());
+    EXPECT_TRUE(R_EncodeBMP(px, 2, 2, 2, 0).empty()) << "two bytes a pixel";
+    EXPECT_TRUE(R_EncodeBMP(px, 2, 2, 3, 5).empty()) << "rows shorter than their pixels";
+    EXPECT_NE(print.text().find("WARNING: R_EncodeBMP"), std::string::npos) << print.text();
+}
+
 TEST(ImageWrite, TgaAndJpegRoundTrip) {
     const Pic pic = RunPicture();
     // Rows padded by 3 bytes, as a read-back with a row pitch gives them.

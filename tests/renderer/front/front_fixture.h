@@ -267,8 +267,7 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    void Start() {
-        const render_import_t imports = Imports();
+    void Start(const render_import_t &imports = Imports()) {
         re = R_GetRenderInterface(REF_API_VERSION, &imports);
         ASSERT_NE(re, nullptr);
         glConfig config{};

@@ -159,6 +159,145 @@ TEST_F(FrontWindow, ARefusedScreenshotNameLeavesTheFramesRequestAsItWas) {
     }
 }
 
+std::vector<uint8_t> clipboardBitmap;
+
+// "screenshotBMP" writes the frame as a BMP under the name given (or one from the time);
+// "screenshotBMP clipboard" hands the same bitmap, without the file header, to the clipboard and
+// writes no file.
+TEST_F(FrontWindow, BmpScreenshotsGoToAFileOrToTheClipboard) {
+    HomeFile("gfx/red.tga", SolidTga(4, 4, 255, 0, 0));
+    render_import_t imports = Imports();
+    clipboardBitmap.clear();
+    imports.SetClipboardImage = [](const void *bitmap, int size) {
+        clipboardBitmap.assign(static_cast<const uint8_t *>(bitmap), static_cast<const uint8_t *>(bitmap) + size);
+    };
+    Start(imports);
+    const int red = re->RE_RegisterShaderUnmipped("gfx/red");
+    re->RE_FinishRegistration();
+    const std::filesystem::path shots = Host().home + "/screenshots";
+    auto drawFrame = [&](const char *command) {
+        re->RE_BeginFrame(0);
+        re->RE_QueueStretchPic(0, 0, 20, 10, 0, 0, 1, 1, red);   // the window's top left corner
+        Cmd_ExecuteString(command);
+        re->RE_FinishFrame(nullptr, nullptr);
+    };
+    // The bottom row comes first: the red corner is in the last rows of the bitmap.
+    auto expectRedTopLeft = [&](const uint8_t *dib, size_t size, const char *what) {
+        SCOPED_TRACE(what);
+        const size_t stride = (size_t(kWidth) * 3 + 3) & ~size_t(3);
+        ASSERT_EQ(size, BMP_INFO_HEADER + stride * kHeight);
+        const uint8_t *topLeft = dib + BMP_INFO_HEADER + stride * (kHeight - 1);
+        EXPECT_EQ(topLeft[2], 255);
+        EXPECT_EQ(topLeft[1], 0);
+        const uint8_t *bottomLeft = dib + BMP_INFO_HEADER;
+        EXPECT_EQ(bottomLeft[2], 0);
+    };
+
+    drawFrame("screenshotBMP named");
+    EXPECT_EQ(PrintedWith("Wrote screenshots/named.bmp"), 1) << AllPrinted();
+    void *data = nullptr;
+    const int length = FS_ReadWholeFile("screenshots/named.bmp", &data);
+    ASSERT_GT(length, BMP_FILE_HEADER);
+    const uint8_t *file = static_cast<const uint8_t *>(data);
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[1], 'M');
+    expectRedTopLeft(file + BMP_FILE_HEADER, size_t(length - BMP_FILE_HEADER), "the file");
+    FS_FreeFile(data);
+    EXPECT_TRUE(clipboardBitmap.empty());
+
+    std::filesystem::remove_all(shots);
+    Host().printed.clear();
+    drawFrame("screenshotBMP clipboard");
+    ASSERT_FALSE(clipboardBitmap.empty());
+    expectRedTopLeft(clipboardBitmap.data(), clipboardBitmap.size(), "the clipboard");
+    EXPECT_FALSE(std::filesystem::exists(shots)) << "the clipboard gets it instead of a file";
+
+    drawFrame("screenshotBMP");
+    EXPECT_EQ(PrintedWith("Wrote screenshots/shot20240506-070809.bmp"), 1) << AllPrinted();
+    drawFrame("screenshotBMP ../outside");
+    EXPECT_EQ(PrintedWith("is not allowed"), 1) << AllPrinted();
+}
+
+std::vector<std::vector<uint8_t>> videoFrames;
+int jpegCalls, jpegPadding;
+
+// A queued video frame is the next drawn frame, as 24-bit rows bottom row first, each padded to
+// 4 bytes; with motion JPEG the engine's compressor makes what is written. A frame of another
+// size than the buffers were made for is not written.
+TEST_F(FrontWindow, QueuedVideoFramesReachTheCaptureFile) {
+    HomeFile("gfx/red.tga", SolidTga(4, 4, 255, 0, 0));
+    render_import_t imports = Imports();
+    videoFrames.clear();
+    jpegCalls = jpegPadding = 0;
+    imports.WriteVideoFrame = [](const void *buffer, int size) {
+        videoFrames.emplace_back(static_cast<const uint8_t *>(buffer), static_cast<const uint8_t *>(buffer) + size);
+    };
+    imports.CompressJpegToBuffer = [](byte *buffer, int size, int quality, int width, int height, byte *pixels,
+                                      int rowPadding) {
+        ++jpegCalls;
+        jpegPadding = rowPadding;
+        memcpy(buffer, "JPEG", 4);
+        return 4;
+    };
+    Start(imports);
+    const int red = re->RE_RegisterShaderUnmipped("gfx/red");
+    re->RE_FinishRegistration();
+    const size_t stride = (size_t(kWidth) * 3 + 3) & ~size_t(3);
+    std::vector<byte> capture(stride * kHeight + 64), encode(stride * kHeight + 64);
+    auto frame = [&](int width, qboolean motionJpeg) {
+        re->RE_BeginFrame(0);
+        re->RE_QueueStretchPic(0, 0, 20, 10, 0, 0, 1, 1, red);
+        re->RE_QueueVideoFrame(width, kHeight, capture.data(), encode.data(), motionJpeg);
+        re->RE_FinishFrame(nullptr, nullptr);
+    };
+
+    frame(kWidth, qfalse);
+    ASSERT_EQ(videoFrames.size(), 1u);
+    ASSERT_EQ(videoFrames[0].size(), stride * kHeight);
+    const uint8_t *topLeft = &videoFrames[0][stride * (kHeight - 1)];
+    EXPECT_EQ(topLeft[2], 255) << "red, stored blue-green-red, in the last row";
+    EXPECT_EQ(topLeft[0], 0);
+    EXPECT_EQ(videoFrames[0][2], 0) << "the bottom left corner is not red";
+
+    frame(kWidth, qtrue);
+    ASSERT_EQ(videoFrames.size(), 2u);
+    EXPECT_EQ(jpegCalls, 1);
+    EXPECT_EQ(jpegPadding, int(stride - size_t(kWidth) * 3));
+    EXPECT_EQ(videoFrames[1], std::vector<uint8_t>({ 'J', 'P', 'E', 'G' }));
+
+    frame(kWidth + 1, qfalse);
+    EXPECT_EQ(videoFrames.size(), 2u) << "buffers made for another size are never filled";
+    re->RE_BeginFrame(0);
+    re->RE_FinishFrame(nullptr, nullptr);
+    EXPECT_EQ(videoFrames.size(), 2u) << "each request is one frame";
+}
+
+// "shaderstate" tells how each registered shader of a name draws: its stages' pictures and blends.
+TEST_F(FrontWindow, ShaderStateShowsHowAShaderDraws) {
+    HomeFile("gfx/grey.tga", SolidTga(4, 4, 64, 64, 64));
+    HomeText("scripts/test.shader", "gfx/add\n{\n  {\n    map gfx/grey.tga\n    blendFunc GL_ONE GL_ONE\n  }\n}\n");
+    Start();
+    const int add = re->RE_RegisterShaderMipped("gfx/add");
+    re->RE_FinishRegistration();
+    Host().printed.clear();
+    Cmd_ExecuteString("shaderstate gfx/ADD");
+    const std::string text = AllPrinted();
+    EXPECT_NE(text.find("gfx/add: handle " + std::to_string(add) + ", sort "), std::string::npos) << text;
+    EXPECT_NE(text.find("1 stages"), std::string::npos) << text;
+    EXPECT_NE(text.find("  stage 0: gfx/grey"), std::string::npos) << text;
+    EXPECT_NE(text.find("blend 1 1"), std::string::npos) << text;
+
+    struct Case { const char *command, *expected; } cases[] = {
+        { "shaderstate gfx/never", "shaderstate: no shader named gfx/never is registered\n" },
+        { "shaderstate", "usage: shaderstate <shader name>\n" },
+    };
+    for (const Case &c : cases) {
+        Host().printed.clear();
+        Cmd_ExecuteString(c.command);
+        EXPECT_EQ(AllPrinted(), c.expected);
+    }
+}
+
 // r_textureMode chooses how pictures are filtered, at once and for the pictures already made: a
 // two-texel picture, black beside white, magnified a hundred times. A name that is no filter is
 // refused with a warning and the pictures keep theirs.

@@ -98,6 +98,29 @@ TEST_F(EngineTest, FlexibleDisplaySwitchesLayoutsAtOnceButLatchesOnAndOff) {
     Cvar_Assign("cl_flexibleDisplay", "1");
 }
 
+TEST_F(EngineTest, AskingForACvarByNameShowsItsDescription) {
+    cvar_t *var = Cvar_Get("test_described", "0", CVAR_ARCHIVE);
+    Cvar_Get("test_plain", "1", 0);
+    TakeOutput();
+    Cmd_SplitLine("test_plain");
+    ASSERT_TRUE(Cvar_Command());
+    EXPECT_EQ(TakeOutput(), "\"test_plain\" is:\"1^7\" default:\"1^7\"\n") << "no description, no line";
+
+    Cvar_SetDescription(var, "Runs the test. Latched.");
+    Cvar_SetDescription(var, "Runs the test again.");
+    EXPECT_STREQ(Cvar_Description(var), "Runs the test again.") << "a later description replaces the first";
+    EXPECT_EQ(Cvar_Get("TEST_DESCRIBED", "0", 0), var);
+    EXPECT_STREQ(Cvar_Description(var), "Runs the test again.") << "registering again keeps it";
+    Cmd_SplitLine("test_described");
+    ASSERT_TRUE(Cvar_Command());
+    EXPECT_EQ(TakeOutput(), "\"test_described\" is:\"0^7\" default:\"0^7\"\nRuns the test again.\n");
+
+    Cvar_SetDescription(var, nullptr);
+    EXPECT_STREQ(Cvar_Description(var), "");
+    Cvar_SetDescription(nullptr, "ignored");
+    EXPECT_STREQ(Cvar_Description(nullptr), "");
+}
+
 TEST_F(EngineTest, RangesClampValues) {
     cvar_t *var = Cvar_Get("test_range", "3", 0);
     Cvar_CheckRange(var, 0, 6, qtrue);

@@ -6,6 +6,7 @@
 #include "engine/common/keys.h"
 #include "engine/fs/fs.h"
 #include "host/client/cl_console.h"
+#include "host/client/cl_demo.h"
 #include "host/client/cl_main.h"
 #include "host/client/cl_scrn.h"
 #include "host/client/sp_flex.h"
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -234,6 +236,86 @@ TEST_F(ClientFrame, VideoRestartIsDeferredOnlyDuringPlayWithDropVX) {
             EXPECT_EQ(cls.soundStarted, 1) << c.why;
         }
     }
+}
+
+std::vector<std::string> userinfoSent;
+void RecordUserinfo(const char *command) { userinfoSent.push_back(command); }
+
+TEST_F(ClientFrame, ThePlayersInfoIsSentOncePerChangeWhileConnected) {
+    userinfoSent.clear();
+    const clUserinfoSink_t saved = CL_UserinfoSink();
+    CL_UserinfoSink() = RecordUserinfo;
+    Cvar_SetChecked("name", "Before", qtrue);
+    Frame();
+    Cvar_SetChecked("name", "WhileAway", qtrue);
+    Frame();
+    EXPECT_TRUE(userinfoSent.empty()) << "the connection carries what changed before it";
+
+    cls.state = CA_ACTIVE;
+    Frame();
+    EXPECT_TRUE(userinfoSent.empty());
+    Cvar_SetChecked("sensitivity", "7", qtrue);
+    Frame();
+    EXPECT_TRUE(userinfoSent.empty()) << "a cvar outside the player's info is not sent";
+    Cvar_SetChecked("name", "Renamed", qtrue);
+    Frame();
+    Frame();
+    ASSERT_EQ(userinfoSent.size(), 1u);
+    EXPECT_EQ(userinfoSent[0].rfind("userinfo \"", 0), 0u) << userinfoSent[0];
+    EXPECT_NE(userinfoSent[0].find("\\name\\Renamed"), std::string::npos) << userinfoSent[0];
+    EXPECT_EQ(userinfoSent[0].back(), '"');
+    CL_UserinfoSink() = saved;
+    cls.state = CA_DISCONNECTED;
+}
+
+TEST_F(ClientFrame, TheRenderersCvarDescriptionsReachTheConsole) {
+    render_import_t imports{};
+    CL_FillRenderImports(&imports);
+    ASSERT_NE(imports.CvarDescribe, nullptr);
+    cvar_t *var = imports.Cvar_Get("test_renderer_described", "0", 0);
+    imports.CvarDescribe(var, "Draws the test.");
+    EXPECT_STREQ(Cvar_Description(var), "Draws the test.");
+}
+
+TEST(AutoRecordDemo, TheNameJoinsTimeServerAndMap) {
+    struct Case { const char *server, *map, *expected; } cases[] = {
+        { "localhost", "maps/kv_dock.bsp", "20261219191500-localhost-kv_dock" },
+        { "192.168.0.4:27960", "maps/kv_dock.bsp", "20261219191500-192.168.0.4.27960-kv_dock" },
+        { "localhost", "kv_yard", "20261219191500-localhost-kv_yard" },
+    };
+    for (const Case &c : cases) {
+        char name[MAX_QPATH];
+        CL_AutoRecordDemoName("20261219191500", c.server, c.map, name, sizeof name);
+        EXPECT_STREQ(name, c.expected);
+    }
+}
+
+TEST_F(ClientFrame, AutomaticDemosRecordWhileActiveAndStopOnLeaving) {
+    Q_strncpyz(cls.mapName, "maps/kv_dock.bsp", sizeof cls.mapName);
+    cls.state = CA_ACTIVE;
+    SP_SetClientConnectionState(CA_ACTIVE);
+    Frame();
+    EXPECT_FALSE(CL_DemoRecording()) << "off by default";
+
+    Cvar_SetChecked("cl_autoRecordDemo", "1", qtrue);
+    const int mark = Con_LineCount();
+    Frame();
+    EXPECT_TRUE(CL_DemoRecording());
+    Frame();
+    const std::string printed = PrintedSince(mark);
+    EXPECT_EQ(Count(printed, "recording to demos/"), 1) << printed;
+    EXPECT_EQ(Count(printed, "-localhost-kv_dock."), 1) << printed;
+
+    cls.state = CA_DISCONNECTED;
+    SP_SetClientConnectionState(CA_DISCONNECTED);
+    Frame();
+    EXPECT_FALSE(CL_DemoRecording());
+    bool written = false;
+    for (const auto &entry : std::filesystem::directory_iterator(home + "/baseKV/demos"))
+        written |= entry.path().filename().string().find("-localhost-kv_dock.") != std::string::npos;
+    EXPECT_TRUE(written);
+    Cvar_SetChecked("cl_autoRecordDemo", "0", qtrue);
+    cls.mapName[0] = 0;
 }
 
 TEST(ScreenBands, ACoveringMenuOnAWideWindowGetsSideBands) {

@@ -1,6 +1,8 @@
 // The fatal-signal handler in child processes: the backtrace lines, their count, the exit
 // status, the double fault; termination requests, which are no crash; and the open-file limit.
 #include "host/launcher/sp_crash.h"
+#include "host/launcher/sp_entry.h"
+#include "host/launcher/sp_startup.h"
 #include "engine/common/common.h"
 #include "tests/host/launcher/host_test_util.h"
 
@@ -140,6 +142,46 @@ TEST(CrashBacktrace, SecondSignalIsADoubleFault) {
     EXPECT_NE(text.find("*** SIGNAL 8  ("), std::string::npos);
     EXPECT_NE(text.find("*** SIGNAL 11  ("), std::string::npos) << "the second signal gets its backtrace as well";
     EXPECT_NE(text.find("DOUBLE SIGNAL FAULT: Received signal 11, exiting...\n"), std::string::npos) << text;
+}
+
+// The handlers the program's entry installs after the engine's start: the first crash shuts the
+// client down, then the server with the signal as its reason, and only then the process ends.
+void ClientShutdownMarker() { SP_LogCrash("I", "test", "client shutdown"); }
+void ServerShutdownMarker(const char *reason) { SP_LogCrash("I", "test", "server shutdown: %s", reason); }
+void ClientShutdownThatErrs() { Com_RaiseError(ERR_FATAL, "closing failed"); }
+
+TEST(CrashHandling, TheProgramsStartShutsClientAndServerDownOnTheFirstCrash) {
+    TempDir tmp;
+    struct Case {
+        int signal;
+        void (*client)();
+        const char *expected;
+    } cases[] = {
+        { SIGSEGV, ClientShutdownMarker, "[kvsp I/test] client shutdown\n[kvsp I/test] server shutdown: Received signal 11\n" },
+        { SIGFPE, ClientShutdownMarker, "[kvsp I/test] client shutdown\n[kvsp I/test] server shutdown: Received signal 8\n" },
+        // An error while closing the client still closes the server and ends with the crash's status.
+        { SIGILL, ClientShutdownThatErrs, "[kvsp I/test] server shutdown: Received signal 4\n" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.signal);
+        std::string out = tmp / "out";
+        int status = RunInChild(
+            [&] {
+                Com_FrameHooks().clientShutdown = c.client;
+                Com_FrameHooks().shutdownServer = ServerShutdownMarker;
+                SP_InstallCrashHandling();
+                raise(c.signal);
+                return 0;
+            },
+            out);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        std::string text = ReadFile(out);
+        EXPECT_NE(text.find("*** SIGNAL " + std::to_string(c.signal) + "  ("), std::string::npos) << text;
+        ASSERT_GE(text.size(), strlen(c.expected)) << text;
+        EXPECT_EQ(text.substr(text.size() - strlen(c.expected)), c.expected) << text;
+        EXPECT_EQ(text.find("DOUBLE SIGNAL"), std::string::npos) << text;
+    }
 }
 
 TEST(CrashLog, FormatsWithoutTheCLibrary) {
