@@ -1,6 +1,7 @@
 // kvsampleart: writes the sample pictures and models into one archive folder and the font file
 // into another, then touches a stamp so the build knows the set is complete.
 //   usage: kvsampleart ART_DIR TEXT_DIR STAMP
+#include "tools/args/tool_args.h"
 #include "tools/sampleart/sampleart.h"
 
 #include <cstdio>
@@ -24,11 +25,10 @@ bool WriteFile(const std::filesystem::path &path, const void *data, size_t lengt
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 4) {
-        fprintf(stderr, "usage: kvsampleart ART_DIR TEXT_DIR STAMP\n");
-        return 2;
-    }
-    const std::filesystem::path art = argv[1], texts = argv[2];
+    std::vector<const char *> names;
+    if (int status = Tool_ParseCommandLine(argc, argv, { "usage: kvsampleart ART_DIR TEXT_DIR STAMP", {}, 3 }, &names); status >= 0)
+        return status;
+    const std::filesystem::path art = names[0], texts = names[1];
     std::vector<sampleFile_t> files = SampleArt_FontPictures();
     for (sampleFile_t &f : SampleArt_MenuPictures())
         files.push_back(std::move(f));
@@ -59,5 +59,5 @@ int main(int argc, char **argv) {
     const std::string fonts = SampleArt_FontsFile();
     if (!WriteFile(texts / "ext_data/fonts.dat", fonts.data(), fonts.size()))
         return 1;
-    return WriteFile(argv[3], "", 0) ? 0 : 1;
+    return WriteFile(names[2], "", 0) ? 0 : 1;
 }
