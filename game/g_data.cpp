@@ -308,6 +308,10 @@ const char *tacticalNames[NUM_TACTICAL_TEXTS];
 } // namespace
 
 void G_ReadItemsFile() {
+    // The rows' texts live in the level's memory, which the level start has just reset: rows of
+    // the last level would point into what the new one allocates.
+    for (itemEntry_t &row : itemList)
+        row = itemEntry_t{};
     char name[MAX_QPATH];
     char *buffer = LoadDataFile("ext_data/items", name);
     if (!buffer)
@@ -317,6 +321,8 @@ void G_ReadItemsFile() {
 }
 
 void G_ReadInfoStringsFile() {
+    for (infoStringEntry_t &entry : infoStrings)   // their texts live in the level's memory too
+        entry = infoStringEntry_t{};
     char name[MAX_QPATH];
     char *buffer = LoadDataFile("ext_data/infostrings", name);
     if (!buffer)

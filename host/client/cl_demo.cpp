@@ -343,10 +343,14 @@ bool CL_DemoPath(const char *name, int protocol, char *path, int size) {
     // A name from the console becomes part of a path: it must be plain and fit the demo name.
     if (!name[0] || strlen(name) >= DEMO_NAME_CHARS || !FS_IsSafeName(name))
         return false;
-    if (protocol == LegacyProtocol())
-        snprintf(path, size_t(size), "demos/%s%s", name, kLegacyExtension);
-    else
-        snprintf(path, size_t(size), "demos/%s.%s%d", name, kProtocolPrefix, protocol);
+    // A path cut short by the buffer would name another file: such a name is refused.
+    const int length = protocol == LegacyProtocol()
+                           ? snprintf(path, size_t(size), "demos/%s%s", name, kLegacyExtension)
+                           : snprintf(path, size_t(size), "demos/%s.%s%d", name, kProtocolPrefix, protocol);
+    if (length < 0 || length >= size) {
+        path[0] = 0;
+        return false;
+    }
     return true;
 }
 
@@ -571,26 +575,25 @@ void CL_StartDemoPlayback() {
     // No network connection is dropped: playback drives the view of the running level, whose
     // world the demo's snapshots are drawn in.
 
-    // The name reaches a path: only a plain one is taken.
-    if (!FS_IsSafeName(arg) || strlen(arg) >= DEMO_NAME_CHARS) {
+    // The name reaches a path: only a plain one whose path fits whole is taken.
+    char path[MAX_QPATH];
+    const int pathLength = snprintf(path, sizeof path, "demos/%s", arg);
+    if (!FS_IsSafeName(arg) || strlen(arg) >= DEMO_NAME_CHARS || pathLength < 0 || size_t(pathLength) >= sizeof path) {
         Com_PrintMessage("demo: \"%s\" is not a plain demo name\n", arg);
         return;
     }
     int legacy = LegacyProtocol(), current = CurrentProtocol();
-    char path[MAX_QPATH];
     fileHandle_t file = 0;
     int protocol = -1;
     size_t length = strlen(arg);
     const char *dot = strrchr(arg, '.');
     if (length >= sizeof kLegacyExtension - 1 + 1 && !Q_stricmp(arg + length - (sizeof kLegacyExtension - 1), kLegacyExtension)) {
-        snprintf(path, sizeof path, "demos/%s", arg);
-        protocol = legacy;
+        protocol = legacy;   // path is "demos/" and the name as given
         if (FS_OpenFileInSearchPaths(path, &file, qtrue) < 0)
             file = 0;
     } else if (dot && !Q_stricmpn(dot + 1, kProtocolPrefix, int(sizeof kProtocolPrefix - 1))) {
         protocol = atoi(dot + 1 + sizeof kProtocolPrefix - 1);
         if (protocol == current || protocol == legacy) {
-            snprintf(path, sizeof path, "demos/%s", arg);
             if (FS_OpenFileInSearchPaths(path, &file, qtrue) < 0)
                 file = 0;
         } else {

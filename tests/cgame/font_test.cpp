@@ -94,11 +94,11 @@ TEST_F(FontTest, MalformedEntryStopsItsBlockAndTheBlocksAfterIt) {
 }
 
 TEST_F(FontTest, MeasuringAndPlacing) {
-    cgFontGlyphs[FONT_BIG]['A'] = { 0, 0, 10 };
-    cgFontGlyphs[FONT_BIG]['B'] = { 20, 0, 12 };
-    cgFontGlyphs[FONT_TINY]['A'] = { 0, 0, 4 };
-    cgFontGlyphs[FONT_TINY]['A' | 0x80] = { 40, 0, 9 };
-    cgFontGlyphs[FONT_MEDIUM][' '] = { 0, 0, 5 };
+    cgFontGlyphs[FONT_BIG][uint8_t('A')] = { 0, 0, 10 };
+    cgFontGlyphs[FONT_BIG][uint8_t('B')] = { 20, 0, 12 };
+    cgFontGlyphs[FONT_TINY][uint8_t('A')] = { 0, 0, 4 };
+    cgFontGlyphs[FONT_TINY][uint8_t('A' | 0x80)] = { 40, 0, 9 };
+    cgFontGlyphs[FONT_MEDIUM][uint8_t(' ')] = { 0, 0, 5 };
     struct Case {
         const char *text;
         int font, width;
@@ -131,11 +131,11 @@ TEST_F(FontTest, MeasuringAndPlacing) {
     EXPECT_FLOAT_EQ(host.pics[0].h, 12);
 
     // Spaces draw nothing and advance by the font's space and gap, whatever their table entry.
-    cgFontGlyphs[FONT_BIG]['C'] = { 0, 0, 1 };
-    cgFontGlyphs[FONT_TINY]['C'] = { 0, 0, 1 };
+    cgFontGlyphs[FONT_BIG][uint8_t('C')] = { 0, 0, 1 };
+    cgFontGlyphs[FONT_TINY][uint8_t('C')] = { 0, 0, 1 };
     const struct { int style, advance; } spaces[] = { { TS_MEDIUM, 6 }, { TS_BIG, 9 }, { TS_TINY, 4 } };
     for (const auto &s : spaces) {
-        cgFontGlyphs[CG_FontForStyle(s.style)]['C'] = { 0, 0, 1 };
+        cgFontGlyphs[CG_FontForStyle(s.style)][uint8_t('C')] = { 0, 0, 1 };
         host.pics.clear();
         CG_DrawFontText(0, 0, "  C", s.style, nullptr);
         ASSERT_EQ(host.pics.size(), 1u);

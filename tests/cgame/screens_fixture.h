@@ -33,6 +33,10 @@ protected:
         screenWorld[0].isUsed = 1;
         screenWorld[0].client = &screenClients[0];
         screenClients[0].playerTeam = TEAM_HELMORAN;
+        for (centity_t &cent : cg_entities) {   // where the last test left them: the radar reads the player's
+            VectorClear(cent.lerpOrigin);
+            VectorClear(cent.lerpAngles);
+        }
         CG_LinkServerEntities();
         memset(&cg.activeSnapshots[0], 0, sizeof cg.activeSnapshots[0]);
         cg.snap = &cg.activeSnapshots[0];
@@ -44,6 +48,7 @@ protected:
         VectorSet(cg.refdef.viewAxis[0], 1, 0, 0);
         VectorSet(cg.refdef.viewAxis[1], 0, 1, 0);
         VectorSet(cg.refdef.viewAxis[2], 0, 0, 1);
+        VectorClear(cg.refdefViewAngles);   // the radar turns its icons by the view's yaw
         cg.renderingThirdPerson = 0;
         cgAnalysisMode = 0;
         cg_drawCrosshairNames.integer = 1;

@@ -198,8 +198,8 @@ TEST_F(TextTest, GameTextSplitsAndPages) {
 }
 
 TEST_F(TextTest, CaptionBreaksByWidthAndPagesByItsSound) {
-    cgFontGlyphs[FONT_MEDIUM]['x'] = { 0, 0, 10 };
-    cgFontGlyphs[FONT_MEDIUM]['a'] = { 0, 0, 1 };
+    cgFontGlyphs[FONT_MEDIUM][uint8_t('x')] = { 0, 0, 10 };
+    cgFontGlyphs[FONT_MEDIUM][uint8_t('a')] = { 0, 0, 1 };
     Key("@wide", std::string(40, 'x') + " " + std::string(19, 'x'));
     Key("@pages", std::string(24, 'a') + "\n" + std::string(24, 'a') + "\n" + std::string(24, 'a') + "\n" +
                       std::string(25, 'a'));

@@ -31,8 +31,8 @@ TEST_F(CreatureTest, MineHuntsOnlyCrewInReachOfItsHome) {
         { -300, TEAM_HELMORAN, false, "a crewman out of reach of the home point is left alone" },
     };
     for (const Case &c : cases) {
-        srand(3);
         StartLevel(Ent({ { "classname", "ambient_quelian_mine" }, { "targetname", "mine" }, { "origin", "0 0 64" } }));
+        srand(3);   // after the level start, which spends a CPU-time dependent count of draws
         gentity *mine = Named("mine");
         ASSERT_TRUE(mine) << c.why;
         gentity *player = PlayerAt(c.playerX, 0);
@@ -85,8 +85,8 @@ TEST_F(CreatureTest, MineTouchesByWhatItMeets) {
 }
 
 TEST_F(CreatureTest, MineDriftsAtHome) {
-    srand(5);
     StartLevel(Ent({ { "classname", "ambient_quelian_mine" }, { "targetname", "mine" }, { "origin", "0 0 64" } }));
+    srand(5);   // after the level start, which spends a CPU-time dependent count of draws
     gentity *mine = Named("mine");
     vec3_t start;
     VectorCopy(mine->currentOrigin, start);

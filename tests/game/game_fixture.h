@@ -4,6 +4,7 @@
 #include "tests/support/fake_game_host.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 
 class GameTest : public ::testing::Test {
@@ -18,6 +19,9 @@ protected:
     }
     void StartLevel(const std::string &entities, int levelTime = 0) {
         ge->Init("testmap", "", 1234, entities.c_str(), levelTime, 1, 0, eNEW, 0);
+        // The level start spends a count of random draws that depends on the process's CPU time;
+        // the draws after it start from the level's seed again, so every run sees the same ones.
+        srand(1);
     }
     // The error text of a call that must raise one.
     template <typename F> std::string ErrorOf(F &&call, int *level = nullptr) {

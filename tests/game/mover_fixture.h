@@ -9,6 +9,7 @@
 #include "tests/support/fake_game_world.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -103,6 +104,9 @@ protected:
         }
         text += "{ \"classname\" \"info_player_start\" \"origin\" \"-400 0 40\" }\n" + extra;
         ge->Init("testmap", "", 1, text.c_str(), levelTime, 1, 0, eNEW, 0);
+        // The level start spends a count of random draws that depends on the process's CPU time;
+        // the draws after it start from the level's seed again, so every run sees the same ones.
+        srand(1);
     }
 
     gentity *Begin() {

@@ -3,6 +3,7 @@
 #pragma once
 #include "game/g_pathanim.h"
 #include "game/g_save.h"
+#include "script/script_variables.h"
 #include "tests/player/player_fixture.h"
 #include "tests/support/fake_game_save.h"
 
@@ -22,9 +23,11 @@ protected:
     void SetUp() override {
         PlayerTest::SetUp();
         G_ClearPathAnimFiles();
+        Q3_ClearVariables();   // declared variables outlive the level; each test declares its own
     }
     void TearDown() override {
         G_ClearPathAnimFiles();
+        Q3_ClearVariables();
         PlayerTest::TearDown();
     }
 

@@ -11,6 +11,7 @@
 #include "tests/support/fake_game_world.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -57,6 +58,9 @@ protected:
         ge = GetGameAPI(&host.imports);
         const std::string text = "{ \"classname\" \"worldspawn\" }\n" + entities;
         ge->Init("navmap", "", checksum, text.c_str(), 1000, 1, 0, eNEW, 0);
+        // The level start spends a count of random draws that depends on the process's CPU time;
+        // the draws after it start from the level's seed again, so every run sees the same ones.
+        srand(1);
     }
 
     // A body of NPC size standing on the floor at x, y, with its records; not yet current.

@@ -12,6 +12,7 @@
 #include "tests/support/fake_game_world.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,9 @@ protected:
     void StartLevel(const std::string &entities = "", int levelTime = 1000) {
         const std::string text = "{ \"classname\" \"worldspawn\" }\n" + entities;
         ge->Init("testmap", "", 1, text.c_str(), levelTime, 1, 0, eNEW, 0);
+        // The level start spends a count of random draws that depends on the process's CPU time;
+        // the draws after it start from the level's seed again, so every run sees the same ones.
+        srand(1);
     }
 
     // The player's slot as a plain body of the crew: the enemy choice only reads its record.

@@ -109,3 +109,22 @@ TEST_F(DataFileTest, ObjectiveAndTacticalCounts) {
     EXPECT_EQ(G_MissionObjectiveByName("name0"), -1) << "the names of the last level's file are gone";
     EXPECT_EQ(G_TacticalByName("name0"), -1);
 }
+
+// The rows' texts live in the level's memory, which each level start reuses: a level whose files
+// are gone keeps nothing of the last one, and a class name spawned then is no item.
+TEST_F(DataFileTest, ItemAndInfoRowsGoWithTheLevelThatReadThem) {
+    Load("ext_data/infostrings.dat", "{ infoitem II_VOSKITE\n infostring \"voskite\"\n textcolor TC_RED\n}\n");
+    ASSERT_STREQ(itemList[8].classname, "weapon_zelk");
+    ASSERT_STREQ(G_InfoStringText(5), "voskite");
+    host.files.erase("ext_data/items.dat");
+    host.files.erase("ext_data/infostrings.dat");
+    StartLevel(Entity("\"classname\" \"weapon_zelk\" \"origin\" \"64 0 40\""));
+    for (int row = 0; row < MAX_ITEM_ROWS; row++)
+        EXPECT_EQ(itemList[row].classname, nullptr) << "row " << row;
+    EXPECT_EQ(G_InfoStringText(5), nullptr);
+    EXPECT_FLOAT_EQ(G_InfoStringColour(5)[0], 0);
+    int items = 0;
+    for (int i = 1; i < gameExports.num_entities; i++)
+        items += gameEntities[i].isUsed && gameEntities[i].item;
+    EXPECT_EQ(items, 0) << "no row names the class any more";
+}

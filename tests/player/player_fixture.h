@@ -8,6 +8,7 @@
 #include "tests/support/fake_game_world.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,9 @@ protected:
         const std::string text = "{ \"classname\" \"worldspawn\" }\n" +
                                  Entity("\"classname\" \"info_player_start\" \"origin\" \"0 0 40\"") + entities;
         ge->Init("testmap", "", 1, text.c_str(), levelTime, 1, 0, kind, 0);
+        // The level start spends a count of random draws that depends on the process's CPU time;
+        // the draws after it start from the level's seed again, so every run sees the same ones.
+        srand(1);
     }
     gentity *Begin(int kind = eNEW) {
         ge->ClientConnect(0, qtrue, kind);

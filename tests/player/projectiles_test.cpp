@@ -130,9 +130,9 @@ TEST_F(ProjectileTest, RestingGrenadeExplodesHalfASecondLater) {
 
 TEST_F(ProjectileTest, StickingGrenadeBurstsIntoFragments) {
     for (unsigned seed : { 1u, 7u, 42u }) {
-        srand(seed);
         StartLevel("", now = 1000);
         gentity *player = Begin();
+        srand(seed);   // after the level start, which spends a CPU-time dependent count of draws
         Aim(player, 0, 0, WP_GRENADE_LAUNCHER);
         G_FireHeldWeapon(player, 1);
         gentity *g = Find("grenade_alt_projectile");
@@ -160,9 +160,9 @@ TEST_F(ProjectileTest, StickingGrenadeBurstsIntoFragments) {
 
 TEST_F(ProjectileTest, QuaxilBouncesThreeToFiveTimes) {
     for (unsigned seed = 1; seed <= 20; seed++) {
-        srand(seed);
         StartLevel("", now = 1000);
         gentity *player = Begin();
+        srand(seed);   // after the level start, which spends a CPU-time dependent count of draws
         Aim(player, 0, 0, WP_QUAXIL_DISRUPTOR);
         G_FireHeldWeapon(player, 1);
         gentity *q = Find("quaxil_projectile");
@@ -247,6 +247,9 @@ TEST_F(ProjectileTest, BotRocketHomesOnlyWhileItsTargetFacesIt) {
         VectorSet(enemy->client->ps.viewangles, 0, c.enemyYaw, 0);
         shooter->enemy = enemy;
         Aim(shooter, 0, 0, WP_BOT_ROCKET);
+        // Seeded after the level start, which spends a count of draws that depends on the
+        // process's CPU time: seeded before it, the rocket's wobble differed from run to run.
+        srand(1);
         G_FireHeldWeapon(shooter, 0);
         gentity *r = Find("bot_rocket");
         ASSERT_TRUE(r) << c.why;

@@ -113,9 +113,9 @@ TEST_F(PlayerTest, ZelkDamageVariesWithinItsBand) {
     for (const Case &c : cases) {
         int seen[2] = { 1000, 0 };
         for (unsigned seed = 1; seed <= 20; seed++) {
-            srand(seed);
             StartLevel();
             gentity *player = Begin();
+            srand(seed);   // after the level start, which spends a CPU-time dependent count of draws
             const vec3_t at = { 90, 0, 24 };
             gentity *target = Npc(at, TEAM_OMBRIX, 200);
             gameClient_t *client = player->client;

@@ -1,4 +1,5 @@
 // tools/mapbuild/main.cpp — kvmapbuild: description file in, IBSP map file out.
+#include "tools/args/tool_args.h"
 #include "tools/mapbuild/mapbuild.h"
 
 #include <cstdio>
@@ -6,27 +7,28 @@
 #include <sstream>
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: kvmapbuild <description.mapdesc> <map.bsp>\n");
-        return 2;
-    }
-    std::ifstream in(argv[1], std::ios::binary);
+    std::vector<const char *> files;
+    if (int status = Tool_ParseCommandLine(argc, argv, { "usage: kvmapbuild <description.mapdesc> <map.bsp>", {}, 2 }, &files);
+        status >= 0)
+        return status;
+    const char *input = files[0], *output = files[1];
+    std::ifstream in(input, std::ios::binary);
     if (!in) {
-        fprintf(stderr, "kvmapbuild: cannot read %s\n", argv[1]);
+        fprintf(stderr, "kvmapbuild: cannot read %s\n", input);
         return 1;
     }
     std::stringstream text;
     text << in.rdbuf();
     try {
         std::vector<uint8_t> map = mapbuild::BuildMap(mapbuild::ParseDescription(text.str()));
-        std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+        std::ofstream out(output, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char *>(map.data()), std::streamsize(map.size()));
         if (!out) {
-            fprintf(stderr, "kvmapbuild: cannot write %s\n", argv[2]);
+            fprintf(stderr, "kvmapbuild: cannot write %s\n", output);
             return 1;
         }
     } catch (const mapbuild::BuildError &e) {
-        fprintf(stderr, "kvmapbuild: %s: %s\n", argv[1], e.what());
+        fprintf(stderr, "kvmapbuild: %s: %s\n", input, e.what());
         return 1;
     }
     return 0;

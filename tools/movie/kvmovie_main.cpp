@@ -1,15 +1,16 @@
 // kvmovie: writes the sample data's intro movie, a couple of seconds of coloured frames with a
 // tone, in a container FFmpeg reads whatever the file is called.
 //   usage: kvmovie OUTPUT
+#include "tools/args/tool_args.h"
 #include "tools/movie/movie_writer.h"
 
 #include <cstdio>
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: kvmovie OUTPUT\n");
-        return 2;
-    }
+    std::vector<const char *> files;
+    if (int status = Tool_ParseCommandLine(argc, argv, { "usage: kvmovie OUTPUT", {}, 1 }, &files); status >= 0)
+        return status;
+    const char *output = files[0];
     movieSpec_t spec;
     spec.width = 320;
     spec.height = 240;
@@ -37,9 +38,9 @@ int main(int argc, char **argv) {
         fprintf(stderr, "kvmovie: %s\n", error.c_str());
         return 1;
     }
-    FILE *f = fopen(argv[1], "wb");
+    FILE *f = fopen(output, "wb");
     if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {
-        fprintf(stderr, "kvmovie: cannot write %s\n", argv[1]);
+        fprintf(stderr, "kvmovie: cannot write %s\n", output);
         return 1;
     }
     return 0;

@@ -1,23 +1,19 @@
 // tools/pak/kvpak_main.cpp — kvpak [--store] OUT.pk3 DIR: packs the tree under DIR into a pak.
+#include "tools/args/tool_args.h"
 #include "tools/pak/pak_writer.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 int main(int argc, char **argv) {
-    pakMethod_t method = PAK_DEFLATE;
-    int arg = 1;
-    if (arg < argc && strcmp(argv[arg], "--store") == 0) {
-        method = PAK_STORE;
-        arg++;
-    }
-    if (argc - arg != 2) {
-        fprintf(stderr, "usage: kvpak [--store] OUT.pk3 DIR\n");
-        return 2;
-    }
-    const char *out = argv[arg];
-    const char *dir = argv[arg + 1];
+    bool store = false;
+    std::vector<const char *> files;
+    if (int status = Tool_ParseCommandLine(argc, argv, { "usage: kvpak [--store] OUT.pk3 DIR", { { "--store", &store } }, 2 }, &files);
+        status >= 0)
+        return status;
+    const pakMethod_t method = store ? PAK_STORE : PAK_DEFLATE;
+    const char *out = files[0];
+    const char *dir = files[1];
     PakWriter writer;
     std::string error;
     if (!writer.AddFolder(dir, method, &error) || !writer.WriteToFile(out, &error)) {

@@ -1,6 +1,7 @@
 // kvsampleart: writes the sample pictures and models into one archive folder and the font file
 // into another, then touches a stamp so the build knows the set is complete.
 //   usage: kvsampleart ART_DIR TEXT_DIR STAMP
+#include "tools/args/tool_args.h"
 #include "tools/sampleart/npc_bodies.h"
 #include "tools/sampleart/sampleart.h"
 
@@ -25,11 +26,10 @@ bool WriteFile(const std::filesystem::path &path, const void *data, size_t lengt
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 4) {
-        fprintf(stderr, "usage: kvsampleart ART_DIR TEXT_DIR STAMP\n");
-        return 2;
-    }
-    const std::filesystem::path art = argv[1], texts = argv[2];
+    std::vector<const char *> names;
+    if (int status = Tool_ParseCommandLine(argc, argv, { "usage: kvsampleart ART_DIR TEXT_DIR STAMP", {}, 3 }, &names); status >= 0)
+        return status;
+    const std::filesystem::path art = names[0], texts = names[1];
     // The makers, in the order their files are written; a maker that fails leaves an empty set
     // and says what it could not make.
     using maker_t = std::vector<sampleFile_t> (*)(std::string *error);
@@ -64,5 +64,5 @@ int main(int argc, char **argv) {
     const std::string fonts = SampleArt_FontsFile();
     if (!WriteFile(texts / "ext_data/fonts.dat", fonts.data(), fonts.size()))
         return 1;
-    return WriteFile(argv[3], "", 0) ? 0 : 1;
+    return WriteFile(names[2], "", 0) ? 0 : 1;
 }

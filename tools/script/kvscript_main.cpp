@@ -1,5 +1,6 @@
 // kvscript: the text form of a compiled script (see script_writer.h) into the compiled file.
 // Usage: kvscript INPUT.txt OUTPUT.ZQT
+#include "tools/args/tool_args.h"
 #include "tools/script/script_writer.h"
 
 #include <cstdio>
@@ -7,13 +8,13 @@
 #include <sstream>
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: kvscript INPUT.txt OUTPUT.ZQT\n");
-        return 2;
-    }
-    std::ifstream in(argv[1], std::ios::binary);
+    std::vector<const char *> files;
+    if (int status = Tool_ParseCommandLine(argc, argv, { "usage: kvscript INPUT.txt OUTPUT.ZQT", {}, 2 }, &files); status >= 0)
+        return status;
+    const char *input = files[0], *output = files[1];
+    std::ifstream in(input, std::ios::binary);
     if (!in) {
-        fprintf(stderr, "kvscript: cannot read %s\n", argv[1]);
+        fprintf(stderr, "kvscript: cannot read %s\n", input);
         return 1;
     }
     std::stringstream text;
@@ -21,13 +22,13 @@ int main(int argc, char **argv) {
     std::vector<uint8_t> bytes;
     std::string error;
     if (!ScriptText_Compile(text.str(), &bytes, &error)) {
-        fprintf(stderr, "kvscript: %s: %s\n", argv[1], error.c_str());
+        fprintf(stderr, "kvscript: %s: %s\n", input, error.c_str());
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     if (!out.flush()) {
-        fprintf(stderr, "kvscript: cannot write %s\n", argv[2]);
+        fprintf(stderr, "kvscript: cannot write %s\n", output);
         return 1;
     }
     return 0;

@@ -42,9 +42,12 @@ std::vector<uint8_t> CacheFile(const std::vector<uint8_t> &blob, const VkPhysica
     h.deviceID = device.deviceID;
     h.driverVersion = device.driverVersion;
     memcpy(h.pipelineCacheUUID, device.pipelineCacheUUID, VK_UUID_SIZE);
-    std::vector<uint8_t> file(sizeof(h));
+    // Sized once and filled, rather than grown by insert: GCC 12 misreads the grown vector's
+    // copy at -O2 as a read past the header (-Warray-bounds).
+    std::vector<uint8_t> file(sizeof(h) + blob.size());
     memcpy(file.data(), &h, sizeof(h));
-    file.insert(file.end(), blob.begin(), blob.end());
+    if (!blob.empty())
+        memcpy(file.data() + sizeof(h), blob.data(), blob.size());
     return file;
 }
 

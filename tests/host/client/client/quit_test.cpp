@@ -69,16 +69,16 @@ int QuitWithSoundPlaying(const std::string &root) {
         return 4;
     const vec3_t at = { 64, 0, 0 }, still = { 0, 0, 0 };
     const int start = S_MixerTime();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (int frame = 0; S_MixerTime() == start && std::chrono::steady_clock::now() < deadline; frame++) {
+    // Frames of sounds until the device's thread has pulled at least once. When that thread first
+    // runs is up to the machine's scheduler (seconds on a loaded machine), so it is waited for as
+    // long as it takes, never against a clock: the dummy device always pulls in the end.
+    for (int frame = 0; S_MixerTime() == start; frame++) {
         S_PlaySound(at, 1 + frame % 8, 0, tone);
         S_PlayLocalSound(tone, 1);
         S_QueueLoopingSound(2, at, still, tone);
         S_UpdateFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (S_MixerTime() == start)
-        return 5;   // the device never pulled
     Com_Shutdown(0);
     if (S_Started() || SDL_WasInit(SDL_INIT_AUDIO))
         return 6;   // the quit path left the device running

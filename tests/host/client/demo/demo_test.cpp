@@ -328,7 +328,9 @@ TEST_F(DemoTest, NamesAreFoundByProtocolAndRefusedWhenNotPlain) {
 
     // Names that would leave the demos folder, or overrun the demo name, never reach a path.
     const char *unsafe[] = {"../../escape", "/tmp/abs", "c:evil", "back\\slash", "a/../../b",
-                            "name-that-is-far-too-long-for-the-demo-name-field-of-sixty-four-chars"};
+                            "name-that-is-far-too-long-for-the-demo-name-field-of-sixty-four-chars",
+                            // fits the demo name, but not the path with the folder and extension
+                            "a-name-of-sixty-characters-that-the-demos-folder-path-cuts-x"};
     for (const char *name : unsafe) {
         output().clear();
         Run((std::string("record ") + name).c_str());

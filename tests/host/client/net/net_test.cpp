@@ -111,6 +111,11 @@ protected:
         Cvar_Get("net_enabled", "1", 0);
         Cvar_Get("net_ip", "127.0.0.1", 0);
         Cvar_Get("net_port", "0", 0);
+        // The cvars outlive a test: the ones the tests change start again from these values.
+        Cvar_Assign("com_gamename", "Korvath");
+        Cvar_Assign("dedicated", "0");
+        Cvar_Assign("cl_motd", "1");
+        Cvar_Assign("net_enabled", "1");
         SV_Startup();
         CL_RegisterNetCommands();
         clBrowser = serverBrowser_t{};
