@@ -436,7 +436,7 @@ void CG_AddRefEntityWithPowerups(refEntity *ref, int powerups, gentity *owner); 
 void CG_GetTagWorld(const refEntity *ref, const char *tagName, vec3_t origin, vec3_t axis[3]);   // axis may be null
 int CG_ChooseHeadSkinOffset(centity_t *cent);
 
-// ---- what later client-game modules provide (cg_standins.cpp until they arrive)
+// ---- what the client game's text, font and NPC modules provide
 void CG_LoadIngameText();
 void CG_LoadFonts();
 void CG_PrecacheNPCType(gentity *spawner);

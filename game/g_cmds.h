@@ -1,5 +1,5 @@
 // game/g_cmds.h — the console commands of the game and of the client, and what they use of
-// modules that arrive later (g_standins.cpp holds weak stand-ins for those).
+// the other modules.
 #pragma once
 #include "game/g_local.h"
 

@@ -171,8 +171,7 @@ gentity *G_FindLocationTrigger(gentity *ent);   // the trigger_location holding 
 const char *G_LocationOf(gentity *ent);         // that trigger's location text, or null
 void G_SetupBrushTrigger(gentity *ent);
 void G_TriggerActivate(gentity *self, gentity *activator);
-// What triggers and targets use of the NPC code and the scripts; g_standins.cpp holds
-// weak stand-ins until their owners write them.
+// What triggers and targets use of the NPC code and the scripts.
 int G_TeamNumberByName(const char *name);   // 1..14, 0 when the name is no team
 void Q3_LogMessage(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 bool Q3_StartScript(gentity *ent, const char *path);

@@ -91,8 +91,6 @@ int G_CheckShieldAdaptation(gentity *attacker, int index, gentity *target, const
 void G_ShieldSparkDirection(const gentity *attacker, const vec3_t point, vec3_t dir);
 
 // ---- what these modules use of the NPC code, the client game, the effects and the scripts.
-// g_standins.cpp holds stand-in bodies for those not written yet; they are weak, so the
-// owning module's own definition takes their place when it arrives.
 void NPC_AssignEnemy(gentity *self, gentity *enemy);
 void NPC_DropEnemy(gentity *self);
 void NPC_GlanceAt(gentity *npc, int entityNum, int minMs, int maxMs);
