@@ -20,8 +20,6 @@
 
 namespace {
 
-std::string SampleSource(const std::string &name) { return SourceText("sample/" + name); }
-
 std::string readerWarnings;
 void RecordWarning(const char *fmt, ...) {
     char text[512];
