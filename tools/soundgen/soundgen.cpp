@@ -1,5 +1,6 @@
 // The sound lists and the sounds made from them. Each kind is a few lines of synthesis: shots
-// fall in pitch, pickups rise, impacts are noise dying away, loops a drone, voices a warbled tone.
+// fall in pitch, pickups rise, impacts are noise dying away, loops a drone, voices a warbled tone;
+// plain square and saw waves give the creatures' voices their own colour.
 #include "tools/soundgen/soundgen.h"
 
 #include <cmath>
@@ -15,6 +16,7 @@ struct kindName_t {
 const kindName_t kindNames[] = {
     { "tone", SOUND_TONE }, { "fall", SOUND_FALL }, { "rise", SOUND_RISE },
     { "noise", SOUND_NOISE }, { "hum", SOUND_HUM }, { "voice", SOUND_VOICE },
+    { "square", SOUND_SQUARE }, { "saw", SOUND_SAW },
 };
 
 bool SafePath(const std::string &path) {
@@ -31,6 +33,15 @@ bool ReadInt(const std::string &word, int *value) {
             return false;
     *value = std::stoi(word);
     return true;
+}
+
+// A loudness "0.55": digits with at most one point, above 0 and at most 1.
+bool ReadVolume(const std::string &word, float *value) {
+    if (word.empty() || word.size() > 8 || word.find_first_not_of("0123456789.") != std::string::npos ||
+        word.find('.') != word.rfind('.') || word == ".")
+        return false;
+    *value = std::stof(word);
+    return *value > 0 && *value <= 1;
 }
 
 void PutLE(std::vector<uint8_t> &out, uint32_t value, int bytes) {
@@ -63,16 +74,17 @@ bool SoundGen_ParseList(const std::string &text, const std::string &listName, st
         number++;
         line = line.substr(0, line.find("//"));
         std::istringstream words(line);
-        std::string path, kind, hz, ms, extra;
+        std::string path, kind, hz, ms, endHz, volume, extra;
         if (!(words >> path))
             continue;
         if (!(words >> kind >> hz >> ms))
             return fail("a row holds a path, a kind, a pitch and a length");
+        words >> endHz >> volume;
         if (words >> extra)
-            return fail("more than four columns");
+            return fail("more than six columns");
         if (!SafePath(path))
             return fail("the path is not a relative sound/ name ending in .wav or .mp3");
-        soundRow_t row = { path, SOUND_TONE, 0, 0 };
+        soundRow_t row = { path, SOUND_TONE, 0, 0, 0, 0 };
         bool known = false;
         for (const kindName_t &k : kindNames)
             if (kind == k.name) {
@@ -85,6 +97,12 @@ bool SoundGen_ParseList(const std::string &text, const std::string &listName, st
             return fail("the pitch is outside 1..8000 hertz (0 for noise, and only for noise)");
         if (!ReadInt(ms, &row.ms) || row.ms < 20 || row.ms > 5000)
             return fail("the length is outside 20..5000 milliseconds");
+        row.endHz = row.hz;
+        if (!endHz.empty() &&
+            (!ReadInt(endHz, &row.endHz) || row.endHz > 8000 || (row.endHz == 0) != (row.kind == SOUND_NOISE)))
+            return fail("the end pitch is outside 1..8000 hertz (0 for noise, and only for noise)");
+        if (!volume.empty() && !ReadVolume(volume, &row.volume))
+            return fail("the volume is not above 0 and at most 1");
         rows.push_back(row);
     }
     return true;
@@ -106,15 +124,17 @@ std::vector<uint8_t> SoundGen_MakeWav(const soundRow_t &row) {
     float phase = 0;
     for (int i = 0; i < frames; i++) {
         const float t = float(i) / float(frames);   // 0..1 through the sound
-        float hz = float(row.hz), v = 0, level = 0.5f;
+        float hz = float(row.hz) + float(row.endHz - row.hz) * t, v = 0, peak = 0.5f, level = 1;
         switch (row.kind) {
-        case SOUND_TONE: break;
-        case SOUND_FALL: hz *= 1 - 0.75f * t; level = 0.5f * (1 - t); break;
+        case SOUND_TONE: case SOUND_SQUARE: case SOUND_SAW: break;
+        case SOUND_FALL: hz *= 1 - 0.75f * t; level = 1 - t; break;
         case SOUND_RISE: hz *= 1 + t; break;
-        case SOUND_NOISE: level = 0.6f * (1 - t) * (1 - t); break;
-        case SOUND_HUM: level = 0.3f; break;
-        case SOUND_VOICE: hz *= 1 + 0.08f * std::sin(twoPi * 6 * t); level = 0.4f * std::sin(3.14159265f * t); break;
+        case SOUND_NOISE: peak = 0.6f; level = (1 - t) * (1 - t); break;
+        case SOUND_HUM: peak = 0.3f; break;
+        case SOUND_VOICE: hz *= 1 + 0.08f * std::sin(twoPi * 6 * t); peak = 0.4f; level = std::sin(3.14159265f * t); break;
         }
+        if (row.volume > 0)
+            peak = row.volume;
         if (row.kind == SOUND_NOISE) {
             v = noise.Next();
         } else {
@@ -122,11 +142,13 @@ std::vector<uint8_t> SoundGen_MakeWav(const soundRow_t &row) {
             if (phase > twoPi)
                 phase -= twoPi;
             v = std::sin(phase);
-            if (row.kind == SOUND_FALL)
+            if (row.kind == SOUND_FALL || row.kind == SOUND_SQUARE)
                 v = v > 0 ? 1.0f : -1.0f;   // a square wave: a shot should bite
+            else if (row.kind == SOUND_SAW)
+                v = phase / 3.14159265f - 1;
         }
         const float edge = std::fmin(1.0f, std::fmin(float(i), float(frames - 1 - i)) / fade);
-        samples[size_t(i)] = int16_t(std::lround(v * level * edge * 32767));
+        samples[size_t(i)] = int16_t(std::lround(v * peak * level * edge * 32767));
     }
 
     std::vector<uint8_t> out;

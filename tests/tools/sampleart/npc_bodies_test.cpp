@@ -183,15 +183,16 @@ TEST(SampleNpcTypes, EveryVoiceATypeNamesIsMade) {
     // The basic voice set the client game registers for a type's "snd" folder.
     static const char *const basic[] = { "death1", "death2", "death3", "jump1", "pain25",
                                          "pain50", "pain75", "pain100", "gasp", "fall1" };
-    const std::string tones = SampleSource("sounds/npc_voices.tones");
     std::set<std::string> made;
-    std::istringstream in(tones);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line.substr(0, line.find('#')));
-        std::string path;
-        if (words >> path)
-            made.insert(path);
+    for (const char *list : { "sounds/npc_voices.sounds", "sounds/weapons_world.sounds" }) {
+        std::istringstream in(SampleSource(list));
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line.substr(0, line.find("//")));
+            std::string path;
+            if (words >> path)
+                made.insert(path);
+        }
     }
     int voices = 0;
     for (const auto &[type, block] : SampleTypes()) {
