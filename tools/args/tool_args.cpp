@@ -42,7 +42,9 @@ int Tool_ParseCommandLine(int argc, char **argv, const toolCommandLine_t &line, 
         if (!known)
             return Refuse(line, program, "unknown option ", word);
     }
-    if (int(files->size()) != line.files)
-        return Refuse(line, program, files->size() < size_t(line.files) ? "too few file names" : "too many file names", "");
+    if (int(files->size()) < line.files)
+        return Refuse(line, program, "too few file names", "");
+    if (int(files->size()) > line.files && !line.orMore)
+        return Refuse(line, program, "too many file names", "");
     return -1;
 }

@@ -14,6 +14,7 @@ struct toolCommandLine_t {
     const char *usage;                // the whole usage line: "usage: kvpak [--store] OUT.pk3 DIR"
     std::vector<toolFlag_t> flags;    // the flags the tool takes (none take a value)
     int files;                        // how many file names it takes
+    bool orMore = false;              // then "files" is the least it takes ("LIST...")
 };
 
 // Fills *files with the file names in order. Returns -1 when the tool is to go on, else the

@@ -1,6 +1,7 @@
 // tools/soundgen/kvsoundgen_main.cpp — kvsoundgen OUT_DIR STAMP LIST...: makes every sound the
 // lists name under OUT_DIR, then touches STAMP so the build knows the set is complete. A sound
 // named by two rows (two lists may share one) is made once, from its first row.
+#include "tools/args/tool_args.h"
 #include "tools/soundgen/soundgen.h"
 
 #include <cstdio>
@@ -10,21 +11,21 @@
 #include <set>
 
 int main(int argc, char **argv) {
-    if (argc < 4) {
-        fprintf(stderr, "usage: kvsoundgen OUT_DIR STAMP LIST...\n");
-        return 2;
-    }
-    const std::filesystem::path out = argv[1];
+    std::vector<const char *> names;
+    if (int status = Tool_ParseCommandLine(argc, argv, { "usage: kvsoundgen OUT_DIR STAMP LIST...", {}, 3, true }, &names);
+        status >= 0)
+        return status;
+    const std::filesystem::path out = names[0];
     std::vector<soundRow_t> rows;
-    for (int i = 3; i < argc; i++) {
-        std::ifstream in(argv[i], std::ios::binary);
+    for (size_t i = 2; i < names.size(); i++) {
+        std::ifstream in(names[i], std::ios::binary);
         if (!in) {
-            fprintf(stderr, "kvsoundgen: cannot read %s\n", argv[i]);
+            fprintf(stderr, "kvsoundgen: cannot read %s\n", names[i]);
             return 1;
         }
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string why;
-        if (!SoundGen_ParseList(text, argv[i], rows, &why)) {
+        if (!SoundGen_ParseList(text, names[i], rows, &why)) {
             fprintf(stderr, "kvsoundgen: %s\n", why.c_str());
             return 1;
         }
@@ -45,9 +46,9 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-    std::ofstream stamp(argv[2], std::ios::binary);
+    std::ofstream stamp(names[1], std::ios::binary);
     if (!stamp) {
-        fprintf(stderr, "kvsoundgen: cannot write %s\n", argv[2]);
+        fprintf(stderr, "kvsoundgen: cannot write %s\n", names[1]);
         return 1;
     }
     printf("kvsoundgen: %zu sounds\n", made.size());

@@ -21,14 +21,14 @@ struct Parsed {
     std::vector<std::string> files;
 };
 
-Parsed Parse(std::vector<std::string> words) {
+Parsed Parse(std::vector<std::string> words, bool orMore = false) {
     words.insert(words.begin(), "/some/where/kvtool");
     std::vector<char *> argv;
     for (std::string &w : words)
         argv.push_back(w.data());
     Parsed p{ 0, false, {} };
     std::vector<const char *> files;
-    const toolCommandLine_t line = { "usage: kvtool [--store] IN OUT", { { "--store", &p.store } }, 2 };
+    const toolCommandLine_t line = { "usage: kvtool [--store] IN OUT", { { "--store", &p.store } }, 2, orMore };
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     p.status = Tool_ParseCommandLine(int(argv.size()), argv.data(), line, &files);
@@ -73,6 +73,21 @@ TEST(ToolArgs, OptionsAndFileNames) {
     }
 }
 
+TEST(ToolArgs, ALineOfNamesTakesItsLeastOrMore) {
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        const char *why;
+    } cases[] = {
+        { { "a", "b" }, -1, "the least it takes" },
+        { { "a", "b", "c", "d" }, -1, "and more" },
+        { { "a" }, 2, "still not fewer" },
+        { { "a", "b", "-c" }, 2, "and no option among the names" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Parse(c.words, true).status, c.status) << c.why;
+}
+
 namespace {
 
 std::string Slurp(const std::filesystem::path &path) {
@@ -87,7 +102,7 @@ TEST(ToolArgs, EveryBuiltToolAnswersHelpAndRefusesUnknownOptions) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::filesystem::path root = pattern, work = root / "work";
     std::filesystem::create_directories(work);
-    for (const char *tool : { "kvmapbuild", "kvmovie", "kvpak", "kvsampleart", "kvscript" }) {
+    for (const char *tool : { "kvmapbuild", "kvmovie", "kvpak", "kvsampleart", "kvscript", "kvsoundgen" }) {
         const std::string binary = std::string(KV_BINARY_DIR) + "/bin/" + tool;
         auto run = [&](const std::string &args) {
             const std::string command = "cd '" + work.string() + "' && '" + binary + "' " + args + " >'" +
