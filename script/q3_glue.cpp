@@ -167,6 +167,10 @@ void Q3_FillScriptInterface() {
 
     numPrecacheSounds = 0;
     numPrecacheTexts = 0;
+    // A speaker's head is a model index of the level that registered it: the next level's
+    // config strings start empty, so each level registers the heads its lists name again.
+    for (speakerInfo_t &speaker : speakerTable)
+        speaker.headModel = 0;
     if (level.clients) {
         memset(level.clients[0].objectives, 0, sizeof level.clients[0].objectives);
         // Only the arrays: the words in front of them belong to other fields of the record.

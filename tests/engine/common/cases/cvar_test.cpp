@@ -100,11 +100,11 @@ TEST_F(EngineTest, FlexibleDisplaySwitchesLayoutsAtOnceButLatchesOnAndOff) {
 
 TEST_F(EngineTest, AskingForACvarByNameShowsItsDescription) {
     cvar_t *var = Cvar_Get("test_described", "0", CVAR_ARCHIVE);
-    Cvar_Get("test_plain", "1", 0);
+    Cvar_Get("test_undescribed", "1", 0);
     TakeOutput();
-    Cmd_SplitLine("test_plain");
+    Cmd_SplitLine("test_undescribed");
     ASSERT_TRUE(Cvar_Command());
-    EXPECT_EQ(TakeOutput(), "\"test_plain\" is:\"1^7\" default:\"1^7\"\n") << "no description, no line";
+    EXPECT_EQ(TakeOutput(), "\"test_undescribed\" is:\"1^7\" default:\"1^7\"\n") << "no description, no line";
 
     Cvar_SetDescription(var, "Runs the test. Latched.");
     Cvar_SetDescription(var, "Runs the test again.");
