@@ -121,7 +121,8 @@ image_t *R_CreateImage(const char *name, const byte *rgba, int width, int height
                 scaled[i + k] = gammaTable[scaled[i + k]];
         pixels = scaled.data();
     }
-    if (tr.backend->CreateImage(uint32_t(w), uint32_t(h), pixels, flags & IMG_MIPMAP, &image->vk) ==
+    if (tr.backend->CreateImage(uint32_t(w), uint32_t(h), pixels, flags & IMG_MIPMAP, &image->vk,
+                                R_CvarInt("r_texturebits")) ==
         vkStatus_t::Failed)
         R_Error(ERR_FATAL, "%s", tr.backend->Error());
     R_CountImage(*image);

@@ -4,6 +4,7 @@
 // the file states is checked before it is used, and a bad file ends its movie with a message.
 #include "host/client/sp_movie.h"
 
+#include "engine/common/cvar.h"
 #include "engine/fs/fs.h"
 #include "engine/snd/snd.h"
 #include "host/sp/sp_game.h"
@@ -332,6 +333,11 @@ bool FMV_Open(int handle, const char *path, int *outWidth, int *outHeight) {
 
     s.width = PowerOfTwoAtLeast(s.sourceWidth);
     s.height = PowerOfTwoAtLeast(s.sourceHeight);
+    // Low-resolution video: frames at half the side, a quarter of the scaling and upload work.
+    if (Cvar_Get("cl_VideoUsingLoRes", "0", CVAR_ARCHIVE)->integer) {
+        s.width = std::max(s.width / 2, 1);
+        s.height = std::max(s.height / 2, 1);
+    }
     // The scaler's vector code writes whole blocks of pixels, past the end of a row narrower
     // than its block: the rows are tight for the renderer, so the buffer ends in a margin.
     s.rgba = static_cast<byte *>(av_mallocz(size_t(s.width) * size_t(s.height) * 4 + FMV_SCALER_MARGIN));

@@ -27,8 +27,9 @@ enum {
 bool FMV_IsMovieName(const char *name);
 
 // Opens a movie of the file system in the slot of the handle, closing what it held. Writes the
-// frame's size (powers of two, at most 1024 a side). False, with the reason logged, when the
-// file is missing, damaged or has no video the library decodes.
+// frame's size (powers of two, at most 1024 a side; each side halved while cl_VideoUsingLoRes
+// is set). False, with the reason logged, when the file is missing, damaged or has no video the
+// library decodes.
 bool FMV_Open(int handle, const char *path, int *outWidth, int *outHeight);
 
 // Decodes up to the frame the clock asks for: (now - start) x frames per second / 1000. The

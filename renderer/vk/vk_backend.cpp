@@ -89,10 +89,10 @@ bool vkBackend_t::DeviceLost() const { return vk->deviceLost; }
 const char *vkBackend_t::DeviceLostAt() const { return vk->deviceLostAt; }
 
 vkStatus_t vkBackend_t::CreateImage(uint32_t width, uint32_t height, const uint8_t *rgba, bool mipmaps,
-                                    vkImage_t **image) {
+                                    vkImage_t **image, int textureBits) {
     if (vk->inFrame)
         return vk_fail(*vk, "CreateImage: images are made between frames");
-    return vk_create_image(*vk, width, height, rgba, mipmaps, image);
+    return vk_create_image(*vk, width, height, rgba, mipmaps, image, textureBits);
 }
 
 void vkBackend_t::DestroyImage(vkImage_t *image) {

@@ -168,6 +168,13 @@ struct vkBackendStats_t {
 // No memory type fits.
 constexpr uint32_t VK_MEMORY_TYPE_NONE = UINT32_MAX;
 
+// The format a picture asks for at textureBits: 16 gives R5G6B5 when every texel is opaque,
+// A1R5G5B5 when every alpha is 0 or 255, else R4G4B4A4; other depths give R8G8B8A8.
+VkFormat vk_wanted_picture_format(const uint8_t *rgba, size_t texels, int textureBits);
+uint32_t vk_texel_bytes(VkFormat format);
+// RGBA8 texels written in one of the formats vk_wanted_picture_format gives, or B4G4R4A4.
+void vk_pack_texels(VkFormat format, const uint8_t *rgba, size_t texels, uint8_t *out);
+
 // The first memory type allowed by typeBits whose flags hold every bit of properties, or
 // VK_MEMORY_TYPE_NONE.
 uint32_t vk_match_memory_type(const VkPhysicalDeviceMemoryProperties &memory, uint32_t typeBits,
@@ -216,8 +223,9 @@ public:
     const char *DeviceLostAt() const;   // the call that first reported the loss, at most 63 chars
 
     // Textures: RGBA8 pixels, top row first. Mipmaps are made by blits when the format allows.
+    // textureBits 16 holds them in 16-bit texels where the device samples those.
     vkStatus_t CreateImage(uint32_t width, uint32_t height, const uint8_t *rgba, bool mipmaps,
-                           vkImage_t **image);
+                           vkImage_t **image, int textureBits = 32);
     void DestroyImage(vkImage_t *image);   // waits for the device first
     // New pixels of the image's own size (a movie frame); waits for the device first, since a
     // frame in flight may still sample the old ones.

@@ -289,15 +289,85 @@ static void vk_half_level(const uint8_t *src, uint32_t w, uint32_t h, uint8_t *d
     }
 }
 
-static VkDeviceSize vk_level_bytes(uint32_t width, uint32_t height, uint32_t level) {
-    return VkDeviceSize(std::max(width >> level, 1u)) * std::max(height >> level, 1u) * 4;
+VkFormat vk_wanted_picture_format(const uint8_t *rgba, size_t texels, int textureBits) {
+    if (textureBits != 16)
+        return VK_FORMAT_R8G8B8A8_UNORM;
+    bool opaque = true, twoLevel = true;
+    for (size_t i = 0; i < texels; i++) {
+        const uint8_t a = rgba[i * 4 + 3];
+        opaque = opaque && a == 255;
+        twoLevel = twoLevel && (a == 0 || a == 255);
+    }
+    return opaque ? VK_FORMAT_R5G6B5_UNORM_PACK16
+                  : twoLevel ? VK_FORMAT_A1R5G5B5_UNORM_PACK16 : VK_FORMAT_R4G4B4A4_UNORM_PACK16;
+}
+
+uint32_t vk_texel_bytes(VkFormat format) {
+    return format == VK_FORMAT_R8G8B8A8_UNORM ? 4 : 2;
+}
+
+// An 8-bit channel rounded to the nearest of bits' levels.
+static uint16_t vk_narrow(uint8_t v, uint32_t bits) {
+    const uint32_t top = (1u << bits) - 1;
+    return uint16_t((v * top + 127) / 255);
+}
+
+void vk_pack_texels(VkFormat format, const uint8_t *rgba, size_t texels, uint8_t *out) {
+    if (format == VK_FORMAT_R8G8B8A8_UNORM) {
+        memcpy(out, rgba, texels * 4);
+        return;
+    }
+    for (size_t i = 0; i < texels; i++) {
+        const uint8_t *p = rgba + i * 4;
+        uint16_t v;
+        if (format == VK_FORMAT_R5G6B5_UNORM_PACK16)
+            v = uint16_t(vk_narrow(p[0], 5) << 11 | vk_narrow(p[1], 6) << 5 | vk_narrow(p[2], 5));
+        else if (format == VK_FORMAT_A1R5G5B5_UNORM_PACK16)
+            v = uint16_t((p[3] >= 128 ? 0x8000 : 0) | vk_narrow(p[0], 5) << 10 | vk_narrow(p[1], 5) << 5 |
+                         vk_narrow(p[2], 5));
+        else if (format == VK_FORMAT_B4G4R4A4_UNORM_PACK16)
+            v = uint16_t(vk_narrow(p[2], 4) << 12 | vk_narrow(p[1], 4) << 8 | vk_narrow(p[0], 4) << 4 |
+                         vk_narrow(p[3], 4));
+        else
+            v = uint16_t(vk_narrow(p[0], 4) << 12 | vk_narrow(p[1], 4) << 8 | vk_narrow(p[2], 4) << 4 |
+                         vk_narrow(p[3], 4));
+        memcpy(out + i * 2, &v, 2);   // packed formats are host-endian 16-bit words
+    }
+}
+
+// A 16-bit format serves a picture only where the device samples and filters it; four-bit
+// channels have a second order of their bits, which some devices sample instead.
+static VkFormat vk_picture_format(vkBackendState_t &vk, const uint8_t *rgba, size_t texels, int textureBits) {
+    const VkFormat wanted = vk_wanted_picture_format(rgba, texels, textureBits);
+    if (wanted == VK_FORMAT_R8G8B8A8_UNORM)
+        return wanted;
+    auto samples = [&](VkFormat format) {
+        VkFormatProperties props{};
+        vk.fn.vkGetPhysicalDeviceFormatProperties(vk.physicalDevice, format, &props);
+        const VkFormatFeatureFlags needed = VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT |
+                                            VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
+        return (props.optimalTilingFeatures & needed) == needed;
+    };
+    if (samples(wanted))
+        return wanted;
+    if (wanted == VK_FORMAT_R4G4B4A4_UNORM_PACK16 && samples(VK_FORMAT_B4G4R4A4_UNORM_PACK16))
+        return VK_FORMAT_B4G4R4A4_UNORM_PACK16;
+    return VK_FORMAT_R8G8B8A8_UNORM;
+}
+
+static VkDeviceSize vk_level_texels(uint32_t width, uint32_t height, uint32_t level) {
+    return VkDeviceSize(std::max(width >> level, 1u)) * std::max(height >> level, 1u);
+}
+
+static VkDeviceSize vk_level_bytes(const vkImage_t &image, uint32_t level) {
+    return vk_level_texels(image.width, image.height, level) * vk_texel_bytes(image.format);
 }
 
 // Staged bytes of every level, each level's start kept at a multiple of 16.
 static VkDeviceSize vk_staged_bytes(const vkImage_t &image) {
     VkDeviceSize bytes = 0;
     for (uint32_t level = 0; level < image.mipLevels; level++)
-        bytes += (vk_level_bytes(image.width, image.height, level) + 15) & ~VkDeviceSize(15);
+        bytes += (vk_level_bytes(image, level) + 15) & ~VkDeviceSize(15);
     return bytes;
 }
 
@@ -336,32 +406,32 @@ static vkStatus_t vk_stage_image(vkBackendState_t &vk, const vkImage_t &image, c
         vk.uploadOpen = true;
     }
     uint8_t *staged = static_cast<uint8_t *>(vk.staging.mapped) + vk.stagingUsed;
-    // The levels below the first are made in memory of our own: staging memory may be slow to read.
+    // The levels below the first are made as RGBA8 in memory of our own (staging memory may be
+    // slow to read), each written to the staging buffer in the image's format.
     std::vector<uint8_t> &levels = vk.mipScratch;
-    levels.resize(size_t(bytes));
+    levels.resize(size_t(vk_level_texels(image.width, image.height, 0)) * 4 * 2);
     std::vector<VkBufferImageCopy> &copies = vk.levelCopies;
     copies.resize(image.mipLevels);
-    VkDeviceSize at = 0;
+    VkDeviceSize at = 0, made = 0;
     const uint8_t *above = rgba;
     for (uint32_t level = 0; level < image.mipLevels; level++) {
         const uint32_t w = std::max(image.width >> level, 1u), h = std::max(image.height >> level, 1u);
-        const VkDeviceSize levelBytes = vk_level_bytes(image.width, image.height, level);
-        uint8_t *dst = level == 0 ? staged : levels.data() + at;
-        if (level == 0)
-            memcpy(dst, rgba, size_t(levelBytes));
-        else
+        const uint8_t *texels = rgba;
+        if (level > 0) {
+            uint8_t *dst = levels.data() + made;
             vk_half_level(above, std::max(image.width >> (level - 1), 1u), std::max(image.height >> (level - 1), 1u), dst);
-        above = level == 0 ? rgba : dst;
+            made += VkDeviceSize(w) * h * 4;
+            texels = dst;
+        }
+        vk_pack_texels(image.format, texels, size_t(w) * h, staged + at);
+        above = texels;
         VkBufferImageCopy &copy = copies[level];
         copy = VkBufferImageCopy{};
         copy.bufferOffset = vk.stagingUsed + at;
         copy.imageSubresource = { VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1 };
         copy.imageExtent = { w, h, 1 };
-        at += (levelBytes + 15) & ~VkDeviceSize(15);
+        at += (vk_level_bytes(image, level) + 15) & ~VkDeviceSize(15);
     }
-    const VkDeviceSize first = (vk_level_bytes(image.width, image.height, 0) + 15) & ~VkDeviceSize(15);
-    if (image.mipLevels > 1)
-        memcpy(staged + first, levels.data() + first, size_t(bytes - first));
     vk.stagingUsed += bytes;
 
     VkCommandBuffer cmd = vk.uploadCmd;
@@ -398,12 +468,14 @@ void vk_write_image_descriptor(vkBackendState_t &vk, vkImage_t *image) {
     vk.fn.vkUpdateDescriptorSets(vk.device, 1, &write, 0, nullptr);
 }
 
-static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba, bool mipmaps) {
+static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba, bool mipmaps,
+                                int textureBits) {
+    image->format = vk_picture_format(vk, rgba, size_t(image->width) * image->height, textureBits);
     if (mipmaps)
         for (uint32_t side = std::max(image->width, image->height); side > 1; side >>= 1)
             image->mipLevels++;
     const VkImageUsageFlags usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
-    if (vkStatus_t s = vk_create_image_object(vk, VK_FORMAT_R8G8B8A8_UNORM, { image->width, image->height },
+    if (vkStatus_t s = vk_create_image_object(vk, image->format, { image->width, image->height },
                                               image->mipLevels, usage, VK_IMAGE_ASPECT_COLOR_BIT, &image->handle,
                                               &image->memory, &image->view);
         s != vkStatus_t::Ok)
@@ -426,7 +498,7 @@ static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const ui
 }
 
 vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height, const uint8_t *rgba, bool mipmaps,
-                           vkImage_t **out) {
+                           vkImage_t **out, int textureBits) {
     *out = nullptr;
     if (vk.deviceLost)
         return vkStatus_t::DeviceLost;
@@ -439,7 +511,7 @@ vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height
     auto *image = new vkImage_t;
     image->width = width;
     image->height = height;
-    vkStatus_t s = vk_fill_image(vk, image, rgba, mipmaps);
+    vkStatus_t s = vk_fill_image(vk, image, rgba, mipmaps, textureBits);
     if (s != vkStatus_t::Ok) {
         vk_destroy_image(vk, image);
         return s;

@@ -44,6 +44,7 @@ struct vkImage_t {
     VkImageView view = VK_NULL_HANDLE;
     VkDescriptorSet descriptor = VK_NULL_HANDLE;
     uint32_t width = 0, height = 0, mipLevels = 1;
+    VkFormat format = VK_FORMAT_R8G8B8A8_UNORM;   // the texels as the device holds them
 };
 
 // A render target image the back end draws into (colour copy, depth).
@@ -199,8 +200,9 @@ vkStatus_t vk_create_target(vkBackendState_t &vk, VkFormat format, VkImageUsageF
                             VkImageAspectFlags aspect, vkTarget_t *target);
 void vk_destroy_target(vkBackendState_t &vk, vkTarget_t *target);
 vkStatus_t vk_create_staging_buffer(vkBackendState_t &vk, VkDeviceSize size);
+// textureBits 16 asks for 16-bit texels where the device samples them; anything else keeps RGBA8.
 vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height,
-                           const uint8_t *rgba, bool mipmaps, vkImage_t **out);
+                           const uint8_t *rgba, bool mipmaps, vkImage_t **out, int textureBits = 32);
 vkStatus_t vk_update_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba);
 void vk_destroy_image(vkBackendState_t &vk, vkImage_t *image);
 vkStatus_t vk_begin_upload(vkBackendState_t &vk);

@@ -64,8 +64,10 @@ VKAPI_ATTR void VKAPI_CALL GetQueueFamilies(VkPhysicalDevice, uint32_t *count, V
     Enumerate(std::vector<VkQueueFamilyProperties>{ family }, count, props);
 }
 
-VKAPI_ATTR void VKAPI_CALL GetFormatProperties(VkPhysicalDevice, VkFormat, VkFormatProperties *props) {
-    props->linearTilingFeatures = props->optimalTilingFeatures = props->bufferFeatures = ~0u;
+VKAPI_ATTR void VKAPI_CALL GetFormatProperties(VkPhysicalDevice, VkFormat format, VkFormatProperties *props) {
+    const auto &refused = fakeVk.unsupportedFormats;
+    const bool known = std::find(refused.begin(), refused.end(), format) == refused.end();
+    props->linearTilingFeatures = props->optimalTilingFeatures = props->bufferFeatures = known ? ~0u : 0u;
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL EnumerateDeviceExtensions(VkPhysicalDevice, const char *, uint32_t *count,
@@ -110,9 +112,10 @@ VKAPI_ATTR VkResult VKAPI_CALL SwapchainImages(VkDevice, VkSwapchainKHR, uint32_
     return Enumerate(two, count, images);
 }
 
-VKAPI_ATTR VkResult VKAPI_CALL CreateImage(VkDevice, const VkImageCreateInfo *, const VkAllocationCallbacks *,
+VKAPI_ATTR VkResult VKAPI_CALL CreateImage(VkDevice, const VkImageCreateInfo *info, const VkAllocationCallbacks *,
                                            VkImage *image) {
     fakeVk.imagesMade++;
+    fakeVk.imageFormats.push_back(info->format);
     *image = NewHandle<VkImage_T>();
     return VK_SUCCESS;
 }

@@ -33,6 +33,8 @@ struct fakeVulkan_t {
     std::vector<VkPolygonMode> pipelineModes;          // the fill mode of every pipeline made
     VkPhysicalDeviceFeatures enabled{};                // the features the device was made with
     uint32_t imagesMade = 0;                           // vkCreateImage calls so far
+    std::vector<VkFormat> imageFormats;                // the format of every image made
+    std::vector<VkFormat> unsupportedFormats;          // formats the device reports no features for
     uint32_t flushes = 0;                              // vkFlushMappedMemoryRanges calls
     uint32_t submits = 0;                              // vkQueueSubmit calls
     uint32_t blits = 0;                                // vkCmdBlitImage calls

@@ -315,3 +315,35 @@ TEST_F(VkFakeDevice, WireframeNeedsNonSolidFillAndIsDrawnFilledWithoutIt) {
 }
 
 }   // namespace
+
+// At 16 bits a picture is made in a 16-bit format and staged at two bytes a texel, level by
+// level; where the device cannot sample that format, or at 32 bits, it stays RGBA8.
+TEST_F(VkFakeDevice, SixteenBitPicturesWhereTheDeviceSamplesThem) {
+    ASSERT_EQ(Init(), vkStatus_t::Ok) << backend.Error();
+    std::vector<uint8_t> opaque(64 * 64 * 4, 0xFF), cutout = opaque, graded = opaque;
+    for (size_t i = 3; i < cutout.size(); i += 8)
+        cutout[i] = 0;
+    graded[3] = 128;
+    struct Case { const std::vector<uint8_t> *rgba; int bits; std::vector<VkFormat> refused; VkFormat format; } cases[] = {
+        { &opaque, 16, {}, VK_FORMAT_R5G6B5_UNORM_PACK16 },
+        { &cutout, 16, {}, VK_FORMAT_A1R5G5B5_UNORM_PACK16 },
+        { &graded, 16, {}, VK_FORMAT_R4G4B4A4_UNORM_PACK16 },
+        { &graded, 16, { VK_FORMAT_R4G4B4A4_UNORM_PACK16 }, VK_FORMAT_B4G4R4A4_UNORM_PACK16 },
+        { &opaque, 16, { VK_FORMAT_R5G6B5_UNORM_PACK16 }, VK_FORMAT_R8G8B8A8_UNORM },
+        { &opaque, 32, {}, VK_FORMAT_R8G8B8A8_UNORM },
+    };
+    for (const Case &c : cases) {
+        fakeVk.unsupportedFormats = c.refused;
+        fakeVk.imageCopies.clear();
+        vkImage_t *image = nullptr;
+        ASSERT_EQ(backend.CreateImage(64, 64, c.rgba->data(), true, &image, c.bits), vkStatus_t::Ok)
+            << backend.Error();
+        EXPECT_EQ(fakeVk.imageFormats.back(), c.format) << "at " << c.bits << " bits";
+        ASSERT_EQ(fakeVk.imageCopies.size(), 1u);
+        const std::vector<VkBufferImageCopy> &levels = fakeVk.imageCopies[0];
+        ASSERT_EQ(levels.size(), 7u);
+        EXPECT_EQ(levels[1].bufferOffset - levels[0].bufferOffset, 64u * 64u * vk_texel_bytes(c.format))
+            << "the first level's bytes at " << c.bits << " bits";
+        backend.DestroyImage(image);
+    }
+}

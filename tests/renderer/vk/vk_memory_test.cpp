@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 constexpr VkMemoryPropertyFlags LOCAL = VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT;
@@ -64,6 +67,58 @@ TEST(VkMemoryType, RelaxesTheAskedPropertiesInOrder) {
         EXPECT_EQ(vk_relaxed_memory_type(c.memory, c.typeBits, c.props, &used), c.index) << c.why;
         EXPECT_EQ(used, c.used) << c.why;
     }
+}
+
+}   // namespace
+
+namespace {
+
+std::vector<uint8_t> Texels(std::initializer_list<uint8_t> alphas) {
+    std::vector<uint8_t> rgba;
+    for (uint8_t a : alphas)
+        rgba.insert(rgba.end(), { 200, 100, 50, a });
+    return rgba;
+}
+
+// 16-bit texels keep as much of the alpha as the picture has: none, one bit, or a ramp.
+TEST(VkTextureBits, EachDepthAndAlphaAsksForItsFormat) {
+    struct Case { int bits; std::initializer_list<uint8_t> alphas; VkFormat format; const char *why; } cases[] = {
+        { 16, { 255, 255 }, VK_FORMAT_R5G6B5_UNORM_PACK16, "opaque: every bit to colour" },
+        { 16, { 0, 255 }, VK_FORMAT_A1R5G5B5_UNORM_PACK16, "cut-out alpha needs one bit" },
+        { 16, { 0, 128, 255 }, VK_FORMAT_R4G4B4A4_UNORM_PACK16, "graded alpha needs four" },
+        { 32, { 255 }, VK_FORMAT_R8G8B8A8_UNORM, "32 keeps full depth" },
+        { 0, { 0, 128 }, VK_FORMAT_R8G8B8A8_UNORM, "0 is the default depth" },
+    };
+    for (const Case &c : cases) {
+        const std::vector<uint8_t> rgba = Texels(c.alphas);
+        EXPECT_EQ(vk_wanted_picture_format(rgba.data(), rgba.size() / 4, c.bits), c.format) << c.why;
+    }
+}
+
+// Each channel goes to the nearest level of its width, in the bit order the format names.
+TEST(VkTextureBits, TexelsArePackedToTheNearestLevel) {
+    struct Case { VkFormat format; uint8_t rgba[4]; uint16_t packed; } cases[] = {
+        { VK_FORMAT_R5G6B5_UNORM_PACK16, { 255, 0, 0, 255 }, 0xF800 },
+        { VK_FORMAT_R5G6B5_UNORM_PACK16, { 0, 255, 0, 255 }, 0x07E0 },
+        { VK_FORMAT_R5G6B5_UNORM_PACK16, { 0, 0, 255, 255 }, 0x001F },
+        { VK_FORMAT_R5G6B5_UNORM_PACK16, { 132, 132, 4, 255 }, uint16_t(16 << 11 | 33 << 5 | 0) },
+        { VK_FORMAT_A1R5G5B5_UNORM_PACK16, { 255, 0, 255, 255 }, uint16_t(0x8000 | 31 << 10 | 31) },
+        { VK_FORMAT_A1R5G5B5_UNORM_PACK16, { 0, 255, 0, 0 }, uint16_t(31 << 5) },
+        { VK_FORMAT_R4G4B4A4_UNORM_PACK16, { 255, 0, 136, 17 }, 0xF081 },
+        { VK_FORMAT_B4G4R4A4_UNORM_PACK16, { 255, 0, 136, 17 }, 0x80F1 },
+    };
+    for (const Case &c : cases) {
+        uint8_t out[2];
+        vk_pack_texels(c.format, c.rgba, 1, out);
+        uint16_t got;
+        memcpy(&got, out, 2);
+        EXPECT_EQ(got, c.packed) << "format " << int(c.format) << " texel " << int(c.rgba[0]) << ","
+                                 << int(c.rgba[1]) << "," << int(c.rgba[2]) << "," << int(c.rgba[3]);
+    }
+    const uint8_t rgba[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    uint8_t out[8] = {};
+    vk_pack_texels(VK_FORMAT_R8G8B8A8_UNORM, rgba, 2, out);
+    EXPECT_EQ(memcmp(out, rgba, 8), 0) << "RGBA8 goes as it is";
 }
 
 }   // namespace

@@ -572,3 +572,35 @@ TEST_F(VkWindowCache, ALostDeviceLeavesThePipelinesAndTheFileAlone) {
 }
 
 }   // namespace
+
+// On the real driver a 16-bit picture samples as its nearest 16-bit colour: 12 is 8 in five
+// bits, 25 is 17 in four; at 32 bits both come back as they went in.
+TEST_F(VkWindow, SixteenBitPicturesSampleAtTheirOwnDepth) {
+    ASSERT_EQ(backend.Init(Desc(false)), vkStatus_t::Ok) << backend.Error();
+    auto Flat = [](uint8_t grey, uint8_t alpha) {
+        std::vector<uint8_t> texels(4 * 4 * 4, grey);
+        for (size_t i = 3; i < texels.size(); i += 4)
+            texels[i] = alpha;
+        return texels;
+    };
+    const std::vector<uint8_t> opaque = Flat(12, 255), graded = Flat(25, 254);
+    vkImage_t *images[4] = {};
+    ASSERT_EQ(backend.CreateImage(4, 4, opaque.data(), false, &images[0], 16), vkStatus_t::Ok) << backend.Error();
+    ASSERT_EQ(backend.CreateImage(4, 4, opaque.data(), false, &images[1], 32), vkStatus_t::Ok) << backend.Error();
+    ASSERT_EQ(backend.CreateImage(4, 4, graded.data(), false, &images[2], 16), vkStatus_t::Ok) << backend.Error();
+    ASSERT_EQ(backend.CreateImage(4, 4, graded.data(), false, &images[3], 32), vkStatus_t::Ok) << backend.Error();
+    ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+    for (int i = 0; i < 4; i++)
+        backend.QueuePicture({ 100.0f + 20 * i, 100, 8, 8, 0, 0, 1, 1, { 1, 1, 1, 1 }, images[i] });
+    ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    ASSERT_EQ(backend.ReadPixels(&rgba, &w, &h), vkStatus_t::Ok) << backend.Error();
+    const probe_t probes[] = {
+        { 104, 104, 8, 12, 8, "opaque at 16 bits: R5G6B5" },
+        { 124, 104, 12, 12, 12, "opaque at 32 bits" },
+        { 144, 104, 17, 17, 17, "graded alpha at 16 bits: R4G4B4A4" },
+        { 164, 104, 25, 25, 25, "graded alpha at 32 bits" },
+    };
+    ExpectPixels(rgba, w, probes, std::size(probes));
+}

@@ -58,6 +58,40 @@ TEST_F(MovieTest, FrameSidesAreTheNextPowersOfTwoUpTo1024) {
     }
 }
 
+// Low-resolution video halves each side of the frame and still fills it with the picture.
+TEST_F(MovieTest, LowResolutionVideoHalvesEachSide) {
+    struct Case { int width, height, outWidth, outHeight; const char *why; } cases[] = {
+        { 640, 480, 512, 256, "the common movie size" },
+        { 1920, 1080, 512, 512, "the 1024 cut, halved" },
+        { 100, 30, 64, 16, "uneven sizes" },
+    };
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (const Case &c : cases)
+        files.push_back({ "video/lo" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".bik",
+                          Encode(ColourMovie(c.width, c.height, 1)) });
+    StartWith(files);
+    // The engine's cvars outlive the test: the setting goes back off however the test ends.
+    struct loRes_t {
+        loRes_t() { Cvar_Assign("cl_VideoUsingLoRes", "1"); }
+        ~loRes_t() { Cvar_Assign("cl_VideoUsingLoRes", "0"); }
+    } loRes;
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const Case &c = cases[i];
+        int w = 0, h = 0;
+        ASSERT_TRUE(FMV_Open(int(i), files[i].first.c_str(), &w, &h)) << c.why;
+        EXPECT_EQ(w, c.outWidth) << c.why;
+        EXPECT_EQ(h, c.outHeight) << c.why;
+        const byte *frame = nullptr;
+        FMV_Advance(int(i), 0, 0, 1, &frame);
+        ASSERT_NE(frame, nullptr) << c.why;
+        EXPECT_TRUE(Near(PixelAt(frame, w, w / 2, h / 2), ColourOf(0))) << c.why << ": the frame is picture";
+    }
+    Cvar_Assign("cl_VideoUsingLoRes", "0");
+    int w = 0, h = 0;
+    ASSERT_TRUE(FMV_Open(0, files[0].first.c_str(), &w, &h));
+    EXPECT_EQ(w, 1024) << "off again: full size";
+}
+
 TEST_F(MovieTest, FramesFollowTheClock) {
     StartWith({ { "video/clock.bik", Encode(ColourMovie(48, 48, 8)) } });   // 10 fps, 0.8 s
     int w = 0, h = 0;
