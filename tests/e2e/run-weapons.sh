@@ -75,7 +75,9 @@ weapons='1 beam
         echo "echo e2e-weapons: weapon $w up"
         echo "give weaponnum $w"
         echo "give ammo"
-        echo "wait 5"
+        # The client game selects only what the player's last snapshot says he owns: the give
+        # must reach a snapshot first, and frames come faster than the server's ticks.
+        echo "wait 30"
         echo "weapon $w"
         echo "wait 65"
         echo "screenshot e2e_weapons_${w}_held"
