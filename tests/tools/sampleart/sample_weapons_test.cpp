@@ -21,7 +21,7 @@
 namespace {
 
 std::string readerWarnings;
-void RecordWarning(const char *fmt, ...) {
+__attribute__((format(printf, 1, 2))) void RecordWarning(const char *fmt, ...) {
     char text[512];
     va_list ap;
     va_start(ap, fmt);
