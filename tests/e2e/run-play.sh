@@ -76,6 +76,8 @@ wait 90
 +lookdown
 wait 60
 -lookdown
+set cg_shadows 0
+set cg_drawGun 0
 wait 10
 screenshot e2e_play_floor
 +attack
@@ -318,7 +320,8 @@ if [ -n "$first" ] && [ -n "$last" ]; then
 fi
 
 # Then the player takes the kralvan rifle again, looks down at the floor and fires: its burn mark, clipped onto the
-# floor by the renderer, darkens the middle of the view where the shot struck.
+# floor by the renderer, darkens the middle of the view where the shot struck. The player's blob shadow and the
+# gun are off for both pictures: the shadow lies where the mark lands and the gun hides most of it.
 floor=$(ls "$shots_dir"/e2e_play_floor.* 2>/dev/null | head -n 1)
 mark=$(ls "$shots_dir"/e2e_play_mark.* 2>/dev/null | head -n 1)
 if [ -z "$floor" ] || [ -z "$mark" ]; then
@@ -327,8 +330,8 @@ if [ -z "$floor" ] || [ -z "$mark" ]; then
 else
     cp "$floor" "$mark" "$build/artifacts/"
     # The shot leaves the muzzle right of and below the eye, so its mark lies in the middle half of
-    # the view but not at its centre. Both pictures hold the same rifle: in 16-pixel cells of the
-    # middle half, the one that changed most must have turned darker, by a third of the scale.
+    # the view but not at its centre: in 16-pixel cells of the middle half, the one that changed
+    # most must have turned darker, by a third of the scale.
     middle="50%x50%+0+0"
     change=$(convert "$floor" "$mark" -gravity center -crop "$middle" +repage -compose difference -composite \
         -colorspace gray -scale 6.25% -format '%[fx:int(100*maxima)]' info: 2>/dev/null)
