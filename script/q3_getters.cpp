@@ -84,8 +84,7 @@ bool NotClient(const gentity *ent, const char *setName) {
     return true;
 }
 
-int ClientInt(gentity *ent, int id) {
-    const gameClient_t *c = ent->client;
+int ClientInt(const gameClient_t *c, int id) {
     switch (id) {
     case SET_ANIM_HOLDTIME_LOWER: return c->ps.legsAnimTimer;
     case SET_ANIM_HOLDTIME_UPPER: return c->ps.torsoAnimTimer;
@@ -99,6 +98,69 @@ int ClientInt(gentity *ent, int id) {
 }
 
 const char *TargetNameOrNull(const gentity *ent) { return ent ? ent->targetname : nullptr; }
+
+// Float rows read from the entity, its client or its NPC record, or the world; the SET name is the
+// one a refusal shows.
+enum floatNeed_t { NEED_NOTHING, NEED_CLIENT, NEED_NPC };
+struct floatGetRow_t {
+    int id;
+    floatNeed_t need;
+    const char *setName;
+    float (*read)(const gentity *ent, int id);
+};
+float ClientVelocity(const gentity *ent, int id) { return ent->client->ps.velocity[id - SET_XVELOCITY]; }
+float ClientNumber(const gentity *ent, int id) { return float(ClientInt(ent->client, id)); }
+const floatGetRow_t floatGetRows[] = {
+    { SET_XVELOCITY, NEED_CLIENT, "SET_XVELOCITY", ClientVelocity },
+    { SET_YVELOCITY, NEED_CLIENT, "SET_YVELOCITY", ClientVelocity },
+    { SET_ZVELOCITY, NEED_CLIENT, "SET_ZVELOCITY", ClientVelocity },
+    { SET_ANIM_HOLDTIME_LOWER, NEED_CLIENT, "SET_ANIM_HOLDTIME_LOWER", ClientNumber },
+    { SET_ANIM_HOLDTIME_UPPER, NEED_CLIENT, "SET_ANIM_HOLDTIME_UPPER", ClientNumber },
+    { SET_ARMOR, NEED_CLIENT, "SET_ARMOR", ClientNumber },
+    { SET_FRICTION, NEED_CLIENT, "SET_FRICTION", ClientNumber },
+    { SET_FORWARDMOVE, NEED_CLIENT, "SET_FORWARDMOVE", ClientNumber },
+    { SET_RIGHTMOVE, NEED_CLIENT, "SET_RIGHTMOVE", ClientNumber },
+    { SET_CROUCHHEIGHT, NEED_CLIENT, "SET_CROUCHHEIGHT", ClientNumber },
+    { SET_DYAW, NEED_NPC, "SET_DYAW", [](const gentity *ent, int) { return float(ent->NPC->desiredYaw); } },
+    { SET_WALKSPEED, NEED_NPC, "SET_WALKSPEED", [](const gentity *ent, int) { return float(ent->NPC->walkSpeed); } },
+    { SET_RUNSPEED, NEED_NPC, "SET_RUNSPEED", [](const gentity *ent, int) { return float(ent->NPC->runSpeed); } },
+    { SET_AIM, NEED_NPC, "SET_AIM", [](const gentity *ent, int) { return float(ent->NPC->aim); } },
+    { SET_TIMESCALE, NEED_NOTHING, nullptr, [](const gentity *, int) { return g_timescale ? g_timescale->value : 1.0f; } },
+    { SET_GRAVITY, NEED_NOTHING, nullptr,
+      [](const gentity *ent, int) {
+          if (ent->client && (ent->svFlags & SVF_OWN_GRAVITY))
+              return float(ent->client->ps.gravity);
+          return g_gravity ? g_gravity->value : 0.0f;
+      } },
+    { SET_PLAYER_WIDTH, NEED_NOTHING, nullptr, [](const gentity *ent, int) { return ent->maxs[0] - ent->mins[0]; } },
+    { SET_WIDTH, NEED_NOTHING, nullptr, [](const gentity *ent, int) { return ent->maxs[0] - ent->mins[0]; } },
+    { SET_HEIGHT, NEED_NOTHING, nullptr, [](const gentity *ent, int) { return ent->maxs[2] - ent->mins[2]; } },
+    { SET_WAIT, NEED_NOTHING, nullptr, [](const gentity *ent, int) { return float(ent->wait); } },
+    { SET_HEALTH, NEED_NOTHING, nullptr, [](const gentity *ent, int) { return float(ent->health); } },
+    { SET_DELAYSCRIPTTIME, NEED_NOTHING, nullptr, [](const gentity *ent, int) { return float(ent->delayscripttime - level.time); } },
+    { SET_STARTFRAME, NEED_NOTHING, nullptr, [](const gentity *ent, int) { return float(ent->startFrame); } },
+    { SET_ENDFRAME, NEED_NOTHING, nullptr, [](const gentity *ent, int) { return float(ent->endFrame); } },
+    { SET_COUNT, NEED_NOTHING, nullptr, [](const gentity *ent, int) { return float(ent->count); } },
+    { SET_MISSIONSTATUSTIME, NEED_NOTHING, nullptr, [](const gentity *, int) { return float(cgOverlayTime - level.time); } },
+    { SET_SOLID, NEED_NOTHING, nullptr, [](const gentity *ent, int) { return float(ent->contents); } },
+    { SET_LOOP_ANIM, NEED_NOTHING, nullptr, [](const gentity *ent, int) { return float(ent->loopAnim); } },
+    { SET_PLAYER_LOCKED, NEED_NOTHING, nullptr, [](const gentity *, int) { return float(playerLocked); } },
+    { SET_TREASONED, NEED_NOTHING, nullptr, [](const gentity *, int) { return treasonCount > 9 ? 1.0f : 0.0f; } },
+    { SET_SKILL, NEED_NOTHING, nullptr, [](const gentity *, int) { return float(g_spskill ? g_spskill->integer : 0); } },
+};
+
+// Keys a script may set but not read back as a float.
+struct unreadableRow_t {
+    int id;
+    const char *setName;
+};
+const unreadableRow_t unreadableRows[] = {
+    { SET_FACEAUX, "SET_FACE___" },         { SET_FACEBLINK, "SET_FACE___" },
+    { SET_FACEBLINKFROWN, "SET_FACE___" },  { SET_FACEFROWN, "SET_FACE___" },
+    { SET_FACENORMAL, "SET_FACE___" },      { SET_ANIM_HOLDTIME_BOTH, "SET_ANIM_HOLDTIME_BOTH" },
+    { SET_CREATEFORMATION, "SET_CREATEFORMATION" }, { SET_INTERFACE, "SET_INTERFACE" },
+    { SET_VIDEO_FADE_IN, "SET_VIDEO_FADE_IN" },     { SET_VIDEO_FADE_OUT, "SET_VIDEO_FADE_OUT" },
+};
 
 } // namespace
 
@@ -158,112 +220,21 @@ int Q3_GetFloat(int entity, int type, const char *name, float *value) {
         return true;
     }
 
-    switch (id) {
-    case SET_XVELOCITY: case SET_YVELOCITY: case SET_ZVELOCITY: {
-        static const char *const names[] = { "SET_XVELOCITY", "SET_YVELOCITY", "SET_ZVELOCITY" };
-        if (NotClient(ent, names[id - SET_XVELOCITY]))
+    for (const floatGetRow_t &row : floatGetRows) {
+        if (row.id != id)
+            continue;
+        if ((row.need == NEED_CLIENT && NotClient(ent, row.setName)) || (row.need == NEED_NPC && NotNPC(ent, row.setName)))
             return false;
-        *value = ent->client->ps.velocity[id - SET_XVELOCITY];
+        *value = row.read(ent, id);
         return true;
     }
-    case SET_DYAW:
-        if (NotNPC(ent, "SET_DYAW"))
+    for (const unreadableRow_t &row : unreadableRows) {
+        if (row.id == id) {
+            Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetFloat: %s not implemented\n", row.setName);
             return false;
-        *value = ent->NPC->desiredYaw;
-        return true;
-    case SET_TIMESCALE:
-        *value = g_timescale ? g_timescale->value : 1.0f;
-        return true;
-    case SET_GRAVITY:
-        if (ent->client && (ent->svFlags & SVF_OWN_GRAVITY))
-            *value = float(ent->client->ps.gravity);
-        else
-            *value = g_gravity ? g_gravity->value : 0.0f;
-        return true;
-    case SET_PLAYER_WIDTH: case SET_WIDTH:
-        *value = ent->maxs[0] - ent->mins[0];
-        return true;
-    case SET_FACEAUX: case SET_FACEBLINK: case SET_FACEBLINKFROWN: case SET_FACEFROWN: case SET_FACENORMAL:
-        Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetFloat: SET_FACE___ not implemented\n");
-        return false;
-    case SET_WAIT:
-        *value = ent->wait;
-        return true;
-    case SET_ANIM_HOLDTIME_LOWER: case SET_ANIM_HOLDTIME_UPPER: case SET_ARMOR: case SET_FRICTION:
-    case SET_FORWARDMOVE: case SET_RIGHTMOVE: case SET_CROUCHHEIGHT: {
-        const char *setName = id == SET_ANIM_HOLDTIME_LOWER   ? "SET_ANIM_HOLDTIME_LOWER"
-                              : id == SET_ANIM_HOLDTIME_UPPER ? "SET_ANIM_HOLDTIME_UPPER"
-                              : id == SET_ARMOR               ? "SET_ARMOR"
-                              : id == SET_FRICTION            ? "SET_FRICTION"
-                              : id == SET_FORWARDMOVE         ? "SET_FORWARDMOVE"
-                              : id == SET_RIGHTMOVE           ? "SET_RIGHTMOVE"
-                                                              : "SET_CROUCHHEIGHT";
-        if (NotClient(ent, setName))
-            return false;
-        *value = float(ClientInt(ent, id));
-        return true;
+        }
     }
-    case SET_ANIM_HOLDTIME_BOTH:
-        Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetFloat: SET_ANIM_HOLDTIME_BOTH not implemented\n");
-        return false;
-    case SET_HEALTH:
-        *value = float(ent->health);
-        return true;
-    case SET_WALKSPEED: case SET_RUNSPEED: case SET_AIM: {
-        const char *setName = id == SET_WALKSPEED ? "SET_WALKSPEED" : id == SET_RUNSPEED ? "SET_RUNSPEED" : "SET_AIM";
-        if (NotNPC(ent, setName))
-            return false;
-        *value = float(id == SET_WALKSPEED ? ent->NPC->walkSpeed : id == SET_RUNSPEED ? ent->NPC->runSpeed : ent->NPC->aim);
-        return true;
-    }
-    case SET_DELAYSCRIPTTIME:
-        *value = float(ent->delayscripttime - level.time);
-        return true;
-    case SET_STARTFRAME:
-        *value = float(ent->startFrame);
-        return true;
-    case SET_ENDFRAME:
-        *value = float(ent->endFrame);
-        return true;
-    case SET_HEIGHT:
-        *value = ent->maxs[2] - ent->mins[2];
-        return true;
-    case SET_COUNT:
-        *value = float(ent->count);
-        return true;
-    case SET_MISSIONSTATUSTIME:
-        *value = float(cgOverlayTime - level.time);
-        return true;
-    case SET_CREATEFORMATION:
-        Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetFloat: SET_CREATEFORMATION not implemented\n");
-        return false;
-    case SET_INTERFACE:
-        Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetFloat: SET_INTERFACE not implemented\n");
-        return false;
-    case SET_VIDEO_FADE_IN:
-        Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetFloat: SET_VIDEO_FADE_IN not implemented\n");
-        return false;
-    case SET_VIDEO_FADE_OUT:
-        Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetFloat: SET_VIDEO_FADE_OUT not implemented\n");
-        return false;
-    case SET_SOLID:
-        *value = float(ent->contents);
-        return true;
-    case SET_LOOP_ANIM:
-        *value = float(ent->loopAnim);
-        return true;
-    case SET_PLAYER_LOCKED:
-        *value = float(playerLocked);
-        return true;
-    case SET_TREASONED:
-        *value = treasonCount > 9 ? 1.0f : 0.0f;
-        return true;
-    case SET_SKILL:
-        *value = float(g_spskill ? g_spskill->integer : 0);
-        return true;
-    default:
-        return Q3_GetFloatVariable(name, value);
-    }
+    return Q3_GetFloatVariable(name, value);
 }
 
 // ---- vectors

@@ -11,6 +11,7 @@
 #include "shared/bg_weapondata.h"
 #include "shared/q_string.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -699,764 +700,1212 @@ void Q3_SetVariableOrField(int taskId, int entity, const char *key, const char *
     }
 }
 
+namespace {
+
+// One SET row's work: true when the task is done at once, false when the row parks it in one of
+// the entity's task slots until the world reports back.
+using SetKeyHandler = bool (*)(int taskId, int entity, const char *key, const char *value, int id, gentity *ent);
+
+// The rows that work on the record itself refuse a number that holds none.
+bool MissingEntity(const gentity *ent, int entity, const char *who) {
+    if (ent)
+        return false;
+    Q3_LogMessage(Q3_LOG_WARNING, "%s: invalid entID %d\n", who, entity);
+    return true;
+}
+
+bool KeyParm(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetParm(entity, id - SET_PARM1, value);
+    return true;
+}
+
+bool KeyBehaviorScript(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetBehaviorSet"))
+        return true;
+    const int slot = id <= SET_BLOCKEDSCRIPT ? id - SET_SPAWNSCRIPT : 16 + (id - SET_FFIRESCRIPT);
+    SetPooledField(ent->behaviorSet[slot], value);
+    return true;
+}
+
+bool KeyPrecache(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_LogMessage(Q3_LOG_ERROR, "Precache cmd is OBSOLETE! Remove this now!\n");
+    return true;
+}
+
+bool KeyVideoPlay(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    QueueCommand("inGameCinematic ", value);
+    return true;
+}
+
+bool KeyEnemy(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetEnemy"))
+        return true;
+    if (Q_stricmp(value, "NONE") == 0 || IsNull(value)) {
+        if (ent->NPC)
+            NPC_DropEnemy(ent);
+        else
+            ent->enemy = nullptr;
+    } else if (gentity *enemy = Q3_FindByTargetName(value)) {
+        NPC_AssignEnemy(ent, enemy);
+        if (ent->NPC)
+            NPC_SetScriptField(ent, NPCF_ENEMY_CHECK, 0);
+    } else {
+        Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetEnemy: no such enemy: '%s'\n", value);
+    }
+    return true;
+}
+
+bool KeyLeader(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetLeader"))
+        return true;
+    if (!ent->client) {
+        Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetLeader: ent %d is NOT a player or NPC!\n", entity);
+    } else if (Q_stricmp(value, "NONE") == 0 || IsNull(value)) {
+        ent->client->leader = nullptr;
+    } else if (gentity *leader = Q3_FindByTargetName(value); leader && leader->health > 0) {
+        ent->client->leader = leader;
+    }
+    return true;
+}
+
+bool KeyNavgoal(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (ent) {
+        SetNavGoal(ent, value);
+        Q3_TaskWait(ent, TASK_SLOT_MOVE, taskId);
+        return false;
+    }
+    Q3_LogMessage(Q3_LOG_WARNING, "Q3_SetNavGoal: invalid entID %d\n", entity);
+    return true;
+}
+
+bool KeyCapture(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetCaptureGoal"))
+        return true;
+    if (!NeedNPC(ent, "Q3_SetCaptureGoal: '%s' is not an NPC!\n"))
+        return true;
+    if (gentity *goal = Q3_FindByTargetName(value)) {
+        ent->NPC->captureGoal = goal;
+        ent->NPC->goalEntity = goal;
+        NPC_SetScriptField(ent, NPCF_CAPTURE_TIME, level.time + 100000);
+    } else {
+        Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetCaptureGoal: can't find CaptureGoal target: '%s'\n", value);
+    }
+    return true;
+}
+
+bool KeyHiding(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetHidingGoal"))
+        return true;
+    if (!NeedNPC(ent, "Q3_SetHidingGoal: '%s' is not an NPC!\n"))
+        return true;
+    if (gentity *goal = Q3_FindByTargetName(value))
+        ent->NPC->hidingGoal = goal;
+    else   // a map whose script names a missing hiding spot cannot go on
+        G_RaiseError(ERR_DROP, "Q3_SetHidingGoal: can't find HidingGoal target: '%s'\n", value);
+    return true;
+}
+
+bool KeyViewtarget(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetViewTarget"))
+        return true;
+    if (NeedClient(ent, "Q3_SetViewTarget: '%s' is not a player/NPC!\n"))
+        SetViewTarget(ent, value);
+    return true;
+}
+
+bool KeySquadname(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetSquadName"))
+        return true;
+    if (NeedClient(ent, "Q3_SetSquadName: '%s' is not an NPC/player!\n"))
+        SetPooledField(ent->client->squadname, value);
+    return true;
+}
+
+bool KeyTargetname(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetTargetName"))
+        return true;
+    SetPooledField(ent->targetname, value);
+    return true;
+}
+
+bool KeyPaintarget(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetPainTarget"))
+        return true;
+    SetPooledField(ent->paintarget, value);
+    return true;
+}
+
+bool KeyCameraGroup(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetCameraGroup"))
+        return true;
+    SetPooledField(ent->cameraGroup, value, false);
+    return true;
+}
+
+bool KeyLookTarget(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_LookTarget"))
+        return true;
+    if (!NeedClient(ent, "Q3_LookTarget: '%s' is not an NPC/player!\n"))
+        return true;
+    if (Q_stricmp(value, "none") == 0 || IsNull(value))
+        NPC_ClearLookTarget(ent);
+    else if (gentity *target = Q3_FindByTargetName(value))
+        NPC_SetLookTarget(ent, target->state.number, 0);
+    else
+        Q3_LogMessage(Q3_LOG_ERROR, "Q3_LookTarget: Can't find ent %s\n", value);
+    return true;
+}
+
+bool KeyTextColour(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    float *colour = id == SET_CAPTIONTEXTCOLOR  ? captionTextColour
+                    : id == SET_CENTERTEXTCOLOR ? centerTextColour
+                                                : scrollTextColour;
+    if (Q_stricmp(value, "BLACK") == 0)
+        SetColour(colour, 0, 0, 0);
+    else
+        Q3_ColorFromName(colour, value);
+    return true;
+}
+
+bool KeyCopyOrigin(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetCopyOrigin(entity, value);
+    return true;
+}
+
+bool KeyDefendTarget(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_LogMessage(Q3_LOG_WARNING, "Q3_SetDefendTarget unimplemented\n");
+    return true;
+}
+
+bool KeyTarget(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetTarget"))
+        return true;
+    SetPooledField(ent->target, value);
+    return true;
+}
+
+bool KeyTarget2(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetTarget2"))
+        return true;
+    SetPooledField(ent->target2, value);
+    return true;
+}
+
+bool KeyLocation(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetLocation"))
+        return true;
+    const char *here = G_LocationOf(ent);
+    if (!here || !here[0] || Q_stricmp(here, value) != 0) {
+        ent->message = PooledCopy(value);
+        Q3_TaskWait(ent, TASK_SLOT_LOCATION, taskId);
+        return false;
+    }
+    return true;
+}
+
+bool KeyPlugTarget(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (!ent) {
+        Q3_LogMessage(Q3_LOG_WARNING, "Q3_SetPlugTarget: invalid entID %d\n", entity);
+        return true;
+    }
+    if (gentity *target = Q3_FindByTargetName(value)) {
+        ent->target = target->targetname;
+    } else {
+        Q3_LogMessage(Q3_LOG_WARNING, "Q3_SetPlugTarget: cannot find target %s\n", value);
+        ent->target = G_PoolString("!INVALID!");
+    }
+    Q3_TaskWait(ent, TASK_SLOT_MOVE, taskId);
+    return false;
+}
+
+bool KeyRemoveTarget(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetRemoveTarget"))
+        return true;
+    if (NeedNPC(ent, "Q3_SetRemoveTarget: '%s' is not an NPC!\n"))
+        SetPooledField(ent->target3, value);
+    return true;
+}
+
+bool KeyLoadgame(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (cg_virtualhalvern && cg_virtualhalvern->integer && HoloMap(false)) {
+        if (Q_stricmp(value, "exitlumidrome") == 0 || Q_stricmp(value, "virtual") == 0)
+            gameImports.QueueCommandText("genericmenu lumidrome\n");
+    } else {
+        QueueCommand("load ", value);
+    }
+    return true;
+}
+
+bool KeyConCommand(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    QueueCommand("", value);
+    return true;
+}
+
+bool KeyLockyaw(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetLockAngle"))
+        return true;
+    if (!NeedClient(ent, "Q3_SetLockAngle: '%s' is not an NPC/player!\n"))
+        return true;
+    if (Q_stricmp(value, "off") == 0) {
+        ent->client->viewLockFlags &= ~VIEWLOCK_YAW;
+    } else {
+        ent->client->viewLockFlags |= VIEWLOCK_YAW;
+        ent->client->lockedYaw = Q_stricmp(value, "auto") == 0 ? ent->client->ps.viewangles[YAW] : Number(value);
+    }
+    return true;
+}
+
+bool KeyFullname(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetFullName"))
+        return true;
+    SetPooledField(ent->fullName, value);
+    return true;
+}
+
+bool KeyScrolltext(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    gameImports.QueueServerCommand(0, "st \"%s\"", value);
+    return true;
+}
+
+bool KeyMeloxtext(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    gameImports.QueueServerCommand(0, "lt \"%s\"", value);
+    return true;
+}
+
+bool KeyOrigin(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetOrigin"))
+        return true;
+    vec3_t origin = { 0, 0, 0 };
+    sscanf(value, "%f %f %f", &origin[0], &origin[1], &origin[2]);
+    G_PlaceAt(ent, origin);
+    if (ent->classname && strncmp(ent->classname, "NPC_", 4) == 0)
+        VectorCopy(origin, ent->state.origin);
+    return true;
+}
+
+bool KeyAngles(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (!ent) {
+        Q3_LogMessage(Q3_LOG_WARNING, "Q3_SetAngles: bad ent %d\n", entity);
+        return true;
+    }
+    vec3_t angles = { 0, 0, 0 };
+    sscanf(value, "%f %f %f", &angles[0], &angles[1], &angles[2]);
+    if (ent->client) {
+        G_SetViewAngles(ent, angles);
+        if (ent->NPC)
+            Q3_SetDYaw(entity, angles[YAW]);
+    } else {
+        VectorCopy(angles, ent->state.angles);
+    }
+    gameImports.LinkIntoWorld(ent);
+    return true;
+}
+
+bool KeyAvelocity(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    return true;
+}
+
+bool KeyTeleportDest(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetTeleportDest"))
+        return true;
+    vec3_t point = { 0, 0, 0 };
+    sscanf(value, "%f %f %f", &point[0], &point[1], &point[2]);
+    if (!G_BoxOccupiedAt(ent, point)) {
+        if (ent->NPC)
+            ent->navNode = ent->lastNavNode = -1;
+        G_PlaceAt(ent, point);
+        return true;
+    }
+    Q3_SpawnPlaceholder(ent, point, 100);
+    Q3_TaskWait(ent, TASK_SLOT_MOVE, taskId);
+    return false;
+}
+
+bool KeyVelocityAxis(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetVelocity(entity, id - SET_XVELOCITY, Number(value));
+    return true;
+}
+
+bool KeyDpitch(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetDPitch(entity, Number(value));
+    return true;
+}
+
+bool KeyDyaw(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetDYaw(entity, Number(value));
+    return true;
+}
+
+bool KeyTimescale(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    gameImports.AssignCvar("timescale", value);
+    return true;
+}
+
+bool KeyVisrange(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetVisrange"))
+        return true;
+    SetNPCField(ent, NPCF_VISRANGE, Number(value), "Q3_SetVisrange: '%s' is not an NPC\n");
+    return true;
+}
+
+bool KeyEarshot(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetEarshot"))
+        return true;
+    SetNPCField(ent, NPCF_EARSHOT, Number(value), "Q3_SetEarshot: '%s' is not an NPC\n");
+    return true;
+}
+
+bool KeyVigilance(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetVigilance"))
+        return true;
+    SetNPCField(ent, NPCF_VIGILANCE, Number(value), "Q3_SetVigilance: '%s' is not an NPC\n");
+    return true;
+}
+
+bool KeyGravity(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetGravity"))
+        return true;
+    if (NeedClient(ent, "Q3_SetGravity: '%s' is not an NPC/player!\n")) {
+        ent->svFlags |= SVF_OWN_GRAVITY;
+        ent->client->ps.gravity = int(Number(value));
+    }
+    return true;
+}
+
+bool KeyWidth(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (!Q3_SetWidth(entity, Integer(value)) && ent) {
+        Q3_TaskWait(ent, TASK_SLOT_RESIZE, taskId);
+        return false;
+    }
+    return true;
+}
+
+bool KeyHeight(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (!Q3_SetHeight(entity, Integer(value)) && ent) {
+        Q3_TaskWait(ent, TASK_SLOT_RESIZE, taskId);
+        return false;
+    }
+    return true;
+}
+
+bool KeyFace(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_Face(entity, id, Number(value));
+    return true;
+}
+
+bool KeyWait(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetWait"))
+        return true;
+    ent->wait = Number(value);
+    return true;
+}
+
+bool KeyFollowdist(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetFollowDist"))
+        return true;
+    SetNPCField(ent, NPCF_FOLLOW_DIST, Number(value), "Q3_SetFollowDist: '%s' is not an NPC!\n");
+    return true;
+}
+
+bool KeyAnimHoldTime(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetAnimHoldTime"))
+        return true;
+    const bool lower = id == SET_ANIM_HOLDTIME_LOWER;
+    Q3_SetAnimHoldTime(entity, Integer(value), lower);
+    Q3_ResetTaskSlot(&ent->taskIDs[TASK_SLOT_ANIM_BOTH]);
+    Q3_TaskWait(ent, lower ? TASK_SLOT_ANIM_LOWER : TASK_SLOT_ANIM_UPPER, taskId);
+    return false;
+}
+
+bool KeyAnimHoldtimeBoth(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetAnimHoldTime"))
+        return true;
+    Q3_SetAnimHoldTime(entity, Integer(value), false);
+    Q3_SetAnimHoldTime(entity, Integer(value), true);
+    Q3_TaskWait(ent, TASK_SLOT_ANIM_BOTH, taskId);
+    Q3_TaskWait(ent, TASK_SLOT_ANIM_UPPER, taskId);
+    Q3_TaskWait(ent, TASK_SLOT_ANIM_LOWER, taskId);
+    return false;
+}
+
+bool KeyHealth(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetHealth"))
+        return true;
+    SetHealth(ent, Integer(value));
+    return true;
+}
+
+bool KeyArmor(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetArmor"))
+        return true;
+    if (NeedClient(ent, "Q3_SetArmor: '%s' is not a player/NPC!\n")) {
+        int armor = Integer(value);
+        if (entity == 0 && armor > ent->client->ps.stats[STAT_MAX_HEALTH])
+            armor = ent->client->ps.stats[STAT_MAX_HEALTH];
+        ent->client->ps.stats[STAT_ARMOR] = armor;
+    }
+    return true;
+}
+
+bool KeyMoveSpeed(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    const bool walk = id == SET_WALKSPEED;
+    if (!ent) {
+        Q3_LogMessage(Q3_LOG_WARNING, walk ? "Q3_SetWalkSpeed: invalid entID %d\n" : "Q3_SetRunSpeed: invalid entID %d\n",
+                      entity);
+        return true;
+    }
+    if (!NeedNPC(ent, walk ? "Q3_SetWalkSpeed: '%s' is not an NPC!\n" : "Q3_SetRunSpeed: '%s' is not an NPC!\n"))
+        return true;
+    int speed = Integer(value);
+    if (speed == 0)
+        speed = 1;   // a speed of 0 would leave the NPC unable to move at all
+    if (ent->client)
+        ent->client->ps.speed = speed;
+    (walk ? ent->NPC->walkSpeed : ent->NPC->runSpeed) = speed;
+    return true;
+}
+
+bool KeyYawspeed(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetYawSpeed"))
+        return true;
+    SetNPCField(ent, NPCF_YAW_SPEED, Number(value), "Q3_SetYawSpeed: '%s' is not an NPC!\n");
+    return true;
+}
+
+bool KeyAggression(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetAggression"))
+        return true;
+    const int n = Integer(value);
+    if (NeedNPC(ent, "Q3_SetAggression: '%s' is not an NPC!\n") && n >= 1 && n <= 5)
+        NPC_SetScriptField(ent, NPCF_AGGRESSION, n);
+    return true;
+}
+
+bool KeyAim(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetAim"))
+        return true;
+    const int n = Integer(value);
+    if (NeedNPC(ent, "Q3_SetAim: '%s' is not an NPC!\n") && n >= 1 && n <= 5)
+        ent->NPC->aim = n;
+    return true;
+}
+
+bool KeyFriction(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetFriction"))
+        return true;
+    if (NeedClient(ent, "Q3_SetFriction: '%s' is not an NPC/player!\n"))
+        ent->client->ps.friction = short(Integer(value));
+    return true;
+}
+
+bool KeyShootdist(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetShootDist"))
+        return true;
+    SetNPCField(ent, NPCF_SHOOT_DIST, Number(value), "Q3_SetShootDist: '%s' is not an NPC\n");
+    return true;
+}
+
+bool KeyHfov(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetHFOV"))
+        return true;
+    SetNPCField(ent, NPCF_HFOV, Integer(value), "Q3_SetHFOV: '%s' is not an NPC\n");
+    return true;
+}
+
+bool KeyVfov(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetVFOV"))
+        return true;
+    SetNPCField(ent, NPCF_VFOV, Integer(value), "Q3_SetVFOV: '%s' is not an NPC\n");
+    return true;
+}
+
+bool KeyDelayscripttime(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetDelayScriptTime"))
+        return true;
+    ent->delayscripttime = level.time + Integer(value);
+    return true;
+}
+
+bool KeyForwardmove(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetForwardMove"))
+        return true;
+    if (NeedClient(ent, "Q3_SetForwardMove: '%s' is not an NPC/player!\n"))
+        ent->client->forcedForwardMove = static_cast<signed char>(Integer(value));
+    return true;
+}
+
+bool KeyRightmove(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetRightMove"))
+        return true;
+    if (NeedClient(ent, "Q3_SetRightMove: '%s' is not an NPC/player!\n"))
+        ent->client->forcedRightMove = static_cast<signed char>(Integer(value));
+    return true;
+}
+
+bool KeyStartframe(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetStartFrame"))
+        return true;
+    const int frame = Integer(value);
+    if (ent->client)
+        Q3_LogMessage(Q3_LOG_WARNING, "Q3_SetStartFrame: command not valid on players/NPCs!\n");
+    else if (frame >= 0)
+        ent->startFrame = frame;
+    return true;
+}
+
+bool KeyEndframe(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetEndFrame"))
+        return true;
+    const int frame = Integer(value);
+    if (ent->client)
+        Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetEndFrame: command not valid on players/NPCs!\n");
+    else if (frame >= 0)
+        ent->endFrame = frame;
+    Q3_TaskWait(ent, TASK_SLOT_ANIM_BOTH, taskId);
+    return false;
+}
+
+bool KeyCrouchheight(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetCrouchHeight"))
+        return true;
+    const int height = Integer(value);
+    if (NeedClient(ent, "Q3_SetCrouchHeight: '%s' is not an NPC/player!\n") && height >= 0)
+        ent->client->crouchHeight = height + int(ent->mins[2]);
+    return true;
+}
+
+bool KeyCount(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetCount"))
+        return true;
+    const float relative = Q3_ParseRelative(value);
+    if (relative != 0.0f)
+        ent->count += int(relative);
+    else
+        ent->count = Integer(value);
+    return true;
+}
+
+bool KeyShotSpacing(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetShotSpacing"))
+        return true;
+    if (NeedNPC(ent, "Q3_SetShotSpacing: '%s' is not an NPC!\n")) {
+        ent->NPC->aiFlags &= ~0x2;
+        NPC_SetScriptField(ent, NPCF_SHOT_SPACING, Integer(value));
+    }
+    return true;
+}
+
+bool KeyMissionstatustime(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    cgOverlayTime = level.time + Integer(value);   // the one end time the death and the analysis screen share
+    return true;
+}
+
+bool KeyMaxAmmo(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    ammoData[AMMO_HELMORAN].ammomax = ammoData[AMMO_ALIEN].ammomax = Integer(value);
+    return true;
+}
+
+bool KeyIgnoreFlag(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    static void (*const setters[])(int, int) = { Q3_SetIgnorePain, Q3_SetIgnoreEnemies, Q3_SetIgnoreAlerts,
+                                                 Q3_SetStraightToGoal };
+    const int on = TrueFalse(value);
+    if (on >= 0)
+        setters[id - SET_IGNOREPAIN](entity, on);
+    return true;
+}
+
+bool KeyShotFlag(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    const bool dontShoot = id == SET_DONTSHOOT;
+    if (!ent) {
+        Q3_LogMessage(Q3_LOG_WARNING, dontShoot ? "Q3_SetDontShoot: invalid entID %d\n" : "Q3_SetNoTarget: invalid entID %d\n",
+                      entity);
+        return true;
+    }
+    const int on = TrueFalse(value);
+    if (on >= 0)
+        SetBit(ent->flags, dontShoot ? FL_DONT_SHOOT : FL_NO_TARGET, on);
+    return true;
+}
+
+bool KeyFireFlag(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    static void (*const setters[])(int, int) = { Q3_SetDontFire, Q3_SetNoSlowDown, Q3_SetLockedEnemy };
+    const int on = TrueFalse(value);
+    if (on >= 0)
+        setters[id - SET_DONTFIRE](entity, on);
+    return true;
+}
+
+bool KeyGait(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    static void (*const setters[])(int, int) = { Q3_SetCrouched, Q3_SetWalking, Q3_SetRunning, Q3_SetCareful };
+    setters[id - SET_CROUCHED](entity, Q3_IsTrue(value));
+    return true;
+}
+
+bool KeyUndying(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetUndying"))
+        return true;
+    SetBit(ent->flags, FL_CANT_DIE, Q3_IsTrue(value));
+    return true;
+}
+
+bool KeyNoavoid(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetNoAvoid(entity, Q3_IsTrue(value));
+    return true;
+}
+
+bool KeyBeam(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetFlashlight"))
+        return true;
+    SetBit(ent->client ? ent->client->ps.eFlags : ent->state.eFlags, EF_BEAM, Q3_IsTrue(value));
+    return true;
+}
+
+bool KeyCreateformation(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (Q3_IsTrue(value))
+        NPC_CreateFormation(&gameEntities[0]);
+    return true;
+}
+
+bool KeySolid(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (Q3_IsTrue(value)) {
+        if (MissingEntity(ent, entity, "Q3_SetSolid"))
+            return true;
+        if (!Q3_SetSolid(entity, true)) {
+            Q3_TaskWait(ent, TASK_SLOT_RESIZE, taskId);
+            return false;
+        }
+    } else {
+        Q3_SetSolid(entity, false);
+    }
+    return true;
+}
+
+bool KeyPlayerUsable(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetPlayerUsable"))
+        return true;
+    SetBit(ent->svFlags, SVF_PLAYER_USABLE, Q3_IsTrue(value));
+    return true;
+}
+
+bool KeyLoopAnim(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetLoopAnim"))
+        return true;
+    if (ent->client)
+        Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetLoopAnim: command not valid on players/NPCs!\n");
+    else
+        ent->loopAnim = Q3_IsTrue(value);
+    return true;
+}
+
+bool KeyInterface(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    gameImports.AssignCvar("cg_drawStatus", Q3_IsTrue(value) ? "1" : "0");
+    return true;
+}
+
+bool KeyShields(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetShields(entity, Q3_IsTrue(value));
+    return true;
+}
+
+bool KeyInvisible(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetInvisible(entity, Q3_IsTrue(value));
+    return true;
+}
+
+bool KeyGreetAllies(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetGreetAllies(entity, Q3_IsTrue(value));
+    return true;
+}
+
+bool KeyVideoFadeIn(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    gameImports.AssignCvar("cl_VidFadeUp", Q3_IsTrue(value) ? "1" : "0");
+    return true;
+}
+
+bool KeyVideoFadeOut(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    gameImports.AssignCvar("cl_VidFadeDown", Q3_IsTrue(value) ? "1" : "0");
+    return true;
+}
+
+bool KeyPlayerLocked(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    playerLocked = Q3_IsTrue(value);
+    if (gameEntities[0].client)
+        VectorClear(gameEntities[0].client->ps.velocity);
+    return true;
+}
+
+bool KeyNoKnockback(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetNoKnockback"))
+        return true;
+    SetBit(ent->flags, FL_NO_KNOCKBACK, Q3_IsTrue(value));
+    return true;
+}
+
+bool KeyAltFire(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetAltFire(entity, Q3_IsTrue(value));
+    return true;
+}
+
+bool KeyNoResponse(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetNoResponse(entity, Q3_IsTrue(value));
+    return true;
+}
+
+bool KeyInvincible(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetInvincible"))
+        return true;
+    SetBit(ent->flags, FL_NO_DAMAGE, Q3_IsTrue(value));
+    return true;
+}
+
+bool KeyNoCombatTalk(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetCombatTalk(entity, Q3_IsTrue(value));
+    return true;
+}
+
+bool KeyTreasoned(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    G_PlayerTreasoned(nullptr, &gameEntities[0], 0);
+    treasonCount = 10;
+    return true;
+}
+
+bool KeyDetpack(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    G_UseDetpack(entity, 0);
+    return true;
+}
+
+bool KeyBoltonOn(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetBoltOn"))
+        return true;
+    ent->boltOnCount = G_AttachBoltOn(ent, value);
+    return true;
+}
+
+bool KeyBoltonOff(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetBoltOff"))
+        return true;
+    G_DetachBoltOn(ent, value);
+    return true;
+}
+
+bool KeyBeaminBolton(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetBeamInBoltOn"))
+        return true;
+    const int slot = G_AttachBoltOn(ent, value);
+    ent->boltOnCount = slot;
+    if (ent->client && slot >= 0 && slot < MAX_BOLTON_SLOTS) {
+        ent->client->boltOnSlots[slot].beamFlags = 1;
+        ent->client->boltOnSlots[slot].beamTime = level.time;
+    }
+    BoltOnSound(ent);
+    return true;
+}
+
+bool KeyBeamoutBolton(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetBeamOutBoltOn"))
+        return true;
+    G_DetachBoltOn(ent, value);
+    BoltOnSound(ent);
+    return true;
+}
+
+bool KeyBoltonDrop(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetBoltOnDrop"))
+        return true;
+    G_ReleaseBoltOnAsEntity(ent, value);
+    return true;
+}
+
+bool KeyBoltonActive(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetBoltOnActive"))
+        return true;
+    const int slot = G_FindBoltOnSlot(ent, value);
+    if (slot >= 0 && slot < MAX_BOLTON_SLOTS)
+        ent->boltOnCount = slot;
+    return true;
+}
+
+bool KeyBoltonStartframe(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetBoltOnStartFrame(entity, Integer(value));
+    return true;
+}
+
+bool KeyBoltonEndframe(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetBoltOnEndFrame(entity, Integer(value));
+    return true;
+}
+
+bool KeyBoltonAnimloop(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetBoltOnAnimLoop"))
+        return true;
+    if (boltOnSlot_t *slot = ActiveBoltOn(ent))
+        slot->loopAnim = Q3_IsTrue(value);
+    return true;
+}
+
+// Rows a script may set that change nothing here: the task completes at once.
+bool KeyIgnored(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    return true;
+}
+
+bool KeyAnim(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, id == SET_ANIM_UPPER ? "Q3_SetAnimUpper" : "Q3_SetAnimLower"))
+        return true;
+    if (SetAnim(ent, taskId, value, id == SET_ANIM_LOWER))
+        return false;
+    return true;
+}
+
+bool KeyAnimBoth(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetAnimBoth"))
+        return true;
+    const bool upper = SetAnim(ent, taskId, value, false);
+    if (!upper)
+        Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetAnimUpper: %s does not have anim %s!\n", Q3_TargetName(ent), value);
+    const bool lower = SetAnim(ent, taskId, value, true);
+    if (!lower)
+        Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetAnimLower: %s does not have anim %s!\n", Q3_TargetName(ent), value);
+    if (upper && lower)
+        Q3_TaskWait(ent, TASK_SLOT_ANIM_BOTH, taskId);
+    if (upper || lower)
+        return false;
+    return true;
+}
+
+bool KeyPlayerTeam(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetPlayerTeam(entity, value);
+    return true;
+}
+
+bool KeyEnemyTeam(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetEnemyTeam"))
+        return true;
+    if (!ent->client)
+        Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetEnemyTeam: ent %d is NOT a player or NPC!\n", entity);
+    else
+        ent->client->enemyTeam = Q3_TeamForName(value);
+    return true;
+}
+
+bool KeyBehaviorState(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (!Q3_SetBState(entity, value) && ent) {
+        Q3_TaskWait(ent, TASK_SLOT_BSTATE, taskId);
+        return false;
+    }
+    return true;
+}
+
+bool KeyDefaultBstate(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetDefaultBState"))
+        return true;
+    if (!NeedNPC(ent, "Q3_SetDefaultBState: '%s' is not an NPC\n"))
+        return true;
+    const int state = NPC_BStateForName(value);
+    if (state >= 0)
+        NPC_SetScriptField(ent, NPCF_DEFAULT_BSTATE, state);
+    return true;
+}
+
+bool KeyTempBstate(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (MissingEntity(ent, entity, "Q3_SetTempBState"))
+        return true;
+    if (!NeedNPC(ent, "Q3_SetTempBState: '%s' is not an NPC\n"))
+        return true;
+    const int state = NPC_BStateForName(value);
+    if (state < 0)
+        return true;
+    NPC_SetScriptField(ent, NPCF_TEMP_BSTATE, state);
+    if (Q_stricmp(value, "BS_FACE") == 0 || Q_stricmp(value, "BS_POINT_AND_SHOOT") == 0 ||
+        Q_stricmp(value, "BS_FACE_ENEMY") == 0) {
+        NPC_SetScriptField(ent, NPCF_TEMP_BSTATE_END, level.time + 5000);
+        Q3_TaskWait(ent, TASK_SLOT_BSTATE, taskId);
+        return false;
+    }
+    if (Q_stricmp(value, "BS_SHOOT") == 0) {
+        NPC_SetScriptField(ent, NPCF_ENTITY_SHOOT_START, level.time);
+        NPC_SetScriptField(ent, NPCF_SHOOT_START, level.time);
+    }
+    return true;
+}
+
+bool KeyEvent(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetEvent(entity, value);
+    return true;
+}
+
+bool KeyWeapon(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetWeapon(entity, value);
+    return true;
+}
+
+bool KeyObjectiveShow(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    SetObjectiveDisplay(value, 1, true);
+    return true;
+}
+
+bool KeyObjectiveHide(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    SetObjectiveDisplay(value, 0, false);
+    return true;
+}
+
+bool KeyObjectiveSucceeded(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetObjectiveState(value, 3);
+    Q3_CheckTourCollection();
+    return true;
+}
+
+bool KeyObjectiveFailed(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetObjectiveState(value, 4);
+    return true;
+}
+
+bool KeyTacticalShow(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    SetTactical(value, 1);
+    return true;
+}
+
+bool KeyTacticalHide(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    SetTactical(value, 0);
+    return true;
+}
+
+bool KeyObjectiveClearall(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (level.clients) {
+        memset(level.clients[0].objectives, 0, sizeof level.clients[0].objectives);
+        memset(level.clients[0].extraObjectives, 0, sizeof level.clients[0].extraObjectives);
+    }
+    return true;
+}
+
+bool KeyMissionstatustext(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    for (const missionFailRow_t &row : missionFailStats)
+        if (Q_stricmp(row.name, value) == 0)
+            missionFailReason = row.text;
+    return true;
+}
+
+bool KeyClearOmbrixAdapt(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    if (gameEntities[0].client)
+        memset(gameEntities[0].client->ps.adaptHits, 0, sizeof gameEntities[0].client->ps.adaptHits);
+    return true;
+}
+
+bool KeyClosingcredits(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    gameImports.QueueCommandText("ui_closingcredits 1\n");
+    return true;
+}
+
+bool KeyLean(int taskId, int entity, const char *key, const char *value, int id, gentity *ent) {
+    Q3_SetLean(entity, Q_stricmp(value, "right") == 0 ? 1 : Q_stricmp(value, "left") == 0 ? 2 : 0);
+    return true;
+}
+
+struct setKeyHandlerRow_t {
+    int id;
+    SetKeyHandler handler;
+};
+
+// Every SET id with an effect of its own and its handler; the objective collectibles, "VELOCITY"
+// and every key no row holds set a script variable or an entity field instead.
+constexpr setKeyHandlerRow_t setKeyHandlerRows[] = {
+    { SET_PARM1, KeyParm },
+    { SET_PARM2, KeyParm },
+    { SET_PARM3, KeyParm },
+    { SET_PARM4, KeyParm },
+    { SET_PARM5, KeyParm },
+    { SET_PARM6, KeyParm },
+    { SET_PARM7, KeyParm },
+    { SET_PARM8, KeyParm },
+    { SET_PARM9, KeyParm },
+    { SET_PARM10, KeyParm },
+    { SET_PARM11, KeyParm },
+    { SET_PARM12, KeyParm },
+    { SET_PARM13, KeyParm },
+    { SET_PARM14, KeyParm },
+    { SET_PARM15, KeyParm },
+    { SET_PARM16, KeyParm },
+    { SET_SPAWNSCRIPT, KeyBehaviorScript },
+    { SET_IDLESCRIPT, KeyBehaviorScript },
+    { SET_TOUCHSCRIPT, KeyBehaviorScript },
+    { SET_USESCRIPT, KeyBehaviorScript },
+    { SET_AWAKESCRIPT, KeyBehaviorScript },
+    { SET_ANGERSCRIPT, KeyBehaviorScript },
+    { SET_ATTACKSCRIPT, KeyBehaviorScript },
+    { SET_VICTORYSCRIPT, KeyBehaviorScript },
+    { SET_PAINSCRIPT, KeyBehaviorScript },
+    { SET_FLEESCRIPT, KeyBehaviorScript },
+    { SET_DEATHSCRIPT, KeyBehaviorScript },
+    { SET_DELAYEDSCRIPT, KeyBehaviorScript },
+    { SET_BLOCKEDSCRIPT, KeyBehaviorScript },
+    { SET_FFIRESCRIPT, KeyBehaviorScript },
+    { SET_FFDEATHSCRIPT, KeyBehaviorScript },
+    { SET_PRECACHE, KeyPrecache },
+    { SET_VIDEO_PLAY, KeyVideoPlay },
+    { SET_ENEMY, KeyEnemy },
+    { SET_LEADER, KeyLeader },
+    { SET_NAVGOAL, KeyNavgoal },
+    { SET_CAPTURE, KeyCapture },
+    { SET_HIDING, KeyHiding },
+    { SET_VIEWTARGET, KeyViewtarget },
+    { SET_SQUADNAME, KeySquadname },
+    { SET_TARGETNAME, KeyTargetname },
+    { SET_PAINTARGET, KeyPaintarget },
+    { SET_CAMERA_GROUP, KeyCameraGroup },
+    { SET_LOOK_TARGET, KeyLookTarget },
+    { SET_CAPTIONTEXTCOLOR, KeyTextColour },
+    { SET_CENTERTEXTCOLOR, KeyTextColour },
+    { SET_SCROLLTEXTCOLOR, KeyTextColour },
+    { SET_COPY_ORIGIN, KeyCopyOrigin },
+    { SET_DEFEND_TARGET, KeyDefendTarget },
+    { SET_TARGET, KeyTarget },
+    { SET_TARGET2, KeyTarget2 },
+    { SET_LOCATION, KeyLocation },
+    { SET_PLUG_TARGET, KeyPlugTarget },
+    { SET_REMOVE_TARGET, KeyRemoveTarget },
+    { SET_LOADGAME, KeyLoadgame },
+    { SET_CON_COMMAND, KeyConCommand },
+    { SET_LOCKYAW, KeyLockyaw },
+    { SET_FULLNAME, KeyFullname },
+    { SET_SCROLLTEXT, KeyScrolltext },
+    { SET_MELOXTEXT, KeyMeloxtext },
+    { SET_ORIGIN, KeyOrigin },
+    { SET_ANGLES, KeyAngles },
+    { SET_AVELOCITY, KeyAvelocity },
+    { SET_TELEPORT_DEST, KeyTeleportDest },
+    { SET_XVELOCITY, KeyVelocityAxis },
+    { SET_YVELOCITY, KeyVelocityAxis },
+    { SET_ZVELOCITY, KeyVelocityAxis },
+    { SET_DPITCH, KeyDpitch },
+    { SET_DYAW, KeyDyaw },
+    { SET_TIMESCALE, KeyTimescale },
+    { SET_VISRANGE, KeyVisrange },
+    { SET_EARSHOT, KeyEarshot },
+    { SET_VIGILANCE, KeyVigilance },
+    { SET_GRAVITY, KeyGravity },
+    { SET_PLAYER_WIDTH, KeyWidth },
+    { SET_WIDTH, KeyWidth },
+    { SET_HEIGHT, KeyHeight },
+    { SET_FACEAUX, KeyFace },
+    { SET_FACEBLINK, KeyFace },
+    { SET_FACEBLINKFROWN, KeyFace },
+    { SET_FACEFROWN, KeyFace },
+    { SET_FACENORMAL, KeyFace },
+    { SET_WAIT, KeyWait },
+    { SET_FOLLOWDIST, KeyFollowdist },
+    { SET_ANIM_HOLDTIME_LOWER, KeyAnimHoldTime },
+    { SET_ANIM_HOLDTIME_UPPER, KeyAnimHoldTime },
+    { SET_ANIM_HOLDTIME_BOTH, KeyAnimHoldtimeBoth },
+    { SET_HEALTH, KeyHealth },
+    { SET_ARMOR, KeyArmor },
+    { SET_WALKSPEED, KeyMoveSpeed },
+    { SET_RUNSPEED, KeyMoveSpeed },
+    { SET_YAWSPEED, KeyYawspeed },
+    { SET_AGGRESSION, KeyAggression },
+    { SET_AIM, KeyAim },
+    { SET_FRICTION, KeyFriction },
+    { SET_SHOOTDIST, KeyShootdist },
+    { SET_HFOV, KeyHfov },
+    { SET_VFOV, KeyVfov },
+    { SET_DELAYSCRIPTTIME, KeyDelayscripttime },
+    { SET_FORWARDMOVE, KeyForwardmove },
+    { SET_RIGHTMOVE, KeyRightmove },
+    { SET_STARTFRAME, KeyStartframe },
+    { SET_ENDFRAME, KeyEndframe },
+    { SET_CROUCHHEIGHT, KeyCrouchheight },
+    { SET_COUNT, KeyCount },
+    { SET_SHOT_SPACING, KeyShotSpacing },
+    { SET_MISSIONSTATUSTIME, KeyMissionstatustime },
+    { SET_MAX_AMMO, KeyMaxAmmo },
+    { SET_IGNOREPAIN, KeyIgnoreFlag },
+    { SET_IGNOREENEMIES, KeyIgnoreFlag },
+    { SET_IGNOREALERTS, KeyIgnoreFlag },
+    { SET_STRAIGHTTOGOAL, KeyIgnoreFlag },
+    { SET_DONTSHOOT, KeyShotFlag },
+    { SET_NOTARGET, KeyShotFlag },
+    { SET_DONTFIRE, KeyFireFlag },
+    { SET_NOSLOWDOWN, KeyFireFlag },
+    { SET_LOCKED_ENEMY, KeyFireFlag },
+    { SET_CROUCHED, KeyGait },
+    { SET_WALKING, KeyGait },
+    { SET_RUNNING, KeyGait },
+    { SET_CAREFUL, KeyGait },
+    { SET_UNDYING, KeyUndying },
+    { SET_NOAVOID, KeyNoavoid },
+    { SET_BEAM, KeyBeam },
+    { SET_CREATEFORMATION, KeyCreateformation },
+    { SET_SOLID, KeySolid },
+    { SET_PLAYER_USABLE, KeyPlayerUsable },
+    { SET_LOOP_ANIM, KeyLoopAnim },
+    { SET_INTERFACE, KeyInterface },
+    { SET_SHIELDS, KeyShields },
+    { SET_INVISIBLE, KeyInvisible },
+    { SET_GREET_ALLIES, KeyGreetAllies },
+    { SET_VIDEO_FADE_IN, KeyVideoFadeIn },
+    { SET_VIDEO_FADE_OUT, KeyVideoFadeOut },
+    { SET_PLAYER_LOCKED, KeyPlayerLocked },
+    { SET_NO_KNOCKBACK, KeyNoKnockback },
+    { SET_ALT_FIRE, KeyAltFire },
+    { SET_NO_RESPONSE, KeyNoResponse },
+    { SET_INVINCIBLE, KeyInvincible },
+    { SET_NO_COMBAT_TALK, KeyNoCombatTalk },
+    { SET_TREASONED, KeyTreasoned },
+    { SET_DETPACK, KeyDetpack },
+    { SET_BOLTON_ON, KeyBoltonOn },
+    { SET_BOLTON_OFF, KeyBoltonOff },
+    { SET_BEAMIN_BOLTON, KeyBeaminBolton },
+    { SET_BEAMOUT_BOLTON, KeyBeamoutBolton },
+    { SET_BOLTON_DROP, KeyBoltonDrop },
+    { SET_BOLTON_ACTIVE, KeyBoltonActive },
+    { SET_BOLTON_STARTFRAME, KeyBoltonStartframe },
+    { SET_BOLTON_ENDFRAME, KeyBoltonEndframe },
+    { SET_BOLTON_ANIMLOOP, KeyBoltonAnimloop },
+    { SET_SKILL, KeyIgnored },
+    { SET_SEX, KeyIgnored },
+    { SET_MENU_SCREEN, KeyIgnored },
+    { SET_ANIM_UPPER, KeyAnim },
+    { SET_ANIM_LOWER, KeyAnim },
+    { SET_ANIM_BOTH, KeyAnimBoth },
+    { SET_PLAYER_TEAM, KeyPlayerTeam },
+    { SET_ENEMY_TEAM, KeyEnemyTeam },
+    { SET_BEHAVIOR_STATE, KeyBehaviorState },
+    { SET_DEFAULT_BSTATE, KeyDefaultBstate },
+    { SET_TEMP_BSTATE, KeyTempBstate },
+    { SET_EVENT, KeyEvent },
+    { SET_WEAPON, KeyWeapon },
+    { SET_OBJECTIVE_SHOW, KeyObjectiveShow },
+    { SET_OBJECTIVE_HIDE, KeyObjectiveHide },
+    { SET_OBJECTIVE_SUCCEEDED, KeyObjectiveSucceeded },
+    { SET_OBJECTIVE_FAILED, KeyObjectiveFailed },
+    { SET_TACTICAL_SHOW, KeyTacticalShow },
+    { SET_TACTICAL_HIDE, KeyTacticalHide },
+    { SET_OBJECTIVE_CLEARALL, KeyObjectiveClearall },
+    { SET_MISSIONSTATUSTEXT, KeyMissionstatustext },
+    { SET_CLEAR_OMBRIX_ADAPT, KeyClearOmbrixAdapt },
+    { SET_CLOSINGCREDITS, KeyClosingcredits },
+    { SET_LEAN, KeyLean },
+};
+
+// The rows by id. An id listed twice stops the build here, as a repeated case would.
+constexpr auto setKeyHandlers = [] {
+    std::array<SetKeyHandler, SET_TABLE_END> byId{};
+    for (const setKeyHandlerRow_t &row : setKeyHandlerRows) {
+        if (row.id < 0 || row.id >= SET_TABLE_END || byId[row.id])
+            throw "a SET id out of range or listed twice";
+        byId[row.id] = row.handler;
+    }
+    return byId;
+}();
+
+} // namespace
+
 void Q3_SetKey(int taskId, int entity, const char *key, const char *value) {
     if (!value)
         value = "";
     const int id = Q3_SetIdForName(key);
-    gentity *ent = Q3_Entity(entity);
-    // The rows that work on the record itself refuse a number that holds none.
-#define NEED_ENTITY(who)                                                                                                \
-    if (!ent) {                                                                                                         \
-        Q3_LogMessage(Q3_LOG_WARNING, who ": invalid entID %d\n", entity);                                              \
-        break;                                                                                                          \
-    }
-
-    switch (id) {
-    case SET_PARM1: case SET_PARM2: case SET_PARM3: case SET_PARM4: case SET_PARM5: case SET_PARM6:
-    case SET_PARM7: case SET_PARM8: case SET_PARM9: case SET_PARM10: case SET_PARM11: case SET_PARM12:
-    case SET_PARM13: case SET_PARM14: case SET_PARM15: case SET_PARM16:
-        Q3_SetParm(entity, id - SET_PARM1, value);
-        break;
-
-    case SET_SPAWNSCRIPT: case SET_IDLESCRIPT: case SET_TOUCHSCRIPT: case SET_USESCRIPT: case SET_AWAKESCRIPT:
-    case SET_ANGERSCRIPT: case SET_ATTACKSCRIPT: case SET_VICTORYSCRIPT: case SET_PAINSCRIPT:
-    case SET_FLEESCRIPT: case SET_DEATHSCRIPT: case SET_DELAYEDSCRIPT: case SET_BLOCKEDSCRIPT:
-    case SET_FFIRESCRIPT: case SET_FFDEATHSCRIPT: {
-        NEED_ENTITY("Q3_SetBehaviorSet");
-        const int slot = id <= SET_BLOCKEDSCRIPT ? id - SET_SPAWNSCRIPT : 16 + (id - SET_FFIRESCRIPT);
-        SetPooledField(ent->behaviorSet[slot], value);
-        break;
-    }
-
-    case SET_PRECACHE:
-        Q3_LogMessage(Q3_LOG_ERROR, "Precache cmd is OBSOLETE! Remove this now!\n");
-        break;
-    case SET_VIDEO_PLAY:
-        QueueCommand("inGameCinematic ", value);
-        break;
-
-    case SET_ENEMY:
-        NEED_ENTITY("Q3_SetEnemy");
-        if (Q_stricmp(value, "NONE") == 0 || IsNull(value)) {
-            if (ent->NPC)
-                NPC_DropEnemy(ent);
-            else
-                ent->enemy = nullptr;
-        } else if (gentity *enemy = Q3_FindByTargetName(value)) {
-            NPC_AssignEnemy(ent, enemy);
-            if (ent->NPC)
-                NPC_SetScriptField(ent, NPCF_ENEMY_CHECK, 0);
-        } else {
-            Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetEnemy: no such enemy: '%s'\n", value);
-        }
-        break;
-
-    case SET_LEADER:
-        NEED_ENTITY("Q3_SetLeader");
-        if (!ent->client) {
-            Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetLeader: ent %d is NOT a player or NPC!\n", entity);
-        } else if (Q_stricmp(value, "NONE") == 0 || IsNull(value)) {
-            ent->client->leader = nullptr;
-        } else if (gentity *leader = Q3_FindByTargetName(value); leader && leader->health > 0) {
-            ent->client->leader = leader;
-        }
-        break;
-
-    case SET_NAVGOAL:
-        if (ent) {
-            SetNavGoal(ent, value);
-            Q3_TaskWait(ent, TASK_SLOT_MOVE, taskId);
-            return;
-        }
-        Q3_LogMessage(Q3_LOG_WARNING, "Q3_SetNavGoal: invalid entID %d\n", entity);
-        break;
-
-    case SET_CAPTURE:
-        NEED_ENTITY("Q3_SetCaptureGoal");
-        if (!NeedNPC(ent, "Q3_SetCaptureGoal: '%s' is not an NPC!\n"))
-            break;
-        if (gentity *goal = Q3_FindByTargetName(value)) {
-            ent->NPC->captureGoal = goal;
-            ent->NPC->goalEntity = goal;
-            NPC_SetScriptField(ent, NPCF_CAPTURE_TIME, level.time + 100000);
-        } else {
-            Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetCaptureGoal: can't find CaptureGoal target: '%s'\n", value);
-        }
-        break;
-
-    case SET_HIDING:
-        NEED_ENTITY("Q3_SetHidingGoal");
-        if (!NeedNPC(ent, "Q3_SetHidingGoal: '%s' is not an NPC!\n"))
-            break;
-        if (gentity *goal = Q3_FindByTargetName(value))
-            ent->NPC->hidingGoal = goal;
-        else   // a map whose script names a missing hiding spot cannot go on
-            G_RaiseError(ERR_DROP, "Q3_SetHidingGoal: can't find HidingGoal target: '%s'\n", value);
-        break;
-
-    case SET_VIEWTARGET:
-        NEED_ENTITY("Q3_SetViewTarget");
-        if (NeedClient(ent, "Q3_SetViewTarget: '%s' is not a player/NPC!\n"))
-            SetViewTarget(ent, value);
-        break;
-
-    case SET_SQUADNAME:
-        NEED_ENTITY("Q3_SetSquadName");
-        if (NeedClient(ent, "Q3_SetSquadName: '%s' is not an NPC/player!\n"))
-            SetPooledField(ent->client->squadname, value);
-        break;
-    case SET_TARGETNAME:
-        NEED_ENTITY("Q3_SetTargetName");
-        SetPooledField(ent->targetname, value);
-        break;
-    case SET_PAINTARGET:
-        NEED_ENTITY("Q3_SetPainTarget");
-        SetPooledField(ent->paintarget, value);
-        break;
-    case SET_CAMERA_GROUP:
-        NEED_ENTITY("Q3_SetCameraGroup");
-        SetPooledField(ent->cameraGroup, value, false);
-        break;
-
-    case SET_LOOK_TARGET:
-        NEED_ENTITY("Q3_LookTarget");
-        if (!NeedClient(ent, "Q3_LookTarget: '%s' is not an NPC/player!\n"))
-            break;
-        if (Q_stricmp(value, "none") == 0 || IsNull(value))
-            NPC_ClearLookTarget(ent);
-        else if (gentity *target = Q3_FindByTargetName(value))
-            NPC_SetLookTarget(ent, target->state.number, 0);
-        else
-            Q3_LogMessage(Q3_LOG_ERROR, "Q3_LookTarget: Can't find ent %s\n", value);
-        break;
-
-    case SET_CAPTIONTEXTCOLOR: case SET_CENTERTEXTCOLOR: case SET_SCROLLTEXTCOLOR: {
-        float *colour = id == SET_CAPTIONTEXTCOLOR  ? captionTextColour
-                        : id == SET_CENTERTEXTCOLOR ? centerTextColour
-                                                    : scrollTextColour;
-        if (Q_stricmp(value, "BLACK") == 0)
-            SetColour(colour, 0, 0, 0);
-        else
-            Q3_ColorFromName(colour, value);
-        break;
-    }
-
-    case SET_COPY_ORIGIN:
-        Q3_SetCopyOrigin(entity, value);
-        break;
-    case SET_DEFEND_TARGET:
-        Q3_LogMessage(Q3_LOG_WARNING, "Q3_SetDefendTarget unimplemented\n");
-        break;
-    case SET_TARGET:
-        NEED_ENTITY("Q3_SetTarget");
-        SetPooledField(ent->target, value);
-        break;
-    case SET_TARGET2:
-        NEED_ENTITY("Q3_SetTarget2");
-        SetPooledField(ent->target2, value);
-        break;
-
-    case SET_LOCATION: {
-        NEED_ENTITY("Q3_SetLocation");
-        const char *here = G_LocationOf(ent);
-        if (!here || !here[0] || Q_stricmp(here, value) != 0) {
-            ent->message = PooledCopy(value);
-            Q3_TaskWait(ent, TASK_SLOT_LOCATION, taskId);
-            return;
-        }
-        break;
-    }
-
-    case SET_PLUG_TARGET:
-        if (!ent) {
-            Q3_LogMessage(Q3_LOG_WARNING, "Q3_SetPlugTarget: invalid entID %d\n", entity);
-            break;
-        }
-        if (gentity *target = Q3_FindByTargetName(value)) {
-            ent->target = target->targetname;
-        } else {
-            Q3_LogMessage(Q3_LOG_WARNING, "Q3_SetPlugTarget: cannot find target %s\n", value);
-            ent->target = G_PoolString("!INVALID!");
-        }
-        Q3_TaskWait(ent, TASK_SLOT_MOVE, taskId);
-        return;
-
-    case SET_REMOVE_TARGET:
-        NEED_ENTITY("Q3_SetRemoveTarget");
-        if (NeedNPC(ent, "Q3_SetRemoveTarget: '%s' is not an NPC!\n"))
-            SetPooledField(ent->target3, value);
-        break;
-
-    case SET_LOADGAME:
-        if (cg_virtualhalvern && cg_virtualhalvern->integer && HoloMap(false)) {
-            if (Q_stricmp(value, "exitlumidrome") == 0 || Q_stricmp(value, "virtual") == 0)
-                gameImports.QueueCommandText("genericmenu lumidrome\n");
-        } else {
-            QueueCommand("load ", value);
-        }
-        break;
-    case SET_CON_COMMAND:
-        QueueCommand("", value);
-        break;
-
-    case SET_LOCKYAW:
-        NEED_ENTITY("Q3_SetLockAngle");
-        if (!NeedClient(ent, "Q3_SetLockAngle: '%s' is not an NPC/player!\n"))
-            break;
-        if (Q_stricmp(value, "off") == 0) {
-            ent->client->viewLockFlags &= ~VIEWLOCK_YAW;
-        } else {
-            ent->client->viewLockFlags |= VIEWLOCK_YAW;
-            ent->client->lockedYaw = Q_stricmp(value, "auto") == 0 ? ent->client->ps.viewangles[YAW] : Number(value);
-        }
-        break;
-
-    case SET_FULLNAME:
-        NEED_ENTITY("Q3_SetFullName");
-        SetPooledField(ent->fullName, value);
-        break;
-    case SET_SCROLLTEXT:
-        gameImports.QueueServerCommand(0, "st \"%s\"", value);
-        break;
-    case SET_MELOXTEXT:
-        gameImports.QueueServerCommand(0, "lt \"%s\"", value);
-        break;
-
-    case SET_ORIGIN: {
-        NEED_ENTITY("Q3_SetOrigin");
-        vec3_t origin = { 0, 0, 0 };
-        sscanf(value, "%f %f %f", &origin[0], &origin[1], &origin[2]);
-        G_PlaceAt(ent, origin);
-        if (ent->classname && strncmp(ent->classname, "NPC_", 4) == 0)
-            VectorCopy(origin, ent->state.origin);
-        break;
-    }
-    case SET_ANGLES: {
-        if (!ent) {
-            Q3_LogMessage(Q3_LOG_WARNING, "Q3_SetAngles: bad ent %d\n", entity);
-            break;
-        }
-        vec3_t angles = { 0, 0, 0 };
-        sscanf(value, "%f %f %f", &angles[0], &angles[1], &angles[2]);
-        if (ent->client) {
-            G_SetViewAngles(ent, angles);
-            if (ent->NPC)
-                Q3_SetDYaw(entity, angles[YAW]);
-        } else {
-            VectorCopy(angles, ent->state.angles);
-        }
-        gameImports.LinkIntoWorld(ent);
-        break;
-    }
-    case SET_AVELOCITY:
-        break;
-
-    case SET_TELEPORT_DEST: {
-        NEED_ENTITY("Q3_SetTeleportDest");
-        vec3_t point = { 0, 0, 0 };
-        sscanf(value, "%f %f %f", &point[0], &point[1], &point[2]);
-        if (!G_BoxOccupiedAt(ent, point)) {
-            if (ent->NPC)
-                ent->navNode = ent->lastNavNode = -1;
-            G_PlaceAt(ent, point);
-            break;
-        }
-        Q3_SpawnPlaceholder(ent, point, 100);
-        Q3_TaskWait(ent, TASK_SLOT_MOVE, taskId);
-        return;
-    }
-
-    case SET_XVELOCITY: case SET_YVELOCITY: case SET_ZVELOCITY:
-        Q3_SetVelocity(entity, id - SET_XVELOCITY, Number(value));
-        break;
-    case SET_DPITCH:
-        Q3_SetDPitch(entity, Number(value));
-        break;
-    case SET_DYAW:
-        Q3_SetDYaw(entity, Number(value));
-        break;
-    case SET_TIMESCALE:
-        gameImports.AssignCvar("timescale", value);
-        break;
-
-    case SET_VISRANGE:
-        NEED_ENTITY("Q3_SetVisrange");
-        SetNPCField(ent, NPCF_VISRANGE, Number(value), "Q3_SetVisrange: '%s' is not an NPC\n");
-        break;
-    case SET_EARSHOT:
-        NEED_ENTITY("Q3_SetEarshot");
-        SetNPCField(ent, NPCF_EARSHOT, Number(value), "Q3_SetEarshot: '%s' is not an NPC\n");
-        break;
-    case SET_VIGILANCE:
-        NEED_ENTITY("Q3_SetVigilance");
-        SetNPCField(ent, NPCF_VIGILANCE, Number(value), "Q3_SetVigilance: '%s' is not an NPC\n");
-        break;
-    case SET_GRAVITY:
-        NEED_ENTITY("Q3_SetGravity");
-        if (NeedClient(ent, "Q3_SetGravity: '%s' is not an NPC/player!\n")) {
-            ent->svFlags |= SVF_OWN_GRAVITY;
-            ent->client->ps.gravity = int(Number(value));
-        }
-        break;
-
-    case SET_PLAYER_WIDTH: case SET_WIDTH:
-        if (!Q3_SetWidth(entity, Integer(value)) && ent) {
-            Q3_TaskWait(ent, TASK_SLOT_RESIZE, taskId);
-            return;
-        }
-        break;
-    case SET_HEIGHT:
-        if (!Q3_SetHeight(entity, Integer(value)) && ent) {
-            Q3_TaskWait(ent, TASK_SLOT_RESIZE, taskId);
-            return;
-        }
-        break;
-
-    case SET_FACEAUX: case SET_FACEBLINK: case SET_FACEBLINKFROWN: case SET_FACEFROWN: case SET_FACENORMAL:
-        Q3_Face(entity, id, Number(value));
-        break;
-    case SET_WAIT:
-        NEED_ENTITY("Q3_SetWait");
-        ent->wait = Number(value);
-        break;
-    case SET_FOLLOWDIST:
-        NEED_ENTITY("Q3_SetFollowDist");
-        SetNPCField(ent, NPCF_FOLLOW_DIST, Number(value), "Q3_SetFollowDist: '%s' is not an NPC!\n");
-        break;
-
-    case SET_ANIM_HOLDTIME_LOWER: case SET_ANIM_HOLDTIME_UPPER: {
-        NEED_ENTITY("Q3_SetAnimHoldTime");
-        const bool lower = id == SET_ANIM_HOLDTIME_LOWER;
-        Q3_SetAnimHoldTime(entity, Integer(value), lower);
-        Q3_ResetTaskSlot(&ent->taskIDs[TASK_SLOT_ANIM_BOTH]);
-        Q3_TaskWait(ent, lower ? TASK_SLOT_ANIM_LOWER : TASK_SLOT_ANIM_UPPER, taskId);
-        return;
-    }
-    case SET_ANIM_HOLDTIME_BOTH:
-        NEED_ENTITY("Q3_SetAnimHoldTime");
-        Q3_SetAnimHoldTime(entity, Integer(value), false);
-        Q3_SetAnimHoldTime(entity, Integer(value), true);
-        Q3_TaskWait(ent, TASK_SLOT_ANIM_BOTH, taskId);
-        Q3_TaskWait(ent, TASK_SLOT_ANIM_UPPER, taskId);
-        Q3_TaskWait(ent, TASK_SLOT_ANIM_LOWER, taskId);
-        return;
-
-    case SET_HEALTH:
-        NEED_ENTITY("Q3_SetHealth");
-        SetHealth(ent, Integer(value));
-        break;
-    case SET_ARMOR:
-        NEED_ENTITY("Q3_SetArmor");
-        if (NeedClient(ent, "Q3_SetArmor: '%s' is not a player/NPC!\n")) {
-            int armor = Integer(value);
-            if (entity == 0 && armor > ent->client->ps.stats[STAT_MAX_HEALTH])
-                armor = ent->client->ps.stats[STAT_MAX_HEALTH];
-            ent->client->ps.stats[STAT_ARMOR] = armor;
-        }
-        break;
-    case SET_WALKSPEED: case SET_RUNSPEED: {
-        const bool walk = id == SET_WALKSPEED;
-        if (!ent) {
-            Q3_LogMessage(Q3_LOG_WARNING, walk ? "Q3_SetWalkSpeed: invalid entID %d\n" : "Q3_SetRunSpeed: invalid entID %d\n",
-                          entity);
-            break;
-        }
-        if (!NeedNPC(ent, walk ? "Q3_SetWalkSpeed: '%s' is not an NPC!\n" : "Q3_SetRunSpeed: '%s' is not an NPC!\n"))
-            break;
-        int speed = Integer(value);
-        if (speed == 0)
-            speed = 1;   // a speed of 0 would leave the NPC unable to move at all
-        if (ent->client)
-            ent->client->ps.speed = speed;
-        (walk ? ent->NPC->walkSpeed : ent->NPC->runSpeed) = speed;
-        break;
-    }
-    case SET_YAWSPEED:
-        NEED_ENTITY("Q3_SetYawSpeed");
-        SetNPCField(ent, NPCF_YAW_SPEED, Number(value), "Q3_SetYawSpeed: '%s' is not an NPC!\n");
-        break;
-    case SET_AGGRESSION: {
-        NEED_ENTITY("Q3_SetAggression");
-        const int n = Integer(value);
-        if (NeedNPC(ent, "Q3_SetAggression: '%s' is not an NPC!\n") && n >= 1 && n <= 5)
-            NPC_SetScriptField(ent, NPCF_AGGRESSION, n);
-        break;
-    }
-    case SET_AIM: {
-        NEED_ENTITY("Q3_SetAim");
-        const int n = Integer(value);
-        if (NeedNPC(ent, "Q3_SetAim: '%s' is not an NPC!\n") && n >= 1 && n <= 5)
-            ent->NPC->aim = n;
-        break;
-    }
-    case SET_FRICTION:
-        NEED_ENTITY("Q3_SetFriction");
-        if (NeedClient(ent, "Q3_SetFriction: '%s' is not an NPC/player!\n"))
-            ent->client->ps.friction = short(Integer(value));
-        break;
-    case SET_SHOOTDIST:
-        NEED_ENTITY("Q3_SetShootDist");
-        SetNPCField(ent, NPCF_SHOOT_DIST, Number(value), "Q3_SetShootDist: '%s' is not an NPC\n");
-        break;
-    case SET_HFOV:
-        NEED_ENTITY("Q3_SetHFOV");
-        SetNPCField(ent, NPCF_HFOV, Integer(value), "Q3_SetHFOV: '%s' is not an NPC\n");
-        break;
-    case SET_VFOV:
-        NEED_ENTITY("Q3_SetVFOV");
-        SetNPCField(ent, NPCF_VFOV, Integer(value), "Q3_SetVFOV: '%s' is not an NPC\n");
-        break;
-    case SET_DELAYSCRIPTTIME:
-        NEED_ENTITY("Q3_SetDelayScriptTime");
-        ent->delayscripttime = level.time + Integer(value);
-        break;
-    case SET_FORWARDMOVE:
-        NEED_ENTITY("Q3_SetForwardMove");
-        if (NeedClient(ent, "Q3_SetForwardMove: '%s' is not an NPC/player!\n"))
-            ent->client->forcedForwardMove = static_cast<signed char>(Integer(value));
-        break;
-    case SET_RIGHTMOVE:
-        NEED_ENTITY("Q3_SetRightMove");
-        if (NeedClient(ent, "Q3_SetRightMove: '%s' is not an NPC/player!\n"))
-            ent->client->forcedRightMove = static_cast<signed char>(Integer(value));
-        break;
-
-    case SET_STARTFRAME: {
-        NEED_ENTITY("Q3_SetStartFrame");
-        const int frame = Integer(value);
-        if (ent->client)
-            Q3_LogMessage(Q3_LOG_WARNING, "Q3_SetStartFrame: command not valid on players/NPCs!\n");
-        else if (frame >= 0)
-            ent->startFrame = frame;
-        break;
-    }
-    case SET_ENDFRAME: {
-        NEED_ENTITY("Q3_SetEndFrame");
-        const int frame = Integer(value);
-        if (ent->client)
-            Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetEndFrame: command not valid on players/NPCs!\n");
-        else if (frame >= 0)
-            ent->endFrame = frame;
-        Q3_TaskWait(ent, TASK_SLOT_ANIM_BOTH, taskId);
-        return;
-    }
-
-    case SET_CROUCHHEIGHT: {
-        NEED_ENTITY("Q3_SetCrouchHeight");
-        const int height = Integer(value);
-        if (NeedClient(ent, "Q3_SetCrouchHeight: '%s' is not an NPC/player!\n") && height >= 0)
-            ent->client->crouchHeight = height + int(ent->mins[2]);
-        break;
-    }
-    case SET_COUNT: {
-        NEED_ENTITY("Q3_SetCount");
-        const float relative = Q3_ParseRelative(value);
-        if (relative != 0.0f)
-            ent->count += int(relative);
-        else
-            ent->count = Integer(value);
-        break;
-    }
-    case SET_SHOT_SPACING:
-        NEED_ENTITY("Q3_SetShotSpacing");
-        if (NeedNPC(ent, "Q3_SetShotSpacing: '%s' is not an NPC!\n")) {
-            ent->NPC->aiFlags &= ~0x2;
-            NPC_SetScriptField(ent, NPCF_SHOT_SPACING, Integer(value));
-        }
-        break;
-    case SET_MISSIONSTATUSTIME:
-        cgOverlayTime = level.time + Integer(value);   // the one end time the death and the analysis screen share
-        break;
-    case SET_MAX_AMMO:
-        ammoData[AMMO_HELMORAN].ammomax = ammoData[AMMO_ALIEN].ammomax = Integer(value);
-        break;
-
-    case SET_IGNOREPAIN: case SET_IGNOREENEMIES: case SET_IGNOREALERTS: case SET_STRAIGHTTOGOAL: {
-        static void (*const setters[])(int, int) = { Q3_SetIgnorePain, Q3_SetIgnoreEnemies, Q3_SetIgnoreAlerts,
-                                                     Q3_SetStraightToGoal };
-        const int on = TrueFalse(value);
-        if (on >= 0)
-            setters[id - SET_IGNOREPAIN](entity, on);
-        break;
-    }
-    case SET_DONTSHOOT: case SET_NOTARGET: {
-        const bool dontShoot = id == SET_DONTSHOOT;
-        if (!ent) {
-            Q3_LogMessage(Q3_LOG_WARNING, dontShoot ? "Q3_SetDontShoot: invalid entID %d\n" : "Q3_SetNoTarget: invalid entID %d\n",
-                          entity);
-            break;
-        }
-        const int on = TrueFalse(value);
-        if (on >= 0)
-            SetBit(ent->flags, dontShoot ? FL_DONT_SHOOT : FL_NO_TARGET, on);
-        break;
-    }
-    case SET_DONTFIRE: case SET_NOSLOWDOWN: case SET_LOCKED_ENEMY: {
-        static void (*const setters[])(int, int) = { Q3_SetDontFire, Q3_SetNoSlowDown, Q3_SetLockedEnemy };
-        const int on = TrueFalse(value);
-        if (on >= 0)
-            setters[id - SET_DONTFIRE](entity, on);
-        break;
-    }
-    case SET_CROUCHED: case SET_WALKING: case SET_RUNNING: case SET_CAREFUL: {
-        static void (*const setters[])(int, int) = { Q3_SetCrouched, Q3_SetWalking, Q3_SetRunning, Q3_SetCareful };
-        setters[id - SET_CROUCHED](entity, Q3_IsTrue(value));
-        break;
-    }
-    case SET_UNDYING:
-        NEED_ENTITY("Q3_SetUndying");
-        SetBit(ent->flags, FL_CANT_DIE, Q3_IsTrue(value));
-        break;
-    case SET_NOAVOID:
-        Q3_SetNoAvoid(entity, Q3_IsTrue(value));
-        break;
-    case SET_BEAM:
-        NEED_ENTITY("Q3_SetFlashlight");
-        SetBit(ent->client ? ent->client->ps.eFlags : ent->state.eFlags, EF_BEAM, Q3_IsTrue(value));
-        break;
-    case SET_CREATEFORMATION:
-        if (Q3_IsTrue(value))
-            NPC_CreateFormation(&gameEntities[0]);
-        break;
-
-    case SET_SOLID:
-        if (Q3_IsTrue(value)) {
-            NEED_ENTITY("Q3_SetSolid");
-            if (!Q3_SetSolid(entity, true)) {
-                Q3_TaskWait(ent, TASK_SLOT_RESIZE, taskId);
-                return;
-            }
-        } else {
-            Q3_SetSolid(entity, false);
-        }
-        break;
-    case SET_PLAYER_USABLE:
-        NEED_ENTITY("Q3_SetPlayerUsable");
-        SetBit(ent->svFlags, SVF_PLAYER_USABLE, Q3_IsTrue(value));
-        break;
-    case SET_LOOP_ANIM:
-        NEED_ENTITY("Q3_SetLoopAnim");
-        if (ent->client)
-            Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetLoopAnim: command not valid on players/NPCs!\n");
-        else
-            ent->loopAnim = Q3_IsTrue(value);
-        break;
-    case SET_INTERFACE:
-        gameImports.AssignCvar("cg_drawStatus", Q3_IsTrue(value) ? "1" : "0");
-        break;
-    case SET_SHIELDS:
-        Q3_SetShields(entity, Q3_IsTrue(value));
-        break;
-    case SET_INVISIBLE:
-        Q3_SetInvisible(entity, Q3_IsTrue(value));
-        break;
-    case SET_GREET_ALLIES:
-        Q3_SetGreetAllies(entity, Q3_IsTrue(value));
-        break;
-    case SET_VIDEO_FADE_IN:
-        gameImports.AssignCvar("cl_VidFadeUp", Q3_IsTrue(value) ? "1" : "0");
-        break;
-    case SET_VIDEO_FADE_OUT:
-        gameImports.AssignCvar("cl_VidFadeDown", Q3_IsTrue(value) ? "1" : "0");
-        break;
-    case SET_PLAYER_LOCKED:
-        playerLocked = Q3_IsTrue(value);
-        if (gameEntities[0].client)
-            VectorClear(gameEntities[0].client->ps.velocity);
-        break;
-    case SET_NO_KNOCKBACK:
-        NEED_ENTITY("Q3_SetNoKnockback");
-        SetBit(ent->flags, FL_NO_KNOCKBACK, Q3_IsTrue(value));
-        break;
-    case SET_ALT_FIRE:
-        Q3_SetAltFire(entity, Q3_IsTrue(value));
-        break;
-    case SET_NO_RESPONSE:
-        Q3_SetNoResponse(entity, Q3_IsTrue(value));
-        break;
-    case SET_INVINCIBLE:
-        NEED_ENTITY("Q3_SetInvincible");
-        SetBit(ent->flags, FL_NO_DAMAGE, Q3_IsTrue(value));
-        break;
-    case SET_NO_COMBAT_TALK:
-        Q3_SetCombatTalk(entity, Q3_IsTrue(value));
-        break;
-    case SET_TREASONED:
-        G_PlayerTreasoned(nullptr, &gameEntities[0], 0);
-        treasonCount = 10;
-        break;
-    case SET_DETPACK:
-        G_UseDetpack(entity, 0);
-        break;
-
-    case SET_BOLTON_ON:
-        NEED_ENTITY("Q3_SetBoltOn");
-        ent->boltOnCount = G_AttachBoltOn(ent, value);
-        break;
-    case SET_BOLTON_OFF:
-        NEED_ENTITY("Q3_SetBoltOff");
-        G_DetachBoltOn(ent, value);
-        break;
-    case SET_BEAMIN_BOLTON: {
-        NEED_ENTITY("Q3_SetBeamInBoltOn");
-        const int slot = G_AttachBoltOn(ent, value);
-        ent->boltOnCount = slot;
-        if (ent->client && slot >= 0 && slot < MAX_BOLTON_SLOTS) {
-            ent->client->boltOnSlots[slot].beamFlags = 1;
-            ent->client->boltOnSlots[slot].beamTime = level.time;
-        }
-        BoltOnSound(ent);
-        break;
-    }
-    case SET_BEAMOUT_BOLTON:
-        NEED_ENTITY("Q3_SetBeamOutBoltOn");
-        G_DetachBoltOn(ent, value);
-        BoltOnSound(ent);
-        break;
-    case SET_BOLTON_DROP:
-        NEED_ENTITY("Q3_SetBoltOnDrop");
-        G_ReleaseBoltOnAsEntity(ent, value);
-        break;
-    case SET_BOLTON_ACTIVE: {
-        NEED_ENTITY("Q3_SetBoltOnActive");
-        const int slot = G_FindBoltOnSlot(ent, value);
-        if (slot >= 0 && slot < MAX_BOLTON_SLOTS)
-            ent->boltOnCount = slot;
-        break;
-    }
-    case SET_BOLTON_STARTFRAME:
-        Q3_SetBoltOnStartFrame(entity, Integer(value));
-        break;
-    case SET_BOLTON_ENDFRAME:
-        Q3_SetBoltOnEndFrame(entity, Integer(value));
-        break;
-    case SET_BOLTON_ANIMLOOP:
-        NEED_ENTITY("Q3_SetBoltOnAnimLoop");
-        if (boltOnSlot_t *slot = ActiveBoltOn(ent))
-            slot->loopAnim = Q3_IsTrue(value);
-        break;
-
-    case SET_SKILL: case SET_SEX: case SET_MENU_SCREEN:
-        break;
-
-    case SET_ANIM_UPPER: case SET_ANIM_LOWER:
-        NEED_ENTITY(id == SET_ANIM_UPPER ? "Q3_SetAnimUpper" : "Q3_SetAnimLower");
-        if (SetAnim(ent, taskId, value, id == SET_ANIM_LOWER))
-            return;
-        break;
-    case SET_ANIM_BOTH: {
-        NEED_ENTITY("Q3_SetAnimBoth");
-        const bool upper = SetAnim(ent, taskId, value, false);
-        if (!upper)
-            Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetAnimUpper: %s does not have anim %s!\n", Q3_TargetName(ent), value);
-        const bool lower = SetAnim(ent, taskId, value, true);
-        if (!lower)
-            Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetAnimLower: %s does not have anim %s!\n", Q3_TargetName(ent), value);
-        if (upper && lower)
-            Q3_TaskWait(ent, TASK_SLOT_ANIM_BOTH, taskId);
-        if (upper || lower)
-            return;
-        break;
-    }
-
-    case SET_PLAYER_TEAM:
-        Q3_SetPlayerTeam(entity, value);
-        break;
-    case SET_ENEMY_TEAM:
-        NEED_ENTITY("Q3_SetEnemyTeam");
-        if (!ent->client)
-            Q3_LogMessage(Q3_LOG_ERROR, "Q3_SetEnemyTeam: ent %d is NOT a player or NPC!\n", entity);
-        else
-            ent->client->enemyTeam = Q3_TeamForName(value);
-        break;
-    case SET_BEHAVIOR_STATE:
-        if (!Q3_SetBState(entity, value) && ent) {
-            Q3_TaskWait(ent, TASK_SLOT_BSTATE, taskId);
-            return;
-        }
-        break;
-    case SET_DEFAULT_BSTATE: {
-        NEED_ENTITY("Q3_SetDefaultBState");
-        if (!NeedNPC(ent, "Q3_SetDefaultBState: '%s' is not an NPC\n"))
-            break;
-        const int state = NPC_BStateForName(value);
-        if (state >= 0)
-            NPC_SetScriptField(ent, NPCF_DEFAULT_BSTATE, state);
-        break;
-    }
-    case SET_TEMP_BSTATE: {
-        NEED_ENTITY("Q3_SetTempBState");
-        if (!NeedNPC(ent, "Q3_SetTempBState: '%s' is not an NPC\n"))
-            break;
-        const int state = NPC_BStateForName(value);
-        if (state < 0)
-            break;
-        NPC_SetScriptField(ent, NPCF_TEMP_BSTATE, state);
-        if (Q_stricmp(value, "BS_FACE") == 0 || Q_stricmp(value, "BS_POINT_AND_SHOOT") == 0 ||
-            Q_stricmp(value, "BS_FACE_ENEMY") == 0) {
-            NPC_SetScriptField(ent, NPCF_TEMP_BSTATE_END, level.time + 5000);
-            Q3_TaskWait(ent, TASK_SLOT_BSTATE, taskId);
-            return;
-        }
-        if (Q_stricmp(value, "BS_SHOOT") == 0) {
-            NPC_SetScriptField(ent, NPCF_ENTITY_SHOOT_START, level.time);
-            NPC_SetScriptField(ent, NPCF_SHOOT_START, level.time);
-        }
-        break;
-    }
-    case SET_EVENT:
-        Q3_SetEvent(entity, value);
-        break;
-    case SET_WEAPON:
-        Q3_SetWeapon(entity, value);
-        break;
-
-    case SET_OBJECTIVE_SHOW:
-        SetObjectiveDisplay(value, 1, true);
-        break;
-    case SET_OBJECTIVE_HIDE:
-        SetObjectiveDisplay(value, 0, false);
-        break;
-    case SET_OBJECTIVE_SUCCEEDED:
-        Q3_SetObjectiveState(value, 3);
-        Q3_CheckTourCollection();
-        break;
-    case SET_OBJECTIVE_FAILED:
-        Q3_SetObjectiveState(value, 4);
-        break;
-    case SET_TACTICAL_SHOW:
-        SetTactical(value, 1);
-        break;
-    case SET_TACTICAL_HIDE:
-        SetTactical(value, 0);
-        break;
-    case SET_OBJECTIVE_CLEARALL:
-        if (level.clients) {
-            memset(level.clients[0].objectives, 0, sizeof level.clients[0].objectives);
-            memset(level.clients[0].extraObjectives, 0, sizeof level.clients[0].extraObjectives);
-        }
-        break;
-
-    case SET_MISSIONSTATUSTEXT:
-        for (const missionFailRow_t &row : missionFailStats)
-            if (Q_stricmp(row.name, value) == 0)
-                missionFailReason = row.text;
-        break;
-    case SET_CLEAR_OMBRIX_ADAPT:
-        if (gameEntities[0].client)
-            memset(gameEntities[0].client->ps.adaptHits, 0, sizeof gameEntities[0].client->ps.adaptHits);
-        break;
-    case SET_CLOSINGCREDITS:
-        gameImports.QueueCommandText("ui_closingcredits 1\n");
-        break;
-    case SET_LEAN:
-        Q3_SetLean(entity, Q_stricmp(value, "right") == 0 ? 1 : Q_stricmp(value, "left") == 0 ? 2 : 0);
-        break;
-
-    default:   // the objective collectibles, "VELOCITY" and every key no row holds
+    const SetKeyHandler handler = id >= 0 && id < SET_TABLE_END ? setKeyHandlers[id] : nullptr;
+    if (!handler)
         Q3_SetVariableOrField(taskId, entity, key, value);
-        break;
-    }
-#undef NEED_ENTITY
+    else if (!handler(taskId, entity, key, value, id, Q3_Entity(entity)))
+        return;
     Q3_TaskDoneNow(entity, taskId);
 }

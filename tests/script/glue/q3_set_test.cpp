@@ -439,6 +439,19 @@ TEST_F(SetKeyTest, RowsOnAMissingEntityWarnAndComplete) {
     Q3_SetKey(5, 900, "targetname", "x");
     EXPECT_TRUE(Printed("Q3_SetTargetName: invalid entID 900"));
     EXPECT_EQ(Str(thing->targetname), "thing");
+    // Rows whose refusal names one of two setters name the right one in a whole message.
+    const struct {
+        const char *key, *message;
+    } refusals[] = {
+        { "SET_ANIM_UPPER", "Q3_SetAnimUpper: invalid entID 900\n" },
+        { "SET_ANIM_LOWER", "Q3_SetAnimLower: invalid entID 900\n" },
+        { "enemy", "Q3_SetEnemy: invalid entID 900\n" },
+        { "dontshoot", "Q3_SetDontShoot: invalid entID 900\n" },
+    };
+    for (const auto &r : refusals) {
+        Q3_SetKey(6, 900, r.key, "BOTH_STAND1");
+        EXPECT_TRUE(Printed(r.message)) << r.key;
+    }
 }
 
 TEST_F(SetKeyTest, AWaitingRowReleasesTheTaskBeforeIt) {
