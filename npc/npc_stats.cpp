@@ -288,16 +288,19 @@ enum { ANY = 0x7fffffff };
 // of the int range stay at its edge instead of wrapping.
 int AboveFeet(int height) { return height < -2147483647 + 24 ? -2147483647 - 1 : height - 24; }
 
-// One key of a block; false when the key is none of the table's.
-bool ParseKey(const char *key, const char **cursor, const char *typeName, gentity *npc) {
-    gameClient_t *client = npc->client;
-    npcInfo_t *info = npc->NPC;
-    clientAnimFields_t &body = BG_ClientAnimFields(client);
-    npcStats_t &stats = info->stats;
-    const char *word = nullptr;
-    int value = 0;
+// One key of a definition block, read from the cursor into the NPC being set up.
+struct DefinitionKey {
+    const char *key;
+    const char **cursor;
+    const char *typeName;
+    gentity *npc;
+    gameClient_t *client;
+    npcInfo_t *info;
+    clientAnimFields_t &body;
+    npcStats_t &stats;
 
-    if (!Q_stricmp(key, "headmodel")) {
+    void HeadModel() {
+        const char *word = nullptr;
         G_ParseStringToken(cursor, &word);
         if (!Q_stricmp(word, "none")) {
             body.headModel[0] = '\0';
@@ -305,7 +308,9 @@ bool ParseKey(const char *key, const char **cursor, const char *typeName, gentit
         } else {
             Q_strncpyz(body.headModel, word, sizeof body.headModel);
         }
-    } else if (!Q_stricmp(key, "torsomodel")) {
+    }
+    void TorsoModel() {
+        const char *word = nullptr;
         G_ParseStringToken(cursor, &word);
         if (!Q_stricmp(word, "none")) {
             body.torsoModel[0] = '\0';
@@ -313,126 +318,204 @@ bool ParseKey(const char *key, const char **cursor, const char *typeName, gentit
         } else {
             Q_strncpyz(body.torsoModel, word, sizeof body.torsoModel);
         }
-    } else if (!Q_stricmp(key, "legsmodel")) {
+    }
+    void LegsModel() {
+        const char *word = nullptr;
         G_ParseStringToken(cursor, &word);
         SetLegsModel(npc, word);
         G_ParseAnimFileSet(body.legsModel, &client->clientInfo.animFileIndex, 0);
-    } else if (!Q_stricmp(key, "headYawRangeLeft")) {
-        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.headYawRangeLeft);
-    } else if (!Q_stricmp(key, "headYawRangeRight")) {
-        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.headYawRangeRight);
-    } else if (!Q_stricmp(key, "headPitchRangeUp")) {
-        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.headPitchRangeUp);
-    } else if (!Q_stricmp(key, "headPitchRangeDown")) {
-        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.headPitchRangeDown);
-    } else if (!Q_stricmp(key, "torsoYawRangeLeft")) {
-        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.torsoYawRangeLeft);
-    } else if (!Q_stricmp(key, "torsoYawRangeRight")) {
-        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.torsoYawRangeRight);
-    } else if (!Q_stricmp(key, "torsoPitchRangeUp")) {
-        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.torsoPitchRangeUp);
-    } else if (!Q_stricmp(key, "torsoPitchRangeDown")) {
-        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.torsoPitchRangeDown);
-    } else if (!Q_stricmp(key, "scale")) {
+    }
+    void HeadYawRangeLeft() { IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.headYawRangeLeft); }
+    void HeadYawRangeRight() { IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.headYawRangeRight); }
+    void HeadPitchRangeUp() { IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.headPitchRangeUp); }
+    void HeadPitchRangeDown() { IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.headPitchRangeDown); }
+    void TorsoYawRangeLeft() { IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.torsoYawRangeLeft); }
+    void TorsoYawRangeRight() { IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.torsoYawRangeRight); }
+    void TorsoPitchRangeUp() { IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.torsoPitchRangeUp); }
+    void TorsoPitchRangeDown() { IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.torsoPitchRangeDown); }
+    void UniformScale() {
+        int value = 0;
         if (IntKey(cursor, key, typeName, 0, ANY, REJECT_BAD, &value))
             VectorSet(client->modelScale, float(value), float(value), float(value));
-    } else if (!Q_stricmp(key, "scaleX") || !Q_stricmp(key, "scaleY") || !Q_stricmp(key, "scaleZ")) {
+    }
+    void AxisScale() {
+        int value = 0;
         if (IntKey(cursor, key, typeName, 0, ANY, REJECT_BAD, &value))
             client->modelScale[tolower(static_cast<unsigned char>(key[5])) - 'x'] = float(value);
-    } else if (!Q_stricmp(key, "boltOn")) {
+    }
+    void BoltOn() {
+        const char *word = nullptr;
         G_ParseStringToken(cursor, &word);
         char name[MAX_QPATH];
         Q_strncpyz(name, word, sizeof name);
         G_AttachBoltOn(npc, name);
-    } else if (!Q_stricmp(key, "aggression")) {
-        IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &stats.aggression);
-    } else if (!Q_stricmp(key, "aim")) {
-        IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &info->aim);
-    } else if (!Q_stricmp(key, "intelligence")) {
-        IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &stats.intelligence);
-    } else if (!Q_stricmp(key, "move")) {
-        IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &stats.move);
-    } else if (!Q_stricmp(key, "reactions")) {
-        IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &stats.reactions);
-    } else if (!Q_stricmp(key, "evasion")) {
-        IntKey(cursor, key, typeName, 1, 5, REJECT_WARNING, &stats.evasion);
-    } else if (!Q_stricmp(key, "earshot")) {
-        FloatKey(cursor, key, typeName, &stats.earshot);
-    } else if (!Q_stricmp(key, "shootDistance")) {
-        FloatKey(cursor, key, typeName, &stats.shootDistance);
-    } else if (!Q_stricmp(key, "vigilance")) {
-        FloatKey(cursor, key, typeName, &stats.vigilance);
-    } else if (!Q_stricmp(key, "visrange")) {
-        FloatKey(cursor, key, typeName, &stats.visrange);
-    } else if (!Q_stricmp(key, "hfov")) {
-        IntKey(cursor, key, typeName, 30, 180, REJECT_BAD, &stats.hfov);
-    } else if (!Q_stricmp(key, "vfov")) {
+    }
+    void Aggression() { IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &stats.aggression); }
+    void Aim() { IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &info->aim); }
+    void Intelligence() { IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &stats.intelligence); }
+    void Move() { IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &stats.move); }
+    void Reactions() { IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &stats.reactions); }
+    void Evasion() { IntKey(cursor, key, typeName, 1, 5, REJECT_WARNING, &stats.evasion); }
+    void Earshot() { FloatKey(cursor, key, typeName, &stats.earshot); }
+    void ShootDistance() { FloatKey(cursor, key, typeName, &stats.shootDistance); }
+    void Vigilance() { FloatKey(cursor, key, typeName, &stats.vigilance); }
+    void VisRange() { FloatKey(cursor, key, typeName, &stats.visrange); }
+    void HorizontalFov() { IntKey(cursor, key, typeName, 30, 180, REJECT_BAD, &stats.hfov); }
+    void VerticalFov() {
+        int value = 0;
         if (IntKey(cursor, key, typeName, 30, 180, REJECT_BAD, &value))
             stats.vfov = value >> 1;
-    } else if (!Q_stricmp(key, "race")) {
+    }
+    void Race() {
+        const char *word = nullptr;
         G_ParseStringToken(cursor, &word);
         client->race = WordValue(raceWords, word);
-    } else if (!Q_stricmp(key, "rank")) {
+    }
+    void Rank() {
+        const char *word = nullptr;
         G_ParseStringToken(cursor, &word);
         info->rank = WordValue(rankWords, word);
-    } else if (!Q_stricmp(key, "fullName")) {
+    }
+    void FullName() {
+        const char *word = nullptr;
         G_ParseStringToken(cursor, &word);
         npc->fullName = Pooled(word);
-    } else if (!Q_stricmp(key, "playerTeam")) {
+    }
+    void PlayerTeam() {
+        const char *word = nullptr;
         G_ParseStringToken(cursor, &word);
         client->playerTeam = G_TeamNumberByName(word);
-    } else if (!Q_stricmp(key, "enemyTeam")) {
+    }
+    void EnemyTeam() {
+        const char *word = nullptr;
         G_ParseStringToken(cursor, &word);
         client->enemyTeam = G_TeamNumberByName(word);
-    } else if (!Q_stricmp(key, "width")) {
+    }
+    void Width() {
+        int value = 0;
         if (!G_ParseIntToken(cursor, &value)) {
             const float w = float(value);
             npc->mins[0] = npc->mins[1] = -w;
             npc->maxs[0] = npc->maxs[1] = w;
         }
-    } else if (!Q_stricmp(key, "height")) {
+    }
+    void Height() {
+        int value = 0;
         if (!G_ParseIntToken(cursor, &value)) {
             npc->mins[2] = -24;
             client->standHeight = AboveFeet(value);
             npc->maxs[2] = float(client->standHeight);
         }
-    } else if (!Q_stricmp(key, "crouchheight")) {
+    }
+    void CrouchHeight() {
+        int value = 0;
         if (!G_ParseIntToken(cursor, &value))
             client->crouchHeight = AboveFeet(value);
-    } else if (!Q_stricmp(key, "movetype")) {
+    }
+    void MoveType() {
+        const char *word = nullptr;
         G_ParseStringToken(cursor, &word);
         info->moveType = WordValue(moveTypeWords, word);
-    } else if (!Q_stricmp(key, "yawSpeed")) {
+    }
+    void YawSpeed() {
+        int value = 0;
         if (IntKey(cursor, key, typeName, 1, ANY, REJECT_BAD, &value))
             stats.yawSpeed = float(value);
-    } else if (!Q_stricmp(key, "walkSpeed")) {
-        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &info->walkSpeed);
-    } else if (!Q_stricmp(key, "runSpeed")) {
-        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &info->runSpeed);
-    } else if (!Q_stricmp(key, "acceleration")) {
-        IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &info->acceleration);
-    } else if (!Q_stricmp(key, "behavior")) {
-        IntKey(cursor, key, typeName, 0, NUM_BSTATES - 1, REJECT_WARNING, &info->defaultBehavior);
-    } else if (!Q_stricmp(key, "snd")) {
+    }
+    void WalkSpeed() { IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &info->walkSpeed); }
+    void RunSpeed() { IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &info->runSpeed); }
+    void Acceleration() { IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &info->acceleration); }
+    void Behavior() { IntKey(cursor, key, typeName, 0, NUM_BSTATES - 1, REJECT_WARNING, &info->defaultBehavior); }
+    void BasicSounds() {
+        const char *word = nullptr;
         G_ParseStringToken(cursor, &word);
         if (!(unsigned(npc->svFlags) & SVF_NO_BASIC_SOUNDS))
             client->clientInfo.customBasicSoundDir = SoundFolder(word);
-    } else if (!Q_stricmp(key, "sndcombat")) {
+    }
+    void CombatSounds() {
+        const char *word = nullptr;
         G_ParseStringToken(cursor, &word);
         if (!(unsigned(npc->svFlags) & SVF_NO_COMBAT_SOUNDS))
             client->clientInfo.customCombatSoundDir = SoundFolder(word);
-    } else if (!Q_stricmp(key, "sndextra")) {
+    }
+    void ExtraSounds() {
+        const char *word = nullptr;
         G_ParseStringToken(cursor, &word);
         if (!(unsigned(npc->svFlags) & SVF_NO_EXTRA_SOUNDS))
             client->clientInfo.customExtraSoundDir = SoundFolder(word);
-    } else if (!Q_stricmp(key, "sndkral")) {
+    }
+    void KralSounds() {
+        const char *word = nullptr;
         G_ParseStringToken(cursor, &word);
         if (!(unsigned(npc->svFlags) & SVF_NO_KRAL_SOUNDS))
             client->clientInfo.customKralSoundDir = SoundFolder(word);
-    } else {
-        return false;
     }
-    return true;
+};
+
+// The keys a definition block may hold, each with its reader.
+const struct {
+    const char *name;
+    void (DefinitionKey::*read)();
+} definitionKeys[] = {
+    { "headmodel", &DefinitionKey::HeadModel },
+    { "torsomodel", &DefinitionKey::TorsoModel },
+    { "legsmodel", &DefinitionKey::LegsModel },
+    { "headYawRangeLeft", &DefinitionKey::HeadYawRangeLeft },
+    { "headYawRangeRight", &DefinitionKey::HeadYawRangeRight },
+    { "headPitchRangeUp", &DefinitionKey::HeadPitchRangeUp },
+    { "headPitchRangeDown", &DefinitionKey::HeadPitchRangeDown },
+    { "torsoYawRangeLeft", &DefinitionKey::TorsoYawRangeLeft },
+    { "torsoYawRangeRight", &DefinitionKey::TorsoYawRangeRight },
+    { "torsoPitchRangeUp", &DefinitionKey::TorsoPitchRangeUp },
+    { "torsoPitchRangeDown", &DefinitionKey::TorsoPitchRangeDown },
+    { "scale", &DefinitionKey::UniformScale },
+    { "scaleX", &DefinitionKey::AxisScale },
+    { "scaleY", &DefinitionKey::AxisScale },
+    { "scaleZ", &DefinitionKey::AxisScale },
+    { "boltOn", &DefinitionKey::BoltOn },
+    { "aggression", &DefinitionKey::Aggression },
+    { "aim", &DefinitionKey::Aim },
+    { "intelligence", &DefinitionKey::Intelligence },
+    { "move", &DefinitionKey::Move },
+    { "reactions", &DefinitionKey::Reactions },
+    { "evasion", &DefinitionKey::Evasion },
+    { "earshot", &DefinitionKey::Earshot },
+    { "shootDistance", &DefinitionKey::ShootDistance },
+    { "vigilance", &DefinitionKey::Vigilance },
+    { "visrange", &DefinitionKey::VisRange },
+    { "hfov", &DefinitionKey::HorizontalFov },
+    { "vfov", &DefinitionKey::VerticalFov },
+    { "race", &DefinitionKey::Race },
+    { "rank", &DefinitionKey::Rank },
+    { "fullName", &DefinitionKey::FullName },
+    { "playerTeam", &DefinitionKey::PlayerTeam },
+    { "enemyTeam", &DefinitionKey::EnemyTeam },
+    { "width", &DefinitionKey::Width },
+    { "height", &DefinitionKey::Height },
+    { "crouchheight", &DefinitionKey::CrouchHeight },
+    { "movetype", &DefinitionKey::MoveType },
+    { "yawSpeed", &DefinitionKey::YawSpeed },
+    { "walkSpeed", &DefinitionKey::WalkSpeed },
+    { "runSpeed", &DefinitionKey::RunSpeed },
+    { "acceleration", &DefinitionKey::Acceleration },
+    { "behavior", &DefinitionKey::Behavior },
+    { "snd", &DefinitionKey::BasicSounds },
+    { "sndcombat", &DefinitionKey::CombatSounds },
+    { "sndextra", &DefinitionKey::ExtraSounds },
+    { "sndkral", &DefinitionKey::KralSounds },
+};
+
+// One key of a block; false when the key is none of the table's.
+bool ParseKey(const char *key, const char **cursor, const char *typeName, gentity *npc) {
+    for (const auto &row : definitionKeys) {
+        if (Q_stricmp(key, row.name) == 0) {
+            DefinitionKey reader{ key, cursor, typeName, npc, npc->client, npc->NPC, BG_ClientAnimFields(npc->client),
+                                  npc->NPC->stats };
+            (reader.*row.read)();
+            return true;
+        }
+    }
+    return false;
 }
 
 // A pick of n: uniform 0..n-1 from one 15-bit draw.
