@@ -203,6 +203,125 @@ void G_ApplyKnockback(gentity *targ, const vec3_t dir, float knockback) {
     }
 }
 
+namespace {
+
+// The knockback a hit carries, applied at once unless it waits for the death: none for a target
+// already killed, a hit that asks for none or a team-mate's hit where teams push no one.
+int HitKnockback(gentity *targ, gentity *attacker, const vec3_t unitDir, int damage, int dflags, int mod) {
+    if (targ->flags & FL_KILLED)
+        return 0;
+    const int base = (dflags & DAMAGE_EXTRA_KNOCKBACK) ? damage * 2 : damage;
+    int knockback = base < 200 ? base : 200;
+    if ((dflags & DAMAGE_NO_KNOCKBACK) || mod == MOD_NO_KNOCKBACK || base == 0 ||
+        (g_teamKnockback && !g_teamKnockback->integer && SameClientTeams(targ, attacker)))
+        knockback = 0;
+    if (knockback && targ->client && !(dflags & DAMAGE_DEATH_KNOCKBACK))
+        G_ApplyKnockback(targ, unitDir, float(knockback));
+    return knockback;
+}
+
+// The team rules between attacker and target: true when the hit does nothing. A hit that goes
+// through counts toward the attacker's hits, negatively on its own team.
+bool TeamSparesTarget(gentity *targ, gentity *attacker, const gentity *player, int damage, int dflags) {
+    if (targ == attacker)
+        return false;
+    bool countHits = true;
+    if (!(dflags & DAMAGE_IGNORE_TEAM) && G_OnSameTeam(targ, attacker)) {
+        if (!targ->client)
+            return true;
+        if (!attacker->client) {
+            countHits = false;
+        } else if (attacker->client->playerTeam == targ->noClientTeam) {
+            return true;
+        } else if (attacker == player) {
+        } else if (targ == player) {
+            if (attacker->client->playerTeam == TEAM_HELMORAN && attacker->enemy != player)
+                return true;
+        } else if (attacker->client->playerTeam == targ->client->playerTeam) {
+            return true;
+        }
+    }
+    if (countHits && attacker->client && targ->health > 0)
+        attacker->client->ps.persistant[PERS_HITS] += G_OnSameTeam(targ, attacker) ? -damage : damage;
+    return false;
+}
+
+// What the client's view shows of the hit this frame: the armour and blood taken, the attacker,
+// the push and where the hit came from.
+void RecordHitOnClient(gentity *targ, const gentity *attacker, const vec3_t dir, const vec3_t unitDir, int damage,
+                       int absorbed, int knockback) {
+    gameClient_t *client = targ->client;
+    if (!client)
+        return;
+    client->damageArmor += absorbed;
+    client->damageBlood += damage;
+    client->ps.persistant[PERS_ATTACKER] = attacker->state.number;
+    client->damageKnockback += knockback;
+    if (dir) {
+        VectorCopy(unitDir, client->damageFrom);
+        client->damageFromWorld = 0;
+    } else {
+        VectorCopy(targ->currentOrigin, client->damageFrom);
+        client->damageFromWorld = 1;
+    }
+}
+
+// The health the hit takes, by the two sides' teams: an undying target is rescued at the edge,
+// a fall never kills the player, and a kill counts for the attacker.
+void TakeHealth(gentity *targ, gentity *attacker, const gentity *player, int damage, int dflags, int mod) {
+    const bool undying = (targ->flags & FL_UNDYING) && !(dflags & DAMAGE_NO_PROTECTION);
+    if (!targ->client || !attacker->client) {
+        targ->health -= damage;
+        if (undying && targ->health <= 0)
+            Rescue(targ);
+    } else if (IsCrewFriendlyFire(targ->client->playerTeam, attacker->client->playerTeam)) {
+        ApplyFriendlyFire(targ, attacker, damage, dflags, undying);
+    } else if (targ->client->playerTeam != attacker->client->playerTeam) {
+        targ->health -= damage;
+        if (mod == MOD_FALLING && targ == player && targ->health <= 0) {
+            targ->health = 1;
+        } else if (undying && targ->health <= 0) {
+            Rescue(targ);
+            if (IsGhedrinAlpha(targ)) {
+                targ->state.powerups &= ~0x40;
+                targ->client->ps.powerups[6] = -1;
+                if (targ->NPC)
+                    targ->NPC->shielded = 1;
+            }
+        } else if (targ->health <= 0) {
+            attacker->client->ps.persistant[PERS_KILLS]++;
+        }
+    }
+    if (targ->client)
+        targ->client->ps.stats[STAT_HEALTH] = targ->health;
+}
+
+// After the hit: the death, with the knockback kept for it, or the pain and the target's pain
+// and flee scripts.
+void HitOutcome(gentity *targ, gentity *inflictor, gentity *attacker, const gentity *player, const vec3_t unitDir,
+                int damage, int dflags, int mod, int knockback) {
+    if (targ->health <= 0) {
+        if (knockback && (dflags & DAMAGE_DEATH_KNOCKBACK) && targ->client)
+            G_ApplyKnockback(targ, unitDir, float(knockback));
+        if (targ->client)
+            targ->flags |= FL_KILLED;
+        if (targ->health < -999)
+            targ->health = -999;
+        targ->enemy = attacker;
+        targ->infoString = nullptr;
+        GEntity_DieFunc(targ, inflictor, attacker, damage, mod);
+        return;
+    }
+    GEntity_PainFunc(targ, attacker, damage);
+    if (targ != player) {
+        RunScript(targ, BSET_PAIN);
+        if (targ->health <= 25)
+            RunScript(targ, BSET_FLEE);
+    }
+}
+
+} // namespace
+
 void G_ApplyDamage(gentity *targ, gentity *inflictor, gentity *attacker, const vec3_t dir, const vec3_t point,
                    int damage, int dflags, int mod) {
     if (!targ->takedamage || targ->health <= 0)
@@ -232,47 +351,17 @@ void G_ApplyDamage(gentity *targ, gentity *inflictor, gentity *attacker, const v
     if (targ->client && BG_InLyingAnim(targ))
         dflags |= DAMAGE_NO_KNOCKBACK;
 
-    int knockback = 0;
-    if (!(targ->flags & FL_KILLED)) {
-        const int base = (dflags & DAMAGE_EXTRA_KNOCKBACK) ? damage * 2 : damage;
-        knockback = base < 200 ? base : 200;
-        if ((dflags & DAMAGE_NO_KNOCKBACK) || mod == MOD_NO_KNOCKBACK || base == 0 ||
-            (g_teamKnockback && !g_teamKnockback->integer && SameClientTeams(targ, attacker)))
-            knockback = 0;
-        if (knockback && targ->client && !(dflags & DAMAGE_DEATH_KNOCKBACK))
-            G_ApplyKnockback(targ, unitDir, float(knockback));
-    }
-
+    const int knockback = HitKnockback(targ, attacker, unitDir, damage, dflags, mod);
     if ((targ->flags & FL_GODMODE) && !(dflags & DAMAGE_NO_PROTECTION)) {
         if (SameClientTeams(targ, attacker))
             G_FriendlyFireReaction(targ, attacker, 1);
         return;
     }
-
-    if (targ != attacker) {
-        bool countHits = true;
-        if (!(dflags & DAMAGE_IGNORE_TEAM) && G_OnSameTeam(targ, attacker)) {
-            if (!targ->client)
-                return;
-            if (!attacker->client) {
-                countHits = false;
-            } else if (attacker->client->playerTeam == targ->noClientTeam) {
-                return;
-            } else if (attacker == player) {
-            } else if (targ == player) {
-                if (attacker->client->playerTeam == TEAM_HELMORAN && attacker->enemy != player)
-                    return;
-            } else if (attacker->client->playerTeam == targ->client->playerTeam) {
-                return;
-            }
-        }
-        if (countHits && attacker->client && targ->health > 0)
-            attacker->client->ps.persistant[PERS_HITS] += G_OnSameTeam(targ, attacker) ? -damage : damage;
-    }
+    if (TeamSparesTarget(targ, attacker, player, damage, dflags))
+        return;
 
     const int absorbed = G_CheckArmor(targ, damage, dflags);
     damage -= absorbed;
-
     if (IsGhedrinAlpha(targ) && !(targ->state.powerups & 0x40)) {
         damage = 1;
         if (targ->NPC) {
@@ -283,67 +372,11 @@ void G_ApplyDamage(gentity *targ, gentity *inflictor, gentity *attacker, const v
     if (g_debugDamage && g_debugDamage->integer)
         G_PrintToConsole("[%d]client:%i health:%i damage:%i armor:%i\n", level.time, targ->state.number, targ->health,
                          damage, absorbed);
-
-    if (gameClient_t *client = targ->client) {
-        client->damageArmor += absorbed;
-        client->damageBlood += damage;
-        client->ps.persistant[PERS_ATTACKER] = attacker->state.number;
-        client->damageKnockback += knockback;
-        if (dir) {
-            VectorCopy(unitDir, client->damageFrom);
-            client->damageFromWorld = 0;
-        } else {
-            VectorCopy(targ->currentOrigin, client->damageFrom);
-            client->damageFromWorld = 1;
-        }
-    }
+    RecordHitOnClient(targ, attacker, dir, unitDir, damage, absorbed, knockback);
     if (!damage && !(dflags & DAMAGE_NO_DAMAGE))
         return;
-
-    const bool undying = (targ->flags & FL_UNDYING) && !(dflags & DAMAGE_NO_PROTECTION);
-    if (!targ->client || !attacker->client) {
-        targ->health -= damage;
-        if (undying && targ->health <= 0)
-            Rescue(targ);
-    } else if (IsCrewFriendlyFire(targ->client->playerTeam, attacker->client->playerTeam)) {
-        ApplyFriendlyFire(targ, attacker, damage, dflags, undying);
-    } else if (targ->client->playerTeam != attacker->client->playerTeam) {
-        targ->health -= damage;
-        if (mod == MOD_FALLING && targ == player && targ->health <= 0) {
-            targ->health = 1;
-        } else if (undying && targ->health <= 0) {
-            Rescue(targ);
-            if (IsGhedrinAlpha(targ)) {
-                targ->state.powerups &= ~0x40;
-                targ->client->ps.powerups[6] = -1;
-                if (targ->NPC)
-                    targ->NPC->shielded = 1;
-            }
-        } else if (targ->health <= 0) {
-            attacker->client->ps.persistant[PERS_KILLS]++;
-        }
-    }
-    if (targ->client)
-        targ->client->ps.stats[STAT_HEALTH] = targ->health;
-
-    if (targ->health <= 0) {
-        if (knockback && (dflags & DAMAGE_DEATH_KNOCKBACK) && targ->client)
-            G_ApplyKnockback(targ, unitDir, float(knockback));
-        if (targ->client)
-            targ->flags |= FL_KILLED;
-        if (targ->health < -999)
-            targ->health = -999;
-        targ->enemy = attacker;
-        targ->infoString = nullptr;
-        GEntity_DieFunc(targ, inflictor, attacker, damage, mod);
-        return;
-    }
-    GEntity_PainFunc(targ, attacker, damage);
-    if (targ != player) {
-        RunScript(targ, BSET_PAIN);
-        if (targ->health <= 25)
-            RunScript(targ, BSET_FLEE);
-    }
+    TakeHealth(targ, attacker, player, damage, dflags, mod);
+    HitOutcome(targ, inflictor, attacker, player, unitDir, damage, dflags, mod, knockback);
 }
 
 // ---- splash
@@ -597,14 +630,12 @@ void G_FriendlyFireReaction(gentity *self, gentity *attacker, int recent) {
 
 // ---- death
 
-void G_PlayerDie(gentity *self, gentity *inflictor, gentity *attacker, int damage, int mod) {
-    gameClient_t *client = self->client;
-    if (!client || client->ps.pm_type == PM_DEAD)
-        return;
-    playerState &ps = client->ps;
-    gentity *player = Player();
-    const int team = client->playerTeam;
+namespace {
 
+// Who hears of the death: the dead one's targets, its killer's victory script or cry, the death
+// counts, the mission's failure reason when the player dies, and the score.
+void AnnounceDeath(gentity *self, gentity *attacker, gentity *player, int team, int mod) {
+    gameClient_t *client = self->client;
     if (mod != 14)
         G_FireTargets(self, self);
     if (attacker) {
@@ -617,7 +648,7 @@ void G_PlayerDie(gentity *self, gentity *inflictor, gentity *attacker, int damag
     }
     self->enemy = attacker;
     client->lookTarget = ENTITYNUM_WORLD;
-    ps.persistant[PERS_DEATHS]++;
+    client->ps.persistant[PERS_DEATHS]++;
     if (team == TEAM_HELMORAN) {
         if (self != player && player->client)
             player->client->ps.persistant[PERS_CREW_DEATHS]++;
@@ -632,7 +663,12 @@ void G_PlayerDie(gentity *self, gentity *inflictor, gentity *attacker, int damag
         G_AddScore(attacker, attacker == self || G_OnSameTeam(self, attacker) ? -1 : 1);
     else
         G_AddScore(self, -1);
+}
 
+// The body: a trooper drops his rifle (unless he dies in a place nothing may be dropped), the
+// body stops taking damage, lies low as a corpse and turns to look at its killer.
+void LayDownBody(gentity *self, gentity *inflictor, gentity *attacker, const gentity *player, int team) {
+    playerState &ps = self->client->ps;
     if (self != player && self->NPC && (ps.weapon == WP_COMPRESSION_RIFLE || ps.weapon == WP_KRALVAN_RIFLE) &&
         !(gameImports.ContentsAt(self->currentOrigin, ENTITYNUM_NONE) & int(0x80000000u)))
         G_DropCurrentWeapon(self);
@@ -654,64 +690,62 @@ void G_PlayerDie(gentity *self, gentity *inflictor, gentity *attacker, int damag
     VectorCopy(self->currentAngles, ps.viewangles);
     self->state.loopSound = 0;
     memset(ps.powerups, 0, sizeof ps.powerups);
+}
 
-    int anim;
+// How the death shows by its means: the crew's fall deaths, the weapons that disintegrate a body,
+// or the ordinary death event with its alert to allies. Returns the death animation.
+int DeathByMeans(gentity *self, gentity *attacker, int team, int mod) {
+    playerState &ps = self->client->ps;
     if (mod == MOD_FALLING && team == TEAM_HELMORAN) {
-        if (ps.groundEntityNum == ENTITYNUM_NONE) {
-            anim = BOTH_FALLDEATH1INAIR;
-            ps.gravity /= 2;
-        } else {
-            anim = BOTH_FALLDEATH1LAND;
-        }
         G_PlayEntitySound(self, 0, "*fall1.wav");
-    } else {
-        anim = ChooseDeathAnim(self);
-        vec3_t at;
-        VectorCopy(self->currentOrigin, at);
-        bool defaultDeath = true;
-        switch (mod) {
-        case 14:
-            G_AddEvent(self, 13, 0);
-            G_FireTargetsNamed(self, self, self->target2);
-            G_AlertAlliesOfEnemy(self, attacker, 512, 32);
-            if (self->NPC)
-                self->NPC->deathHandlingTime = level.time + 10000;
-            defaultDeath = false;
-            break;
-        case 4:
-        case 2:
-            if (team != TEAM_VELQUOR && team != TEAM_BOTS) {
-                if (mod == 4 && team != TEAM_PARASITE)
-                    at[2] += 24;
-                Disintegrate(self, at, mod == 4 ? 5 : 12);
-                G_AlertAlliesOfEnemy(self, attacker, 512, 88);
-                if (self->NPC)
-                    self->NPC->deathHandlingTime = level.time + 2000;
-                defaultDeath = false;
-            }
-            break;
-        case 13:
-            Disintegrate(self, at, 10);
-            break;
-        case 11:
-            Disintegrate(self, at, 11);
-            break;
-        default:
-            break;
-        }
-        if (defaultDeath) {
-            G_AddEvent(self, EV_DEATH1 + ((Rand15() * 3) >> 15), self->health);
-            G_AlertAlliesDefault(self, attacker);
-        }
+        if (ps.groundEntityNum != ENTITYNUM_NONE)
+            return BOTH_FALLDEATH1LAND;
+        ps.gravity /= 2;
+        return BOTH_FALLDEATH1INAIR;
     }
-    G_SetBodyAnim(self, SETANIM_BOTH, anim, SETANIM_FLAG_OVERRIDE | SETANIM_FLAG_HOLD);
+    const int anim = ChooseDeathAnim(self);
+    vec3_t at;
+    VectorCopy(self->currentOrigin, at);
+    bool defaultDeath = true;
+    switch (mod) {
+    case 14:
+        G_AddEvent(self, 13, 0);
+        G_FireTargetsNamed(self, self, self->target2);
+        G_AlertAlliesOfEnemy(self, attacker, 512, 32);
+        if (self->NPC)
+            self->NPC->deathHandlingTime = level.time + 10000;
+        defaultDeath = false;
+        break;
+    case 4:
+    case 2:
+        if (team != TEAM_VELQUOR && team != TEAM_BOTS) {
+            if (mod == 4 && team != TEAM_PARASITE)
+                at[2] += 24;
+            Disintegrate(self, at, mod == 4 ? 5 : 12);
+            G_AlertAlliesOfEnemy(self, attacker, 512, 88);
+            if (self->NPC)
+                self->NPC->deathHandlingTime = level.time + 2000;
+            defaultDeath = false;
+        }
+        break;
+    case 13:
+        Disintegrate(self, at, 10);
+        break;
+    case 11:
+        Disintegrate(self, at, 11);
+        break;
+    default:
+        break;
+    }
+    if (defaultDeath) {
+        G_AddEvent(self, EV_DEATH1 + ((Rand15() * 3) >> 15), self->health);
+        G_AlertAlliesDefault(self, attacker);
+    }
+    return anim;
+}
 
-    client->respawnTime = level.time + 3000;
-    ps.legsAnimTimer = ps.torsoAnimTimer = -1;
-    self->svFlags &= ~SVF_OWN_GRAVITY;
-    ps.pm_type = PM_DEAD;
-    ps.stats[STAT_HEALTH] = self->health;
-
+// The dead one's death scripts run; one with none lets go of its scripts.
+void RunDeathScripts(gentity *self) {
     bool scripted = false;
     if (self->behaviorSet[BSET_DEATH]) {
         G_RunBehaviorSetScript(self, BSET_DEATH);
@@ -723,9 +757,12 @@ void G_PlayerDie(gentity *self, gentity *inflictor, gentity *attacker, int damag
     }
     if (!scripted)
         Q3_ReleaseEntityScripts(self);
-    FailPendingObjectives(client);
-    gameImports.LinkIntoWorld(self);
+}
 
+// The teams whose dead leave in a way of their own: the velquor teleport out, the forge fade,
+// the ombrix keep their look.
+void TeamDeathExit(gentity *self, int team) {
+    playerState &ps = self->client->ps;
     if (team == TEAM_VELQUOR) {
         self->state.eFlags |= 0x200000;
         ps.eFlags |= 0x200000;
@@ -737,6 +774,32 @@ void G_PlayerDie(gentity *self, gentity *inflictor, gentity *attacker, int damag
         self->state.eFlags |= 0x20000;
         ps.eFlags |= 0x20000;
     }
+}
+
+} // namespace
+
+void G_PlayerDie(gentity *self, gentity *inflictor, gentity *attacker, int damage, int mod) {
+    gameClient_t *client = self->client;
+    if (!client || client->ps.pm_type == PM_DEAD)
+        return;
+    playerState &ps = client->ps;
+    gentity *player = Player();
+    const int team = client->playerTeam;
+
+    AnnounceDeath(self, attacker, player, team, mod);
+    LayDownBody(self, inflictor, attacker, player, team);
+    G_SetBodyAnim(self, SETANIM_BOTH, DeathByMeans(self, attacker, team, mod), SETANIM_FLAG_OVERRIDE | SETANIM_FLAG_HOLD);
+
+    client->respawnTime = level.time + 3000;
+    ps.legsAnimTimer = ps.torsoAnimTimer = -1;
+    self->svFlags &= ~SVF_OWN_GRAVITY;
+    ps.pm_type = PM_DEAD;
+    ps.stats[STAT_HEALTH] = self->health;
+
+    RunDeathScripts(self);
+    FailPendingObjectives(client);
+    gameImports.LinkIntoWorld(self);
+    TeamDeathExit(self, team);
 }
 
 // ---- exploding objects

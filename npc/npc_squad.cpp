@@ -334,20 +334,16 @@ int NPC_FindInterestDirection(gentity *ent, vec3_t out) {
     return interestPoints[found].level;
 }
 
-void NPC_StateFormation() {
-    gentity *npc = g_npc;
-    npcInfo_t *info = g_npcInfo;
-    gameClient_t *client = g_npcClient;
-    npcFormation_t &f = NPC_FormationOf(npc);
-    gentity *player = &gameEntities[0];
-    const int num = npc->state.number;
+namespace {
 
-    // 1. joining
+// Joining the player's squad, once a second until a path takes the member; a level's author
+// follows from the log how the squad keeps up with its leader: twice a second.
+void FormationJoinAndReport(gentity *npc, gameClient_t *client, npcFormation_t &f, const gentity *player) {
+    const int num = npc->state.number;
     if (f.squadPath == -1 && num < MAX_GENTITIES && level.time >= joinRetryTime[num]) {
         joinRetryTime[num] = level.time + 1000;
         NPC_JoinPlayerFormation(npc);
     }
-    // A level's author follows from the log how the squad keeps up with its leader: twice a second.
     if (g_developer && g_developer->integer && f.squadPath != -1 && num < MAX_GENTITIES &&
         level.time >= nextPlaceReport[num]) {
         nextPlaceReport[num] = level.time + 500;
@@ -355,32 +351,36 @@ void NPC_StateFormation() {
         G_PrintToConsole("NPC %s in formation at %s, leader at %s\n", Named(npc->targetname) ? npc->targetname : "?",
                          G_VecText(npc->currentOrigin), G_VecText(leader->currentOrigin));
     }
-    // 2. out of the player's way
-    if (player->client) {
-        vec3_t dir;
-        VectorCopy(player->client->ps.velocity, dir);
-        if (VectorNormalize(dir) > 0) {
-            vec3_t away;
-            VectorSubtract(npc->currentOrigin, player->currentOrigin, away);
-            const float d = VectorNormalize(away);
-            if (d < 32) {
-                NPC_SideStep(away);
-                return;
-            }
-            vec3_t moved;
-            VectorMA(player->currentOrigin, d, dir, moved);
-            if (d <= 128 && DotProduct(away, dir) >= 0.85f &&
-                G_BoxesOverlap(npc->currentOrigin, npc->mins, npc->maxs, moved, player->mins, player->maxs)) {
-                NPC_SideStep(dir);
-                return;
-            }
-        }
+}
+
+// Out of the moving player's way: true when the member side-stepped and does nothing else this
+// frame.
+bool FormationGiveWay(gentity *npc, const gentity *player) {
+    if (!player->client)
+        return false;
+    vec3_t dir;
+    VectorCopy(player->client->ps.velocity, dir);
+    if (VectorNormalize(dir) <= 0)
+        return false;
+    vec3_t away;
+    VectorSubtract(npc->currentOrigin, player->currentOrigin, away);
+    const float d = VectorNormalize(away);
+    if (d < 32) {
+        NPC_SideStep(away);
+        return true;
     }
-    // 3.
-    NPC_HandleBlocked();
-    info->aiFlags &= ~AIF_STRAIGHT_TO_GOAL;
-    g_npcCmd.buttons |= BUTTON_6;
-    // 4. enemies
+    vec3_t moved;
+    VectorMA(player->currentOrigin, d, dir, moved);
+    if (d <= 128 && DotProduct(away, dir) >= 0.85f &&
+        G_BoxesOverlap(npc->currentOrigin, npc->mins, npc->maxs, moved, player->mins, player->maxs)) {
+        NPC_SideStep(dir);
+        return true;
+    }
+    return false;
+}
+
+// Enemies and aiming while following: true when the member turned to its enemy this frame.
+bool FormationEngage(gentity *npc, npcInfo_t *info, gameClient_t *client, npcFormation_t &f) {
     if (npc->enemy) {
         NPC_CheckEnemy(false, false);
     } else if (gentity *found = NPC_PickEnemy(npc, client->enemyTeam, true, false, true)) {
@@ -388,210 +388,254 @@ void NPC_StateFormation() {
     } else {
         NPC_SquadSettleChatter();
     }
-    // 5. aiming while following
-    bool turned = false;
-    if (npc->enemy) {
-        vec3_t muzzle, head, dir, angles;
-        G_GetEntitySpot(npc, SPOT_WEAPON, muzzle);
-        G_GetEntitySpot(npc->enemy, SPOT_HEAD, head);
-        NPC_AimJitter(head);
-        VectorSubtract(head, muzzle, dir);
-        VectorToAngles(dir, angles);
-        info->desiredYaw = angles[YAW];
-        SetDesiredPitch(angles[PITCH]);
-        NPC_UpdateAngles(true, true);
-        // a member fights while it follows: it fires when the roll passes and the enemy is in its sights
-        if (NPC_RollFire(1)) {
-            g_enemyVisibility = NPC_SenseEntity(npc->enemy, SENSE_FOV | SENSE_SHOT | SENSE_RANGE);
-            if (g_enemyVisibility == SEEN_IN_SIGHTS)
-                NPC_FireWeapon();
+    if (!npc->enemy) {
+        if (NPC_HeldCombatPoint(npc) >= 0) {
+            CP_Release(NPC_HeldCombatPoint(npc));
+            info->heldCombatPoint = 0;
         }
-        f.nextLookTime = 0;
-        turned = true;
-    } else if (NPC_HeldCombatPoint(npc) >= 0) {
-        CP_Release(NPC_HeldCombatPoint(npc));
-        info->heldCombatPoint = 0;
+        return false;
     }
+    vec3_t muzzle, head, dir, angles;
+    G_GetEntitySpot(npc, SPOT_WEAPON, muzzle);
+    G_GetEntitySpot(npc->enemy, SPOT_HEAD, head);
+    NPC_AimJitter(head);
+    VectorSubtract(head, muzzle, dir);
+    VectorToAngles(dir, angles);
+    info->desiredYaw = angles[YAW];
+    SetDesiredPitch(angles[PITCH]);
+    NPC_UpdateAngles(true, true);
+    // a member fights while it follows: it fires when the roll passes and the enemy is in its sights
+    if (NPC_RollFire(1)) {
+        g_enemyVisibility = NPC_SenseEntity(npc->enemy, SENSE_FOV | SENSE_SHOT | SENSE_RANGE);
+        if (g_enemyVisibility == SEEN_IN_SIGHTS)
+            NPC_FireWeapon();
+    }
+    f.nextLookTime = 0;
+    return true;
+}
 
-    vec3_t moveAngles = { 0, 0, 0 };
-    squadPath_t *path = f.squadPath >= 0 && f.squadPath < squadPathCount ? &squadPaths[f.squadPath] : nullptr;
-    bool toLooking = false;
-    if (path) {
-        // 7. standing guard
-        info->moveDist = 0;
-        gentity *leader = client->team_leader;
-        const bool playerStill = !player->client || DotProduct(player->client->ps.velocity, player->client->ps.velocity) < 1;
-        if (playerStill && !(info->aiFlags & (AIF_SEEKING_PATH | AIF_KEEP_SAVED_GOAL)) && leader &&
-            Dist(leader->currentOrigin, npc->currentOrigin) > 100 && Dist(leader->currentOrigin, f.leaderRestPos) <= 100) {
-            info->desiredSpeed = info->currentSpeed = 0;
-            toLooking = true;
-        } else {
-            // 8.1 the member's segment, its goal and the route between
-            NPC_LocateOnPath(npc);
-            NPC_UpdateFormationGoal(npc);
-            bool nearest = false;
-            if (!(info->aiFlags & AIF_STRAIGHT_TO_GOAL)) {
-                NPC_PlanRouteToGoal(npc);
-                if (f.routeNext == -1) {
-                    const int p = NPC_NearestReachablePathPoint(npc);
-                    if (p >= 0) {
-                        VectorCopy(path->points[p].origin, f.formationGoal);
-                        f.routeDist = Dist(f.formationGoal, npc->currentOrigin);
-                        nearest = true;
-                    }
-                }
-            } else {
+// The member's segment, its goal and the route between; true when the goal is the nearest
+// reachable path point because no route reaches the real one.
+bool FormationPlanRoute(gentity *npc, npcInfo_t *info, npcFormation_t &f, const squadPath_t *path) {
+    NPC_LocateOnPath(npc);
+    NPC_UpdateFormationGoal(npc);
+    bool nearest = false;
+    if (!(info->aiFlags & AIF_STRAIGHT_TO_GOAL)) {
+        NPC_PlanRouteToGoal(npc);
+        if (f.routeNext == -1) {
+            const int p = NPC_NearestReachablePathPoint(npc);
+            if (p >= 0) {
+                VectorCopy(path->points[p].origin, f.formationGoal);
                 f.routeDist = Dist(f.formationGoal, npc->currentOrigin);
-            }
-            if (ShowsSquadPath(npc))
-                DrawRoute(npc, f);
-            // 8.3
-            vec3_t forward, right;
-            const vec3_t view = { 0, client->ps.viewangles[YAW], 0 };
-            AngleVectors(view, forward, right, nullptr);
-            // 8.4 the target point
-            const int n = f.routeNext, g = f.routeGoalPoint;
-            const bool straight = info->aiFlags & AIF_STRAIGHT_TO_GOAL;
-            const float rd2 = f.routeDist * f.routeDist;
-            enum { TARGET, ARRIVED, ROUTE, NO_ROUTE } choice;
-            if (info->aiFlags & AIF_KEEP_SAVED_GOAL)
-                choice = rd2 <= 0 ? ARRIVED : straight ? TARGET : ROUTE;
-            else if (straight)
-                choice = rd2 > 64 ? TARGET : ARRIVED;
-            else
-                choice = rd2 <= 1024 ? ARRIVED : ROUTE;
-            vec3_t target;
-            VectorCopy(f.formationGoal, target);
-            if (choice == ROUTE) {
-                if (n < 0 || n >= path->numPoints) {
-                    choice = nearest ? TARGET : NO_ROUTE;
-                } else if (n == f.nearPathPoint && n == g) {
-                    choice = TARGET;
-                } else {
-                    VectorCopy(path->points[n].origin, target);
-                    if ((n == g || (g == -1 && !nearest)) && gameImports.InVisibleSet(npc->currentOrigin, f.formationGoal) &&
-                        NAV_ClearPath(npc, npc->mins, npc->maxs, f.formationGoal, 0x10001))
-                        VectorCopy(f.formationGoal, target);
-                    choice = TARGET;
-                }
-            }
-            if (choice == NO_ROUTE) {
-                info->aiFlags |= AIF_SEEKING_PATH;
-                info->moveDist = 0;
-                g_npcCmd.forwardmove = g_npcCmd.rightmove = 0;
-                if (!turned)
-                    NPC_UpdateAngles(true, true);
-                return;
-            }
-            if (choice == ARRIVED) {
-                info->aiFlags &= ~(AIF_SEEKING_PATH | AIF_STRAIGHT_TO_GOAL);
-                if (leader)
-                    VectorCopy(leader->currentOrigin, f.leaderRestPos);
-                g_npcCmd.forwardmove = g_npcCmd.rightmove = 0;
-                info->moveDist = 0;
-                info->desiredSpeed = info->currentSpeed = 0;
-                toLooking = true;
-            } else if (info->aiFlags & AIF_KEEP_SAVED_GOAL) {
-                // 8.5 a saved goal goes the ordinary way to a goal
-                NPC_SetGoalPoint(npc, target, 16, 1);
-                if (!NPC_MoveToGoal() && level.time >= f.savedGoalRetryTime) {
-                    if (leader && Dist(leader->currentOrigin, npc->currentOrigin) >= 128) {
-                        f.savedGoalRetryTime = level.time + 10000;
-                    } else {
-                        info->aiFlags &= ~AIF_KEEP_SAVED_GOAL;
-                        VectorClear(f.savedGoal);
-                    }
-                }
-                toLooking = true;
-            } else {
-                // 8.6
-                vec3_t move;
-                VectorSubtract(target, npc->currentOrigin, move);
-                if (fabsf(move[0]) <= npc->maxs[0] && fabsf(move[1]) <= npc->maxs[1] &&
-                    ((move[2] < 0 && move[2] > npc->mins[2]) || (move[2] > 0 && move[2] < 64)))
-                    move[2] = 0;
-                info->moveDist = VectorNormalize(move);
-                // 8.7
-                if (info->moveDist == 0 || NPC_AvoidAhead(npc, target, move, true, ENTITYNUM_NONE, 0)) {
-                    move[2] = 0;
-                    if (info->moveDist == 0)
-                        info->moveDist = VectorLength(move);
-                    VectorToAngles(move, f.lookAngles);
-                    VectorCopy(f.lookAngles, moveAngles);
-                    const float df = DotProduct(forward, move), dr = DotProduct(right, move);
-                    g_npcCmd.forwardmove = fabsf(df) < 0.01f ? 0 : static_cast<signed char>(int(127 * df));
-                    g_npcCmd.rightmove = fabsf(dr) < 0.01f ? 0 : static_cast<signed char>(int(127 * dr));
-                    if (f.routeDist > 200 && info->moveDist > 64)
-                        info->desiredSpeed = info->runSpeed + 10;
-                    else if (f.routeDist > 64)
-                        info->desiredSpeed = info->walkSpeed - 10;
-                    else if (f.routeDist > 32)
-                        info->desiredSpeed = 64;
-                    else if (info->currentSpeed < 1)
-                        info->desiredSpeed = 32;
-                } else {
-                    // 8.8
-                    const bool playerMarker = player->svFlags & SVF_NAVGOAL_OWNER_BOX;
-                    if (f.blockedCount > 99 && info->blockingEnt < ENTITYNUM_NONE &&
-                        !(info->blockingEnt == ENTITYNUM_WORLD && playerMarker))
-                        info->aiFlags |= AIF_SEEKING_PATH;
-                    VectorClear(f.lookAngles);
-                    info->aiFlags &= ~AIF_STRAIGHT_TO_GOAL;
-                    info->desiredSpeed = info->currentSpeed = 0;
-                    g_npcCmd.forwardmove = g_npcCmd.rightmove = 0;
-                }
-                toLooking = true;
+                nearest = true;
             }
         }
+    } else {
+        f.routeDist = Dist(f.formationGoal, npc->currentOrigin);
     }
-    // 9. looking
-    if (toLooking) {
-        if (g_npcCmd.forwardmove == 0 && g_npcCmd.rightmove == 0) {
-            if (npc->enemy) {
-                VectorCopy(moveAngles, f.lookAngles);
-                f.lookCounter = 0;
-                info->turnScale = 4;
-            } else if (level.time >= f.nextLookTime) {
-                vec3_t dir, look;
-                bool atSomething = false;
-                VectorCopy(f.lookAngles, look);
-                if (NPC_FindThreatDirection(npc, dir)) {
-                    VectorToAngles(dir, look);
-                    info->turnScale = 2;
-                    atSomething = true;
-                } else if (++f.lookCounter > 5 + RandomIn(0, 1)) {
-                    f.lookCounter = 11;
-                    if (const int interest = NPC_FindInterestDirection(npc, dir)) {
-                        VectorToAngles(dir, look);
-                        info->turnScale = float(interest);
-                        atSomething = true;
-                    }
-                }
-                StandingLook(look, atSomething);
-            }
+    if (ShowsSquadPath(npc))
+        DrawRoute(npc, f);
+    return nearest;
+}
+
+enum formationChoice_t { TARGET, ARRIVED, ROUTE, NO_ROUTE };
+
+// Where the member heads this frame: its goal, the next point of its route, or nowhere (arrived,
+// or no route at all).
+formationChoice_t FormationTarget(gentity *npc, npcInfo_t *info, npcFormation_t &f, const squadPath_t *path,
+                                  bool nearest, vec3_t target) {
+    const int n = f.routeNext, g = f.routeGoalPoint;
+    const bool straight = info->aiFlags & AIF_STRAIGHT_TO_GOAL;
+    const float rd2 = f.routeDist * f.routeDist;
+    formationChoice_t choice;
+    if (info->aiFlags & AIF_KEEP_SAVED_GOAL)
+        choice = rd2 <= 0 ? ARRIVED : straight ? TARGET : ROUTE;
+    else if (straight)
+        choice = rd2 > 64 ? TARGET : ARRIVED;
+    else
+        choice = rd2 <= 1024 ? ARRIVED : ROUTE;
+    VectorCopy(f.formationGoal, target);
+    if (choice != ROUTE)
+        return choice;
+    if (n < 0 || n >= path->numPoints)
+        return nearest ? TARGET : NO_ROUTE;
+    if (n == f.nearPathPoint && n == g)
+        return TARGET;
+    VectorCopy(path->points[n].origin, target);
+    if ((n == g || (g == -1 && !nearest)) && gameImports.InVisibleSet(npc->currentOrigin, f.formationGoal) &&
+        NAV_ClearPath(npc, npc->mins, npc->maxs, f.formationGoal, 0x10001))
+        VectorCopy(f.formationGoal, target);
+    return TARGET;
+}
+
+// A saved goal goes the ordinary way to a goal; one the member cannot reach is given up once its
+// leader is near, or tried again in ten seconds.
+void FormationSavedGoal(gentity *npc, npcInfo_t *info, npcFormation_t &f, const gentity *leader, const vec3_t target) {
+    NPC_SetGoalPoint(npc, target, 16, 1);
+    if (!NPC_MoveToGoal() && level.time >= f.savedGoalRetryTime) {
+        if (leader && Dist(leader->currentOrigin, npc->currentOrigin) >= 128) {
+            f.savedGoalRetryTime = level.time + 10000;
         } else {
-            // 9b. moving
-            VectorCopy(moveAngles, f.lookAngles);
-            info->turnScale = 0;
-            f.lookCounter = 0;
-            if (!npc->enemy) {
-                if (level.time < f.nextLookTime) {
-                    SetDesiredPitch(0);
-                    info->desiredYaw = moveAngles[YAW];
-                } else if (Random100() < 10 && (client->ps.torsoAnim & ~ANIM_TOGGLEBIT) != BOTH_GUARD_IDLE1) {
-                    info->desiredYaw = f.lookAngles[YAW];
-                    SetDesiredPitch(f.lookAngles[PITCH]);
-                    G_SetBodyAnim(npc, SETANIM_TORSO, BOTH_GUARD_IDLE1, 0);
-                    if ((client->ps.torsoAnim & ~ANIM_TOGGLEBIT) == BOTH_GUARD_IDLE1)
-                        f.nextLookTime = level.time + AnimLength(BOTH_GUARD_IDLE1);
-                } else {
-                    SetDesiredPitch(0);
-                    info->desiredYaw = moveAngles[YAW];
-                }
-            }
+            info->aiFlags &= ~AIF_KEEP_SAVED_GOAL;
+            VectorClear(f.savedGoal);
         }
     }
-    // 10.
+}
+
+// A step toward the target, steered round what stands ahead, at a speed by the distance left; a
+// member stopped by a blocker seeks another way. The angles of the move go to moveAngles.
+void FormationStep(gentity *npc, npcInfo_t *info, gameClient_t *client, npcFormation_t &f, const gentity *player,
+                   const vec3_t target, vec3_t moveAngles) {
+    vec3_t forward, right;
+    const vec3_t view = { 0, client->ps.viewangles[YAW], 0 };
+    AngleVectors(view, forward, right, nullptr);
+    vec3_t move;
+    VectorSubtract(target, npc->currentOrigin, move);
+    if (fabsf(move[0]) <= npc->maxs[0] && fabsf(move[1]) <= npc->maxs[1] &&
+        ((move[2] < 0 && move[2] > npc->mins[2]) || (move[2] > 0 && move[2] < 64)))
+        move[2] = 0;
+    info->moveDist = VectorNormalize(move);
+    if (info->moveDist == 0 || NPC_AvoidAhead(npc, target, move, true, ENTITYNUM_NONE, 0)) {
+        move[2] = 0;
+        if (info->moveDist == 0)
+            info->moveDist = VectorLength(move);
+        VectorToAngles(move, f.lookAngles);
+        VectorCopy(f.lookAngles, moveAngles);
+        const float df = DotProduct(forward, move), dr = DotProduct(right, move);
+        g_npcCmd.forwardmove = fabsf(df) < 0.01f ? 0 : static_cast<signed char>(int(127 * df));
+        g_npcCmd.rightmove = fabsf(dr) < 0.01f ? 0 : static_cast<signed char>(int(127 * dr));
+        if (f.routeDist > 200 && info->moveDist > 64)
+            info->desiredSpeed = info->runSpeed + 10;
+        else if (f.routeDist > 64)
+            info->desiredSpeed = info->walkSpeed - 10;
+        else if (f.routeDist > 32)
+            info->desiredSpeed = 64;
+        else if (info->currentSpeed < 1)
+            info->desiredSpeed = 32;
+        return;
+    }
+    const bool playerMarker = player->svFlags & SVF_NAVGOAL_OWNER_BOX;
+    if (f.blockedCount > 99 && info->blockingEnt < ENTITYNUM_NONE && !(info->blockingEnt == ENTITYNUM_WORLD && playerMarker))
+        info->aiFlags |= AIF_SEEKING_PATH;
+    VectorClear(f.lookAngles);
+    info->aiFlags &= ~AIF_STRAIGHT_TO_GOAL;
+    info->desiredSpeed = info->currentSpeed = 0;
+    g_npcCmd.forwardmove = g_npcCmd.rightmove = 0;
+}
+
+enum followResult_t { FOLLOW_NONE, FOLLOW_LOOK, FOLLOW_STOP };
+
+// Following the squad path: standing guard while the player rests near the leader's rest place,
+// else toward the member's goal. FOLLOW_STOP when the member has no route and the frame ends.
+followResult_t FormationFollow(gentity *npc, npcInfo_t *info, gameClient_t *client, npcFormation_t &f,
+                               const gentity *player, bool turned, vec3_t moveAngles) {
+    const squadPath_t *path = f.squadPath >= 0 && f.squadPath < squadPathCount ? &squadPaths[f.squadPath] : nullptr;
+    if (!path)
+        return FOLLOW_NONE;
+    info->moveDist = 0;
+    gentity *leader = client->team_leader;
+    const bool playerStill = !player->client || DotProduct(player->client->ps.velocity, player->client->ps.velocity) < 1;
+    if (playerStill && !(info->aiFlags & (AIF_SEEKING_PATH | AIF_KEEP_SAVED_GOAL)) && leader &&
+        Dist(leader->currentOrigin, npc->currentOrigin) > 100 && Dist(leader->currentOrigin, f.leaderRestPos) <= 100) {
+        info->desiredSpeed = info->currentSpeed = 0;
+        return FOLLOW_LOOK;
+    }
+    const bool nearest = FormationPlanRoute(npc, info, f, path);
+    vec3_t target;
+    const formationChoice_t choice = FormationTarget(npc, info, f, path, nearest, target);
+    if (choice == NO_ROUTE) {
+        info->aiFlags |= AIF_SEEKING_PATH;
+        info->moveDist = 0;
+        g_npcCmd.forwardmove = g_npcCmd.rightmove = 0;
+        if (!turned)
+            NPC_UpdateAngles(true, true);
+        return FOLLOW_STOP;
+    }
+    if (choice == ARRIVED) {
+        info->aiFlags &= ~(AIF_SEEKING_PATH | AIF_STRAIGHT_TO_GOAL);
+        if (leader)
+            VectorCopy(leader->currentOrigin, f.leaderRestPos);
+        g_npcCmd.forwardmove = g_npcCmd.rightmove = 0;
+        info->moveDist = 0;
+        info->desiredSpeed = info->currentSpeed = 0;
+    } else if (info->aiFlags & AIF_KEEP_SAVED_GOAL) {
+        FormationSavedGoal(npc, info, f, leader, target);
+    } else {
+        FormationStep(npc, info, client, f, player, target, moveAngles);
+    }
+    return FOLLOW_LOOK;
+}
+
+// Looking about: a member standing still looks toward a threat, now and then at a point of
+// interest; one on the move looks where it goes, and now and then about it.
+void FormationLook(gentity *npc, npcInfo_t *info, gameClient_t *client, npcFormation_t &f, const vec3_t moveAngles) {
+    if (g_npcCmd.forwardmove == 0 && g_npcCmd.rightmove == 0) {
+        if (npc->enemy) {
+            VectorCopy(moveAngles, f.lookAngles);
+            f.lookCounter = 0;
+            info->turnScale = 4;
+        } else if (level.time >= f.nextLookTime) {
+            vec3_t dir, look;
+            bool atSomething = false;
+            VectorCopy(f.lookAngles, look);
+            if (NPC_FindThreatDirection(npc, dir)) {
+                VectorToAngles(dir, look);
+                info->turnScale = 2;
+                atSomething = true;
+            } else if (++f.lookCounter > 5 + RandomIn(0, 1)) {
+                f.lookCounter = 11;
+                if (const int interest = NPC_FindInterestDirection(npc, dir)) {
+                    VectorToAngles(dir, look);
+                    info->turnScale = float(interest);
+                    atSomething = true;
+                }
+            }
+            StandingLook(look, atSomething);
+        }
+        return;
+    }
+    VectorCopy(moveAngles, f.lookAngles);
+    info->turnScale = 0;
+    f.lookCounter = 0;
+    if (npc->enemy)
+        return;
+    if (level.time < f.nextLookTime) {
+        SetDesiredPitch(0);
+        info->desiredYaw = moveAngles[YAW];
+    } else if (Random100() < 10 && (client->ps.torsoAnim & ~ANIM_TOGGLEBIT) != BOTH_GUARD_IDLE1) {
+        info->desiredYaw = f.lookAngles[YAW];
+        SetDesiredPitch(f.lookAngles[PITCH]);
+        G_SetBodyAnim(npc, SETANIM_TORSO, BOTH_GUARD_IDLE1, 0);
+        if ((client->ps.torsoAnim & ~ANIM_TOGGLEBIT) == BOTH_GUARD_IDLE1)
+            f.nextLookTime = level.time + AnimLength(BOTH_GUARD_IDLE1);
+    } else {
+        SetDesiredPitch(0);
+        info->desiredYaw = moveAngles[YAW];
+    }
+}
+
+} // namespace
+
+void NPC_StateFormation() {
+    gentity *npc = g_npc;
+    npcInfo_t *info = g_npcInfo;
+    gameClient_t *client = g_npcClient;
+    npcFormation_t &f = NPC_FormationOf(npc);
+    gentity *player = &gameEntities[0];
+
+    FormationJoinAndReport(npc, client, f, player);
+    if (FormationGiveWay(npc, player))
+        return;
+    NPC_HandleBlocked();
+    info->aiFlags &= ~AIF_STRAIGHT_TO_GOAL;
+    g_npcCmd.buttons |= BUTTON_6;
+    const bool turned = FormationEngage(npc, info, client, f);
+    vec3_t moveAngles = { 0, 0, 0 };
+    const followResult_t follow = FormationFollow(npc, info, client, f, player, turned, moveAngles);
+    if (follow == FOLLOW_STOP)
+        return;
+    if (follow == FOLLOW_LOOK)
+        FormationLook(npc, info, client, f, moveAngles);
     if (!turned)
         NPC_UpdateAngles(true, true);
 }
