@@ -1,8 +1,6 @@
 // Animation sets and setters, the torso choice of a movement step and the view-angle step.
 #include "bg/bg_animation.h"
 #include "bg/bg_local.h"
-#include "game/g_cgame.h"
-#include "script/q3_interface.h"
 #include "shared/surfaceflags.h"
 
 #include <cmath>

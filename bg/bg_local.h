@@ -1,10 +1,8 @@
 // bg/bg_local.h — what the movement files share among themselves: the locals of the step being
-// run, and the headers of the services of other modules it calls.
+// run, and the services of other modules it calls.
 #pragma once
 #include "bg/bg_pmove.h"
-#include "cgame/cg_game.h"
-#include "npc/npc_services.h"
-#include "script/q3_interface.h"
+#include "bg/bg_services.h"
 #include "shared/surfaceflags.h"
 
 enum { RACE_OMBRIX = 2, RACE_REAVER = 10, RACE_AVATAR = 11 };

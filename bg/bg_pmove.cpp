@@ -5,7 +5,6 @@
 #include "bg/bg_animation.h"
 #include "bg/bg_local.h"
 #include "bg/bg_trajectory.h"
-#include "game/g_cgame.h"
 #include "shared/bg_weapondata.h"
 
 #include <algorithm>

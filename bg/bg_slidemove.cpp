@@ -5,8 +5,6 @@
 #include "bg/bg_local.h"
 #include "bg/bg_pmove.h"
 #include "bg/bg_trajectory.h"
-#include "game/g_cgame.h"
-#include "script/q3_interface.h"
 
 #include <cmath>
 

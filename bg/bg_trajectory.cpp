@@ -1,6 +1,6 @@
 // Item and trajectory helpers shared by the server game and the client game's prediction.
 #include "bg/bg_trajectory.h"
-#include "game/g_cgame.h"
+#include "bg/bg_services.h"
 #include "shared/bg_weapondata.h"
 
 #include <cmath>

@@ -1,8 +1,7 @@
 // The game's weapon and ammunition tables, read from the weapon data file; a broken file stops
 // the game.
 #include "shared/bg_weaponfile.h"
-#include "fx/fx_public.h"
-#include "game/g_cgame.h"
+#include "bg/bg_services.h"
 #include "shared/q_string.h"
 
 #include <cstring>
@@ -10,27 +9,7 @@
 weaponDef_t weaponData[WP_NUM_WEAPONS];
 ammoDef_t ammoData[AMMO_MAX];
 
-const missileFuncRow_t missileFuncTable[] = {
-    { "ombrixfunc", ombrixfunc },
-    { "kralvanfunc", kralvanfunc },
-    { "altkralvanfunc", altkralvanfunc },
-    { "velquorfunc", velquorfunc },
-    { "grenadefunc", grenadefunc },
-    { "altgrenadefunc", altgrenadefunc },
-    { "quaxilfunc", quaxilfunc },
-    { "dreadnoughtfunc", dreadnoughtfunc },
-    { "quantumfunc", quantumfunc },
-    { "quantumaltfunc", quantumaltfunc },
-    { "botrocketfunc", botrocketfunc },
-    { "forgeprojfunc", forgeprojfunc },
-    { "forgepsychfunc", forgepsychfunc },
-    { "parasiteacidfunc", parasiteacidfunc },
-    { "velquorattackfunc", velquorattackfunc },
-    { "dnturretfunc", dnturretfunc },
-    { "paladinfunc", paladinfunc },
-    { "botprojfunc", botprojfunc },
-    { nullptr, nullptr },
-};
+// The drawing routine of each missile the file names is the effects' own table (missileFuncTable, fx/).
 
 namespace {
 

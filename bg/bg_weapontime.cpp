@@ -4,7 +4,6 @@
 #include "bg/bg_animation.h"
 #include "bg/bg_local.h"
 #include "bg/bg_pmove.h"
-#include "game/g_cgame.h"
 #include "shared/bg_weapondata.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // cgame/cg_game.h — what the client game offers the server game and the shared movement code
 // inside the same library. Everything else of the client game stays in cg_local.h.
 #pragma once
+#include "bg/bg_services.h"   // the prediction hooks the movement calls
 #include "shared/g_records.h"
 
 // ---- state the server game reads and writes directly
@@ -52,9 +53,6 @@ void CG_GlowBoltThink(gentity *self);
 void CG_GlowThink(gentity *self);
 void CG_EnemyBeamThink(gentity *self);
 
-// ---- what the movement asks of the client game when it runs as the prediction
-int CG_Time();   // cg.time, 0 before the first frame
-void cgi_MovementFeedback(int weapon);   // the system call that shakes the pad on a shot
-void CG_ComputeStrafeAngles(float velocity[3], float wishdir[3], float wishspeed, float accel, float frametime);
-void CG_PushFrameTimeSample(float frametime);
-extern cvar_t *cg_drawOverbounceInfo;
+// What the movement asks of the client game when it runs as the prediction (CG_Time,
+// cgi_MovementFeedback, CG_ComputeStrafeAngles, CG_PushFrameTimeSample, cg_drawOverbounceInfo) is
+// declared in bg/bg_services.h.

@@ -3,21 +3,18 @@
 // level's sound sets and the few services they call. Everything else of the server game stays in
 // g_local.h, which none of them include.
 #pragma once
+#include "bg/bg_services.h"    // the world and messages the shared code uses
 #include "game/g_pathanim.h"   // the recorded paths the cinematic camera plays
 #include "shared/g_public.h"
 #include "shared/snapshot.h"
 
 // ---- the world the server game runs (g_main.cpp)
-extern game_import_t gameImports;
+// gameImports, level, gameEntities, the movement's cvars, G_RaiseError and G_PrintToConsole are
+// declared in bg/bg_services.h.
 extern game_exports_t gameExports;
-extern levelState_t level;
-extern gentity *gameEntities;   // MAX_GENTITIES records from the level pool
 extern int playerLocked;        // scripts froze the player's controls
 
-extern cvar_t *g_VESPIRDebug, *g_timescale, *com_buildscript, *g_snapVelocity;
-
-[[noreturn]] void G_RaiseError(int level, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-void G_PrintToConsole(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+extern cvar_t *com_buildscript;
 
 // ---- level data (g_spawn.cpp, g_bolton.cpp)
 enum { MAX_SOUND_SETS = 64 };

@@ -1,5 +1,6 @@
 // npc/npc_services.h — what the server game uses of the NPC code and navigation.
 #pragma once
+#include "bg/bg_services.h"   // NPC_PostSoundAlert
 #include "shared/g_records.h"
 
 void NPC_LevelInit();
@@ -16,7 +17,6 @@ void NAV_DrawDebug();
 void NPC_DrawDebug();
 void NPC_ClearAlerts();
 void NPC_PostSightAlert(gentity *owner, const vec3_t origin, float radius, int level);
-void NPC_PostSoundAlert(gentity *owner, const vec3_t origin, float radius, int level);
 void NPC_ClearCurrentNPC();
 void NPC_RespondToUser(gentity *npc, gentity *user);
 void G_RunBehaviorSetScript(gentity *ent, int bset);

@@ -2,34 +2,12 @@
 // and stop, entities joining and leaving it, the task slots the world completes, the precache
 // tables and script texts the client game reads, and the mover callbacks the dispatcher names.
 #pragma once
+#include "bg/bg_services.h"   // the task slots and their services
 #include "shared/g_records.h"
 
 // gentity.parms: sixteen texts of 64 bytes in one block.
 enum { PARM_SIZE = 64, NUM_PARMS = 16 };
 
-// The nine slots of gentity.taskIDs; each holds the id of one interpreter task waiting for the
-// world, -1 for none. One id may sit in several slots (whole-body animations).
-enum scriptTaskSlot_t {
-    TASK_SLOT_VOICE = 0,
-    TASK_SLOT_ANIM_UPPER = 1,
-    TASK_SLOT_ANIM_LOWER = 2,
-    TASK_SLOT_ANIM_BOTH = 3,
-    TASK_SLOT_MOVE = 4,
-    TASK_SLOT_ANGLES = 5,
-    TASK_SLOT_BSTATE = 6,
-    TASK_SLOT_LOCATION = 7,
-    TASK_SLOT_RESIZE = 8,
-};
-static_assert(TASK_SLOT_RESIZE + 1 == NUM_TASK_IDS, "one slot per task id");
-// The short names the movement and animation code has always used for the same slots.
-enum {
-    TASK_VOICE = TASK_SLOT_VOICE,
-    TASK_TORSO_ANIM = TASK_SLOT_ANIM_UPPER,
-    TASK_LEGS_ANIM = TASK_SLOT_ANIM_LOWER,
-    TASK_ANIM = TASK_SLOT_ANIM_BOTH,
-    TASK_MOVE = TASK_SLOT_MOVE,
-    TASK_LOCATION = TASK_SLOT_LOCATION,
-};
 
 // ---- the system's life (q3_glue.cpp)
 void Q3_FillScriptInterface();
@@ -55,9 +33,7 @@ void Q3_UpdateEntityTasks(gentity *ent);     // runs the entity's waiting script
 bool Q3_IsScriptBusy(gentity *ent);          // its sequencer still has commands or sequences
 
 // ---- task slots (q3_tasks.cpp)
-bool Q3_IsTaskPending(gentity *ent, int slot);
-void Q3_FinishTask(gentity *ent, int slot);
-void Q3_ResetTaskSlot(int *slot);            // the slot waits on nothing any more, nobody is told
+// Q3_IsTaskPending, Q3_FinishTask and Q3_ResetTaskSlot: bg/bg_services.h.
 
 // ---- SET keys and parms (q3_setkeys.cpp, q3_setters.cpp)
 void Q3_SetKey(int taskId, int entity, const char *key, const char *value);
