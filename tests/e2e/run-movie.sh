@@ -8,6 +8,8 @@
 #      tone (samples well above silence);
 #   2b. "cinematic kvsample.roq" plays the sample's RoQ through the RoQ decoder: a screenshot
 #      shows its crimson left half and lime right half, the audio file its tone;
+#   2c. with s_useOpenAL 1 the intro's sound goes through the OpenAL back end, into OpenAL
+#      Soft's wave writer;
 #   3. the sample level plays its MP3 music: with the music on, the audio file holds many more
 #      loud samples than with it off.
 # Logs, the screenshot and the audio go to BUILD_DIR/artifacts.
@@ -148,6 +150,31 @@ finish_program "$log"
 grep -q 'trFMV::play(), playing video/kvsample.roq' "$log" ||
     { echo "e2e-movie: the RoQ decoder did not play kvsample.roq" >&2; fail=1; }
 check_movie "the RoQ" e2e_movie_roq "the RoQ's crimson half" r 80 "the RoQ's lime half" g 60
+
+# 2c. The OpenAL back end (s_useOpenAL 1) plays the intro through OpenAL Soft's wave writer,
+# which saves what the device plays as a 16-bit WAV file: the log names the OpenAL device, the
+# file holds the movie's tone.
+printf '[general]\ndrivers = wave\nsample-type = int16\n[wave]\nfile = %s\n' "$work/openal.wav" >"$work/alsoft.conf"
+log="$work/e2e-movie-openal.log"
+export ALSOFT_CONF="$work/alsoft.conf"
+start_program "$log" dummy +set s_useOpenAL 1 +cinematic kvlogo +wait 55 +quit
+finish_program "$log"
+unset ALSOFT_CONF
+if ! grep -q '^OpenAL: .*Hz stereo 16-bit' "$log" || grep -q 'OpenAL did not start' "$log"; then
+    echo "e2e-movie: s_useOpenAL 1 did not start the OpenAL back end" >&2; fail=1
+elif grep -q '^SDL audio' "$log"; then
+    echo "e2e-movie: s_useOpenAL 1 opened SDL's audio device as well" >&2; fail=1
+else
+    echo "e2e-movie: s_useOpenAL 1 plays through OpenAL ($(grep -m1 '^OpenAL: ' "$log"))"
+fi
+loud=0
+[ -s "$work/openal.wav" ] && cp "$work/openal.wav" "$build/artifacts/e2e-movie-openal.wav" &&
+    loud=$(tail -c +45 "$work/openal.wav" | od -An -v -t d2 -w2 | awk '{ v = $1 < 0 ? -$1 : $1; if (v > 1000) n++ } END { print n + 0 }')
+if [ "$loud" -lt 2000 ]; then
+    echo "e2e-movie: OpenAL's output holds no movie sound ($loud loud samples)" >&2; fail=1
+else
+    echo "e2e-movie: the sound of the movie reached OpenAL's output ($loud loud samples)"
+fi
 
 # 3. The sample level's MP3 music through the same driver: the level runs twice, with the music
 # off and on; the loud samples the second run adds are the music's.
