@@ -1,4 +1,4 @@
-// engine/snd/snd.h — the sound system: registered sounds, the mixer on SDL's audio device,
+// engine/snd/snd.h — the sound system: registered sounds, the mixer on SDL's or OpenAL's device,
 // entity and looping sounds placed around the listener, music and the raw stream of movies.
 #pragma once
 #include "shared/q_shared.h"
@@ -19,11 +19,12 @@ enum {
     SND_MAX_RAW_STREAMS = 2,        // stream 0 is the movies'
 };
 
-// Start-up opens the audio device and creates the sound cvars (s_volume, s_musicvolume,
+// Start-up opens the audio output and creates the sound cvars (s_volume, s_musicvolume,
 // s_volumeVoice, s_useOpenAL, s_backend, s_khz) and the commands "s_stop", "stopsound" and
-// "music" (intro [loop]).
-// A device that will not open leaves sound off with a message; every call below is then
-// harmless and registration still hands out handles.
+// "music" (intro [loop]). The output is SDL's audio device ("base"), or with s_useOpenAL set an
+// OpenAL device ("OpenAL"), SDL's when OpenAL does not start.
+// No output that opens leaves sound off with a message; every call below is then harmless and
+// registration still hands out handles.
 void S_Init();
 void S_Shutdown();
 qboolean S_Started();   // the mixer is running (with or without a device)

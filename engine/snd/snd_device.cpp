@@ -1,6 +1,6 @@
-// engine/snd/snd_device.cpp — SDL's audio device. Its thread pulls mixed samples through the
-// callback; SDL holds the device lock around every callback, and the main thread takes the same
-// lock whenever it changes what the mixer reads.
+// engine/snd/snd_device.cpp — SDL's audio device, and the choice of output. SDL's thread pulls
+// mixed samples through the callback; SDL holds the device lock around every callback, and the
+// main thread takes the same lock whenever it changes what the mixer reads.
 #include "engine/common/common.h"
 #include "engine/snd/snd_local.h"
 #include "engine/snd/snd_mix.h"
@@ -11,14 +11,13 @@ namespace {
 
 SDL_AudioDeviceID device = 0;
 bool subsystemStarted = false;
+const sndOutput_t *current = nullptr;
 
 void SDLCALL AudioCallback(void *, Uint8 *stream, int length) {
     SND_MixPull(reinterpret_cast<int16_t *>(stream), length / int(2 * sizeof(int16_t)));
 }
 
-}   // namespace
-
-bool SND_OpenDevice(int rate) {
+bool OpenSdl(int rate) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Com_PrintMessage("SDL audio: %s\n", SDL_GetError());
         return false;
@@ -47,7 +46,7 @@ bool SND_OpenDevice(int rate) {
     return true;
 }
 
-void SND_CloseDevice() {
+void CloseSdl() {
     if (device != 0) {
         SDL_CloseAudioDevice(device);   // waits for a running callback to return
         device = 0;
@@ -58,12 +57,40 @@ void SND_CloseDevice() {
     }
 }
 
-void SND_Lock() {
+void LockSdl() {
     if (device != 0)
         SDL_LockAudioDevice(device);
 }
 
-void SND_Unlock() {
+void UnlockSdl() {
     if (device != 0)
         SDL_UnlockAudioDevice(device);
+}
+
+}   // namespace
+
+const sndOutput_t sndSdlOutput = { "base", OpenSdl, CloseSdl, LockSdl, UnlockSdl };
+
+bool SND_OpenOutput(const sndOutput_t &output, int rate) {
+    SND_CloseDevice();
+    if (!output.open(rate))
+        return false;
+    current = &output;
+    return true;
+}
+
+void SND_CloseDevice() {
+    if (current)
+        current->close();
+    current = nullptr;
+}
+
+void SND_Lock() {
+    if (current)
+        current->lock();
+}
+
+void SND_Unlock() {
+    if (current)
+        current->unlock();
 }

@@ -145,8 +145,22 @@ struct sndMixer_t {
 };
 extern sndMixer_t s_mixer;
 
-// The device (snd_device.cpp). Without an open device the lock does nothing.
-bool SND_OpenDevice(int rate);
+// The outputs that pull the mixer's frames: SDL's audio device (snd_device.cpp, the base
+// mixer's own) and an OpenAL device (snd_openal.cpp). Each pulls from a thread of its own and
+// holds its lock around every pull; the main thread takes the same lock whenever it changes what
+// the mixer reads.
+struct sndOutput_t {
+    const char *backend;        // what s_backend says while it plays
+    bool (*open)(int rate);     // false, with the reason printed, when it cannot play
+    void (*close)();            // no pull runs after it returns
+    void (*lock)();
+    void (*unlock)();
+};
+extern const sndOutput_t sndSdlOutput;
+extern const sndOutput_t sndOpenALOutput;
+
+// The output in use. Without one open the lock does nothing.
+bool SND_OpenOutput(const sndOutput_t &output, int rate);
 void SND_CloseDevice();
 void SND_Lock();
 void SND_Unlock();

@@ -289,14 +289,21 @@ void S_Init() {
     const cvar_t *openAL = Cvar_Get("s_useOpenAL", "0", CVAR_ARCHIVE | CVAR_LATCH);
     const int rate = khz->integer == 22 ? 22050 : 44100;
     StartSystem(rate);
-    if (openAL->integer)
-        Com_PrintMessage("s_useOpenAL: this build has no OpenAL back end, using the base mixer\n");
-    s_mixer.mixing = false;   // until the device is open, nothing may pull
-    if (SND_OpenDevice(rate)) {
+    s_mixer.mixing = false;   // until an output is open, nothing may pull
+    const sndOutput_t *output = nullptr;
+    if (openAL->integer) {
+        if (SND_OpenOutput(sndOpenALOutput, rate))
+            output = &sndOpenALOutput;
+        else
+            Com_PrintMessage("s_useOpenAL: OpenAL did not start, using the base mixer\n");
+    }
+    if (!output && SND_OpenOutput(sndSdlOutput, rate))
+        output = &sndSdlOutput;
+    if (output) {
         SND_Lock();
         s_mixer.mixing = true;
         SND_Unlock();
-        Cvar_Assign("s_backend", "base");
+        Cvar_Assign("s_backend", output->backend);
     } else {
         Com_PrintMessage("Sound initialization failed.\n");
     }

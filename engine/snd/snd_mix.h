@@ -28,3 +28,16 @@ struct sndLoopView_t {
     vec3_t origin;
 };
 int SND_ListQueuedLoops(sndLoopView_t *out, int max);   // this frame's queue, in queue order
+
+// The OpenAL output's set-up, read at each start with s_useOpenAL on: the library it loads, the
+// device it opens (null: the system's default), or a loopback device (ALC_SOFT_loopback) that
+// has no feeding thread and plays only as SND_OpenALRender asks.
+struct sndOpenALSetup_t {
+    const char *library = "libopenal.so.1";
+    const char *device = nullptr;
+    bool loopback = false;
+};
+sndOpenALSetup_t &SND_OpenALSetup();
+// Loopback only: renders frames of the device's stereo 16-bit output, then refills the buffers
+// it played from the mixer. False when no loopback device plays.
+bool SND_OpenALRender(int16_t *frames, int count);

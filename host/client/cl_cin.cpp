@@ -30,6 +30,8 @@ struct cinSlot_t {
     int drawWidth, drawHeight;   // the frame's size, powers of two
     const byte *frame;
     bool isMovie, inGame, fadeUp, fadeDown;
+    bool isRoQ;       // a RoQ file, played by the player with FFmpeg's RoQ demuxer
+    bool stillFrame;  // a video on a surface while r_inGameVideo is off: its first frame only
     int fadeDownStart;
 };
 
@@ -50,6 +52,15 @@ void StopAllSounds() {
 }
 
 void FreeSlot(cinSlot_t &s) { s.name[0] = '\0'; }
+
+// A movie that cannot be played: the game it would have paused runs on, the slot is free; -1.
+int RefuseSlot(cinSlot_t &s) {
+    if (s.inGame)
+        Cvar_Assign("cl_paused", "0");
+    s.inGame = false;
+    FreeSlot(s);
+    return -1;
+}
 
 // The path a name stands for: its own folder, or "video"; ".bik" when it has no extension.
 void MoviePath(const char *name, char *path, int size) {
@@ -95,7 +106,7 @@ int EndSlot(int handle) {
     if (s.isMovie)
         FMV_Stop(handle);
     s.frame = nullptr;
-    s.isMovie = false;
+    s.isMovie = s.isRoQ = s.stillFrame = false;
     if (s.inGame) {
         Cvar_Assign("cl_paused", "0");
         s.inGame = false;
@@ -205,6 +216,8 @@ int CIN_PlayCinematic(const char *name, int x, int y, int w, int h, int flags) {
 
     fileHandle_t file = 0;
     const int length = FS_OpenFileInSearchPaths(path, &file, qtrue);
+    byte head[FMV_ROQ_HEADER_SIZE] = {};
+    const int headLength = file && length > 0 ? FS_Read(head, sizeof head, file) : 0;
     if (file)
         FS_CloseHandle(file);
     if (length <= 0) {
@@ -231,30 +244,29 @@ int CIN_PlayCinematic(const char *name, int x, int y, int w, int h, int flags) {
     s.drawWidth = s.drawHeight = 512;
     s.frame = nullptr;
     s.isMovie = false;
+    s.isRoQ = !FMV_IsMovieName(path);
+    s.stillFrame = false;
 
-    if (s.altersGameState)
+    if (s.altersGameState) {
         CloseMenus();
-    else if (s.inGame)
+    } else if (s.inGame) {
         Cvar_Assign("cl_paused", "1");
-
-    if (!FMV_IsMovieName(path)) {
-        // The only decoder is the movie player's: another kind of file cannot be played.
-        Com_DevPrint("trFMV::play(), invalid RoQ ID\n");
-        if (s.inGame)
-            Cvar_Assign("cl_paused", "0");
-        s.inGame = false;
-        FreeSlot(s);
-        return -1;
+    } else if (!Cvar_Get("r_inGameVideo", "1", CVAR_ARCHIVE)->integer) {
+        // Videos on surfaces switched off: the surface shows the first frame, decoded once.
+        s.stillFrame = true;
+        s.silent = true;
     }
 
     int width = 0, height = 0;
-    if (!FMV_Open(handle, path, &width, &height)) {
-        Com_PrintMessage("CIN_PlayCinematic: Bink_Open failed for %s\n", path);
-        if (s.inGame)
-            Cvar_Assign("cl_paused", "0");
-        s.inGame = false;
-        FreeSlot(s);
-        return -1;
+    if (s.isRoQ && !FMV_IsRoQHeader(head, headLength)) {
+        Com_DevPrint("trFMV::play(), invalid RoQ ID\n");
+        return RefuseSlot(s);
+    }
+    if (s.isRoQ ? !FMV_OpenRoQ(handle, path, &width, &height) : !FMV_Open(handle, path, &width, &height)) {
+        Com_PrintMessage(s.isRoQ ? "CIN_PlayCinematic: RoQ open failed for %s\n"
+                                 : "CIN_PlayCinematic: Bink_Open failed for %s\n",
+                         path);
+        return RefuseSlot(s);
     }
     s.drawWidth = width;
     s.drawHeight = height;
@@ -269,7 +281,10 @@ int CIN_PlayCinematic(const char *name, int x, int y, int w, int h, int flags) {
     cursorResyncPending = 1;
     if (!s.silent && FMV_SoundLink().restartRawStream)
         FMV_SoundLink().restartRawStream(0);
-    Com_DevPrint("trFMV::play(), playing Bink %s\n", path);
+    if (s.isRoQ)
+        Com_DevPrint("trFMV::play(), playing %s\n", path);
+    else
+        Com_DevPrint("trFMV::play(), playing Bink %s\n", path);
     return handle;
 }
 
@@ -287,6 +302,8 @@ int CIN_AdvanceSlot(int handle) {
         return s.status;
     const int now = Now();
     s.lastTime = now;
+    if (s.stillFrame && s.frame)
+        return s.status;
     const byte *frame = nullptr;
     if (FMV_Advance(handle, s.startTime, now, s.silent, &frame) == 1) {
         if (frame) {
@@ -303,7 +320,7 @@ int CIN_AdvanceSlot(int handle) {
         FMV_Rewind(handle);
         s.startTime = now;
         s.status = FMV_PLAY;
-        return FMV_PLAY;
+        return s.isRoQ ? FMV_LOOPED : FMV_PLAY;   // a RoQ slot tells the frame it started again
     }
     if (s.inGame) {
         if (s.fadeDown) {
@@ -330,11 +347,11 @@ int CIN_StopCinematic(int handle) {
     if (!ValidHandle(handle))
         return FMV_EOF;
     cinSlot_t &s = slots[handle];
+    if ((s.isRoQ || !s.isMovie) && s.name[0])
+        Com_DevPrint("trFMV::stop(), closing %s\n", s.name);
     if (s.isMovie)
         FMV_Stop(handle);
-    else if (s.name[0])
-        Com_DevPrint("trFMV::stop(), closing %s\n", s.name);
-    s.isMovie = false;
+    s.isMovie = s.isRoQ = s.stillFrame = false;
     s.frame = nullptr;
     s.status = FMV_EOF;
     if (s.altersGameState && cls.state == CA_CINEMATIC)
@@ -441,6 +458,8 @@ bool CIN_SlotView(int handle, cinSlotView_t *view) {
     view->fadeUp = s.fadeUp;
     view->fadeDown = s.fadeDown;
     view->dirty = s.dirty;
+    view->isRoQ = s.isRoQ;
+    view->stillFrame = s.stillFrame;
     view->drawWidth = s.drawWidth;
     view->drawHeight = s.drawHeight;
     view->frame = s.frame;

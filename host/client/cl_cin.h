@@ -26,6 +26,8 @@ enum cinFlag_t {
 };
 
 // A name without a folder is looked for in "video"; one without an extension gets ".bik".
+// Names other than ".bik" are RoQ files. Videos on surfaces (neither system nor in-game) show
+// only their first frame while r_inGameVideo is 0 at their start.
 // The handle 0 .. 15, or -1 when the movie cannot be played. No free slot drops to the menu.
 int CIN_PlayCinematic(const char *name, int x, int y, int w, int h, int flags);
 int CIN_AdvanceCinematic(int handle);   // the renderer's: 2 for a bad handle or an ended slot
@@ -53,6 +55,7 @@ struct cinSlotView_t {
     int x, y, w, h;
     int status, startTime, fadeDownStart;
     bool looping, holdAtEnd, altersGameState, silent, shader, isMovie, inGame, fadeUp, fadeDown, dirty;
+    bool isRoQ, stillFrame;
     int drawWidth, drawHeight;
     const byte *frame;
 };

@@ -49,6 +49,7 @@ struct fmvSlot_t {
     byte *rgba;
     int64_t framesDecoded;
     bool finished, audioStarted, rewindFailed;
+    bool roq;   // opened with the RoQ demuxer
 };
 
 fmvSlot_t slots[FMV_MAX_SLOTS];
@@ -226,6 +227,30 @@ bool SoundAhead() {
 
 bool MixerRunning() { return FMV_SoundLink().mixerRate && FMV_SoundLink().mixerRate() > 0; }
 
+bool OpenSlot(int handle, const char *path, const AVInputFormat *forced, int *outWidth, int *outHeight);
+
+// FFmpeg's RoQ demuxer cannot seek: a looping RoQ starts again by reading its file anew from the
+// first chunk, the decoders and the slot's frame kept. False when the file no longer opens as the
+// RoQ it was, its streams changed in number or kind.
+bool RestartRoQDemuxer(fmvSlot_t &s) {
+    avformat_close_input(&s.format);   // custom I/O: the context stays ours
+    if (avio_seek(s.io, 0, SEEK_SET) != 0)
+        return false;
+    s.format = avformat_alloc_context();
+    if (!s.format)
+        return false;
+    s.format->pb = s.io;
+    s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (avformat_open_input(&s.format, nullptr, av_find_input_format("roq"), nullptr) < 0 ||
+        avformat_find_stream_info(s.format, nullptr) < 0)
+        return false;
+    const auto kindOf = [&](int index) {
+        return index >= 0 && unsigned(index) < s.format->nb_streams ? s.format->streams[index]->codecpar->codec_type
+                                                                    : AVMEDIA_TYPE_UNKNOWN;
+    };
+    return kindOf(s.videoStream) == AVMEDIA_TYPE_VIDEO && (s.audioStream < 0 || kindOf(s.audioStream) == AVMEDIA_TYPE_AUDIO);
+}
+
 // Logs why the open failed and leaves the slot closed.
 bool Fail(int handle, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 bool Fail(int handle, const char *fmt, ...) {
@@ -262,7 +287,31 @@ bool FMV_IsMovieName(const char *name) {
     return length > 4 && Q_stricmp(name + length - 4, ".bik") == 0;
 }
 
+bool FMV_IsRoQHeader(const byte *data, int length) {
+    if (!data || length < FMV_ROQ_HEADER_SIZE)
+        return false;
+    const int id = data[0] | data[1] << 8;
+    const uint32_t size = uint32_t(data[2]) | uint32_t(data[3]) << 8 | uint32_t(data[4]) << 16 | uint32_t(data[5]) << 24;
+    return id == FMV_ROQ_SIGNATURE_ID && size == 0xffffffffu;
+}
+
 bool FMV_Open(int handle, const char *path, int *outWidth, int *outHeight) {
+    return OpenSlot(handle, path, nullptr, outWidth, outHeight);
+}
+
+bool FMV_OpenRoQ(int handle, const char *path, int *outWidth, int *outHeight) {
+    // Named by the caller: the file is read as RoQ or not at all, never probed as another kind.
+    const AVInputFormat *roq = av_find_input_format("roq");
+    if (!roq) {
+        FMV_Log("no RoQ demuxer in this FFmpeg: %s", path ? path : "");
+        return false;
+    }
+    return OpenSlot(handle, path, roq, outWidth, outHeight);
+}
+
+namespace {
+
+bool OpenSlot(int handle, const char *path, const AVInputFormat *forced, int *outWidth, int *outHeight) {
     if (handle < 0 || handle >= FMV_MAX_SLOTS || !path)
         return false;
     // Our own lines say why a movie failed; the library's chatter about the same damage stays
@@ -296,7 +345,16 @@ bool FMV_Open(int handle, const char *path, int *outWidth, int *outHeight) {
     s.io->seekable = 0;
     s.format->pb = s.io;
     s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (avformat_open_input(&s.format, nullptr, nullptr, nullptr) < 0)   // frees the context on failure
+    if (forced) {
+        // Checked here as well as by the caller: a file changed between the two reads is not
+        // handed to a demuxer that trusts its first chunk.
+        byte head[FMV_ROQ_HEADER_SIZE];
+        if (FS_Read(head, sizeof head, s.file) != int(sizeof head) || !FMV_IsRoQHeader(head, sizeof head) ||
+            FS_Seek(s.file, 0, FS_SEEK_SET) != 0)
+            return Fail(handle, "not a RoQ file: %s", s.path);
+        s.roq = true;
+    }
+    if (avformat_open_input(&s.format, nullptr, forced, nullptr) < 0)   // frees the context on failure
         return Fail(handle, "avformat_open_input failed: %s", s.path);
     if (avformat_find_stream_info(s.format, nullptr) < 0)
         return Fail(handle, "find_stream_info failed: %s", s.path);
@@ -360,6 +418,8 @@ bool FMV_Open(int handle, const char *path, int *outWidth, int *outHeight) {
     return true;
 }
 
+}   // namespace
+
 int FMV_Advance(int handle, int startTime, int now, int noAudio, const byte **frame) {
     *frame = nullptr;
     fmvSlot_t *slot = SlotOf(handle);
@@ -409,7 +469,8 @@ void FMV_Rewind(int handle) {
         return;
     fmvSlot_t &s = *slot;
     s.stepRead = 0;
-    if (av_seek_frame(s.format, s.videoStream, 0, AVSEEK_FLAG_BACKWARD) < 0) {
+    const bool back = s.roq ? RestartRoQDemuxer(s) : av_seek_frame(s.format, s.videoStream, 0, AVSEEK_FLAG_BACKWARD) >= 0;
+    if (!back) {
         // The movie stays at its end; said once, as a looping slot asks again every frame.
         if (!s.rewindFailed)
             FMV_Log("rewind failed: %s", s.path);

@@ -1,6 +1,6 @@
-// host/client/sp_movie.h — the movie player: ".bik" movies of the pak archives decoded with
-// FFmpeg into one RGBA frame a slot, sides powers of two, with the sound fed into the engine's
-// raw-sample stream 0. It knows nothing of screens or commands; the cinematic slots
+// host/client/sp_movie.h — the movie player: ".bik" movies of the pak archives, and the engine's
+// RoQ cinematics, decoded with FFmpeg into one RGBA frame a slot, sides powers of two, with the
+// sound fed into the engine's raw-sample stream 0. It knows nothing of screens or commands; the cinematic slots
 // (host/client/cl_cin.h) open the player slot of their own index and advance it with the clock.
 // Main thread only.
 #pragma once
@@ -21,6 +21,8 @@ enum {
     FMV_AUDIO_LEAD = 6000,         // mixer samples the sound is kept ahead, even with the picture ahead
     FMV_DEFAULT_FPS = 15,          // when the file does not say, or says what no movie has:
     FMV_MIN_FPS = 1, FMV_MAX_FPS = 1000,   // frame rates outside these
+    FMV_ROQ_HEADER_SIZE = 8,       // a RoQ file opens with a chunk of this size:
+    FMV_ROQ_SIGNATURE_ID = 0x1084, // its id (16 bits, little-endian), then 0xffffffff, then the frame rate
 };
 
 // A file name the player takes: longer than ".bik" and ending in it, without regard to case.
@@ -31,6 +33,12 @@ bool FMV_IsMovieName(const char *name);
 // is set). False, with the reason logged, when the file is missing, damaged or has no video the
 // library decodes.
 bool FMV_Open(int handle, const char *path, int *outWidth, int *outHeight);
+
+// RoQ files: the signature their first 8 bytes must hold.
+bool FMV_IsRoQHeader(const byte *data, int length);
+// As FMV_Open, but the file is read only as RoQ, with FFmpeg's RoQ demuxer: a file without the
+// RoQ signature is refused.
+bool FMV_OpenRoQ(int handle, const char *path, int *outWidth, int *outHeight);
 
 // Decodes up to the frame the clock asks for: (now - start) x frames per second / 1000. The
 // sound, unless noAudio, is kept fed ahead of the mixer. *frame is the slot's RGBA buffer when

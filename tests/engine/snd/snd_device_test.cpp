@@ -4,9 +4,6 @@
 #include "tests/engine/snd/snd_fixture.h"
 #include "engine/common/cmd.h"
 
-#include <chrono>
-#include <thread>
-
 using namespace sndtest;
 
 namespace {
@@ -31,11 +28,11 @@ protected:
 
 TEST_F(SndDeviceTest, TheDummyDevicePullsFromTheMixer) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Cvar_Assign("s_useOpenAL", "1");
+    Cvar_Assign("s_useOpenAL", "0");
     output().clear();
     S_Init();
     ASSERT_TRUE(S_Started()) << output();
-    EXPECT_NE(output().find("no OpenAL back end"), std::string::npos) << "s_useOpenAL falls back to the base mixer";
+    EXPECT_EQ(output().find("OpenAL"), std::string::npos) << "the base mixer is the default";
     char backend[16];
     Cvar_StringValueToBuffer("s_backend", backend, sizeof(backend));
     EXPECT_STREQ(backend, "base");
@@ -50,23 +47,9 @@ TEST_F(SndDeviceTest, TheDummyDevicePullsFromTheMixer) {
     Cmd_ExecuteString("s_disable_a3d");
     EXPECT_EQ(Cvar_IntValue("s_usingA3D"), 0);
 
-    // The main thread keeps changing what the audio thread mixes; the device lock keeps the two
-    // apart (the address checker would see a torn channel table).
     const sfxHandle_t tone = S_RegisterSoundFile("sound/tone.wav", qfalse);
     ASSERT_GT(tone, 0);
-    const int start = S_MixerTime();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int frame = 0;
-    while (S_MixerTime() == start && std::chrono::steady_clock::now() < deadline) {
-        const vec3_t at = {float(frame % 500), 0, 0}, still = {0, 0, 0};
-        S_PlaySound(at, 1 + frame % 50, frame % 4, tone);
-        S_QueueLoopingSound(2, at, still, tone);
-        S_UpdateFrame();
-        S_ResetLoopingSounds(qtrue);
-        frame++;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_GT(S_MixerTime(), start) << "the device's thread mixed";
+    EXPECT_TRUE(MixesWhileChanged(tone, 5)) << "the device's thread mixed";
     S_StopAllPlayback();
     S_Shutdown();
     EXPECT_FALSE(S_Started());

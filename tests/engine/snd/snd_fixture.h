@@ -6,8 +6,10 @@
 #include "engine/snd/snd_mix.h"
 #include "tests/engine/fs/fs_fixture.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -114,6 +116,24 @@ protected:
         std::vector<int16_t> out(size_t(frames) * 2);
         SND_MixPull(out.data(), frames);
         return out;
+    }
+
+    // While an output's own thread pulls, the main thread keeps changing what it mixes (sounds
+    // started, loops queued and placed) until the mixer's time has moved or the seconds pass;
+    // the output's lock keeps the two apart (the address checker would see a torn channel
+    // table). True when the thread mixed.
+    static bool MixesWhileChanged(sfxHandle_t sfx, int seconds) {
+        const int start = S_MixerTime();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (int frame = 0; S_MixerTime() == start && std::chrono::steady_clock::now() < deadline; frame++) {
+            const vec3_t at = {float(frame % 500), 0, 0}, still = {0, 0, 0};
+            S_PlaySound(at, 1 + frame % 50, frame % 4, sfx);
+            S_QueueLoopingSound(2, at, still, sfx);
+            S_UpdateFrame();
+            S_ResetLoopingSounds(qtrue);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return S_MixerTime() != start;
     }
 
     static std::vector<sndPlayingView_t> Playing() {

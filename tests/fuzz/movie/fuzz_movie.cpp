@@ -2,7 +2,9 @@
 // how the movie is played, the rest is the file:
 //   bit 0     sound wanted (a running mixer that drains as the clock moves) or not;
 //   bits 1-3  the clock's step between calls (10 .. 290 ms, crossing frames in any pattern);
-//   bit 4     a rewind half way, as a looping slot does.
+//   bit 4     a rewind half way, as a looping slot does;
+//   bit 5     the file is a RoQ cinematic: its signature checked as the cinematic slots check
+//             it, then read by FFmpeg's RoQ demuxer (whose rewind reads the file anew).
 // Every frame handed back must be the slot's own buffer; every feed of sound whole samples of
 // mono or stereo that fit the conversion buffer.
 #include "host/client/sp_movie.h"
@@ -41,10 +43,14 @@ fmvSoundLink_t CheckingSound() {
     return link;
 }
 
-void Play(uint8_t mode) {
+void Play(uint8_t mode, const uint8_t *file, size_t size) {
     int width = 0, height = 0;
-    if (!FMV_Open(0, "video/fuzz.bik", &width, &height))
+    if (mode & 0x20) {
+        if (!FMV_IsRoQHeader(file, int(size)) || !FMV_OpenRoQ(0, "video/fuzz.roq", &width, &height))
+            return;
+    } else if (!FMV_Open(0, "video/fuzz.bik", &width, &height)) {
         return;
+    }
     if (width < 1 || height < 1 || width > FMV_MAX_SIDE || height > FMV_MAX_SIDE || (width & (width - 1)) ||
         (height & (height - 1)))
         __builtin_trap();
@@ -85,7 +91,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 2 || size > (1u << 20))
         return 0;
-    Fuzz_WriteOsFile(root + "/home/baseKV/video/fuzz.bik", data + 1, size - 1);
-    Play(data[0]);
+    Fuzz_WriteOsFile(root + "/home/baseKV/video/" + ((data[0] & 0x20) ? "fuzz.roq" : "fuzz.bik"), data + 1, size - 1);
+    Play(data[0], data + 1, size - 1);
     return 0;
 }

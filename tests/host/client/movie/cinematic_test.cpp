@@ -22,6 +22,20 @@ int soundStops;
 std::vector<std::string> menus;
 int nextMapRuns;
 
+// The 8 bytes every RoQ file opens with: id 0x1084, size 0xffffffff, 30 frames a second.
+const std::vector<uint8_t> &RoQHeader() {
+    static const std::vector<uint8_t> header = { 0x84, 0x10, 0xff, 0xff, 0xff, 0xff, 0x1e, 0x00 };
+    return header;
+}
+
+// A RoQ file whose chunks after the signature are overwritten with a pattern: sizes and counts
+// that point anywhere.
+std::vector<uint8_t> Garbled(std::vector<uint8_t> bytes) {
+    for (size_t i = 8; i < bytes.size(); i++)
+        bytes[i] = uint8_t(i * 37 + 11);
+    return bytes;
+}
+
 class CinematicTest : public MovieTest {
 protected:
     void SetUp() override {
@@ -33,6 +47,7 @@ protected:
             Cvar_Get("cl_flexibleDisplay", "0", 0);
             Cvar_Get("cl_paused", "0", 0);
             Cvar_Get("nextmap", "", 0);
+            Cvar_Get("r_inGameVideo", "1", 0);
             Cmd_AddCommand("nextmap_probe", [] { ++nextMapRuns; });
         }
         Cvar_Assign("cl_flexibleDisplay", "0");
@@ -40,6 +55,7 @@ protected:
         Cvar_Assign("cl_VidFadeUp", "0");
         Cvar_Assign("cl_VidFadeDown", "0");
         Cvar_Assign("nextmap", "");
+        Cvar_Assign("r_inGameVideo", "1");
         Cvar_Assign("developer", "1");
         nowMsec = 10000;
         soundStops = nextMapRuns = 0;
@@ -60,7 +76,12 @@ protected:
                     { "video/short.bik", Encode(ColourMovie(32, 32, 5)) },
                     { "video/other.BIK", Encode(ColourMovie(32, 32, 2)) },
                     { "video/garbage.bik", std::vector<uint8_t>(3000, 0x5a) },
-                    { "video/end.roq", std::vector<uint8_t>(100, 1) } });
+                    { "video/end.roq", std::vector<uint8_t>(100, 1) },
+                    { "video/logo.roq", Encode(ColourRoQ(32, 32, 40)) },   // 1.33 s
+                    { "video/voice.roq", Encode(ColourRoQ(32, 32, 40, 1)) },
+                    { "video/nut.roq", Encode(ColourMovie(32, 32, 2)) },
+                    { "video/bare.roq", std::vector<uint8_t>(RoQHeader().begin(), RoQHeader().end()) },
+                    { "video/garbled.roq", Garbled(Encode(ColourRoQ(32, 32, 4))) } });
     }
 
     void TearDown() override {
@@ -105,7 +126,11 @@ TEST_F(CinematicTest, NamesFindTheirMovies) {
         { "kvlogo", CIN_system, "video/kvlogo.bik", true, "a bare name: the folder video and .bik" },
         { "kvlogo.bik", CIN_system, "video/kvlogo.bik", true, "the intro as the start-up names it" },
         { "video/other.BIK", CIN_system, "video/other.BIK", true, "a folder and the extension in upper case" },
-        { "end.roq", CIN_system, "", false, "RoQ files have no decoder here" },
+        { "end.roq", CIN_system, "", false, "a .roq name without the RoQ signature" },
+        { "nut.roq", CIN_system, "", false, "another kind of movie named .roq is not probed as that kind" },
+        { "bare.roq", CIN_system, "", false, "the signature and nothing after it" },
+        { "logo.roq", CIN_system, "video/logo.roq", true, "a RoQ file goes to the RoQ decoder" },
+        { "video/LOGO.roq", CIN_inGame, "video/LOGO.roq", true, "a folder, in-game" },
         { "missing", CIN_system, "", false, "no such file" },
         { "garbage", CIN_system, "", false, "a file the player cannot open" },
     };
@@ -116,6 +141,7 @@ TEST_F(CinematicTest, NamesFindTheirMovies) {
         if (handle >= 0) {
             EXPECT_STREQ(Slot(handle).name, c.path) << c.why;
             EXPECT_TRUE(Slot(handle).isMovie);
+            EXPECT_EQ(Slot(handle).isRoQ, strstr(c.path, ".roq") != nullptr) << c.why;
             CIN_StopCinematic(handle);
         }
         for (int i = 0; i < CIN_MAX_SLOTS; i++)
@@ -124,6 +150,17 @@ TEST_F(CinematicTest, NamesFindTheirMovies) {
     output().clear();
     EXPECT_EQ(CIN_PlayCinematic("end.roq", 0, 0, 640, 480, CIN_system), -1);
     EXPECT_NE(output().find("trFMV::play(), invalid RoQ ID"), std::string::npos) << output();
+    EXPECT_EQ(CIN_PlayCinematic("nut.roq", 0, 0, 640, 480, CIN_system), -1);
+    EXPECT_NE(output().find("trFMV::play(), invalid RoQ ID"), std::string::npos) << output();
+    output().clear();
+    EXPECT_EQ(CIN_PlayCinematic("bare.roq", 0, 0, 640, 480, CIN_inGame), -1);
+    EXPECT_NE(output().find("CIN_PlayCinematic: RoQ open failed for video/bare.roq"), std::string::npos) << output();
+    EXPECT_EQ(Cvar_IntValue("cl_paused"), 0) << "a refused in-game RoQ leaves the game running";
+    output().clear();
+    const int roq = CIN_PlayCinematic("logo.roq", 0, 0, 640, 480, CIN_system);
+    EXPECT_NE(output().find("trFMV::play(), playing video/logo.roq"), std::string::npos) << output();
+    CIN_StopCinematic(roq);
+    EXPECT_NE(output().find("trFMV::stop(), closing video/logo.roq"), std::string::npos) << output();
     EXPECT_EQ(CIN_PlayCinematic("missing", 0, 0, 640, 480, CIN_system), -1);
     EXPECT_NE(output().find("play(video/missing.bik), ROQSize<=0"), std::string::npos) << output();
     testing::internal::CaptureStderr();
@@ -383,6 +420,110 @@ TEST_F(CinematicTest, TheScreenDrawsTheClientsMovieAndADisconnectEndsIt) {
         fake_.calls.clear();
         SCR_DrawScreenField(0);
         EXPECT_TRUE(CallsStartingWith("RE_StretchRaw(").empty()) << c.why;
+    }
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(CinematicTest, ARoQPlaysItsFramesThenTheMenuReturns) {
+    Cmd_ExecuteString("cinematic logo.roq");
+    const int handle = cl_cinematicHandle;
+    ASSERT_GE(handle, 0) << output();
+    EXPECT_EQ(cls.state, CA_CINEMATIC);
+    ASSERT_NE(Slot(handle).frame, nullptr) << "the command waits for the first frame";
+    EXPECT_EQ(Slot(handle).drawWidth, 32);
+    EXPECT_TRUE(Near(PixelAt(Slot(handle).frame, 32, 16, 16), ColourOf(0)))
+        << Describe(PixelAt(Slot(handle).frame, 32, 16, 16));
+    RunFor(80, 10);   // frame 2 at 66 ms
+    EXPECT_TRUE(Near(PixelAt(Slot(handle).frame, 32, 16, 16), ColourOf(2)))
+        << Describe(PixelAt(Slot(handle).frame, 32, 16, 16));
+    RunFor(1000);
+    EXPECT_EQ(cls.state, CA_CINEMATIC);
+    RunFor(500);
+    EXPECT_EQ(cls.state, CA_DISCONNECTED) << "forty frames at 30 a second, then the menu";
+    EXPECT_EQ(cl_cinematicHandle, -1);
+}
+
+TEST_F(CinematicTest, ARoQsSoundReachesTheRawStream) {
+    Cmd_ExecuteString("cinematic voice.roq");
+    ASSERT_GE(cl_cinematicHandle, 0) << output();
+    RunFor(1500);
+    EXPECT_EQ(cl_cinematicHandle, -1) << "played to its end";
+    // 1.33 s of a square wave at 22050 Hz, mono, as the RoQ's DPCM carries it.
+    EXPECT_EQ(Mixer().SamplesFed(), 40 * 735);
+    int loud = 0;
+    for (const feed_t &f : Mixer().feeds) {
+        EXPECT_EQ(f.rate, 22050);
+        EXPECT_EQ(f.channels, 1);
+        for (int16_t v : f.data)
+            loud += std::abs(v) > 4000;
+    }
+    EXPECT_GT(loud, 40 * 735 / 2) << "the tone, not silence";
+}
+
+TEST_F(CinematicTest, ALoopingRoQSaysItStartedAgain) {
+    const int handle = CIN_PlayCinematic("logo.roq", 0, 0, 64, 64, CIN_shader | CIN_loop | CIN_silent);
+    ASSERT_GE(handle, 0);
+    std::vector<int> statuses;
+    for (int i = 0; i < 100 && (statuses.empty() || statuses.back() != FMV_LOOPED); i++) {
+        nowMsec += 20;
+        statuses.push_back(CIN_AdvanceCinematic(handle));
+    }
+    ASSERT_EQ(statuses.back(), FMV_LOOPED) << "the end of the fortieth frame, at 1.33 s";
+    EXPECT_GE(statuses.size(), 66u);
+    EXPECT_EQ(Slot(handle).status, FMV_PLAY);
+    nowMsec += 10;
+    EXPECT_EQ(CIN_AdvanceCinematic(handle), FMV_PLAY) << "and it plays on";
+    EXPECT_TRUE(Near(PixelAt(Slot(handle).frame, 32, 16, 16), ColourOf(0)))
+        << "from its first frame again: " << Describe(PixelAt(Slot(handle).frame, 32, 16, 16));
+    nowMsec += 50;
+    CIN_AdvanceCinematic(handle);
+    EXPECT_TRUE(Near(PixelAt(Slot(handle).frame, 32, 16, 16), ColourOf(1)))
+        << Describe(PixelAt(Slot(handle).frame, 32, 16, 16));
+}
+
+TEST_F(CinematicTest, ADamagedRoQEndsWithoutHarm) {
+    testing::internal::CaptureStderr();
+    const int handle = CIN_PlayCinematic("garbled.roq", 0, 0, 64, 64, CIN_inGame);
+    if (handle >= 0) {
+        for (int i = 0; i < 100 && SCR_InGameMovieShowing(); i++) {
+            nowMsec += 50;
+            CIN_AdvanceSlot(handle);
+        }
+        EXPECT_EQ(Slot(handle).status, FMV_EOF) << "a damaged RoQ ends";
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Cvar_IntValue("cl_paused"), 0) << "and gives the game back";
+}
+
+TEST_F(CinematicTest, SurfaceVideosPlayOnlyWithInGameVideoOn) {
+    struct Case { const char *setting, *name; int flags; bool moves; const char *why; } cases[] = {
+        { "1", "short", CIN_shader | CIN_loop, true, "a surface video plays" },
+        { "1", "logo.roq", CIN_shader | CIN_loop, true, "a RoQ surface video plays" },
+        { "0", "short", CIN_shader | CIN_loop, false, "switched off: its first frame stays" },
+        { "0", "logo.roq", CIN_shader | CIN_loop, false, "a RoQ as well" },
+        { "0", "short", CIN_system, true, "a full-screen movie plays whatever the setting" },
+        { "0", "short", CIN_inGame, true, "and an in-game one" },
+    };
+    for (const Case &c : cases) {
+        Cvar_Assign("r_inGameVideo", c.setting);
+        Mixer() = fakeMixer_t{};
+        const int handle = CIN_PlayCinematic(c.name, 0, 0, 64, 64, c.flags);
+        ASSERT_GE(handle, 0) << c.why;
+        CIN_AdvanceCinematic(handle);
+        ASSERT_NE(Slot(handle).frame, nullptr) << c.why;
+        EXPECT_TRUE(Near(PixelAt(Slot(handle).frame, 32, 16, 16), ColourOf(0))) << c.why;
+        for (int i = 0; i < 5; i++) {
+            nowMsec += 40;
+            CIN_AdvanceCinematic(handle);
+        }
+        EXPECT_EQ(!Near(PixelAt(Slot(handle).frame, 32, 16, 16), ColourOf(0)), c.moves) << c.why;
+        EXPECT_EQ(Slot(handle).stillFrame, !c.moves) << c.why;
+        CIN_StopCinematic(handle);
+        cls.state = CA_DISCONNECTED;
+        Cvar_Assign("cl_paused", "0");
     }
 }
 

@@ -98,6 +98,19 @@ inline movieSpec_t ColourMovie(int width, int height, int frames, int fps = 10) 
     return spec;
 }
 
+// The same as a RoQ file, as the engine's cinematics are made: FFmpeg's RoQ encoder at the
+// format's 30 frames a second, sides multiples of 16, and its DPCM sound at 22050 Hz.
+inline movieSpec_t ColourRoQ(int width, int height, int frames, int channels = 0) {
+    movieSpec_t spec = ColourMovie(width, height, frames, 30);
+    spec.container = "roq";
+    spec.videoCodec = "roqvideo";
+    spec.audioCodec = "roq_dpcm";
+    spec.audioChannels = channels;
+    spec.audioRate = 22050;
+    spec.audioFrameSamples = 735;   // one frame's worth at 30 frames a second
+    return spec;
+}
+
 inline std::vector<uint8_t> Encode(const movieSpec_t &spec) {
     std::string error;
     std::vector<uint8_t> bytes = Movie_Encode(spec, &error);
