@@ -70,6 +70,8 @@ void SP_InstallCrashHandling() {
     Sys_InstallFatalSignals();
 }
 
+void SP_EndCrashHandling() { Sys_SetFatalShutdown(nullptr); }
+
 int SP_ProgramMain(int argc, char **argv) {
     CheckSdlVersion();
     Sys_PlatformSetup();
@@ -99,5 +101,6 @@ int SP_ProgramMain(int argc, char **argv) {
     while (!Com_QuitRequested())
         Com_RunFrame();
     Com_Shutdown(0);
+    SP_EndCrashHandling();
     return 0;
 }

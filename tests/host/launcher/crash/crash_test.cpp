@@ -184,6 +184,28 @@ TEST(CrashHandling, TheProgramsStartShutsClientAndServerDownOnTheFirstCrash) {
     }
 }
 
+// A crash after the orderly shutdown (a leak checker's abort at exit, a library's destructor)
+// reports and ends the process but shuts nothing down again: the records it would touch are freed.
+TEST(CrashHandling, ACrashAfterTheShutdownShutsNothingDownAgain) {
+    TempDir tmp;
+    std::string out = tmp / "out";
+    int status = RunInChild(
+        [&] {
+            Com_FrameHooks().clientShutdown = ClientShutdownMarker;
+            Com_FrameHooks().shutdownServer = ServerShutdownMarker;
+            SP_InstallCrashHandling();
+            SP_EndCrashHandling();
+            raise(SIGSEGV);
+            return 0;
+        },
+        out);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::string text = ReadFile(out);
+    EXPECT_NE(text.find("*** SIGNAL 11  ("), std::string::npos) << text;
+    EXPECT_EQ(text.find("shutdown"), std::string::npos) << text;
+}
+
 TEST(CrashLog, FormatsWithoutTheCLibrary) {
     Captured io = Capture([] {
         SP_LogCrash("E", "crash", "%02d|%d|%u|%lx|%p|%s|%s|100%%", 7, -42, 42u, 0xbeefUL, (void *)0x1234, "text",
