@@ -35,8 +35,8 @@ void LightPosition(const gentity *ent, vec3_t out) {
 }
 
 void BlueGlow(const vec3_t origin, float scale) {
-    FX_CreateSprite(origin, nullptr, nullptr, cgi_LoadShader("gfx/misc/blueparticle"), 0, scale, 0, 1, 0.5f, 0, 0,
-                    25);
+    fxCalls.FX_CreateSprite(origin, nullptr, nullptr, cgi_LoadShader("gfx/misc/blueparticle"), 0, scale, 0, 1, 0.5f, 0,
+                            0, 25);
 }
 
 } // namespace
@@ -114,7 +114,7 @@ void CG_DLightThink(gentity *self) {
 
 void CG_SwarmThink(gentity *self) {
     if (centity_t *cent = ClientEntityOf(self))
-        CG_OrbitingGlowThink(cent);
+        fxCalls.CG_OrbitingGlowThink(cent);
 }
 
 void CG_GlowBoltThink(gentity *self) {
@@ -130,8 +130,8 @@ void CG_GlowBoltThink(gentity *self) {
             d = Crandom();
         for (int k = 0; k < 3; k++)
             end[k] = cent->lerpOrigin[k] + direction[k] * (20 + 10 * Random());
-        FX_CreateElectricity(cent->lerpOrigin, end, cgi_LoadShader("gfx/effects/electric_velquor"), ELECTRIC_FLAGS,
-                             1, 1 + 2 * Random(), 0, 0.7f, 0, 50);
+        fxCalls.FX_CreateElectricity(cent->lerpOrigin, end, cgi_LoadShader("gfx/effects/electric_velquor"),
+                                     ELECTRIC_FLAGS, 1, 1 + 2 * Random(), 0, 0.7f, 0, 50);
     }
 }
 
@@ -169,7 +169,7 @@ void CG_MineBurst(const vec3_t point) {
         for (int k = 0; k < 3; k++)
             at[k] = point[k] + 5 * Random();
         const float scale = 3 + 2 * Random();
-        FX_CreateSprite(at, rise, nullptr, cgi_LoadShader("gfx/misc/blueparticle"), 0, scale, -scale, 1, 1, 0, 0,
-                        1000);
+        fxCalls.FX_CreateSprite(at, rise, nullptr, cgi_LoadShader("gfx/misc/blueparticle"), 0, scale, -scale, 1, 1, 0,
+                                0, 1000);
     }
 }

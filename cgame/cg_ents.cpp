@@ -518,12 +518,12 @@ void CG_OmbrixEyeLaser(centity_t *cent, const refEntity *parent, const char *tag
     const vec3_t red = { 1, 0, 0 };
     const float alpha = 1 - 0.5f * Random();
     const float width = 0.35f + 0.1f * Crandom();
-    FX_CreateLineEx(start, end, red, red, Shader("gfx/effects/whitelaser"), 0, 1, width, 0, alpha, alpha, 1);
+    fxCalls.FX_CreateLineEx(start, end, red, red, Shader("gfx/effects/whitelaser"), 0, 1, width, 0, alpha, alpha, 1);
     vec3_t flare;
     VectorMA(start, 0.5f, parent->axis[0], flare);
     const int flareShader = cgLevel.media.ombrixEyeFlareShader;
-    FX_CreateSprite(flare, nullptr, nullptr, flareShader, 0, 1 + 2 * Random(), 0, 0.9f, 0.9f, 0, 0, 0);
-    FX_CreateQuad(end, tr.plane.normal, nullptr, nullptr, 2 + Crandom(), 0, 1, 1, 0, 0, 0, 1, flareShader);
+    fxCalls.FX_CreateSprite(flare, nullptr, nullptr, flareShader, 0, 1 + 2 * Random(), 0, 0.9f, 0.9f, 0, 0, 0);
+    fxCalls.FX_CreateQuad(end, tr.plane.normal, nullptr, nullptr, 2 + Crandom(), 0, 1, 1, 0, 0, 0, 1, flareShader);
 }
 
 void CG_AddTubeBeam(const vec3_t start, const vec3_t end, const vec3_t direction, float width) {
@@ -535,8 +535,8 @@ void CG_AddTubeBeam(const vec3_t start, const vec3_t end, const vec3_t direction
     vec3_t control1, control2;
     VectorMA(start, 0.2f * length - 0.2f * sway, direction, control1);
     VectorMA(start, 0.2f * length + 0.2f * sway, direction, control2);
-    FX_CreateBezier(start, end, control1, control2, nullptr, nullptr, width, 0, 1, 0, 1, nullptr, nullptr,
-                    Shader("models/players/ombrixbolts/b_asstubes"), 0);
+    fxCalls.FX_CreateBezier(start, end, control1, control2, nullptr, nullptr, width, 0, 1, 0, 1, nullptr, nullptr,
+                            Shader("models/players/ombrixbolts/b_asstubes"), 0);
 }
 
 // A bolt-on model hung on its parent's tag by its definition: turned by the angle offsets,

@@ -194,9 +194,9 @@ void ForgeFade(centity_t *cent, const vec3_t p, int parm) {
         s->state.powerups |= 0x100;
         s->client->ps.powerups[8] = cg.time + 2000;
     } else if (parm == 1) {
-        FX_Team12FadeSparks(p);
+        fxCalls.FX_Team12FadeSparks(p);
     } else {
-        FX_Team12FadeRing(p);
+        fxCalls.FX_Team12FadeRing(p);
     }
 }
 
@@ -249,13 +249,13 @@ void Disintegration(centity_t *cent, const vec3_t p, int kind) {
     gentity *s = cent->gent;
     gentity *owner = s->owner;
     if (kind == 5 && owner && owner->client && owner->client->playerTeam != TEAM_PARASITE)
-        FX_DeathSparkColumn(p, 1300);
+        fxCalls.FX_DeathSparkColumn(p, 1300);
     if (kind == 11 && owner) {
         // Only an NPC has a record to note its death handling in.
         if (owner->client && owner->client->playerTeam == TEAM_BOTS && owner->NPC)
             owner->NPC->deathHandlingTime = cg.time;
-        FX_DeathBodyChunks(owner->state.number, p);
-        FX_DeathBlastRing(p);
+        fxCalls.FX_DeathBodyChunks(owner->state.number, p);
+        fxCalls.FX_DeathBlastRing(p);
     }
     if (!owner)
         return;
@@ -313,7 +313,7 @@ void ElectricalExplosion(centity_t *cent, const vec3_t p, const vec3_t o2) {
                                           "sound/weapons/explosions/explode11.wav",
                                           "sound/weapons/explosions/explode15.wav" };
     StartNamedSound(p, cent->currentState.number, CHAN_AUTO, sounds[RandomBelow(3)]);
-    FX_ElectricalBlast(p, o2, cent->gent->radius);
+    fxCalls.FX_ElectricalBlast(p, o2, cent->gent->radius);
 }
 
 // The effect entities of the map (78 to 103).
@@ -325,46 +325,46 @@ void EffectEntityEvent(centity_t *cent, int event, const vec3_t p) {
     switch (event) {
     case EV_FX_SPARK:
         SparkSound(es.number);
-        FX_SparkBurst(p, a);
+        fxCalls.FX_SparkBurst(p, a);
         break;
-    case EV_FX_STEAM: FX_SteamJet(p, o2, a, es.eventParm, s->radius); break;
-    case EV_FX_COOKING_STEAM: FX_CookingSteam(p, s->radius); break;
-    case EV_FX_BOLT: FX_ElectricBolt(cent); break;
+    case EV_FX_STEAM: fxCalls.FX_SteamJet(p, o2, a, es.eventParm, s->radius); break;
+    case EV_FX_COOKING_STEAM: fxCalls.FX_CookingSteam(p, s->radius); break;
+    case EV_FX_BOLT: fxCalls.FX_ElectricBolt(cent); break;
     case EV_FX_DRIP:
-        FX_DripFall(p, s->startRGBA, s->thinkTime, (s->spawnflags & 2) ? "gfx/misc/oildrop" : "gfx/misc/drop",
-                    2 * s->radius);
+        fxCalls.FX_DripFall(p, s->startRGBA, s->thinkTime, (s->spawnflags & 2) ? "gfx/misc/oildrop" : "gfx/misc/drop",
+                            2 * s->radius);
         break;
-    case EV_FX_PLASMA: FX_PlasmaJet(p, o2, s->startRGBA, s->finalRGBA); break;
+    case EV_FX_PLASMA: fxCalls.FX_PlasmaJet(p, o2, s->startRGBA, s->finalRGBA); break;
     case EV_FX_ELECFIRE:
         if (rand() & 1)
             SparkSound(es.number);
-        FX_ElecFireSparks(p, a);
+        fxCalls.FX_ElecFireSparks(p, a);
         break;
     case EV_FX_SURFACE_EXPLOSION: SurfaceExplosion(cent, p, o2); break;
     case EV_FX_ELECTRICAL_EXPLOSION: ElectricalExplosion(cent, p, o2); break;
     case EV_FX_SMOKE:
         DirectionTo(p, o2, dir);
-        FX_SmokePuff(p, dir, "gfx/misc/smoke", 8, s->radius, 24);
+        fxCalls.FX_SmokePuff(p, dir, "gfx/misc/smoke", 8, s->radius, 24);
         break;
-    case EV_FX_TELEPORTER: FX_TeleporterSwirl(cent); break;
-    case EV_FX_STREAM: FX_StreamParticles(cent); break;
-    case EV_FX_TRANSPORTER_STREAM: FX_BeamStream(cent); break;
-    case EV_FX_LASER: FX_LaserBeam(p, FxPointA(s), FxPointB(s), s->startRGBA, s->activator ? 1 : 0); break;
-    case EV_FX_EXPLOSION_TRAIL: FX_ExplosionTrailPuff(cent); break;
+    case EV_FX_TELEPORTER: fxCalls.FX_TeleporterSwirl(cent); break;
+    case EV_FX_STREAM: fxCalls.FX_StreamParticles(cent); break;
+    case EV_FX_TRANSPORTER_STREAM: fxCalls.FX_BeamStream(cent); break;
+    case EV_FX_LASER: fxCalls.FX_LaserBeam(p, FxPointA(s), FxPointB(s), s->startRGBA, s->activator ? 1 : 0); break;
+    case EV_FX_EXPLOSION_TRAIL: fxCalls.FX_ExplosionTrailPuff(cent); break;
     case EV_FX_BLOW_CHUNKS:
         DirectionTo(p, o2, dir);
-        CG_Chunks(s->state.number, p, dir, s->count, s->material, 0, s->speed, 0.1f * s->radius);
+        fxCalls.CG_Chunks(s->state.number, p, dir, s->count, s->material, 0, s->speed, 0.1f * s->radius);
         break;
-    case EV_FX_OMBRIX_ENERGY_BEAM: FX_Team2EnergyBeam(cent); break;
-    case EV_FX_SHIMMERY_THING: FX_ShimmerThing(p, o2, s->spawnflags & 2, s->radius); break;
-    case EV_FX_OMBRIX_BOLT: FX_Team2Bolt(cent); break;
-    case EV_FX_FORGE_BOLT: FX_Team12Bolt(cent); break;
-    case EV_FX_VELQUOR_TELEPORTER: FX_Team9Teleporter(p, s->spawnflags & 2, s->radius); break;
-    case EV_FX_VELQUOR_MUSHROOM: FX_Team9Mushroom(p, s->count); break;
-    case EV_FX_DN_BEAM_GLOW: FX_Team11BeamGlow(FxPointA(s), FxPointB(s), s->radius); break;
-    case EV_FX_MAGIC_SMOKE: FX_MagicSmoke(p); break;
-    case EV_FX_GARDEN_FOUNTAIN_SPURT: FX_FountainSpurt(p); break;
-    case EV_VELQUOR_MINE_EXPLODE: FX_Team9MineExplode(p); break;
+    case EV_FX_OMBRIX_ENERGY_BEAM: fxCalls.FX_Team2EnergyBeam(cent); break;
+    case EV_FX_SHIMMERY_THING: fxCalls.FX_ShimmerThing(p, o2, s->spawnflags & 2, s->radius); break;
+    case EV_FX_OMBRIX_BOLT: fxCalls.FX_Team2Bolt(cent); break;
+    case EV_FX_FORGE_BOLT: fxCalls.FX_Team12Bolt(cent); break;
+    case EV_FX_VELQUOR_TELEPORTER: fxCalls.FX_Team9Teleporter(p, s->spawnflags & 2, s->radius); break;
+    case EV_FX_VELQUOR_MUSHROOM: fxCalls.FX_Team9Mushroom(p, s->count); break;
+    case EV_FX_DN_BEAM_GLOW: fxCalls.FX_Team11BeamGlow(FxPointA(s), FxPointB(s), s->radius); break;
+    case EV_FX_MAGIC_SMOKE: fxCalls.FX_MagicSmoke(p); break;
+    case EV_FX_GARDEN_FOUNTAIN_SPURT: fxCalls.FX_FountainSpurt(p); break;
+    case EV_VELQUOR_MINE_EXPLODE: fxCalls.FX_Team9MineExplode(p); break;
     }
 }
 
@@ -373,50 +373,50 @@ void WeaponEvent(centity_t *cent, int event, const vec3_t p, const vec3_t d) {
     const float *o2 = cent->currentState.origin2;
     const gentity *s = cent->gent;
     switch (event) {
-    case EV_COMPRESSION_RIFLE: FX_Weapon2Shot(p, o2); break;
-    case EV_COMPRESSION_RIFLE_ALT: FX_Weapon2AltShot(p, o2); break;
-    case EV_COMPRESSION_RIFLE_HIT: FX_Weapon2Hit(p); break;
-    case EV_COMPRESSION_RIFLE_MISS: FX_Weapon2Miss(p, d); break;
-    case EV_COMPRESSION_RIFLE_ALT_MISS: FX_Weapon2AltMiss(p, d); break;
-    case EV_ZELK: FX_Weapon3Shot(p, o2, d); break;
-    case EV_ZELK_ALTFIRE: FX_Weapon3AltShot(p, o2, d); break;
+    case EV_COMPRESSION_RIFLE: fxCalls.FX_Weapon2Shot(p, o2); break;
+    case EV_COMPRESSION_RIFLE_ALT: fxCalls.FX_Weapon2AltShot(p, o2); break;
+    case EV_COMPRESSION_RIFLE_HIT: fxCalls.FX_Weapon2Hit(p); break;
+    case EV_COMPRESSION_RIFLE_MISS: fxCalls.FX_Weapon2Miss(p, d); break;
+    case EV_COMPRESSION_RIFLE_ALT_MISS: fxCalls.FX_Weapon2AltMiss(p, d); break;
+    case EV_ZELK: fxCalls.FX_Weapon3Shot(p, o2, d); break;
+    case EV_ZELK_ALTFIRE: fxCalls.FX_Weapon3AltShot(p, o2, d); break;
     case EV_ZELK_HIT:
-    case EV_ZELK_MISS: FX_Weapon3Impact(p, d); break;
+    case EV_ZELK_MISS: fxCalls.FX_Weapon3Impact(p, d); break;
     case EV_ZELK_ALTFIRE_HIT:
-    case EV_ZELK_ALTFIRE_MISS: FX_Weapon3AltImpact(p, d); break;
-    case EV_VELQUOR: FX_Weapon5Shot(cent, p, o2); break;
-    case EV_VELQUOR_HIT: FX_Weapon5Hit(p, d); break;
-    case EV_VELQUOR_MISS: FX_Weapon5Miss(p, d); break;
-    case EV_GRENADE_EXPLODE: FX_Weapon6Explode(p, o2); break;
-    case EV_GRENADE_SHRAPNEL_EXPLODE: FX_Weapon6ShrapnelExplode(p, FxPointA(s)); break;
-    case EV_GRENADE_SHRAPNEL: FX_Weapon6Shrapnel(p, o2, FxPointA(s)); break;
+    case EV_ZELK_ALTFIRE_MISS: fxCalls.FX_Weapon3AltImpact(p, d); break;
+    case EV_VELQUOR: fxCalls.FX_Weapon5Shot(cent, p, o2); break;
+    case EV_VELQUOR_HIT: fxCalls.FX_Weapon5Hit(p, d); break;
+    case EV_VELQUOR_MISS: fxCalls.FX_Weapon5Miss(p, d); break;
+    case EV_GRENADE_EXPLODE: fxCalls.FX_Weapon6Explode(p, o2); break;
+    case EV_GRENADE_SHRAPNEL_EXPLODE: fxCalls.FX_Weapon6ShrapnelExplode(p, FxPointA(s)); break;
+    case EV_GRENADE_SHRAPNEL: fxCalls.FX_Weapon6Shrapnel(p, o2, FxPointA(s)); break;
     case EV_DREADNOUGHT_HIT:
     case EV_QUAXIL_HIT:
-    case EV_QUAXIL_MISS: FX_FlareImpact(p, d); break;
-    case EV_DREADNOUGHT_MISS: FX_Weapon9Miss(p, d); break;
-    case EV_QUAXIL: FX_Weapon7Shot(o2, p, FxPointA(s)); break;
+    case EV_QUAXIL_MISS: fxCalls.FX_FlareImpact(p, d); break;
+    case EV_DREADNOUGHT_MISS: fxCalls.FX_Weapon9Miss(p, d); break;
+    case EV_QUAXIL: fxCalls.FX_Weapon7Shot(o2, p, FxPointA(s)); break;
     case EV_OMBRIX_RECYCLE:
-        FX_Team2Recycle(p);
+        fxCalls.FX_Team2Recycle(p);
         StartNamedSound(nullptr, cent->currentState.number, CHAN_AUTO, "sound/enemies/ombrix/ombrixrecycle.wav");
         break;
     case EV_OTASER_HIT:
     case EV_OTASER_MISS:
         if (s->count == 1)
-            FX_Weapon16ZapAlt(p, o2);
+            fxCalls.FX_Weapon16ZapAlt(p, o2);
         else
-            FX_Weapon16Zap(p, o2);
+            fxCalls.FX_Weapon16Zap(p, o2);
         break;
-    case EV_RIFLE: FX_Weapon30Shot(p, o2); break;
-    case EV_RIFLE_HIT: FX_Weapon30Hit(p); break;
-    case EV_RIFLE_MISS: FX_Weapon30Miss(p, d); break;
-    case EV_BOT_ROCKET_EXPLODE: FX_Weapon21Explode(p, nullptr); break;
-    case EV_BOT_DEATH: FX_RobotDeathDebris(cent); break;
-    case EV_HYPO_PUFF: FX_InjectorPuff(p, FxPointA(s), cent->currentState.eventParm); break;
-    case EV_ARDANO_GUN: FX_Weapon10Shot(p, o2); break;
-    case EV_ARDANO_GUN_ALT: FX_Weapon10AltShot(p, o2); break;
-    case EV_ARDANO_GUN_HIT: FX_Weapon10Hit(p); break;
-    case EV_ARDANO_GUN_MISS: FX_Weapon10Miss(p, d); break;
-    case EV_ARDANO_GUN_ALT_MISS: FX_Weapon10AltMiss(p, d); break;
+    case EV_RIFLE: fxCalls.FX_Weapon30Shot(p, o2); break;
+    case EV_RIFLE_HIT: fxCalls.FX_Weapon30Hit(p); break;
+    case EV_RIFLE_MISS: fxCalls.FX_Weapon30Miss(p, d); break;
+    case EV_BOT_ROCKET_EXPLODE: fxCalls.FX_Weapon21Explode(p, nullptr); break;
+    case EV_BOT_DEATH: fxCalls.FX_RobotDeathDebris(cent); break;
+    case EV_HYPO_PUFF: fxCalls.FX_InjectorPuff(p, FxPointA(s), cent->currentState.eventParm); break;
+    case EV_ARDANO_GUN: fxCalls.FX_Weapon10Shot(p, o2); break;
+    case EV_ARDANO_GUN_ALT: fxCalls.FX_Weapon10AltShot(p, o2); break;
+    case EV_ARDANO_GUN_HIT: fxCalls.FX_Weapon10Hit(p); break;
+    case EV_ARDANO_GUN_MISS: fxCalls.FX_Weapon10Miss(p, d); break;
+    case EV_ARDANO_GUN_ALT_MISS: fxCalls.FX_Weapon10AltMiss(p, d); break;
     }
 }
 
@@ -475,22 +475,22 @@ void BodyEvent(centity_t *cent, int event, const vec3_t p) {
     case EV_CHANGE_WEAPON: StartNamedSound(nullptr, n, CHAN_AUTO, "sound/weapons/change.wav"); break;
     case EV_FIRE_WEAPON: CG_FireWeapon(cent, 0); break;
     case EV_ALT_FIRE: CG_FireWeapon(cent, 1); break;
-    case EV_PLAYER_TELEPORT_IN: FX_PlayerBeamIn(cent, p); break;
-    case EV_PLAYER_TELEPORT_OUT: FX_PlayerBeamOut(cent, p); break;
-    case EV_OMBRIX_TELEPORT: FX_Team2Teleport(p); break;
+    case EV_PLAYER_TELEPORT_IN: fxCalls.FX_PlayerBeamIn(cent, p); break;
+    case EV_PLAYER_TELEPORT_OUT: fxCalls.FX_PlayerBeamOut(cent, p); break;
+    case EV_OMBRIX_TELEPORT: fxCalls.FX_Team2Teleport(p); break;
     case EV_VELQUOR_TELEPORT_IN:
-        FX_Team9TeleportIn(p);
+        fxCalls.FX_Team9TeleportIn(p);
         StartNamedSound(nullptr, n, CHAN_AUTO,
                         cent->gent->count ? "sound/enemies/quelians/appear.wav" : "sound/movers/velquortransporter.wav");
         break;
     case EV_VELQUOR_TELEPORT_OUT:
-        FX_Team9TeleportOut(p);
+        fxCalls.FX_Team9TeleportOut(p);
         StartNamedSound(nullptr, n, CHAN_AUTO, "sound/ambience/velquor/intovelquor.wav");
         break;
-    case EV_SPECIES_TELEPORT: FX_Team10Teleport(p, parm); break;
+    case EV_SPECIES_TELEPORT: fxCalls.FX_Team10Teleport(p, parm); break;
     case EV_FORGE_FADE: ForgeFade(cent, p, parm); break;
-    case EV_REPLICATOR: FX_ItemMaterialize(cent, p); break;
-    case EV_GRENADE_BOUNCE: FX_MissileBounce(cent, es.weapon, p, FxPointA(cent->gent)); break;
+    case EV_REPLICATOR: fxCalls.FX_ItemMaterialize(cent, p); break;
+    case EV_GRENADE_BOUNCE: fxCalls.FX_MissileBounce(cent, es.weapon, p, FxPointA(cent->gent)); break;
     case EV_MISSILE_STICK: StartNamedSound(nullptr, n, CHAN_AUTO, "sound/weapons/glauncher/alt_stick.wav"); break;
     case EV_BMODEL_SOUND: cgi_StartSound(nullptr, n, CHAN_AUTO, parm); break;
     case EV_GENERAL_SOUND: GeneralSound(n, parm); break;
@@ -571,9 +571,9 @@ void CG_EntityEvent(centity_t *cent, const vec3_t position) {
     else if (event == EV_PAIN)
         Pain(cent, es.eventParm);
     else if (event == EV_MISSILE_HIT)
-        CG_MissileHitEffect(cent, es.weapon, p, d);
+        fxCalls.CG_MissileHitEffect(cent, es.weapon, p, d);
     else if (event == EV_MISSILE_MISS)
-        CG_MissileMissEffect(cent, es.weapon, p, d);
+        fxCalls.CG_MissileMissEffect(cent, es.weapon, p, d);
     else if (event == EV_KRAL_BEAMING)
         KralBeaming(cent);
     else if (event == EV_DISINTEGRATION)

@@ -35,8 +35,8 @@ const navLinkLook_t navLinkLooks[] = {
 };
 
 void Sprite(const vec3_t point, const vec3_t colour, float size, const char *shader) {
-    FX_CreateSpriteEx(point, nullptr, nullptr, colour, colour, cgi_LoadShader(shader), size, 0, 1, 1, 0, 0,
-                      NAV_DEBUG_LIFE, 0);
+    fxCalls.FX_CreateSpriteEx(point, nullptr, nullptr, colour, colour, cgi_LoadShader(shader), size, 0, 1, 1, 0, 0,
+                              NAV_DEBUG_LIFE, 0);
 }
 
 } // namespace
@@ -51,8 +51,8 @@ void CG_DebugNavLink(const vec3_t from, const vec3_t to, int kind) {
     if (kind < 0 || kind >= int(std::size(navLinkLooks)))
         return;
     const navLinkLook_t &look = navLinkLooks[kind];
-    FX_CreateLineEx(from, to, look.colour, look.colour, cgi_LoadShader(look.shader), 0, look.textureScale, 4, 0,
-                    look.alpha, look.alpha, NAV_DEBUG_LIFE);
+    fxCalls.FX_CreateLineEx(from, to, look.colour, look.colour, cgi_LoadShader(look.shader), 0, look.textureScale, 4, 0,
+                            look.alpha, look.alpha, NAV_DEBUG_LIFE);
 }
 
 void CG_DebugCombatPoint(const vec3_t point) {

@@ -148,10 +148,10 @@ void AddHeadSparks(const refEntity &head, int until) {
         vec3_t start, end, far;
         VectorMA(head.origin, 4 * sign, dir, start);
         VectorMA(start, 4 * sign, dir, end);
-        FX_CreateLineEx(start, end, white, white, dark, 0, 1, 1, 0, 1, 0, 100);
+        fxCalls.FX_CreateLineEx(start, end, white, white, dark, 0, 1, 1, 0, 1, 0, 100);
         VectorMA(start, (12 * f + 4) * sign, dir, far);
         const int bright = cgi_LoadShader(rand() & 1 ? "gfx/misc/orangeparticle" : "gfx/misc/yellowparticle");
-        FX_CreateLineEx(start, far, white, white, bright, 0, 1, 2, 0, 1, 0, 100);
+        fxCalls.FX_CreateLineEx(start, far, white, white, bright, 0, 1, 2, 0, 1, 0, 100);
     }
 }
 
@@ -190,13 +190,13 @@ void AddDroneParts(centity_t *cent, const refEntity &legs) {
         const vec3_t zero = { 0, 0, 0 };
         CG_TraceMove(&tr, muzzle, zero, zero, end, s->state.number, 0x6040001);
         // The beam draws its own pair of lines, flare and curve.
-        FX_DroneLaserBeam(muzzle, tr.endpos);
+        fxCalls.FX_DroneLaserBeam(muzzle, tr.endpos);
         s->state.eFlags &= ~EF_DRONE_FIRING;
     }
     for (const char *tag : { "tag_thruster1", "tag_thruster2", "tag_thruster3" }) {
         vec3_t origin, thrusterAxis[3];
         CG_GetTagWorld(&legs, tag, origin, thrusterAxis);
-        FX_DroneThrusterFlame(origin, thrusterAxis[0], s->state.eFlags & 1);
+        fxCalls.FX_DroneThrusterFlame(origin, thrusterAxis[0], s->state.eFlags & 1);
     }
     const vec3_t still = { 0, 0, 0 };
     cgi_AddLoopSound(cent->currentState.number, cent->lerpOrigin, still,

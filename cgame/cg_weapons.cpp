@@ -333,14 +333,14 @@ void CG_AddWeaponBeam(centity_t *cent, const vec3_t muzzle) {
     if (weapon == WP_ZELTOR) {
         const int ammo = s->client ? s->client->ps.ammo[AMMO_ZELTOR] : 0;
         if (ammo >= 1 && (state.eFlags & EF_ALT_FIRING))
-            FX_Weapon1Beam(muzzle, tr.endpos, tr.plane.normal, impact);
+            fxCalls.FX_Weapon1Beam(muzzle, tr.endpos, tr.plane.normal, impact);
         else
-            FX_Weapon1BeamImpact(muzzle, tr.endpos, tr.plane.normal, spark, impact, ammo <= 0 ? 1 : 0);
+            fxCalls.FX_Weapon1BeamImpact(muzzle, tr.endpos, tr.plane.normal, spark, impact, ammo <= 0 ? 1 : 0);
         return;
     }
     vec3_t from;
     VectorMA(muzzle, -4, forward, from);
-    FX_Weapon9Beam(from, tr.endpos, tr.plane.normal, spark);
+    fxCalls.FX_Weapon9Beam(from, tr.endpos, tr.plane.normal, spark);
 }
 
 void CG_DrawFirstPersonWeapon(const playerState *ps) {

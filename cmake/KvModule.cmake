@@ -18,6 +18,14 @@ if(KV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# ThreadSanitizer cannot share a process with AddressSanitizer, so it has a build of its own.
+if(KV_TSAN)
+  if(KV_SANITIZE)
+    message(FATAL_ERROR "KV_TSAN and KV_SANITIZE exclude each other: configure a separate build for each")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # kv_module(NAME [DIRS dir...] [LIBS lib...])
 # Builds every .c/.cpp below the listed folders (default: the calling folder) into a static,

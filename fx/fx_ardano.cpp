@@ -25,7 +25,7 @@ void Tube(FXCylinder *c, int flags, float repeat) {
 }
 }   // namespace
 
-FX_REPLACEABLE void FX_Weapon10Shot(const vec3_t end, const vec3_t muzzle) {
+void FX_Weapon10Shot(const vec3_t end, const vec3_t muzzle) {
     if (!end || !muzzle)
         return;
     vec3_t u;
@@ -38,15 +38,15 @@ FX_REPLACEABLE void FX_Weapon10Shot(const vec3_t end, const vec3_t muzzle) {
          FXF_REPEAT_ON_HEIGHT | FXF_WRAP_TEXTURE | FXF_HOLD, L / 12);
     const int drop = Shader("gfx/misc/drop");
     for (float scale : { 5.0f, 3.0f, 2.0f, 1.0f })
-        FX_CreateSprite(muzzle, nullptr, nullptr, drop, 0, scale, 0, 1, 0, 0, 0, 400);
+        fxCalls.FX_CreateSprite(muzzle, nullptr, nullptr, drop, 0, scale, 0, 1, 0, 0, 0, 400);
 }
 
-FX_REPLACEABLE void FX_Weapon10AltShot(const vec3_t end, const vec3_t muzzle) {
+void FX_Weapon10AltShot(const vec3_t end, const vec3_t muzzle) {
     if (!end || !muzzle)
         return;
     const int laser = Shader("gfx/effects/whitelaser");
-    FX_CreateLineEx(end, muzzle, fxWhite, fxWhite, laser, 0, 1, 4, -8, 1, 1, 325);
-    FX_CreateLineEx(end, muzzle, fxWhite, fxWhite, laser, 0, 1, 2, -1, 1, 0.2f, 300);
+    fxCalls.FX_CreateLineEx(end, muzzle, fxWhite, fxWhite, laser, 0, 1, 4, -8, 1, 1, 325);
+    fxCalls.FX_CreateLineEx(end, muzzle, fxWhite, fxWhite, laser, 0, 1, 2, -1, 1, 0.2f, 300);
     vec3_t u;
     const float L = Axis(end, muzzle, u);
     const int ripples = Shader("textures/rig/bw_energy_ripples");
@@ -56,22 +56,23 @@ FX_REPLACEABLE void FX_Weapon10AltShot(const vec3_t end, const vec3_t muzzle) {
          FXF_REPEAT_ON_HEIGHT | FXF_WRAP_TEXTURE, L / 128);
 }
 
-FX_REPLACEABLE void FX_Weapon10Hit(const vec3_t origin) { FX_Weapon2Hit(origin); }
+void FX_Weapon10Hit(const vec3_t origin) { fxCalls.FX_Weapon2Hit(origin); }
 
-FX_REPLACEABLE void FX_Weapon10Miss(const vec3_t origin, const vec3_t direction) {
+void FX_Weapon10Miss(const vec3_t origin, const vec3_t direction) {
     if (!origin)
         return;
     const float *dir = FX_SafeDir(direction);
     vec3_t q;
     VectorMA(origin, 0.5f, dir, q);
     const int ripple = Shader("garden/ripple");
-    FX_CreateQuad(q, dir, nullptr, nullptr, 13, 16, 1, 0.1f, FX_Uniform(0, 360), 360, 0, 400, ripple);
-    FX_CreateQuad(q, dir, nullptr, nullptr, 9, 20, 0.8f, 0.1f, FX_Uniform(0, 360), -360, 0, 300, ripple);
-    FX_CreateQuad(q, dir, nullptr, nullptr, 20, 8, 1, 0.1f, FX_Uniform(0, 360), 0, 0, 300, ripple);
-    FX_CreateQuad(q, dir, nullptr, nullptr, 30, -20, 1, 0.8f, FX_Uniform(0, 360), 0, 0, 300, Shader("gfx/misc/drop"));
+    fxCalls.FX_CreateQuad(q, dir, nullptr, nullptr, 13, 16, 1, 0.1f, FX_Uniform(0, 360), 360, 0, 400, ripple);
+    fxCalls.FX_CreateQuad(q, dir, nullptr, nullptr, 9, 20, 0.8f, 0.1f, FX_Uniform(0, 360), -360, 0, 300, ripple);
+    fxCalls.FX_CreateQuad(q, dir, nullptr, nullptr, 20, 8, 1, 0.1f, FX_Uniform(0, 360), 0, 0, 300, ripple);
+    fxCalls.FX_CreateQuad(q, dir, nullptr, nullptr, 30, -20, 1, 0.8f, FX_Uniform(0, 360), 0, 0, 300,
+                          Shader("gfx/misc/drop"));
 }
 
-FX_REPLACEABLE void FX_Weapon10AltMiss(const vec3_t origin, const vec3_t direction) {
+void FX_Weapon10AltMiss(const vec3_t origin, const vec3_t direction) {
     if (!origin)
         return;
     const float *dir = FX_SafeDir(direction);

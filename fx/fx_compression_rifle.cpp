@@ -25,24 +25,24 @@ void FX_Weapon2MuzzleRing(const vec3_t end, const vec3_t muzzle) {
     vec3_t u, at;
     ShotDirection(end, muzzle, u);
     VectorMA(muzzle, 18, u, at);
-    FX_CreateQuad(at, u, nullptr, nullptr, 0.1f, 64, 0.4f, 0, 0, 0, 0, 100,
-                  cgi_LoadShader("gfx/misc/compression_ring"));
+    fxCalls.FX_CreateQuad(at, u, nullptr, nullptr, 0.1f, 64, 0.4f, 0, 0, 0, 0, 100,
+                          cgi_LoadShader("gfx/misc/compression_ring"));
 }
 
-FX_REPLACEABLE void FX_Weapon2Shot(const vec3_t end, const vec3_t muzzle) {
+void FX_Weapon2Shot(const vec3_t end, const vec3_t muzzle) {
     if (!end || !muzzle)
         return;
     FX_CreateLine(end, muzzle, cgi_LoadShader("gfx/misc/spark"), 0, 1, 2, 0, 1, 0, 100);
     FX_Weapon2MuzzleRing(end, muzzle);
 }
 
-FX_REPLACEABLE void FX_Weapon2AltShot(const vec3_t end, const vec3_t muzzle) {
+void FX_Weapon2AltShot(const vec3_t end, const vec3_t muzzle) {
     if (!end || !muzzle)
         return;
     const vec3_t orange = { 1, 0.7f, 0.3f };
     const int laser = cgi_LoadShader("gfx/effects/whitelaser");
-    FX_CreateLineEx(end, muzzle, orange, orange, laser, 0, 1, 1.5f, 2, 1, 0.2f, 275);
-    FX_CreateLineEx(end, muzzle, fxWhite, fxWhite, laser, 0, 1, 1, -1, 1, 0.2f, 200);
+    fxCalls.FX_CreateLineEx(end, muzzle, orange, orange, laser, 0, 1, 1.5f, 2, 1, 0.2f, 275);
+    fxCalls.FX_CreateLineEx(end, muzzle, fxWhite, fxWhite, laser, 0, 1, 1, -1, 1, 0.2f, 200);
     FX_CreateLine(end, muzzle, cgi_LoadShader("gfx/misc/orangeparticle"), 0, 1, 4, 0, 1, 0.2f, 250);
     vec3_t u, further;
     ShotDirection(end, muzzle, u);
@@ -60,14 +60,14 @@ FX_REPLACEABLE void FX_Weapon2AltShot(const vec3_t end, const vec3_t muzzle) {
     }
 }
 
-FX_REPLACEABLE void FX_Weapon2Hit(const vec3_t origin) {
+void FX_Weapon2Hit(const vec3_t origin) {
     if (!origin)
         return;
-    FX_CreateSprite(origin, nullptr, nullptr, cgi_LoadShader("gfx/effects/prifle_hit"), 0, 32, -128, 1, 1,
-                    FX_Uniform(0, 360), 0, 250);
+    fxCalls.FX_CreateSprite(origin, nullptr, nullptr, cgi_LoadShader("gfx/effects/prifle_hit"), 0, 32, -128, 1, 1,
+                            FX_Uniform(0, 360), 0, 250);
 }
 
-FX_REPLACEABLE void FX_Weapon2Miss(const vec3_t origin, const vec3_t direction) {
+void FX_Weapon2Miss(const vec3_t origin, const vec3_t direction) {
     if (!origin)
         return;
     const float *dir = Dir(direction);
@@ -83,8 +83,8 @@ FX_REPLACEABLE void FX_Weapon2Miss(const vec3_t origin, const vec3_t direction) 
     vec3_t at;
     VectorMA(origin, 8, dir, at);
     const vec3_t rise = { 0, 0, 8 };
-    FX_CreateSprite(at, rise, nullptr, cgi_LoadShader("gfx/misc/steam"), 0, 16, 16, 1, 0, FX_Uniform(0, 45), 0,
-                    1000);
+    fxCalls.FX_CreateSprite(at, rise, nullptr, cgi_LoadShader("gfx/misc/steam"), 0, 16, 16, 1, 0, FX_Uniform(0, 45), 0,
+                            1000);
     vec3_t toViewer;
     VectorSubtract(cg.refdef.viewOrigin, origin, toViewer);
     if (VectorNormalize(toViewer) == 0)
@@ -106,17 +106,17 @@ void FX_Weapon2SteamBurst(const vec3_t origin, const vec3_t dir) {
             at[k] = origin[k] + dir[k] * FX_Uniform(0, 8);
         const vec3_t velocity = { 24 * FX_Crandom() * dir[0], 24 * FX_Crandom() * dir[1],
                                   FX_Uniform(8, 32) * dir[2] + 8 };
-        FX_CreateSprite(at, velocity, nullptr, steam, 0, FX_Uniform(4, 16), FX_Uniform(8, 20), FX_Uniform(0.5f, 1), 0,
-                        FX_Uniform(0, 45), 0, FX_Uniform(800, 1100));
+        fxCalls.FX_CreateSprite(at, velocity, nullptr, steam, 0, FX_Uniform(4, 16), FX_Uniform(8, 20),
+                                FX_Uniform(0.5f, 1), 0, FX_Uniform(0, 45), 0, FX_Uniform(800, 1100));
     }
 }
 
-FX_REPLACEABLE void FX_Weapon2AltMiss(const vec3_t origin, const vec3_t direction) {
+void FX_Weapon2AltMiss(const vec3_t origin, const vec3_t direction) {
     if (!origin)
         return;
     const float *dir = Dir(direction);
     FX_Weapon2SteamBurst(origin, dir);
     FX_WeaponMark("textures/decals/bulletmark4", origin, dir, 6);
-    FX_Weapon2Hit(origin);
+    fxCalls.FX_Weapon2Hit(origin);
     FX_DistanceShake(origin, 1, 150);
 }

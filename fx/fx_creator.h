@@ -3,11 +3,6 @@
 #pragma once
 #include "fx/fx_local.h"
 
-// The creators and effects the client game calls may be replaced at link time by the tests'
-// request recorder (tests/support/fx_recorder.cpp), which holds the client game to the effects
-// it asks for; the program links only these, the real ones.
-#define FX_REPLACEABLE __attribute__((weak))
-
 inline void FX_CopyOrClear(const vec3_t from, vec3_t to) {
     if (from)
         VectorCopy(from, to);

@@ -32,7 +32,7 @@ void RandomSide(const vec3_t d, vec3_t out) {
 }
 
 void ShimmerTick(const vec3_t origin, const vec3_t target, const vec3_t, const vec3_t parameters) {
-    FX_ShimmerThing(origin, target, int(parameters[1]), parameters[0]);
+    fxCalls.FX_ShimmerThing(origin, target, int(parameters[1]), parameters[0]);
 }
 
 void ForgeBoltTick(const vec3_t origin, const vec3_t end, const vec3_t, const vec3_t parameters) {
@@ -94,7 +94,7 @@ void SparkTrailsBack(const vec3_t point, const vec3_t direction, int shader) {
 }
 }   // namespace
 
-FX_REPLACEABLE void FX_Team2EnergyBeam(centity_t *cent) {
+void FX_Team2EnergyBeam(centity_t *cent) {
     if (!cent || !cent->gent)
         return;
     gentity *g = cent->gent;
@@ -114,17 +114,18 @@ FX_REPLACEABLE void FX_Team2EnergyBeam(centity_t *cent) {
         VectorMA(e, w * std::cos(0.003f * s), up, e);
     }
     const int laser = cgi_LoadShader("gfx/effects/whitelaser");
-    FX_CreateLineEx(cent->lerpOrigin, e, c, c, laser, 0, 64, 0.8f, 5, a, 0, 120);
-    FX_CreateLineEx(g->pos1, e, c, c, laser, 0, 1, 1, 2, 0.2f * a, 0, 1000);
+    fxCalls.FX_CreateLineEx(cent->lerpOrigin, e, c, c, laser, 0, 64, 0.8f, 5, a, 0, 120);
+    fxCalls.FX_CreateLineEx(g->pos1, e, c, c, laser, 0, 1, 1, 2, 0.2f * a, 0, 1000);
     FX_CreateTriEx(cent->lerpOrigin, g->pos1, e, c, c, cgi_LoadShader("white2"), 0.2f * a, 0, 800, 0);
-    FX_CreateSpriteEx(e, nullptr, nullptr, c, c, cgi_LoadShader("gfx/misc/drop"), Range(0, 2), 0, a, 0, 0, 0, 100, 0);
+    fxCalls.FX_CreateSpriteEx(e, nullptr, nullptr, c, c, cgi_LoadShader("gfx/misc/drop"), Range(0, 2), 0, a, 0, 0, 0,
+                              100, 0);
     VectorCopy(e, g->pos1);
     s += 0.08f * g->speed;
     if (!std::isfinite(s))
         s = 0;
 }
 
-FX_REPLACEABLE void FX_ShimmerThing(const vec3_t origin, const vec3_t target, int flag, float size) {
+void FX_ShimmerThing(const vec3_t origin, const vec3_t target, int flag, float size) {
     if (!origin || !target)
         return;
     vec3_t d;
@@ -147,7 +148,7 @@ void FX_ShimmerSpawner(const vec3_t origin, const vec3_t target, int flag, int l
     FX_CreateSpawner(origin, target, nullptr, parameters, 100, ShimmerTick, 0, float(life), nullptr, 512);
 }
 
-FX_REPLACEABLE void FX_Team2Bolt(centity_t *cent) {
+void FX_Team2Bolt(centity_t *cent) {
     if (!cent || !cent->gent || !cent->gent->enemy)
         return;
     const gentity *g = cent->gent;
@@ -159,7 +160,7 @@ FX_REPLACEABLE void FX_Team2Bolt(centity_t *cent) {
     VectorScale(m, 0.5f, m);
     if (L > 0 && L < 12) {
         const int yellow = cgi_LoadShader("gfx/misc/yellowparticle");
-        FX_CreateSprite(m, nullptr, nullptr, yellow, 0, 12 + FX_Random() * 128 / L, 16, 0.6f, 0, 0, 0, 300);
+        fxCalls.FX_CreateSprite(m, nullptr, nullptr, yellow, 0, 12 + FX_Random() * 128 / L, 16, 0.6f, 0, 0, 0, 300);
         const int sparks = int(12 - L);
         for (int i = 0; i < sparks; i++) {
             const vec3_t yaw = { 0, Range(0, 360), 0 };
@@ -174,13 +175,13 @@ FX_REPLACEABLE void FX_Team2Bolt(centity_t *cent) {
             cgi_StartSound(m, 0, 0, cgi_RegisterSound("sound/enemies/ombrix/ombrixtaser.wav"));
     }
     const int bolt = cgi_LoadShader("gfx/effects/yellow_electric");
-    if (!FX_CreateElectricity(p, t, bolt, 0, 1, L / 32, 5, 1, 0, 200))
+    if (!fxCalls.FX_CreateElectricity(p, t, bolt, 0, 1, L / 32, 5, 1, 0, 200))
         return;
     if (rand() & 1)
-        FX_CreateElectricity(t, p, bolt, 0, 1, L / 32, 5, 1, 0, 200);
+        fxCalls.FX_CreateElectricity(t, p, bolt, 0, 1, L / 32, 5, 1, 0, 200);
 }
 
-FX_REPLACEABLE void FX_Team12Bolt(centity_t *cent) {
+void FX_Team12Bolt(centity_t *cent) {
     if (!cent || !cent->gent)
         return;
     gentity *g = cent->gent;
@@ -210,7 +211,7 @@ FX_REPLACEABLE void FX_Team12Bolt(centity_t *cent) {
     }
 }
 
-FX_REPLACEABLE void FX_Team9Teleporter(const vec3_t origin, int flag, float v) {
+void FX_Team9Teleporter(const vec3_t origin, int flag, float v) {
     if (!origin)
         return;
     vec3_t c1, c2;
@@ -245,13 +246,13 @@ FX_REPLACEABLE void FX_Team9Teleporter(const vec3_t origin, int flag, float v) {
         for (int a = 0; a < 3; a++)
             velocity[a] = FX_Crandom() * (0.25f * f + Range(0, 24)) * (a == 2 ? 2 : 1);
         VectorScale(velocity, -0.2f, acceleration);
-        FX_CreateSprite(middle, velocity, acceleration,
-                        cgi_LoadShader((rand() & 1) ? "gfx/misc/ltblueparticle" : "gfx/misc/purpleparticle"), 0,
-                        0.1f * f, -0.2f * f, 0.3f, 0, 0, 0, 500);
+        fxCalls.FX_CreateSprite(middle, velocity, acceleration,
+                                cgi_LoadShader((rand() & 1) ? "gfx/misc/ltblueparticle" : "gfx/misc/purpleparticle"), 0,
+                                0.1f * f, -0.2f * f, 0.3f, 0, 0, 0, 500);
     }
 }
 
-FX_REPLACEABLE void FX_Team9Mushroom(const vec3_t origin, int count) {
+void FX_Team9Mushroom(const vec3_t origin, int count) {
     if (!origin)
         return;
     if (count > FX_MAX_EFFECTS)
@@ -266,14 +267,14 @@ FX_REPLACEABLE void FX_Team9Mushroom(const vec3_t origin, int count) {
     }
 }
 
-FX_REPLACEABLE void FX_Team11BeamGlow(const vec3_t point, const vec3_t normal, float size) {
+void FX_Team11BeamGlow(const vec3_t point, const vec3_t normal, float size) {
     if (!point || !normal)
         return;
-    FX_CreateQuad(point, normal, nullptr, nullptr, size + Range(0, 10), FX_Crandom() * 20, 1, 0.1f,
-                  Range(0, 360), FX_Crandom() * 20, 0, 300, cgi_LoadShader("gfx/misc/bigboom"));
+    fxCalls.FX_CreateQuad(point, normal, nullptr, nullptr, size + Range(0, 10), FX_Crandom() * 20, 1, 0.1f,
+                          Range(0, 360), FX_Crandom() * 20, 0, 300, cgi_LoadShader("gfx/misc/bigboom"));
 }
 
-FX_REPLACEABLE void FX_MagicSmoke(const vec3_t origin) {
+void FX_MagicSmoke(const vec3_t origin) {
     if (!origin)
         return;
     const int steam = cgi_LoadShader("gfx/misc/steam");
@@ -285,13 +286,13 @@ FX_REPLACEABLE void FX_MagicSmoke(const vec3_t origin) {
         vec3_t velocity, acceleration;
         VectorScale(d, r, velocity);
         VectorScale(d, -3 * r, acceleration);
-        if (!FX_CreateSprite(at, velocity, acceleration, steam, 0, Range(32, 64), -Range(8, 40), 1, 0,
-                             FX_Crandom() * 360, 0, Range(400, 1000)))
+        if (!fxCalls.FX_CreateSprite(at, velocity, acceleration, steam, 0, Range(32, 64), -Range(8, 40), 1, 0,
+                                     FX_Crandom() * 360, 0, Range(400, 1000)))
             return;
     }
 }
 
-FX_REPLACEABLE void FX_FountainSpurt(const vec3_t origin) {
+void FX_FountainSpurt(const vec3_t origin) {
     if (!origin)
         return;
     // The spout sits 56 units below the entity; the caller's vector is left as it was.
@@ -306,27 +307,28 @@ FX_REPLACEABLE void FX_FountainSpurt(const vec3_t origin) {
         const vec3_t s = { origin[0] + 35 * dx, origin[1] + 35 * dy, origin[2] };
         const vec3_t control1 = { s[0] + 50 * dx, s[1] + 50 * dy, s[2] };
         const vec3_t end = { s[0] + 60 * dx, s[1] + 60 * dy, s[2] - 78 };
-        FXBezier *b = FX_CreateBezier(s, end, control1, end, nullptr, nullptr, 4, 15, 0.5f, 0.3f, 90, nullptr,
-                                      nullptr, fountain, FXF_WRAP_TEXTURE);
+        FXBezier *b = fxCalls.FX_CreateBezier(s, end, control1, end, nullptr, nullptr, 4, 15, 0.5f, 0.3f, 90, nullptr,
+                                              nullptr, fountain, FXF_WRAP_TEXTURE);
         if (b)
             b->textureLength = 0.7f;
-        b = FX_CreateBezier(s, end, control1, end, nullptr, nullptr, 10, 15, 0.1f, 0, 200, nullptr, nullptr,
-                            fountain, FXF_WRAP_TEXTURE);
+        b = fxCalls.FX_CreateBezier(s, end, control1, end, nullptr, nullptr, 10, 15, 0.1f, 0, 200, nullptr, nullptr,
+                                    fountain, FXF_WRAP_TEXTURE);
         if (b)
             b->textureLength = 0.7f;
         const vec3_t puff = { Range(2, 5) * FX_Crandom(), Range(2, 5) * FX_Crandom(), Range(2, 5) * (4 + FX_Crandom()) };
-        FX_CreateSprite(end, puff, nullptr, steam, 0, 20, -8, 0.3f, 0, 0, 0, 600);
-        FX_CreateQuad(end, worldUp, nullptr, nullptr, 14, Range(6, 22), 0.2f, 0, FX_Crandom() * 50, 0, 0, 800,
-                      ripple);
+        fxCalls.FX_CreateSprite(end, puff, nullptr, steam, 0, 20, -8, 0.3f, 0, 0, 0, 600);
+        fxCalls.FX_CreateQuad(end, worldUp, nullptr, nullptr, 14, Range(6, 22), 0.2f, 0, FX_Crandom() * 50, 0, 0, 800,
+                              ripple);
         for (int i = 0; i < 2; i++) {
             const vec3_t velocity = { 45 * dx + FX_Crandom() * 12, 45 * dy + FX_Crandom() * 12, FX_Crandom() * 16 };
             const vec3_t acceleration = { -5 * dx, -5 * dy, -95 };
-            FX_CreateSpriteEx(s, velocity, acceleration, water, water, drop, 0.9f, 0, 0.7f, 0.1f, 0, 0, 400, 0);
+            fxCalls.FX_CreateSpriteEx(s, velocity, acceleration, water, water, drop, 0.9f, 0, 0.7f, 0.1f, 0, 0, 400, 0);
         }
         for (int i = 0; i < 3; i++) {
             const vec3_t velocity = { 14 * dx + FX_Crandom() * 16, 14 * dy + FX_Crandom() * 16, Range(50, 100) };
             const vec3_t acceleration = { 0, 0, -250 };
-            FX_CreateSpriteEx(end, velocity, acceleration, water, water, drop, 1.1f, -0.4f, 0.7f, 0.1f, 0, 0, 400, 0);
+            fxCalls.FX_CreateSpriteEx(end, velocity, acceleration, water, water, drop, 1.1f, -0.4f, 0.7f, 0.1f, 0, 0,
+                                      400, 0);
         }
     }
 }
@@ -344,17 +346,17 @@ void FX_OrangeArc(const vec3_t start, const vec3_t end, int scatter) {
         VectorMA(end, -0.08f * L, d, to);
         for (int k = 0; k < 3; k++)
             to[k] += FX_Crandom() * 2;
-        FX_CreateElectricity(from, to, arc, 0, 1, 2, 2, 1, 0, 150);
+        fxCalls.FX_CreateElectricity(from, to, arc, 0, 1, 2, 2, 1, 0, 150);
         return;
     }
-    FX_CreateElectricity(start, end, arc, 0, 1, 2, 2, 1, 0, 150);
+    fxCalls.FX_CreateElectricity(start, end, arc, 0, 1, 2, 2, 1, 0, 150);
     vec3_t from, to, back, angles;
     VectorMA(end, 4, d, from);
     VectorMA(start, -4, d, to);
     FX_CreateLine(from, to, cgi_LoadShader("gfx/misc/spark_or"), 0, 1, 2, Range(24, 56), 0.5f, 0, 100);
     VectorScale(d, -1, back);
     VectorToAngles(back, angles);
-    FX_SparkBurst(end, angles);
+    fxCalls.FX_SparkBurst(end, angles);
 }
 
 void FX_TurretShot(const vec3_t muzzle, const vec3_t end, const vec3_t normal) {
@@ -363,9 +365,9 @@ void FX_TurretShot(const vec3_t muzzle, const vec3_t end, const vec3_t normal) {
     const float *n = normal && VectorLength(normal) > 0 ? normal : worldUp;
     const vec3_t red = { 1, 0, 0 };
     const int laser = cgi_LoadShader("gfx/effects/whitelaser"), flare = cgi_LoadShader("gfx/misc/ombrixeyeflare");
-    FX_CreateLineEx(muzzle, end, red, red, laser, 0, 1, 5.5f, 5, Range(0.2f, 0.4f), 0.1f, 150);
+    fxCalls.FX_CreateLineEx(muzzle, end, red, red, laser, 0, 1, 5.5f, 5, Range(0.2f, 0.4f), 0.1f, 150);
     FX_CreateLine(muzzle, end, laser, 0, 1, 0.3f, 5, Range(0.4f, 0.8f), 0.1f, 125);
-    FX_CreateSprite(muzzle, nullptr, nullptr, flare, 0, Range(1.5f, 5.5f), 0, 0.1f, 0, 0, 0, 100);
-    FX_CreateSprite(end, nullptr, nullptr, flare, 0, Range(2.5f, 6.5f), 0, 0.1f, 0, 0, 0, 100);
-    FX_CreateQuad(end, n, nullptr, nullptr, Range(1.5f, 3.5f), 0, 1, 0, 0, 0, 0, 120, flare);
+    fxCalls.FX_CreateSprite(muzzle, nullptr, nullptr, flare, 0, Range(1.5f, 5.5f), 0, 0.1f, 0, 0, 0, 100);
+    fxCalls.FX_CreateSprite(end, nullptr, nullptr, flare, 0, Range(2.5f, 6.5f), 0, 0.1f, 0, 0, 0, 100);
+    fxCalls.FX_CreateQuad(end, n, nullptr, nullptr, Range(1.5f, 3.5f), 0, 1, 0, 0, 0, 0, 120, flare);
 }

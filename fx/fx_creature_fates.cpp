@@ -39,7 +39,7 @@ void ShockRing(const vec3_t base, const vec3_t normal, float height) {
 }
 }   // namespace
 
-FX_REPLACEABLE void CG_OrbitingGlowThink(centity_t *cent) {
+void CG_OrbitingGlowThink(centity_t *cent) {
     if (!cent || !cent->gent)
         return;
     gentity *g = cent->gent;
@@ -62,21 +62,21 @@ FX_REPLACEABLE void CG_OrbitingGlowThink(centity_t *cent) {
         const vec3_t q = { at[0] + f[0] * (R + 8 * std::cos(0.004f * t + fi)),
                            at[1] + f[1] * (R + 8 * std::sin(0.005f * t + fi)),
                            at[2] + f[2] * (R + 8 * std::sin(0.006f * t + fi)) };
-        FX_CreateSprite(q, nullptr, nullptr, blue, 0, FX_Uniform(2.5f, 4.5f), 2, 1, 0, 0, 0, 100);
-        FX_CreateSprite(q, nullptr, nullptr, purple, 0, FX_Uniform(6, 12), 2, 0.3f, 0, 0, 0, 100);
+        fxCalls.FX_CreateSprite(q, nullptr, nullptr, blue, 0, FX_Uniform(2.5f, 4.5f), 2, 1, 0, 0, 0, 100);
+        fxCalls.FX_CreateSprite(q, nullptr, nullptr, purple, 0, FX_Uniform(6, 12), 2, 0.3f, 0, 0, 0, 100);
         if ((g->state.eFlags & 0x8) && g->enemy && (((rand() & 0x7fff) * 3) >> 14) == 0)
-            FX_CreateElectricity(q, g->enemy->currentOrigin, Shader("gfx/effects/electric_velquor"), FXF_TAPER, 1,
-                                 FX_Uniform(0.75f, 1.5f), 0, FX_Uniform(0.7f, 1), 0, 50);
+            fxCalls.FX_CreateElectricity(q, g->enemy->currentOrigin, Shader("gfx/effects/electric_velquor"), FXF_TAPER,
+                                         1, FX_Uniform(0.75f, 1.5f), 0, FX_Uniform(0.7f, 1), 0, 50);
     }
 }
 
-FX_REPLACEABLE void FX_Team9ElectricBurst(const vec3_t origin, const vec3_t direction, float a) {
+void FX_Team9ElectricBurst(const vec3_t origin, const vec3_t direction, float a) {
     if (!origin)
         return;
-    FX_CreateSprite(origin, nullptr, nullptr, Shader("gfx/misc/purpleparticle"), 0, FX_Uniform(32, 86), 0, 0.2f * a,
-                    0.2f, 0, 0, 175);
-    FX_CreateSprite(origin, nullptr, nullptr, Shader("gfx/misc/blueparticle"), 0, FX_Uniform(12, 28), 0, a, 0.2f, 0, 0,
-                    175);
+    fxCalls.FX_CreateSprite(origin, nullptr, nullptr, Shader("gfx/misc/purpleparticle"), 0, FX_Uniform(32, 86), 0,
+                            0.2f * a, 0.2f, 0, 0, 175);
+    fxCalls.FX_CreateSprite(origin, nullptr, nullptr, Shader("gfx/misc/blueparticle"), 0, FX_Uniform(12, 28), 0, a,
+                            0.2f, 0, 0, 175);
     vec3_t angles;
     VectorToAngles(FX_SafeDir(direction), angles);
     const int arcs = (rand() & 1) ? 2 : 1;
@@ -92,7 +92,7 @@ FX_REPLACEABLE void FX_Team9ElectricBurst(const vec3_t origin, const vec3_t dire
     }
 }
 
-FX_REPLACEABLE void FX_Team9MineExplode(const vec3_t origin) {
+void FX_Team9MineExplode(const vec3_t origin) {
     if (!origin)
         return;
     const int spoo = Shader("gfx/misc/spoo");
@@ -112,16 +112,17 @@ FX_REPLACEABLE void FX_Team9MineExplode(const vec3_t origin) {
             b[k] = origin[k] + FX_Crandom() * 4;
         VectorSet(v, FX_Crandom() * 55, FX_Crandom() * 55, FX_Crandom() * 55 + 120);
         const vec3_t c = { FX_Uniform(0.5f, 0.8f), FX_Uniform(0.3f, 0.5f), FX_Uniform(0.6f, 0.9f) };
-        if (!FX_CreateSpriteEx(b, v, fall, c, c, spoo, FX_Uniform(4, 10), -4, 1, 0.5f, 0, 0, FX_Uniform(250, 650), 0))
+        if (!fxCalls.FX_CreateSpriteEx(b, v, fall, c, c, spoo, FX_Uniform(4, 10), -4, 1, 0.5f, 0, 0,
+                                       FX_Uniform(250, 650), 0))
             return;
     }
-    CG_Chunks(0, b, v, 4 + (((rand() & 0x7fff) * 3) >> 15), 5, 0, FX_Uniform(2, 4), 0.3f);
+    fxCalls.CG_Chunks(0, b, v, 4 + (((rand() & 0x7fff) * 3) >> 15), 5, 0, FX_Uniform(2, 4), 0.3f);
     vec3_t face;
     VectorScale(cg.refdef.viewAxis[0], -1, face);
     FX_ModelExplosion(b, face, "electricalExplosionSlow", 500, FX_Uniform(0.7f, 0.9f));
 }
 
-FX_REPLACEABLE void FX_InjectorPuff(const vec3_t origin, const vec3_t direction, int variant) {
+void FX_InjectorPuff(const vec3_t origin, const vec3_t direction, int variant) {
     if (!origin)
         return;
     vec3_t angles;
@@ -136,12 +137,12 @@ FX_REPLACEABLE void FX_InjectorPuff(const vec3_t origin, const vec3_t direction,
         VectorScale(f, FX_Uniform(128, 384), v);
         for (int k = 0; k < 3; k++)
             a[k] = v[k] * -FX_Uniform(0, 0.3f);
-        FX_CreateSpriteEx(origin, v, a, c, c, steam, FX_Uniform(2, 6), FX_Uniform(24, 88), FX_Uniform(0.8f, 1), 0,
-                          FX_Crandom() * 120, 0, 1000, 0);
+        fxCalls.FX_CreateSpriteEx(origin, v, a, c, c, steam, FX_Uniform(2, 6), FX_Uniform(24, 88), FX_Uniform(0.8f, 1),
+                                  0, FX_Crandom() * 120, 0, 1000, 0);
     }
 }
 
-FX_REPLACEABLE void FX_DeathSparkColumn(const vec3_t origin, int duration) {
+void FX_DeathSparkColumn(const vec3_t origin, int duration) {
     if (!origin)
         return;
     const vec3_t top = { origin[0], origin[1], origin[2] + 48 }, bottom = { origin[0], origin[1], origin[2] - 48 };
@@ -161,7 +162,7 @@ void FX_DeathSpark(const vec3_t origin, const vec3_t, const vec3_t, const vec3_t
                   FX_Uniform(0.5f, 1), 12, FX_Uniform(0.1f, 0.2f), 0, FX_Uniform(200, 550));
 }
 
-FX_REPLACEABLE void FX_DeathBlastRing(const vec3_t origin) {
+void FX_DeathBlastRing(const vec3_t origin) {
     if (!origin)
         return;
     FX_WeaponSound(origin, "sound/weapons/explosions/explode5.wav");
@@ -195,6 +196,6 @@ void FX_DeathSparkBurst(const vec3_t origin, const vec3_t, const vec3_t, const v
     for (int i = 0; i < 4; i++) {
         const vec3_t at = { origin[0] + FX_Crandom() * 12, origin[1] + FX_Crandom() * 12, origin[2] + FX_Crandom() * 12 };
         const vec3_t v = { FX_Crandom() * 18, FX_Crandom() * 18, FX_Crandom() * 18 };
-        FX_CreateSprite(at, v, nullptr, yellow, 0, FX_Uniform(1, 2), -4, 0.5f, 1, 0, 0, FX_Uniform(125, 225));
+        fxCalls.FX_CreateSprite(at, v, nullptr, yellow, 0, FX_Uniform(1, 2), -4, 0.5f, 1, 0, 0, FX_Uniform(125, 225));
     }
 }

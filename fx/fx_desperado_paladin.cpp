@@ -14,23 +14,23 @@ int Shader(const char *name) { return cgi_LoadShader(name); }
 void Sparks(const vec3_t origin, const float *dir) {
     vec3_t angles;
     VectorToAngles(dir, angles);
-    FX_SparkBurst(origin, angles);
+    fxCalls.FX_SparkBurst(origin, angles);
 }
 }   // namespace
 
-FX_REPLACEABLE void FX_Weapon30Shot(const vec3_t end, const vec3_t muzzle) {
+void FX_Weapon30Shot(const vec3_t end, const vec3_t muzzle) {
     if (!end || !muzzle)
         return;
     FX_CreateLine(end, muzzle, Shader("gfx/misc/spark"), 0, 1, 1, -3, 0.6f, 0, 100);
     FX_Weapon2MuzzleRing(end, muzzle);
 }
 
-FX_REPLACEABLE void FX_Weapon30Hit(const vec3_t origin) {
+void FX_Weapon30Hit(const vec3_t origin) {
     if (origin)
         FX_WeaponSound(origin, "sound/weapons/rifle/hit.wav");
 }
 
-FX_REPLACEABLE void FX_Weapon30Miss(const vec3_t origin, const vec3_t direction) {
+void FX_Weapon30Miss(const vec3_t origin, const vec3_t direction) {
     if (!origin)
         return;
     // One of six ricochets, asked for by name: a handle counted on from the first would be
@@ -41,7 +41,7 @@ FX_REPLACEABLE void FX_Weapon30Miss(const vec3_t origin, const vec3_t direction)
     Sparks(origin, FX_SafeDir(direction));
 }
 
-FX_REPLACEABLE void paladinfunc(centity_t *cent) {
+void paladinfunc(centity_t *cent) {
     if (!cent)
         return;
     const float *g = cent->lerpOrigin;
@@ -50,8 +50,8 @@ FX_REPLACEABLE void paladinfunc(centity_t *cent) {
     if (!(VectorNormalize(u) > 0))
         VectorSet(u, 0, 0, 1);
     VectorMA(g, -6, u, back);
-    FX_CreateSprite(back, nullptr, nullptr, Shader("gfx/misc/dkorangeparticle"), 0, FX_Uniform(32, 40), 0, 0.4f, 0,
-                    FX_Uniform(0, 360), 0, 1);
+    fxCalls.FX_CreateSprite(back, nullptr, nullptr, Shader("gfx/misc/dkorangeparticle"), 0, FX_Uniform(32, 40), 0, 0.4f,
+                            0, FX_Uniform(0, 360), 0, 1);
     FX_CreateTrail(g, u, nullptr, Shader("gfx/misc/orangetrail"), 0, 16, 0, 1, 4, 0.6f, 0, 0, 50);
     VectorScale(u, -1, tail);
     const vec3_t orange = { 1, 0.5f, 0.1f };

@@ -20,7 +20,7 @@ int FX_DreadnoughtNextEffectTime(int entityNum) {
     return entityNum >= 0 && entityNum < MAX_GENTITIES ? ballNextTime[entityNum] : 0;
 }
 
-FX_REPLACEABLE void FX_Weapon9Beam(const vec3_t start, const vec3_t end, const vec3_t normal, int newMark) {
+void FX_Weapon9Beam(const vec3_t start, const vec3_t end, const vec3_t normal, int newMark) {
     if (!start || !end)
         return;
     const float x = FX_Uniform(1, 2);
@@ -38,10 +38,10 @@ void FX_Weapon9Impact(const vec3_t origin, const vec3_t direction, int newMark) 
     if (!origin)
         return;
     const float *dir = FX_SafeDir(direction);
-    FX_CreateQuad(origin, dir, nullptr, nullptr, FX_Uniform(48, 112), 0, 0.5f, 0.5f, 0, 0, 0, 1,
-                  Shader("gfx/misc/purpleparticle"));
-    FX_CreateQuad(origin, dir, nullptr, nullptr, FX_Uniform(32, 80), 0, 0.6f, 0.6f, 0, 0, 0, 1,
-                  Shader("gfx/misc/ltblueparticle"));
+    fxCalls.FX_CreateQuad(origin, dir, nullptr, nullptr, FX_Uniform(48, 112), 0, 0.5f, 0.5f, 0, 0, 0, 1,
+                          Shader("gfx/misc/purpleparticle"));
+    fxCalls.FX_CreateQuad(origin, dir, nullptr, nullptr, FX_Uniform(32, 80), 0, 0.6f, 0.6f, 0, 0, 0, 1,
+                          Shader("gfx/misc/ltblueparticle"));
     FX_WeaponMark("gfx/damage/burnmark4", origin, dir, FX_Uniform(8, 12), 0.2f);
     if (!newMark)
         return;
@@ -64,24 +64,25 @@ void FX_Weapon9Hit(const vec3_t origin, const vec3_t) {
     FX_DistanceShake(origin, 1, 100);
 }
 
-FX_REPLACEABLE void FX_Weapon9Miss(const vec3_t origin, const vec3_t direction) {
+void FX_Weapon9Miss(const vec3_t origin, const vec3_t direction) {
     if (!origin)
         return;
     const float *dir = FX_SafeDir(direction);
     vec3_t q;
     VectorMA(origin, 0.5f, dir, q);
     const int ring = Shader("gfx/misc/velquor_ring");
-    FX_CreateQuad(q, dir, nullptr, nullptr, 1, 54, 0.8f, 0.2f, FX_Uniform(0, 360), 0, 0, 400, ring);
-    FX_CreateQuad(q, dir, nullptr, nullptr, 1, 120, 0.8f, 0.2f, FX_Uniform(0, 360), 0, 0, 300, ring);
-    FX_CreateQuad(q, dir, nullptr, nullptr, 7, 70, 1, 0, FX_Uniform(0, 360), 0, 0, 500, Shader("gfx/misc/blueparticle"));
-    FX_CreateQuad(q, dir, nullptr, nullptr, 5, 55, 1, 0, FX_Uniform(0, 360), 0, 0, 420,
-                  Shader("gfx/misc/purpleparticle"));
+    fxCalls.FX_CreateQuad(q, dir, nullptr, nullptr, 1, 54, 0.8f, 0.2f, FX_Uniform(0, 360), 0, 0, 400, ring);
+    fxCalls.FX_CreateQuad(q, dir, nullptr, nullptr, 1, 120, 0.8f, 0.2f, FX_Uniform(0, 360), 0, 0, 300, ring);
+    fxCalls.FX_CreateQuad(q, dir, nullptr, nullptr, 7, 70, 1, 0, FX_Uniform(0, 360), 0, 0, 500,
+                          Shader("gfx/misc/blueparticle"));
+    fxCalls.FX_CreateQuad(q, dir, nullptr, nullptr, 5, 55, 1, 0, FX_Uniform(0, 360), 0, 0, 420,
+                          Shader("gfx/misc/purpleparticle"));
     FX_WeaponMark("gfx/damage/burnmark4", q, dir, FX_Uniform(8, 10), 0.6f);
-    FX_CreateSprite(origin, nullptr, nullptr, Shader("gfx/misc/blueparticle"), 0, 40 + 20 * Draw15(), -100, 1, 0,
-                    FX_Uniform(0, 360), 0, 500);
+    fxCalls.FX_CreateSprite(origin, nullptr, nullptr, Shader("gfx/misc/blueparticle"), 0, 40 + 20 * Draw15(), -100, 1,
+                            0, FX_Uniform(0, 360), 0, 500);
 }
 
-FX_REPLACEABLE void dreadnoughtfunc(centity_t *cent) {
+void dreadnoughtfunc(centity_t *cent) {
     if (!cent)
         return;
     const float m = 10 + 5 * Draw15();
@@ -102,16 +103,16 @@ FX_REPLACEABLE void dreadnoughtfunc(centity_t *cent) {
     const int blue = Shader("gfx/misc/blueparticle");
     vec3_t v;
     VectorScale(d, 10, v);
-    FX_CreateSprite(q, v, nullptr, blue, 0, 8 * m, -20 * m, 1, 1, 0, 0, 100);
-    FX_CreateSprite(q, v, nullptr, Shader("gfx/misc/purpleparticle"), 0, 8 * m, -10 * m, 1, 1, 0, 0, 100);
+    fxCalls.FX_CreateSprite(q, v, nullptr, blue, 0, 8 * m, -20 * m, 1, 1, 0, 0, 100);
+    fxCalls.FX_CreateSprite(q, v, nullptr, Shader("gfx/misc/purpleparticle"), 0, 8 * m, -10 * m, 1, 1, 0, 0, 100);
     if (!(VectorNormalize(d) > 0))
         return;
 
     const int bolt = Shader("gfx/misc/dnBolt");
     FX_CreateElectricityEx(q, o, bolt, FXF_TAPER | FXF_WRAP_TEXTURE, 1, 3 * m, -15 * m, 1, 0.5f, 200, 0.6f);
     FX_CreateElectricityEx(q, o, bolt, FXF_TAPER | FXF_WRAP_TEXTURE, 1, m, -5 * m, 1, 0.5f, 200, 0.6f);
-    FX_CreateSprite(o, nullptr, nullptr, blue, 0, 2 * m, 40 * m, 1, 1, 0, 0, 100);
-    FX_CreateSprite(q, nullptr, nullptr, blue, 0, 5 * m, -25 * m, 1, 1, 0, 0, 200);
+    fxCalls.FX_CreateSprite(o, nullptr, nullptr, blue, 0, 2 * m, 40 * m, 1, 1, 0, 0, 100);
+    fxCalls.FX_CreateSprite(q, nullptr, nullptr, blue, 0, 5 * m, -25 * m, 1, 1, 0, 0, 200);
 
     const vec3_t sides[2] = {
         { d[1] + FX_Crandom() * 0.25f, -d[0] + FX_Crandom() * 0.25f, FX_Crandom() - d[2] },
@@ -131,7 +132,7 @@ FX_REPLACEABLE void dreadnoughtfunc(centity_t *cent) {
         VectorCopy(tr.endpos, ends[i]);
         FX_CreateElectricityEx(o, tr.endpos, bolt, FXF_TAPER | FXF_WRAP_TEXTURE, i == 0 ? 1 : 0.2f, 2 * m, -10 * m, 1,
                                0.5f, 200, 0.8f);
-        FX_CreateQuad(tr.endpos, tr.plane.normal, nullptr, nullptr, m, -2 * m, 1, 0.5f, 0, 0, 0, 200, blue);
+        fxCalls.FX_CreateQuad(tr.endpos, tr.plane.normal, nullptr, nullptr, m, -2 * m, 1, 0.5f, 0, 0, 0, 200, blue);
     }
     if (hit[0] && (rand() & 0x4000))
         FX_WeaponHitSound(WP_DREADNOUGHT, ends[0], true);
@@ -139,7 +140,7 @@ FX_REPLACEABLE void dreadnoughtfunc(centity_t *cent) {
         FX_WeaponHitSound(WP_DREADNOUGHT, ends[1], true);
 }
 
-FX_REPLACEABLE void dnturretfunc(centity_t *cent) {
+void dnturretfunc(centity_t *cent) {
     if (!cent)
         return;
     const float *g = cent->lerpOrigin;
@@ -147,8 +148,8 @@ FX_REPLACEABLE void dnturretfunc(centity_t *cent) {
     FX_MissileFlight(cent, u);
     FX_CreateTrail(g, u, nullptr, Shader("gfx/misc/yellowtrail"), 0, 64, 0, 1.5f, 0, 0.4f, 0.4f, 0, 1);
     const float s = FX_Uniform(24, 40), a = FX_Uniform(0.2f, 0.4f);
-    FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/orangeparticle"), 0, s, s, a, a, 0, 0, 1);
-    FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/yellowparticle"), 0, 6, 6, 1, 1, 0, 0, 1);
+    fxCalls.FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/orangeparticle"), 0, s, s, a, a, 0, 0, 1);
+    fxCalls.FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/yellowparticle"), 0, 6, 6, 1, 1, 0, 0, 1);
 }
 
 void FX_Weapon27Impact(const vec3_t origin, const vec3_t direction) {
@@ -156,7 +157,7 @@ void FX_Weapon27Impact(const vec3_t origin, const vec3_t direction) {
         return;
     const float *dir = FX_SafeDir(direction);
     const int yellow = Shader("gfx/misc/yellowparticle");
-    FX_CreateQuad(origin, dir, nullptr, nullptr, 0.5f, 32, 0.8f, 0, FX_Uniform(0, 360), 0, 0, 200, yellow);
-    FX_CreateSprite(origin, nullptr, nullptr, yellow, 0, 1, 32, 0.8f, 0, 0, 0, 200);
+    fxCalls.FX_CreateQuad(origin, dir, nullptr, nullptr, 0.5f, 32, 0.8f, 0, FX_Uniform(0, 360), 0, 0, 200, yellow);
+    fxCalls.FX_CreateSprite(origin, nullptr, nullptr, yellow, 0, 1, 32, 0.8f, 0, 0, 0, 200);
     FX_WeaponMark("gfx/damage/burnmark4", origin, dir, FX_Uniform(5.5f, 6.5f), 0.2f);
 }

@@ -55,9 +55,8 @@ FXElectricity *FX_CreateElectricityEx(const vec3_t start, const vec3_t end, int 
     return e;
 }
 
-FX_REPLACEABLE FXElectricity *FX_CreateElectricity(const vec3_t start, const vec3_t end, int shader, int flags,
-                                                   float textureLength, float width, float widthRate,
-                                                   float startAlpha, float endAlpha, float life) {
+FXElectricity *FX_CreateElectricity(const vec3_t start, const vec3_t end, int shader, int flags, float textureLength,
+                                    float width, float widthRate, float startAlpha, float endAlpha, float life) {
     return FX_CreateElectricityEx(start, end, shader, flags, textureLength, width, widthRate, startAlpha, endAlpha,
                                   life, 0.5f);
 }

@@ -9,7 +9,7 @@ namespace {
 int Shader(const char *name) { return cgi_LoadShader(name); }
 }   // namespace
 
-FX_REPLACEABLE void forgeprojfunc(centity_t *cent) {
+void forgeprojfunc(centity_t *cent) {
     if (!cent)
         return;
     const float *g = cent->lerpOrigin;
@@ -17,13 +17,13 @@ FX_REPLACEABLE void forgeprojfunc(centity_t *cent) {
     VectorCopy(cent->currentState.pos.trDelta, u);
     if (!(VectorNormalize(u) > 0))
         VectorSet(u, 0, 0, 1);
-    FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/sunny_flare"), 0, FX_Uniform(12, 28), 0, 0.6f, 0,
-                    FX_Uniform(0, 360), 0, 1);
-    FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/dkorangeparticle"), 0, FX_Uniform(16, 32), 0, 0.6f, 0,
-                    FX_Uniform(0, 360), 0, 1);
+    fxCalls.FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/sunny_flare"), 0, FX_Uniform(12, 28), 0, 0.6f, 0,
+                            FX_Uniform(0, 360), 0, 1);
+    fxCalls.FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/dkorangeparticle"), 0, FX_Uniform(16, 32), 0, 0.6f, 0,
+                            FX_Uniform(0, 360), 0, 1);
     const vec3_t orange = { 1, 0.5f, 0.2f };
-    FX_CreateSpriteEx(g, nullptr, nullptr, orange, orange, Shader("gfx/misc/whitering"), FX_Uniform(38, 46), 0, 0.2f,
-                      0.2f, 0, 0, 1, 0);
+    fxCalls.FX_CreateSpriteEx(g, nullptr, nullptr, orange, orange, Shader("gfx/misc/whitering"), FX_Uniform(38, 46), 0,
+                              0.2f, 0.2f, 0, 0, 1, 0);
     FX_CreateTrail(g, u, nullptr, Shader("gfx/misc/orangetrail"), 0, 64, 0, FX_Uniform(4, 5), 0, 0.7f, 0, 0, 1);
 }
 
@@ -35,12 +35,12 @@ void FX_Weapon22Hit(const vec3_t origin, const vec3_t) {
 void FX_Weapon22Miss(const vec3_t origin, const vec3_t direction) {
     if (!origin)
         return;
-    FX_CreateQuad(origin, FX_SafeDir(direction), nullptr, nullptr, 25, 0, 1, 0, 0, 0, 0, 250,
-                  Shader("gfx/misc/orangeparticle"));
+    fxCalls.FX_CreateQuad(origin, FX_SafeDir(direction), nullptr, nullptr, 25, 0, 1, 0, 0, 0, 0, 250,
+                          Shader("gfx/misc/orangeparticle"));
     FX_WeaponHitSound(WP_FORGE_PROJ, origin);
 }
 
-FX_REPLACEABLE void forgepsychfunc(centity_t *cent) {
+void forgepsychfunc(centity_t *cent) {
     if (!cent)
         return;
     const float *g = cent->lerpOrigin;
@@ -50,7 +50,7 @@ FX_REPLACEABLE void forgepsychfunc(centity_t *cent) {
     VectorScale(n, -1, n);
     vec3_t at;
     VectorMA(g, 8, n, at);
-    FX_CreateSprite(at, nullptr, nullptr, Shader("gfx/misc/blueparticle"), 0, 64, 0, 0.2f, 0.2f, 0, 0, 2);
+    fxCalls.FX_CreateSprite(at, nullptr, nullptr, Shader("gfx/misc/blueparticle"), 0, 64, 0, 0.2f, 0.2f, 0, 0, 2);
     FXCylinder *rings = FX_CreateCylinder(g, n, Shader("gfx/misc/psychic_rings"), 96, 0, FX_Uniform(20, 23), 0,
                                           FX_Uniform(5, 8), 0, FX_Uniform(0.8f, 1), 0.8f, 1, 1);
     if (rings)
@@ -66,14 +66,14 @@ void FX_Weapon23Miss(const vec3_t origin, const vec3_t direction) {
     if (!origin)
         return;
     const float *dir = FX_SafeDir(direction);
-    FX_CreateQuad(origin, dir, nullptr, nullptr, 25, 0, 1, 0, 0, 0, 0, 250, Shader("gfx/misc/blueparticle"));
+    fxCalls.FX_CreateQuad(origin, dir, nullptr, nullptr, 25, 0, 1, 0, 0, 0, 0, 250, Shader("gfx/misc/blueparticle"));
     const vec3_t violet = { 0.5f, 0.1f, 1 };
     FX_CreateQuadEx(origin, dir, nullptr, nullptr, violet, violet, 25, 32, 1, 0, 0, 0, 0, 250,
                     Shader("gfx/misc/whitering"));
     FX_WeaponHitSound(WP_FORGE_PSYCH, origin);
 }
 
-FX_REPLACEABLE void FX_TendrilBeam(const vec3_t start, const vec3_t end) {
+void FX_TendrilBeam(const vec3_t start, const vec3_t end) {
     if (!start || !end)
         return;
     vec3_t d, back;
@@ -84,7 +84,7 @@ FX_REPLACEABLE void FX_TendrilBeam(const vec3_t start, const vec3_t end) {
     FX_CreateSpawner(end, back, nullptr, nullptr, 50, FX_TendrilPulse, 0, 3500, nullptr, 1000);
 }
 
-FX_REPLACEABLE void FX_TendrilRise(const vec3_t origin) {
+void FX_TendrilRise(const vec3_t origin) {
     if (!origin)
         return;
     static const vec3_t up = { 0, 0, 1 };

@@ -154,7 +154,7 @@ float FX_DistanceFade(const vec3_t point, float nearDistance, float farDistance)
 }
 
 static void SmokePuffSpawn(const vec3_t origin, const vec3_t dir, const vec3_t, const vec3_t) {
-    FX_SmokePuff(origin, dir, "gfx/misc/smoke", 8, 24, 24);
+    fxCalls.FX_SmokePuff(origin, dir, "gfx/misc/smoke", 8, 24, 24);
 }
 
 void FX_SurfaceBlast(const vec3_t origin, const vec3_t normal, int smoke, float size, float shake) {
@@ -172,8 +172,8 @@ void FX_SurfaceBlast(const vec3_t origin, const vec3_t normal, int smoke, float 
         at[1] += FX_Crandom() * 16;
         at[2] += FX_Random() * 4;
         const vec3_t velocity = { FX_Crandom() * 8, FX_Crandom() * 8, FX_Crandom() * 8 + 16 };
-        FX_CreateSprite(at, velocity, nullptr, smokeShader, FXF_ALPHA_BLEND, FX_Random() * 32 + 64, 16, 1, 0,
-                        FX_Crandom() * 90 + 20, 0.5f, 1500);
+        fxCalls.FX_CreateSprite(at, velocity, nullptr, smokeShader, FXF_ALPHA_BLEND, FX_Random() * 32 + 64, 16, 1, 0,
+                                FX_Crandom() * 90 + 20, 0.5f, 1500);
     }
 
     vec3_t toViewer;
@@ -215,8 +215,8 @@ void FX_DebrisExplosion(const vec3_t origin, const vec3_t normal) {
         at[2] += FX_Random() * 8;
         vec3_t velocity = { FX_Crandom() * 16, FX_Crandom() * 16, FX_Crandom() * 16 };
         VectorMA(velocity, -16, normal, velocity);
-        FX_CreateSprite(at, velocity, nullptr, smokeShader, FXF_ALPHA_BLEND, FX_Random() * 16 + 16, 8, 1, 0,
-                        FX_Crandom() * 90 + 20, 0.5f, FX_Random() * 1000 + 1000);
+        fxCalls.FX_CreateSprite(at, velocity, nullptr, smokeShader, FXF_ALPHA_BLEND, FX_Random() * 16 + 16, 8, 1, 0,
+                                FX_Crandom() * 90 + 20, 0.5f, FX_Random() * 1000 + 1000);
     }
 
     vec3_t toViewer;
@@ -276,8 +276,8 @@ localEntity *NewChunk(int entityNum, const vec3_t origin, int model, float scale
 }
 }   // namespace
 
-FX_REPLACEABLE void CG_Chunks(int entityNum, const vec3_t origin, const vec3_t dir, int count, int kind, int modelIndex,
-               float speed, float size) {
+void CG_Chunks(int entityNum, const vec3_t origin, const vec3_t dir, int count, int kind, int modelIndex, float speed,
+               float size) {
     if (kind < 0 || kind > 6) {
         CG_PrintMessage("CG_Chunks: Invalid chunk type\n");
         return;
@@ -292,7 +292,7 @@ FX_REPLACEABLE void CG_Chunks(int entityNum, const vec3_t origin, const vec3_t d
         cgi_StartSound(nullptr, entityNum, 6, cgi_RegisterSound(path));
         vec3_t angles;
         VectorToAngles(dir, angles);
-        FX_SparkBurst(origin, angles);
+        fxCalls.FX_SparkBurst(origin, angles);
         return;
     }
     const char *sound = "sound/weapons/explosions/metalexplode.wav";
@@ -323,7 +323,7 @@ FX_REPLACEABLE void CG_Chunks(int entityNum, const vec3_t origin, const vec3_t d
     cgi_StartSound(origin, WORLD_ENTITY, 0, cgi_RegisterSound(sound));
 }
 
-FX_REPLACEABLE void FX_DeathBodyChunks(int entityNum, const vec3_t origin) {
+void FX_DeathBodyChunks(int entityNum, const vec3_t origin) {
     if (!origin)
         return;
     const int count = ((rand() & 0x7fff) >> 12) + 13;
@@ -359,5 +359,5 @@ void FX_DrawDebugBox(const vec3_t mins, const vec3_t maxs, const vec3_t colour, 
 void FX_DrawDebugLine(const vec3_t start, const vec3_t end, const vec3_t colour, float alpha) {
     if (!start || !end || !colour)
         return;
-    FX_CreateLineEx(start, end, colour, colour, cgi_LoadShader("white"), 0, 1, 1, 1, alpha, alpha, 100);
+    fxCalls.FX_CreateLineEx(start, end, colour, colour, cgi_LoadShader("white"), 0, 1, 1, 1, alpha, alpha, 100);
 }

@@ -12,18 +12,18 @@ const vec3_t worldUp = { 0, 0, 1 };
 const float *Dir(const vec3_t d) { return d && VectorLength(d) > 0 ? d : worldUp; }
 }   // namespace
 
-FX_REPLACEABLE void grenadefunc(centity_t *cent) {
+void grenadefunc(centity_t *cent) {
     if (!cent)
         return;
     const float *g = cent->lerpOrigin;
-    FX_CreateSprite(g, nullptr, nullptr, cgi_LoadShader("gfx/misc/dkorangeparticle"), 0, FX_Uniform(16, 48), 0,
-                    0.2f, 0.2f, 0, 0, 1);
+    fxCalls.FX_CreateSprite(g, nullptr, nullptr, cgi_LoadShader("gfx/misc/dkorangeparticle"), 0, FX_Uniform(16, 48), 0,
+                            0.2f, 0.2f, 0, 0, 1);
     if (rand() & 1)
-        FX_CreateSprite(g, nullptr, nullptr, cgi_LoadShader("gfx/misc/yellowparticle"), 0, FX_Uniform(48, 96), 0,
-                        0.2f, 0.2f, 0, 0, 1);
+        fxCalls.FX_CreateSprite(g, nullptr, nullptr, cgi_LoadShader("gfx/misc/yellowparticle"), 0, FX_Uniform(48, 96),
+                                0, 0.2f, 0.2f, 0, 0, 1);
 }
 
-FX_REPLACEABLE void altgrenadefunc(centity_t *cent) {
+void altgrenadefunc(centity_t *cent) {
     if (!cent)
         return;
     const float *g = cent->lerpOrigin;
@@ -33,25 +33,25 @@ FX_REPLACEABLE void altgrenadefunc(centity_t *cent) {
     if (VectorNormalize(u) == 0)
         VectorCopy(worldUp, u);
     VectorMA(g, 1.4f, u, at);
-    FX_CreateQuad(at, u, nullptr, nullptr, FX_Uniform(12, 44), 0, 0.75f, 0.75f, 0, 0, 0, 1,
-                  cgi_LoadShader("gfx/misc/dkorangeparticle"));
+    fxCalls.FX_CreateQuad(at, u, nullptr, nullptr, FX_Uniform(12, 44), 0, 0.75f, 0.75f, 0, 0, 0, 1,
+                          cgi_LoadShader("gfx/misc/dkorangeparticle"));
     if (rand() & 1)
-        FX_CreateQuad(at, u, nullptr, nullptr, FX_Uniform(28, 60), 0, 0.5f, 0.5f, 0, 0, 0, 1,
-                      cgi_LoadShader("gfx/misc/yellowparticle"));
+        fxCalls.FX_CreateQuad(at, u, nullptr, nullptr, FX_Uniform(28, 60), 0, 0.5f, 0.5f, 0, 0, 0, 1,
+                              cgi_LoadShader("gfx/misc/yellowparticle"));
     if (!server)
         return;
     const vec3_t hot = { 1, 1, 0.4f }, cool = { 1, 0.5f, 0 };
     // Launched (the server game's flag): a thin bright streak; otherwise a wide faint one.
     if (server->activeFlag)
-        FX_CreateLineEx(g, server->pos2, hot, cool, cgi_LoadShader("gfx/effects/whitelaser"), 0, 1, 4, 8, 0.7f, 0.1f,
-                        200);
+        fxCalls.FX_CreateLineEx(g, server->pos2, hot, cool, cgi_LoadShader("gfx/effects/whitelaser"), 0, 1, 4, 8, 0.7f,
+                                0.1f, 200);
     else
-        FX_CreateLineEx(g, server->pos2, hot, cool, cgi_LoadShader("gfx/effects/whitelaser"), 0, 1, 16, 4, 0.2f, 0.1f,
-                        100);
+        fxCalls.FX_CreateLineEx(g, server->pos2, hot, cool, cgi_LoadShader("gfx/effects/whitelaser"), 0, 1, 16, 4, 0.2f,
+                                0.1f, 100);
     VectorCopy(g, server->pos2);
 }
 
-FX_REPLACEABLE void FX_Weapon6Explode(const vec3_t origin, const vec3_t normal) {
+void FX_Weapon6Explode(const vec3_t origin, const vec3_t normal) {
     if (!origin)
         return;
     const float *n = Dir(normal);
@@ -59,12 +59,13 @@ FX_REPLACEABLE void FX_Weapon6Explode(const vec3_t origin, const vec3_t normal) 
     le->ref.renderFlags |= 0x40;
     le->light = 150;
     VectorSet(le->lightColor, 1, 0.6f, 0.2f);
-    FX_CreateQuad(origin, n, nullptr, nullptr, 5, 330, 1, 0, FX_Uniform(0, 360), 0, 0, 300,
-                  cgi_LoadShader("gfx/misc/bigshock"));
+    fxCalls.FX_CreateQuad(origin, n, nullptr, nullptr, 5, 330, 1, 0, FX_Uniform(0, 360), 0, 0, 300,
+                          cgi_LoadShader("gfx/misc/bigshock"));
     vec3_t above;
     VectorCopy(origin, above);
     above[2] += 12;
-    FX_CreateSprite(above, nullptr, nullptr, cgi_LoadShader("gfx/misc/sunny_flare"), 0, 160, -540, 1, 0, 0, 0, 200);
+    fxCalls.FX_CreateSprite(above, nullptr, nullptr, cgi_LoadShader("gfx/misc/sunny_flare"), 0, 160, -540, 1, 0, 0, 0,
+                            200);
     const int trail = cgi_LoadShader("gfx/misc/orangetrail");
     for (int i = 0; i < 12; i++) {
         FXTrail *t = FX_CreateTrail(origin, nullptr, nullptr, trail, rand() & 1, FX_Uniform(24, 36), -40,
@@ -78,7 +79,7 @@ FX_REPLACEABLE void FX_Weapon6Explode(const vec3_t origin, const vec3_t normal) 
     FX_DistanceShake(origin, 3, 400);
 }
 
-FX_REPLACEABLE void FX_Weapon6ShrapnelExplode(const vec3_t origin, const vec3_t normal) {
+void FX_Weapon6ShrapnelExplode(const vec3_t origin, const vec3_t normal) {
     if (!origin)
         return;
     const float *n = Dir(normal);
@@ -111,11 +112,11 @@ void FX_Weapon6ShrapnelFragment(const vec3_t origin, const vec3_t point, const v
     if (!line)
         return;
     line->flags = FXF_RETRACT;
-    FX_CreateQuad(point, velocity, nullptr, nullptr, 1, 64, 1, 0, FX_Uniform(0, 360), 0, 0, 200,
-                  cgi_LoadShader("gfx/misc/orangering"));
+    fxCalls.FX_CreateQuad(point, velocity, nullptr, nullptr, 1, 64, 1, 0, FX_Uniform(0, 360), 0, 0, 200,
+                          cgi_LoadShader("gfx/misc/orangering"));
 }
 
-FX_REPLACEABLE void FX_Weapon6Shrapnel(const vec3_t origin, const vec3_t point, const vec3_t velocity) {
+void FX_Weapon6Shrapnel(const vec3_t origin, const vec3_t point, const vec3_t velocity) {
     if (!origin || !point)
         return;
     FX_CreateSpawnerEx(origin, point, velocity, nullptr, 50, FXF_ONCE | FXF_DELAYED, 175, 450,

@@ -23,7 +23,7 @@ const kralvanMedia_t &Media(int variant) { return media[variant == 1 ? 1 : 0]; }
 float Spin() { return float(cg.time) * 0.3f; }
 }   // namespace
 
-FX_REPLACEABLE void kralvanfunc(centity_t *cent) {
+void kralvanfunc(centity_t *cent) {
     if (!cent)
         return;
     const kralvanMedia_t &m = Media(cent->currentState.weapon == WP_SKULVANE_GUARD_GUN ? 1 : 0);
@@ -32,10 +32,10 @@ FX_REPLACEABLE void kralvanfunc(centity_t *cent) {
     vec3_t u;
     FX_MissileFlight(cent, u);
     if (charge == 0) {
-        FX_CreateSprite(g, nullptr, nullptr, Shader(m.glow), 0, FX_Uniform(16, 32), 0, 0.5f, 0, FX_Uniform(0, 360), 0,
-                        1);
-        FXSprite *flare = FX_CreateSprite(g, nullptr, nullptr, Shader(m.flare), 0, FX_Uniform(4, 14), 0, 0.6f, 0, 0, 0,
-                                          1);
+        fxCalls.FX_CreateSprite(g, nullptr, nullptr, Shader(m.glow), 0, FX_Uniform(16, 32), 0, 0.5f, 0,
+                                FX_Uniform(0, 360), 0, 1);
+        FXSprite *flare =
+            fxCalls.FX_CreateSprite(g, nullptr, nullptr, Shader(m.flare), 0, FX_Uniform(4, 14), 0, 0.6f, 0, 0, 0, 1);
         if (!flare)
             return;
         flare->roll = Spin();
@@ -44,7 +44,8 @@ FX_REPLACEABLE void kralvanfunc(centity_t *cent) {
     }
     vec3_t back, tail;
     VectorMA(g, -6, u, back);
-    FX_CreateSprite(back, nullptr, nullptr, Shader(m.glow), 0, FX_Uniform(8, 16), 0, 0.5f, 0, FX_Uniform(0, 360), 0, 1);
+    fxCalls.FX_CreateSprite(back, nullptr, nullptr, Shader(m.glow), 0, FX_Uniform(8, 16), 0, 0.5f, 0,
+                            FX_Uniform(0, 360), 0, 1);
     FX_CreateTrail(g, u, nullptr, Shader(m.streak), 0, 24, 0, 0.5f, 0, 0.6f, 0, 0, 50);
     VectorScale(u, -1, tail);
     FXCylinder *c = FX_CreateCylinder(g, tail, Shader(m.glow), 16, 0, 0.1f, 0, 3, 0, 0.6f, 0.6f, 1, 0.1f);
@@ -52,7 +53,7 @@ FX_REPLACEABLE void kralvanfunc(centity_t *cent) {
         c->flags = FXF_WRAP_TEXTURE;
 }
 
-FX_REPLACEABLE void altkralvanfunc(centity_t *cent) {
+void altkralvanfunc(centity_t *cent) {
     if (!cent || !cent->gent)
         return;
     gentity *server = cent->gent;
@@ -68,7 +69,8 @@ FX_REPLACEABLE void altkralvanfunc(centity_t *cent) {
         for (float k = 0; k < L && steps < FX_MAX_TRAIL_STEPS; k += 12, steps++) {
             vec3_t at;
             VectorMA(g, -k, d, at);
-            FXSprite *s = FX_CreateSprite(at, nullptr, nullptr, fire, 0, FX_Uniform(18, 23), -35, 0.4f, 0, 0, 0, 250);
+            FXSprite *s =
+                fxCalls.FX_CreateSprite(at, nullptr, nullptr, fire, 0, FX_Uniform(18, 23), -35, 0.4f, 0, 0, 0, 250);
             if (!s) {
                 placed = false;
                 break;
@@ -79,7 +81,7 @@ FX_REPLACEABLE void altkralvanfunc(centity_t *cent) {
             return;
         VectorCopy(g, server->pos1);
     }
-    FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/qxl1"), 0, FX_Uniform(24, 40), 0, 1, 0, 0, 0, 1);
+    fxCalls.FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/qxl1"), 0, FX_Uniform(24, 40), 0, 1, 0, 0, 0, 1);
 }
 
 void FX_Weapon4Miss(const vec3_t origin, const vec3_t direction, int charge, int variant) {
@@ -88,10 +90,10 @@ void FX_Weapon4Miss(const vec3_t origin, const vec3_t direction, int charge, int
     const float *dir = FX_SafeDir(direction);
     const kralvanMedia_t &m = Media(variant);
     const bool k = charge != 0;
-    FX_CreateQuad(origin, dir, nullptr, nullptr, 0.5f, k ? 24 : 32, 0.5f, 0, FX_Uniform(0, 360), 0, 0, 200,
-                  Shader(m.ring));
-    FX_CreateQuad(origin, dir, nullptr, nullptr, k ? FX_Uniform(0, 6) + 8 : FX_Uniform(0, 8) + 12, k ? 28 : 32,
-                  k ? 0.6f : 0.8f, 0, Spin(), 0, 0, k ? 250 : 300, Shader(m.glow));
+    fxCalls.FX_CreateQuad(origin, dir, nullptr, nullptr, 0.5f, k ? 24 : 32, 0.5f, 0, FX_Uniform(0, 360), 0, 0, 200,
+                          Shader(m.ring));
+    fxCalls.FX_CreateQuad(origin, dir, nullptr, nullptr, k ? FX_Uniform(0, 6) + 8 : FX_Uniform(0, 8) + 12, k ? 28 : 32,
+                          k ? 0.6f : 0.8f, 0, Spin(), 0, 0, k ? 250 : 300, Shader(m.glow));
     FX_WeaponHitSound(m.hitSoundWeapon, origin);
     FX_WeaponMark("gfx/damage/burnmark4", origin, dir, FX_Uniform(5.5f, 6.5f), 0.2f);
 }
@@ -101,8 +103,8 @@ void FX_Weapon4Hit(const vec3_t origin, const vec3_t direction, int charge, int 
         return;
     const float *dir = FX_SafeDir(direction);
     const kralvanMedia_t &m = Media(variant);
-    FX_CreateQuad(origin, dir, nullptr, nullptr, charge ? 0.5f : 1, charge ? 16 : 24, 0.4f, 0, FX_Uniform(0, 360), 0,
-                  0, 125, Shader(m.ring));
+    fxCalls.FX_CreateQuad(origin, dir, nullptr, nullptr, charge ? 0.5f : 1, charge ? 16 : 24, 0.4f, 0,
+                          FX_Uniform(0, 360), 0, 0, 125, Shader(m.ring));
     FX_WeaponHitSound(m.hitSoundWeapon, origin);
 }
 

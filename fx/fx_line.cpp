@@ -162,9 +162,9 @@ void FXBezier::Render() {
     }
 }
 
-FX_REPLACEABLE FXLine *FX_CreateLineEx(const vec3_t start, const vec3_t end, const vec3_t startColour,
-                                       const vec3_t endColour, int shader, int flags, float textureLength,
-                                       float width, float widthRate, float startAlpha, float endAlpha, float life) {
+FXLine *FX_CreateLineEx(const vec3_t start, const vec3_t end, const vec3_t startColour, const vec3_t endColour,
+                        int shader, int flags, float textureLength, float width, float widthRate, float startAlpha,
+                        float endAlpha, float life) {
     if (!FX_CanCreate())
         return nullptr;
     FXLine *l = new FXLine;
@@ -191,8 +191,8 @@ FX_REPLACEABLE FXLine *FX_CreateLineEx(const vec3_t start, const vec3_t end, con
 
 FXLine *FX_CreateLine(const vec3_t start, const vec3_t end, int shader, int flags, float textureLength, float width,
                       float widthRate, float startAlpha, float endAlpha, float life) {
-    return FX_CreateLineEx(start, end, fxWhite, fxWhite, shader, flags, textureLength, width, widthRate, startAlpha,
-                           endAlpha, life);
+    return fxCalls.FX_CreateLineEx(start, end, fxWhite, fxWhite, shader, flags, textureLength, width, widthRate,
+                                   startAlpha, endAlpha, life);
 }
 
 FXLine2 *FX_CreateLine2(const vec3_t start, const vec3_t end, int shader, int flags, float textureLength,
@@ -245,12 +245,10 @@ FXBezier *FX_CreateBezierEx(const vec3_t start, const vec3_t end, const vec3_t c
     return b;
 }
 
-FX_REPLACEABLE FXBezier *FX_CreateBezier(const vec3_t start, const vec3_t end, const vec3_t control1,
-                                         const vec3_t control2, const vec3_t controlVelocity1,
-                                         const vec3_t controlVelocity2, float width, float widthRate,
-                                         float startAlpha, float endAlpha, float life,
-                                         const vec3_t controlAcceleration1, const vec3_t controlAcceleration2,
-                                         int shader, int flags) {
+FXBezier *FX_CreateBezier(const vec3_t start, const vec3_t end, const vec3_t control1, const vec3_t control2,
+                          const vec3_t controlVelocity1, const vec3_t controlVelocity2, float width, float widthRate,
+                          float startAlpha, float endAlpha, float life, const vec3_t controlAcceleration1,
+                          const vec3_t controlAcceleration2, int shader, int flags) {
     return FX_CreateBezierEx(start, end, control1, control2, controlVelocity1, controlVelocity2, width, widthRate,
                              startAlpha, endAlpha, life, controlAcceleration1, controlAcceleration2, fxWhite,
                              fxWhite, shader, flags);

@@ -41,8 +41,8 @@ void SteamJetPuff(const vec3_t origin, const vec3_t target, const vec3_t angles,
     vec3_t d;
     VectorSubtract(target, origin, d);
     const float r = 8 + FX_Random() * 4 * strength / 10;
-    FX_CreateSpriteEx(origin, velocity, acceleration, colour, colour, cgi_LoadShader("gfx/misc/steam"), r,
-                      r * 8 * strength / 10, 1, 0, Range(0, 360), 0.25f, VectorLength(d) / 200 * 1000, 0);
+    fxCalls.FX_CreateSpriteEx(origin, velocity, acceleration, colour, colour, cgi_LoadShader("gfx/misc/steam"), r,
+                              r * 8 * strength / 10, 1, 0, Range(0, 360), 0.25f, VectorLength(d) / 200 * 1000, 0);
 }
 
 // The three looks of an electric bolt entity, and the Forge bolt's, by tick.
@@ -82,11 +82,11 @@ void SparkTrails(const vec3_t point, const vec3_t direction, int shader) {
 
 void SteamPuffTick(const vec3_t point, const vec3_t, const vec3_t, const vec3_t) {
     const vec3_t velocity = { FX_Crandom() * 7, FX_Crandom() * 7, Range(8, 14) };
-    FX_CreateSprite(point, velocity, nullptr, cgi_LoadShader("gfx/misc/steam"), 0, 6, 10, 0.3f, 0, 0, 0, 2200);
+    fxCalls.FX_CreateSprite(point, velocity, nullptr, cgi_LoadShader("gfx/misc/steam"), 0, 6, 10, 0.3f, 0, 0, 0, 2200);
 }
 
 void SparkBurstTick(const vec3_t origin, const vec3_t angles, const vec3_t, const vec3_t) {
-    FX_SparkBurst(origin, angles);
+    fxCalls.FX_SparkBurst(origin, angles);
 }
 
 void LaserImpactSparks(const vec3_t point, const vec3_t angles) {
@@ -112,13 +112,12 @@ void LaserImpactSparks(const vec3_t point, const vec3_t angles) {
     VectorScale(d, 5, velocity);
     velocity[2] += Range(8, 12);
     const float s = Range(2, 5);
-    FX_CreateSprite(at, velocity, nullptr, cgi_LoadShader("gfx/misc/steam"), 0, s, s, Range(0.6f, 1), 0,
-                    Range(0, 45), 0, 1000);
+    fxCalls.FX_CreateSprite(at, velocity, nullptr, cgi_LoadShader("gfx/misc/steam"), 0, s, s, Range(0.6f, 1), 0,
+                            Range(0, 45), 0, 1000);
 }
 }   // namespace
 
-FX_REPLACEABLE void FX_SteamJet(const vec3_t origin, const vec3_t target, const vec3_t angles, int flags,
-                                float strength) {
+void FX_SteamJet(const vec3_t origin, const vec3_t target, const vec3_t angles, int flags, float strength) {
     if (!origin || !target || !angles)
         return;
     const vec3_t parameters = { strength, float(flags & 0x4), 0 };
@@ -128,16 +127,16 @@ FX_REPLACEABLE void FX_SteamJet(const vec3_t origin, const vec3_t target, const 
         SteamJetPuff(origin, target, angles, parameters);
 }
 
-FX_REPLACEABLE void FX_CookingSteam(const vec3_t origin, float size) {
+void FX_CookingSteam(const vec3_t origin, float size) {
     if (!origin)
         return;
     const vec3_t velocity = { FX_Crandom() * 2 * Range(2, 7), FX_Crandom() * 2 * Range(2, 7),
                               (size + FX_Crandom()) * Range(2, 7) };
-    FX_CreateSprite(origin, velocity, nullptr, cgi_LoadShader("gfx/misc/steam"), 0, size, 2 * size, 0.4f, 0, 0, 0,
-                    1000);
+    fxCalls.FX_CreateSprite(origin, velocity, nullptr, cgi_LoadShader("gfx/misc/steam"), 0, size, 2 * size, 0.4f, 0, 0,
+                            0, 1000);
 }
 
-FX_REPLACEABLE void FX_ElectricBolt(centity_t *cent) {
+void FX_ElectricBolt(centity_t *cent) {
     if (!cent || !cent->gent)
         return;
     const int f = cent->gent->spawnflags;
@@ -159,8 +158,7 @@ FX_REPLACEABLE void FX_ElectricBolt(centity_t *cent) {
     }
 }
 
-FX_REPLACEABLE void FX_PlasmaJet(const vec3_t origin, const vec3_t target, const float startColour[4],
-                                 const float endColour[4]) {
+void FX_PlasmaJet(const vec3_t origin, const vec3_t target, const float startColour[4], const float endColour[4]) {
     if (!origin || !target || !startColour || !endColour || FX_DistanceFade(origin, 16, 1200) == 0)
         return;
     vec3_t u, middle;
@@ -180,7 +178,7 @@ FX_REPLACEABLE void FX_PlasmaJet(const vec3_t origin, const vec3_t target, const
                             c[4] * L, c[5] * L, startColour[3], endColour[3], 200, c[6]);
 }
 
-FX_REPLACEABLE void FX_ElecFireSparks(const vec3_t origin, const vec3_t angles) {
+void FX_ElecFireSparks(const vec3_t origin, const vec3_t angles) {
     if (!origin || !angles)
         return;
     vec3_t d;
@@ -211,11 +209,11 @@ FX_REPLACEABLE void FX_ElecFireSparks(const vec3_t origin, const vec3_t angles) 
         vec3_t rise = { 0, 0, 8 };
         VectorMA(rise, 9.0f * float(i), d, rise);
         const float s = Range(6, 14);
-        FX_CreateSprite(at, rise, nullptr, steam, 0, s, s, Range(0.1f, 0.5f), 0, Range(0, 45), 0, 1000);
+        fxCalls.FX_CreateSprite(at, rise, nullptr, steam, 0, s, s, Range(0.1f, 0.5f), 0, Range(0, 45), 0, 1000);
     }
 }
 
-FX_REPLACEABLE void FX_ElectricalBlast(const vec3_t origin, const vec3_t direction, float size) {
+void FX_ElectricalBlast(const vec3_t origin, const vec3_t direction, float size) {
     if (!origin)
         return;
     // The steam rises from the point one unit out along the blast's normal, not from the normal
@@ -246,7 +244,7 @@ FX_REPLACEABLE void FX_ElectricalBlast(const vec3_t origin, const vec3_t directi
         VectorMA(origin, Range(8, 24), dir, at);
         for (int k = 0; k < 3; k++)
             velocity[k] = dir[k] * Range(5, 9);
-        FX_CreateSprite(at, velocity, nullptr, steam, 0, 16, 3, 1, 0, 0, 0, Range(2700, 3300));
+        fxCalls.FX_CreateSprite(at, velocity, nullptr, steam, 0, 16, 3, 1, 0, 0, 0, Range(2700, 3300));
     }
     vec3_t toViewer;
     UnitToward(origin, cg.refdef.viewOrigin, toViewer);
@@ -257,23 +255,22 @@ FX_REPLACEABLE void FX_ElectricalBlast(const vec3_t origin, const vec3_t directi
     le->ref.renderFlags |= 0x40;
 }
 
-FX_REPLACEABLE void FX_LaserBeam(const vec3_t start, const vec3_t end, const vec3_t normal, const float colour[4],
-                                 int impact) {
+void FX_LaserBeam(const vec3_t start, const vec3_t end, const vec3_t normal, const float colour[4], int impact) {
     if (!start || !end || !colour || FX_DistanceFade(start, 16, 1200) == 0)
         return;
     const float *n = normal && VectorLength(normal) > 0 ? normal : worldUp;
     const int drop = cgi_LoadShader("gfx/misc/drop");
-    FX_CreateSpriteEx(start, nullptr, nullptr, colour, colour, drop, 1.75f, 1, colour[3], 0, 0, 0, 200, 0);
-    FX_CreateLineEx(start, end, colour, colour, cgi_LoadShader("gfx/effects/whitelaser"), 0, 1, 3, 5, colour[3], 0,
-                    125);
+    fxCalls.FX_CreateSpriteEx(start, nullptr, nullptr, colour, colour, drop, 1.75f, 1, colour[3], 0, 0, 0, 200, 0);
+    fxCalls.FX_CreateLineEx(start, end, colour, colour, cgi_LoadShader("gfx/effects/whitelaser"), 0, 1, 3, 5, colour[3],
+                            0, 125);
     FX_CreateLine(start, end, cgi_LoadShader("gfx/effects/whitelaser"), 0, 1, 0.3f, 5, Range(0.4f, 0.8f), 0.1f, 125);
     vec3_t m;
     VectorMA(end, 0.5f, n, m);
     if (impact) {
-        FX_CreateSpriteEx(m, nullptr, nullptr, colour, colour, drop, 2, 1, colour[3], 0, 0, 0, 200, 0);
+        fxCalls.FX_CreateSpriteEx(m, nullptr, nullptr, colour, colour, drop, 2, 1, colour[3], 0, 0, 0, 200, 0);
         vec3_t at;
         VectorAdd(end, n, at);
-        FX_SmokePuff(at, n, "gfx/misc/steam", 0, Range(1, 4), 12);
+        fxCalls.FX_SmokePuff(at, n, "gfx/misc/steam", 0, Range(1, 4), 12);
         return;
     }
     FX_CreateQuadEx(m, n, nullptr, nullptr, colour, colour, 3.5f, 0, colour[3], 0, 0, 0, 0, 200, drop);
@@ -285,7 +282,8 @@ FX_REPLACEABLE void FX_LaserBeam(const vec3_t start, const vec3_t end, const vec
         FX_CreateQuadEx(m, n, nullptr, nullptr, orange, orange, scale, -0.1f, 1, 0, FX_Random() * 360, 0, 0, life,
                         drop);
     }
-    FX_CreateQuad(m, n, nullptr, nullptr, 2.5f * scale, 0, 1, 0, 0, 0, 0, 2 * life, cgi_LoadShader("gfx/misc/smoke"));
+    fxCalls.FX_CreateQuad(m, n, nullptr, nullptr, 2.5f * scale, 0, 1, 0, 0, 0, 0, 2 * life,
+                          cgi_LoadShader("gfx/misc/smoke"));
     vec3_t angles;
     VectorToAngles(n, angles);
     LaserImpactSparks(end, angles);

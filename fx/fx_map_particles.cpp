@@ -42,8 +42,8 @@ bool DripStreak(FXParticle *p, void *) {
     vec3_t top;
     VectorCopy(p->origin, top);
     top[2] += 1.4f;
-    FX_CreateLineEx(p->origin, top, p->colour, p->colour, p->shader, 0, 1, 0.75f * p->scale, -4 * p->scale,
-                    p->alpha, 0, 25);
+    fxCalls.FX_CreateLineEx(p->origin, top, p->colour, p->colour, p->shader, 0, 1, 0.75f * p->scale, -4 * p->scale,
+                            p->alpha, 0, 25);
     return true;
 }
 
@@ -137,15 +137,14 @@ bool TrailPuffParticle(FXParticle *p, void *userData) {
 }
 }   // namespace
 
-FX_REPLACEABLE void FX_DripFall(const vec3_t origin, const float colour[4], int fallTime, const char *shaderName,
-                                float size) {
+void FX_DripFall(const vec3_t origin, const float colour[4], int fallTime, const char *shaderName, float size) {
     if (!origin || !colour)
         return;
     const int shader = cgi_LoadShader(shaderName ? shaderName : "gfx/misc/drop");
     // A fall time already reached grows the drop at once instead of dividing by nothing.
     const float left = float(fallTime - cg.time) * 0.001f;
-    FX_CreateSpriteEx(origin, nullptr, nullptr, colour, colour, shader, 0, left > 0 ? size / left : 0, colour[3],
-                      colour[3], 0, 0, float(fallTime + cg.frametime - cg.time), 0);
+    fxCalls.FX_CreateSpriteEx(origin, nullptr, nullptr, colour, colour, shader, 0, left > 0 ? size / left : 0,
+                              colour[3], colour[3], 0, 0, float(fallTime + cg.frametime - cg.time), 0);
 
     vec3_t bottom;
     VectorCopy(origin, bottom);
@@ -154,8 +153,8 @@ FX_REPLACEABLE void FX_DripFall(const vec3_t origin, const float colour[4], int 
     WorldTrace(&tr, origin, bottom, 0x6040001);
     const vec3_t slowly = { 0, 0, -0.00001f }, gravity = { 0, 0, -370 };
     if (!(tr.fraction < 1)) {
-        FX_CreateSpriteEx(origin, slowly, gravity, colour, colour, shader, size, 0, colour[3], colour[3], 0, 0, 2000,
-                          0);
+        fxCalls.FX_CreateSpriteEx(origin, slowly, gravity, colour, colour, shader, size, 0, colour[3], colour[3], 0, 0,
+                                  2000, 0);
         return;
     }
     const float distance = tr.fraction * 1480;
@@ -167,7 +166,7 @@ FX_REPLACEABLE void FX_DripFall(const vec3_t origin, const float colour[4], int 
                        DripSplash, nullptr, 500);
 }
 
-FX_REPLACEABLE void FX_TeleporterSwirl(centity_t *cent) {
+void FX_TeleporterSwirl(centity_t *cent) {
     if (!cent)
         return;
     const bool blue = rand() & 1;
@@ -186,7 +185,7 @@ FX_REPLACEABLE void FX_TeleporterSwirl(centity_t *cent) {
     p->origin[2] += f[2] * (30 + 4 * std::sin(0.006f * t));
 }
 
-FX_REPLACEABLE void FX_StreamParticles(centity_t *cent) {
+void FX_StreamParticles(centity_t *cent) {
     if (!cent)
         return;
     vec3_t u;
@@ -205,7 +204,7 @@ FX_REPLACEABLE void FX_StreamParticles(centity_t *cent) {
     StreamPoint(cent, p, p->origin);
 }
 
-FX_REPLACEABLE void FX_BeamStream(centity_t *cent) {
+void FX_BeamStream(centity_t *cent) {
     if (!cent)
         return;
     vec3_t u, side;
@@ -223,15 +222,15 @@ FX_REPLACEABLE void FX_BeamStream(centity_t *cent) {
         VectorMA(p, 0.2f * L, u, farStart);
         VectorScale(u, std::sqrt(2 * 0.8f * L * a), velocity);
         const char *names[2] = { "gfx/misc/orangeparticle", "gfx/misc/dkorangeparticle" };
-        if (!FX_CreateSprite(p, nullptr, acceleration, cgi_LoadShader(names[rand() & 1]), 0, Range(1.5f, 5.5f), 0, 1,
-                             0, 0, 0, life))
+        if (!fxCalls.FX_CreateSprite(p, nullptr, acceleration, cgi_LoadShader(names[rand() & 1]), 0, Range(1.5f, 5.5f),
+                                     0, 1, 0, 0, 0, life))
             return;
-        FX_CreateSprite(farStart, velocity, back, cgi_LoadShader(names[rand() & 1]), 0, Range(1.5f, 5.5f), 0, 0, 1, 0,
-                        0, life);
+        fxCalls.FX_CreateSprite(farStart, velocity, back, cgi_LoadShader(names[rand() & 1]), 0, Range(1.5f, 5.5f), 0, 0,
+                                1, 0, 0, life);
     }
 }
 
-FX_REPLACEABLE void FX_ExplosionTrailPuff(centity_t *cent) {
+void FX_ExplosionTrailPuff(centity_t *cent) {
     if (!cent)
         return;
     vec3_t u, velocity;

@@ -20,7 +20,7 @@ void Zap(const vec3_t end, const vec3_t muzzle, bool blackAndWhite) {
         snprintf(name, sizeof name, "gfx/misc/%slightning%i", blackAndWhite ? "bw" : "b", i);
         m[i] = Shader(name);
     }
-    FX_CreateSprite(end, nullptr, nullptr, m[1], 0, 4, 0, 1, 0, 0, 0, 250);
+    fxCalls.FX_CreateSprite(end, nullptr, nullptr, m[1], 0, 4, 0, 1, 0, 0, 0, 250);
     FX_CreateLine(muzzle, end, m[2], 0, 2, 2, 0, 1, 0, 250);
     FX_CreateElectricityEx(muzzle, end, m[3], FXF_TAPER, 1, 1, 0, 1, 0, 250, 0.25f);
     FX_CreateElectricityEx(muzzle, end, m[4], FXF_TAPER, 1, 1, 0, 1, 0, 250, 0.25f);
@@ -42,11 +42,11 @@ bool ShieldSparks(const vec3_t origin, const vec3_t dir, int count, float length
 }
 }   // namespace
 
-FX_REPLACEABLE void ombrixfunc(centity_t *cent) {
+void ombrixfunc(centity_t *cent) {
     if (!cent)
         return;
-    FX_CreateSprite(cent->lerpOrigin, nullptr, nullptr, Shader("gfx/misc/ombrixflare"), 0, FX_Uniform(8, 32), 0, 1, 1,
-                    0, 0, 1);
+    fxCalls.FX_CreateSprite(cent->lerpOrigin, nullptr, nullptr, Shader("gfx/misc/ombrixflare"), 0, FX_Uniform(8, 32), 0,
+                            1, 1, 0, 0, 1);
 }
 
 void FX_Weapon15Miss(const vec3_t origin, const vec3_t direction) {
@@ -62,18 +62,16 @@ void FX_Weapon15Miss(const vec3_t origin, const vec3_t direction) {
 void FX_Weapon15Hit(const vec3_t origin, const vec3_t) {
     if (!origin)
         return;
-    FX_CreateSprite(origin, nullptr, nullptr, Shader("gfx/misc/ombrixflare"), 0, FX_Uniform(64, 96), 16, 1, 0.5f, 0, 0,
-                    50);
+    fxCalls.FX_CreateSprite(origin, nullptr, nullptr, Shader("gfx/misc/ombrixflare"), 0, FX_Uniform(64, 96), 16, 1,
+                            0.5f, 0, 0, 50);
     FX_WeaponHitSound(WP_OMBRIX_WEAPON, origin);
 }
 
-FX_REPLACEABLE void FX_Weapon16Zap(const vec3_t end, const vec3_t muzzle) { Zap(end, muzzle, false); }
+void FX_Weapon16Zap(const vec3_t end, const vec3_t muzzle) { Zap(end, muzzle, false); }
 
-FX_REPLACEABLE void FX_Weapon16ZapAlt(const vec3_t end, const vec3_t muzzle) {
-    Zap(end, muzzle, true);
-}
+void FX_Weapon16ZapAlt(const vec3_t end, const vec3_t muzzle) { Zap(end, muzzle, true); }
 
-FX_REPLACEABLE void FX_Team2Teleport(const vec3_t origin) {
+void FX_Team2Teleport(const vec3_t origin) {
     if (!origin)
         return;
     const vec3_t bottom = { origin[0], origin[1], origin[2] - 32 }, top = { origin[0], origin[1], origin[2] + 32 };
@@ -92,11 +90,11 @@ void FX_Team2TeleportSparks(const vec3_t origin, const vec3_t dir, const vec3_t,
         for (int k = 0; k < 3; k++)
             v[k] = dir[k] * FX_Uniform(128, 384);
         VectorScale(v, -2, a);
-        FX_CreateSprite(at, v, a, flare, 0, 1 + FX_Crandom() * 2, 0, 1, 0, FX_Uniform(0, 360), 0, 500);
+        fxCalls.FX_CreateSprite(at, v, a, flare, 0, 1 + FX_Crandom() * 2, 0, 1, 0, FX_Uniform(0, 360), 0, 500);
     }
 }
 
-FX_REPLACEABLE void FX_Team2Recycle(const vec3_t origin) {
+void FX_Team2Recycle(const vec3_t origin) {
     if (!origin)
         return;
     FX_CreateSpawner(origin, nullptr, nullptr, nullptr, 10, FX_Team2RecycleSparks, 5, 500 + FX_Crandom() * 100,
@@ -111,7 +109,7 @@ void FX_Team2RecycleSparks(const vec3_t origin, const vec3_t, const vec3_t, cons
         for (float &x : v)
             x *= FX_Uniform(16, 48);
         VectorScale(v, -4, a);
-        FX_CreateSprite(at, v, a, flare, 0, 2, 16, 1, 0, FX_Uniform(0, 360), 0, 250);
+        fxCalls.FX_CreateSprite(at, v, a, flare, 0, 2, 16, 1, 0, FX_Uniform(0, 360), 0, 250);
     }
 }
 
@@ -138,7 +136,7 @@ void FX_ShieldFlash(const vec3_t origin, const vec3_t) {
     FX_ExplosionLight(le, 50, 0, 1, 0, false);
 }
 
-FX_REPLACEABLE void FX_SparkSpurt(const vec3_t origin) {
+void FX_SparkSpurt(const vec3_t origin) {
     if (!origin)
         return;
     const vec3_t at = { origin[0] + FX_Crandom() * 4, origin[1] + FX_Crandom() * 4, origin[2] + FX_Uniform(0, 4) };

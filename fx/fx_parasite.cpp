@@ -21,12 +21,12 @@ FXSprite *Drop(const vec3_t origin, const vec3_t velocity, const vec3_t colour) 
     vec3_t at;
     for (int k = 0; k < 3; k++)
         at[k] = origin[k] + FX_Crandom() * 2.5f;
-    return FX_CreateSpriteEx(at, velocity, fall, colour, colour, Shader("gfx/misc/spoo"), FX_Uniform(2, 3), -2, 1, 1,
-                             0, 0, FX_Uniform(400, 1100), 0);
+    return fxCalls.FX_CreateSpriteEx(at, velocity, fall, colour, colour, Shader("gfx/misc/spoo"), FX_Uniform(2, 3), -2,
+                                     1, 1, 0, 0, FX_Uniform(400, 1100), 0);
 }
 }   // namespace
 
-FX_REPLACEABLE void parasiteacidfunc(centity_t *cent) {
+void parasiteacidfunc(centity_t *cent) {
     if (!cent)
         return;
     const float *g = cent->lerpOrigin;
@@ -36,7 +36,7 @@ FX_REPLACEABLE void parasiteacidfunc(centity_t *cent) {
         AcidColour(c);
         for (int k = 0; k < 3; k++)
             at[k] = g[k] + FX_Crandom() * 2;
-        if (!FX_CreateSpriteEx(at, nullptr, nullptr, c, c, spoo, FX_Uniform(3, 7), -30, 1, 1, 0, 0, 500, 0))
+        if (!fxCalls.FX_CreateSpriteEx(at, nullptr, nullptr, c, c, spoo, FX_Uniform(3, 7), -30, 1, 1, 0, 0, 500, 0))
             return;
     }
 }
@@ -62,7 +62,7 @@ void FX_Weapon24Miss(const vec3_t origin, const vec3_t direction) {
         return;
     const float *dir = FX_SafeDir(direction);
     for (int i = 0; i < 4; i++)
-        FX_SmokePuff(origin, dir, "gfx/misc/steam", 0, FX_Uniform(8, 12), FX_Uniform(2, 18));
+        fxCalls.FX_SmokePuff(origin, dir, "gfx/misc/steam", 0, FX_Uniform(8, 12), FX_Uniform(2, 18));
     const vec3_t green = { 0.2f, 0.8f, 0 };
     FX_CreateQuadEx(origin, dir, nullptr, nullptr, green, green, 4, 6, 0.5f, 0, 0, 0, 0, 550, Shader("gfx/misc/drop"));
     FX_WeaponMark("textures/decals/bulletmark4", origin, dir, FX_Uniform(8, 11), 0.2f);

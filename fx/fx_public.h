@@ -153,3 +153,35 @@ void FX_Team9MineExplode(const vec3_t origin);
 void FX_DeathSparkColumn(const vec3_t origin, int duration);
 void FX_DeathBodyChunks(int entityNum, const vec3_t origin);
 void FX_DeathBlastRing(const vec3_t origin);
+
+// The effect table. The games, and the effects where they combine one another, call the
+// creators and ready-made effects listed here through it rather than by name, so a test can hold
+// them to the effects they ask for by swapping the table, and put it back when it ends. Each slot
+// has the type of the function of its name.
+#define FX_CALL_LIST(X) \
+    X(FX_CreateSprite) X(FX_CreateSpriteEx) X(FX_CreateLineEx) X(FX_CreateQuad) X(FX_CreateBezier) \
+    X(FX_CreateElectricity) X(CG_OrbitingGlowThink) X(FX_PlayerBeamIn) X(FX_PlayerBeamOut) X(FX_Team2Teleport) \
+    X(FX_Team2Recycle) X(FX_Team9TeleportIn) X(FX_Team9TeleportOut) X(FX_Team10Teleport) X(FX_Team12FadeSparks) \
+    X(FX_Team12FadeRing) X(FX_ItemMaterialize) X(FX_MissileBounce) X(CG_MissileHitEffect) X(CG_MissileMissEffect) \
+    X(FX_Weapon1BeamImpact) X(FX_Weapon1Beam) X(FX_Weapon2Shot) X(FX_Weapon2AltShot) X(FX_Weapon2Hit) \
+    X(FX_Weapon2Miss) X(FX_Weapon2AltMiss) X(FX_Weapon3Shot) X(FX_Weapon3AltShot) X(FX_Weapon3Impact) \
+    X(FX_Weapon3AltImpact) X(FX_Weapon5Shot) X(FX_Weapon5Hit) X(FX_Weapon5Miss) X(FX_Weapon6Explode) \
+    X(FX_Weapon6ShrapnelExplode) X(FX_Weapon6Shrapnel) X(FX_Weapon7Shot) X(FX_FlareImpact) X(FX_Weapon9Miss) \
+    X(FX_Weapon10Shot) X(FX_Weapon10AltShot) X(FX_Weapon10Hit) X(FX_Weapon10Miss) X(FX_Weapon10AltMiss) \
+    X(FX_Weapon16Zap) X(FX_Weapon16ZapAlt) X(FX_Weapon21Explode) X(FX_Weapon30Shot) X(FX_Weapon30Hit) \
+    X(FX_Weapon30Miss) X(FX_RobotDeathDebris) X(FX_InjectorPuff) X(FX_Weapon9Beam) X(FX_DroneThrusterFlame) \
+    X(FX_DroneLaserBeam) X(FX_TendrilBeam) X(FX_TendrilRise) X(FX_Team9ElectricBurst) X(FX_SparkBurst) X(FX_SteamJet) \
+    X(FX_CookingSteam) X(FX_ElectricBolt) X(FX_DripFall) X(FX_PlasmaJet) X(FX_ElecFireSparks) X(FX_ElectricalBlast) \
+    X(FX_SmokePuff) X(FX_TeleporterSwirl) X(FX_StreamParticles) X(FX_BeamStream) X(FX_LaserBeam) \
+    X(FX_ExplosionTrailPuff) X(CG_Chunks) X(FX_Team2EnergyBeam) X(FX_Team2Bolt) X(FX_Team12Bolt) X(FX_ShimmerThing) \
+    X(FX_Team9Teleporter) X(FX_Team9Mushroom) X(FX_Team11BeamGlow) X(FX_MagicSmoke) X(FX_FountainSpurt) \
+    X(FX_Team9MineExplode) X(FX_DeathSparkColumn) X(FX_DeathBodyChunks) X(FX_DeathBlastRing)
+
+struct fxCalls_t {
+#define FX_CALL_SLOT(name) decltype(&::name) name;
+    FX_CALL_LIST(FX_CALL_SLOT)
+#undef FX_CALL_SLOT
+};
+
+extern const fxCalls_t fxRealCalls;   // the effects themselves
+extern fxCalls_t fxCalls;             // what the games call: the real effects unless a test swapped them

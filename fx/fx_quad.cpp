@@ -77,10 +77,9 @@ FXQuad *FX_CreateQuadEx(const vec3_t origin, const vec3_t normal, const vec3_t v
     return q;
 }
 
-FX_REPLACEABLE FXQuad *FX_CreateQuad(const vec3_t origin, const vec3_t normal, const vec3_t velocity,
-                                     const vec3_t acceleration, float scale, float scaleRate, float startAlpha,
-                                     float endAlpha, float roll, float rollRate, float elasticity, float life,
-                                     int shader) {
+FXQuad *FX_CreateQuad(const vec3_t origin, const vec3_t normal, const vec3_t velocity, const vec3_t acceleration,
+                      float scale, float scaleRate, float startAlpha, float endAlpha, float roll, float rollRate,
+                      float elasticity, float life, int shader) {
     return FX_CreateQuadEx(origin, normal, velocity, acceleration, fxWhite, fxWhite, scale, scaleRate, startAlpha,
                            endAlpha, roll, rollRate, elasticity, life, shader);
 }

@@ -30,12 +30,13 @@ void Bar(const vec3_t g, const vec3_t along, float half, float widthLow, float w
 
 // What both forms draw at the torpedo itself.
 void Glow(const vec3_t g) {
-    FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/orangeparticle"), 0, FX_Uniform(30, 90), 4, 0.5f, 0, 0, 0,
-                    1);
+    fxCalls.FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/orangeparticle"), 0, FX_Uniform(30, 90), 4, 0.5f, 0,
+                            0, 0, 1);
     const vec3_t orange = { 1, 0.45f, 0.15f };
-    FX_CreateSpriteEx(g, nullptr, nullptr, orange, orange, Shader("gfx/misc/whitering"), FX_Uniform(60, 70), 0, 0.1f,
-                      0.1f, 0, 0, 1, 0);
-    FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/yellowparticle"), 0, FX_Uniform(8, 24), 4, 0.5f, 0, 0, 0, 1);
+    fxCalls.FX_CreateSpriteEx(g, nullptr, nullptr, orange, orange, Shader("gfx/misc/whitering"), FX_Uniform(60, 70), 0,
+                              0.1f, 0.1f, 0, 0, 1, 0);
+    fxCalls.FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/yellowparticle"), 0, FX_Uniform(8, 24), 4, 0.5f, 0, 0,
+                            0, 1);
 }
 
 float Time() { return float(cg.time); }
@@ -57,7 +58,7 @@ FXCylinder *Ring(const vec3_t origin, const vec3_t axis, const vec3_t colour, fl
 }
 }   // namespace
 
-FX_REPLACEABLE void quantumfunc(centity_t *cent) {
+void quantumfunc(centity_t *cent) {
     if (!cent)
         return;
     const float *g = cent->lerpOrigin;
@@ -69,7 +70,7 @@ FX_REPLACEABLE void quantumfunc(centity_t *cent) {
     Glow(g);
 }
 
-FX_REPLACEABLE void quantumaltfunc(centity_t *cent) {
+void quantumaltfunc(centity_t *cent) {
     if (!cent)
         return;
     const float *g = cent->lerpOrigin;
@@ -79,18 +80,20 @@ FX_REPLACEABLE void quantumaltfunc(centity_t *cent) {
     Bar(g, axis[2], 48, 2, 7, 0.2f, 0.4f);
     Glow(g);
     const float h = (std::cos(Time() * 0.012566371f) + 2) * 0.5f;
-    FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/sunny_flare"), 0, 8 * h + 2, -5 * h, 0.8f, 0, 0, 0, 300);
+    fxCalls.FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/sunny_flare"), 0, 8 * h + 2, -5 * h, 0.8f, 0, 0, 0,
+                            300);
     const float *delta = cent->gent ? cent->gent->state.pos.trDelta : cent->currentState.pos.trDelta;
     vec3_t v;
     for (int k = 0; k < 3; k++)
         v[k] = 0.25f * delta[k] + FX_Uniform(-12, 12);
     if (rand() & 1) {
-        FX_CreateSprite(g, v, nullptr, Shader("gfx/misc/orangering"), 0, FX_Uniform(0, 12) + 14 * h, -10,
-                        FX_Uniform(0.2f, 0.4f), 0, FX_Uniform(0, 360), 0, FX_Uniform(800, 1000));
+        fxCalls.FX_CreateSprite(g, v, nullptr, Shader("gfx/misc/orangering"), 0, FX_Uniform(0, 12) + 14 * h, -10,
+                                FX_Uniform(0.2f, 0.4f), 0, FX_Uniform(0, 360), 0, FX_Uniform(800, 1000));
     } else {
         const vec3_t orange = { 1, 0.45f, 0.15f };
-        FX_CreateSpriteEx(g, v, nullptr, orange, orange, Shader("gfx/misc/whitering"), FX_Uniform(0, 12) + 14 * h, -10,
-                          0.5f, 0, FX_Uniform(0, 360), 0, FX_Uniform(800, 1000), 0);
+        fxCalls.FX_CreateSpriteEx(g, v, nullptr, orange, orange, Shader("gfx/misc/whitering"),
+                                  FX_Uniform(0, 12) + 14 * h, -10, 0.5f, 0, FX_Uniform(0, 360), 0,
+                                  FX_Uniform(800, 1000), 0);
     }
 }
 
@@ -108,14 +111,14 @@ void FX_Weapon8Explode(const vec3_t origin, const vec3_t direction) {
         if (rand() & 1) {
             o = FX_Uniform(2, 14);
             rate = -3 * o;
-            FX_CreateSprite(origin, w, nullptr, Shader("gfx/misc/yellowparticle"), 0, o, rate, 0.9f, 0.5f, 0, 0,
-                            FX_Uniform(200, 300));
+            fxCalls.FX_CreateSprite(origin, w, nullptr, Shader("gfx/misc/yellowparticle"), 0, o, rate, 0.9f, 0.5f, 0, 0,
+                                    FX_Uniform(200, 300));
             lengthRate = -90, life = 300;
         } else {
             o = FX_Uniform(6, 20);
             rate = -2 * o;
-            FX_CreateSprite(origin, w, nullptr, Shader("gfx/misc/sunny_flare"), 0, o, rate, 0.9f, 0.5f, 0, 0,
-                            FX_Uniform(350, 500));
+            fxCalls.FX_CreateSprite(origin, w, nullptr, Shader("gfx/misc/sunny_flare"), 0, o, rate, 0.9f, 0.5f, 0, 0,
+                                    FX_Uniform(350, 500));
             lengthRate = -80, life = 500;
         }
         FX_CreateTrail(origin, w, nullptr, orangeTrail, 0, 96, lengthRate, o, rate, 0.8f, 0.4f, 0, life);
@@ -126,7 +129,7 @@ void FX_Weapon8Explode(const vec3_t origin, const vec3_t direction) {
     vec3_t face;
     FX_TowardViewer(origin, face);
     FX_ModelExplosion(origin, face, "yellowflash", 150, 5 + FX_Crandom() * 0.3f);
-    FX_CreateSprite(q, nullptr, nullptr, Shader("gfx/misc/sunny_flare"), 0, 200, -450, 0.7f, 1, 0, 0, 400);
+    fxCalls.FX_CreateSprite(q, nullptr, nullptr, Shader("gfx/misc/sunny_flare"), 0, 200, -450, 0.7f, 1, 0, 0, 400);
     FX_WeaponMark("gfx/damage/burnmark1", origin, dir, FX_Uniform(48, 64));
     FX_DistanceShake(origin, 6, 350);
     FX_WeaponHitSound(WP_QUANTUM_BURST, origin);
@@ -150,7 +153,7 @@ void FX_Weapon8AltExplode(const vec3_t origin, const vec3_t direction) {
     vec3_t face;
     FX_TowardViewer(origin, face);
     FX_ModelExplosion(origin, face, "yellowflash", 150, 4.6f + FX_Crandom() * 0.3f);
-    FX_CreateSprite(q, nullptr, nullptr, Shader("gfx/misc/sunny_flare"), 0, 200, -450, 1, 1, 0, 0, 400);
+    fxCalls.FX_CreateSprite(q, nullptr, nullptr, Shader("gfx/misc/sunny_flare"), 0, 200, -450, 1, 1, 0, 0, 400);
     vec3_t core;
     VectorMA(origin, 10, dir, core);
     Core(core, dir, 1.6f + FX_Crandom() * 0.3f);

@@ -18,13 +18,13 @@ void SteamPuffs(const vec3_t origin, const vec3_t dir, int count, float scaleLow
         for (int k = 0; k < 3; k++)
             v[k] = (dir[k] + FX_Crandom()) * FX_Uniform(12, 24);
         VectorScale(v, -0.25f, a);
-        FX_CreateSprite(origin, v, a, steam, 0, FX_Uniform(scaleLow, scaleHigh), scaleRate, FX_Uniform(0.6f, 1), 0,
-                        FX_Uniform(0, 180), 0, FX_Uniform(300, lifeHigh));
+        fxCalls.FX_CreateSprite(origin, v, a, steam, 0, FX_Uniform(scaleLow, scaleHigh), scaleRate, FX_Uniform(0.6f, 1),
+                                0, FX_Uniform(0, 180), 0, FX_Uniform(300, lifeHigh));
     }
 }
 }   // namespace
 
-FX_REPLACEABLE void FX_Weapon7Shot(const vec3_t start, const vec3_t end, const vec3_t point) {
+void FX_Weapon7Shot(const vec3_t start, const vec3_t end, const vec3_t point) {
     if (!start || !end)
         return;
     vec3_t v;
@@ -47,7 +47,7 @@ FX_REPLACEABLE void FX_Weapon7Shot(const vec3_t start, const vec3_t end, const v
                   1);
 }
 
-FX_REPLACEABLE void FX_FlareImpact(const vec3_t origin, const vec3_t direction) {
+void FX_FlareImpact(const vec3_t origin, const vec3_t direction) {
     if (!origin)
         return;
     const float *dir = FX_SafeDir(direction);
@@ -56,24 +56,25 @@ FX_REPLACEABLE void FX_FlareImpact(const vec3_t origin, const vec3_t direction) 
     vec3_t q;
     VectorMA(origin, 0.5f, dir, q);
     if (rand() & 1)
-        FX_CreateQuad(q, dir, nullptr, nullptr, 2 * f, -4, 0.5f, 0.5f, 0, 0, 0, 175, Shader("gfx/misc/sunny_flare"));
-    FX_CreateQuad(q, dir, nullptr, nullptr, 4 * f, -8, 1, 1, 0, 0, 0, 175, Shader("gfx/misc/ombrixflare"));
+        fxCalls.FX_CreateQuad(q, dir, nullptr, nullptr, 2 * f, -4, 0.5f, 0.5f, 0, 0, 0, 175,
+                              Shader("gfx/misc/sunny_flare"));
+    fxCalls.FX_CreateQuad(q, dir, nullptr, nullptr, 4 * f, -8, 1, 1, 0, 0, 0, 175, Shader("gfx/misc/ombrixflare"));
     SteamPuffs(origin, dir, 2, 2, 6, 12, 500);
 }
 
-FX_REPLACEABLE void quaxilfunc(centity_t *cent) {
+void quaxilfunc(centity_t *cent) {
     if (!cent)
         return;
     const float *g = cent->lerpOrigin;
     vec3_t u;
     FX_MissileFlight(cent, u);
-    FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/greenburst"), 0, FX_Uniform(4, 20), 0, 0.4f, 0,
-                    FX_Uniform(0, 360), 0, 1);
-    FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/ombrixflare"), 0, FX_Uniform(16, 32), 0, 0.6f, 0,
-                    FX_Uniform(0, 360), 0, 1);
+    fxCalls.FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/greenburst"), 0, FX_Uniform(4, 20), 0, 0.4f, 0,
+                            FX_Uniform(0, 360), 0, 1);
+    fxCalls.FX_CreateSprite(g, nullptr, nullptr, Shader("gfx/misc/ombrixflare"), 0, FX_Uniform(16, 32), 0, 0.6f, 0,
+                            FX_Uniform(0, 360), 0, 1);
     const vec3_t green = { 0.4f, 1, 0.2f };
-    FX_CreateSpriteEx(g, nullptr, nullptr, green, green, Shader("gfx/misc/whitering"), FX_Uniform(32, 40), 0, 0.1f,
-                      0.1f, 0, 0, 1, 0);
+    fxCalls.FX_CreateSpriteEx(g, nullptr, nullptr, green, green, Shader("gfx/misc/whitering"), FX_Uniform(32, 40), 0,
+                              0.1f, 0.1f, 0, 0, 1, 0);
     FX_CreateTrail(g, u, nullptr, Shader("gfx/misc/greentrail"), 0, 96, 0, FX_Uniform(4, 5), 0, 0.4f, 0, 0, 1);
 }
 
@@ -82,8 +83,8 @@ void FX_Weapon7MissileMiss(const vec3_t origin, const vec3_t direction) {
         return;
     const float *dir = FX_SafeDir(direction);
     FX_WeaponMark("textures/decals/bulletmark4", origin, dir, FX_Uniform(8, 11), 0.2f);
-    FX_CreateQuad(origin, dir, nullptr, nullptr, 64, -96, 1, 0, 0, 0, 0, 200, Shader("gfx/misc/greenburst"));
-    FX_CreateQuad(origin, dir, nullptr, nullptr, 128, -192, 1, 0, 0, 0, 0, 200, Shader("gfx/misc/ombrixflare"));
+    fxCalls.FX_CreateQuad(origin, dir, nullptr, nullptr, 64, -96, 1, 0, 0, 0, 0, 200, Shader("gfx/misc/greenburst"));
+    fxCalls.FX_CreateQuad(origin, dir, nullptr, nullptr, 128, -192, 1, 0, 0, 0, 0, 200, Shader("gfx/misc/ombrixflare"));
     SteamPuffs(origin, dir, 3, 4, 10, 24, 600);
     FX_WeaponHitSound(WP_QUAXIL_DISRUPTOR, origin, true);
 }
@@ -94,6 +95,6 @@ void FX_Weapon7BounceFlash(const vec3_t origin, const vec3_t normal) {
     const float *n = FX_SafeDir(normal);
     vec3_t q;
     VectorMA(origin, 0.5f, n, q);
-    FX_CreateQuad(q, n, nullptr, nullptr, 24, -24, 1, 0, 0, 0, 0, 300, Shader("gfx/misc/greenburst"));
-    FX_CreateQuad(q, n, nullptr, nullptr, 48, -48, 0.5f, 0, 0, 0, 0, 300, Shader("gfx/misc/ombrixflare"));
+    fxCalls.FX_CreateQuad(q, n, nullptr, nullptr, 24, -24, 1, 0, 0, 0, 0, 300, Shader("gfx/misc/greenburst"));
+    fxCalls.FX_CreateQuad(q, n, nullptr, nullptr, 48, -48, 0.5f, 0, 0, 0, 0, 300, Shader("gfx/misc/ombrixflare"));
 }

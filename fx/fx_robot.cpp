@@ -31,7 +31,7 @@ const char *const partModels[5] = { "models/chunks/warriorbot/head.md3", "models
                                     "models/chunks/warriorbot/leg.md3" };
 }   // namespace
 
-FX_REPLACEABLE void botrocketfunc(centity_t *cent) {
+void botrocketfunc(centity_t *cent) {
     vec3_t d;
     float L;
     if (!Moved(cent, d, &L))
@@ -42,11 +42,12 @@ FX_REPLACEABLE void botrocketfunc(centity_t *cent) {
     for (float i = 0; i < L && steps < FX_MAX_TRAIL_STEPS; i += 2, steps++) {
         vec3_t q;
         VectorMA(g, -(i + 6), d, q);
-        FX_CreateSprite(q, nullptr, nullptr, Shader((rand() & 1) ? "gfx/misc/yellowparticle" : "gfx/misc/dkorangeparticle"),
-                        0, FX_Uniform(6, 12), -48, 0.5f, 0, FX_Uniform(0, 360), 0, 100);
+        fxCalls.FX_CreateSprite(q, nullptr, nullptr,
+                                Shader((rand() & 1) ? "gfx/misc/yellowparticle" : "gfx/misc/dkorangeparticle"), 0,
+                                FX_Uniform(6, 12), -48, 0.5f, 0, FX_Uniform(0, 360), 0, 100);
         const vec3_t v = { FX_Crandom() * 12, FX_Crandom() * 12, 0 };
-        FXSprite *puff = FX_CreateSprite(q, v, v, steam, 0, FX_Uniform(1, 4), FX_Uniform(12, 30), FX_Uniform(0.3f, 0.5f),
-                                         0, FX_Uniform(0, 360), 0, 400);
+        FXSprite *puff = fxCalls.FX_CreateSprite(q, v, v, steam, 0, FX_Uniform(1, 4), FX_Uniform(12, 30),
+                                                 FX_Uniform(0.3f, 0.5f), 0, FX_Uniform(0, 360), 0, 400);
         if (!puff)
             return;
         puff->roll = FX_Uniform(0, 360);
@@ -54,7 +55,7 @@ FX_REPLACEABLE void botrocketfunc(centity_t *cent) {
     VectorCopy(g, cent->gent->pos1);
 }
 
-FX_REPLACEABLE void botprojfunc(centity_t *cent) {
+void botprojfunc(centity_t *cent) {
     vec3_t d;
     float L;
     if (!Moved(cent, d, &L))
@@ -65,25 +66,26 @@ FX_REPLACEABLE void botprojfunc(centity_t *cent) {
     for (float c = 0; c < L && steps < FX_MAX_TRAIL_STEPS; c += 2, steps++) {
         vec3_t q;
         VectorMA(g, c, d, q);
-        FX_CreateSprite(q, nullptr, nullptr, Shader((rand() & 1) ? "gfx/misc/yellowparticle" : "gfx/misc/orangeparticle"),
-                        0, 3, -6, 1, 0, FX_Uniform(0, 360), 0, 60);
-        FX_CreateSprite(q, nullptr, nullptr, glow, 0, 8, -12, 0.2f, 0.2f, FX_Uniform(0, 360), 0, 60);
+        fxCalls.FX_CreateSprite(q, nullptr, nullptr,
+                                Shader((rand() & 1) ? "gfx/misc/yellowparticle" : "gfx/misc/orangeparticle"), 0, 3, -6,
+                                1, 0, FX_Uniform(0, 360), 0, 60);
+        fxCalls.FX_CreateSprite(q, nullptr, nullptr, glow, 0, 8, -12, 0.2f, 0.2f, FX_Uniform(0, 360), 0, 60);
     }
     VectorCopy(g, cent->gent->pos1);
 }
 
-FX_REPLACEABLE void FX_Weapon21Explode(const vec3_t origin, const vec3_t) {
+void FX_Weapon21Explode(const vec3_t origin, const vec3_t) {
     if (!origin)
         return;
     vec3_t f;
     FacingViewer(f);
     localEntity *le = FX_ModelExplosion(origin, f, "surfaceExplosion", 600, FX_Uniform(0.6f, 0.9f));
     FX_ExplosionLight(le, 150, 1, 1, 0.6f);
-    CG_Chunks(0, origin, f, 8, 0, 0, 256, 0.15f);
+    fxCalls.CG_Chunks(0, origin, f, 8, 0, 0, 256, 0.15f);
     FX_WeaponHitSound(WP_BOT_ROCKET, origin);
 }
 
-FX_REPLACEABLE void FX_DroneThrusterFlame(const vec3_t origin, const vec3_t direction, int withSmoke) {
+void FX_DroneThrusterFlame(const vec3_t origin, const vec3_t direction, int withSmoke) {
     if (!origin)
         return;
     const float *dir = FX_SafeDir(direction);
@@ -107,8 +109,8 @@ FX_REPLACEABLE void FX_DroneThrusterFlame(const vec3_t origin, const vec3_t dire
         return;
     vec3_t v;
     VectorScale(d, FX_Uniform(8, 32), v);
-    FX_CreateSprite(origin, v, nullptr, Shader("gfx/misc/steam"), 0, 1, FX_Uniform(4, 12), 0.5f, 0, FX_Crandom() * 90,
-                    0, FX_Uniform(1000, 1500));
+    fxCalls.FX_CreateSprite(origin, v, nullptr, Shader("gfx/misc/steam"), 0, 1, FX_Uniform(4, 12), 0.5f, 0,
+                            FX_Crandom() * 90, 0, FX_Uniform(1000, 1500));
     if ((rand() & 0x7fff) >= 30248) {
         const vec3_t r = { FX_Crandom(), FX_Crandom(), FX_Crandom() };
         const float w = FX_Uniform(50, 210);
@@ -118,20 +120,20 @@ FX_REPLACEABLE void FX_DroneThrusterFlame(const vec3_t origin, const vec3_t dire
     }
 }
 
-FX_REPLACEABLE void FX_DroneLaserBeam(const vec3_t start, const vec3_t end) {
+void FX_DroneLaserBeam(const vec3_t start, const vec3_t end) {
     if (!start || !end)
         return;
     const int laser = Shader("gfx/effects/whitelaser");
     const vec3_t gold = { 1, 0.9f, 0.2f };
     FX_CreateLine(start, end, laser, 0, 1, 1, -5, 1, 1, 50);
-    FX_CreateLineEx(start, end, gold, gold, laser, 0, 1, 2, -10, 1, 1, 50);
+    fxCalls.FX_CreateLineEx(start, end, gold, gold, laser, 0, 1, 2, -10, 1, 1, 50);
     vec3_t u;
     VectorSubtract(end, start, u);
     const float L = VectorNormalize(u);
     vec3_t at;
     VectorMA(end, -5, u, at);
-    FX_CreateSprite(at, nullptr, nullptr, Shader("gfx/misc/bigboom"), 0, 38, -500, 1, 1, 0, 0, 25);
-    FX_CreateSprite(start, nullptr, nullptr, Shader("gfx/misc/sunny_flare"), 0, 10, -50, 1, 1, 0, 0, 200);
+    fxCalls.FX_CreateSprite(at, nullptr, nullptr, Shader("gfx/misc/bigboom"), 0, 38, -500, 1, 1, 0, 0, 25);
+    fxCalls.FX_CreateSprite(start, nullptr, nullptr, Shader("gfx/misc/sunny_flare"), 0, 10, -50, 1, 1, 0, 0, 200);
     vec3_t angles, n;
     VectorToAngles(u, angles);
     angles[2] = 180;
@@ -146,7 +148,7 @@ FX_REPLACEABLE void FX_DroneLaserBeam(const vec3_t start, const vec3_t end) {
     FX_CreateBezierEx(start, end, c1, c2, v1, v2, 1, 2, 0.15f, 0, 300, nullptr, nullptr, gold, gold, laser, 0);
 }
 
-FX_REPLACEABLE void FX_RobotDeathDebris(centity_t *cent) {
+void FX_RobotDeathDebris(centity_t *cent) {
     if (!cent)
         return;
     const float *g = cent->lerpOrigin;
@@ -214,11 +216,11 @@ void FX_RobotDebrisSmoke(const vec3_t origin, const vec3_t, const vec3_t, const 
     float *p = const_cast<float *>(parameters);   // the spawner's own: the puffs thin as it goes
     const float s = p[0];
     const vec3_t v1 = { FX_Crandom() * 12, FX_Crandom() * 12, FX_Uniform(8, 24) };
-    FX_CreateSprite(origin, v1, nullptr, Shader("gfx/misc/smoke"), FXF_ALPHA_BLEND, s, 4 * s, 1, 0, FX_Crandom() * 90, 0,
-                    1000);
+    fxCalls.FX_CreateSprite(origin, v1, nullptr, Shader("gfx/misc/smoke"), FXF_ALPHA_BLEND, s, 4 * s, 1, 0,
+                            FX_Crandom() * 90, 0, 1000);
     const vec3_t v2 = { FX_Crandom() * 8, FX_Crandom() * 8, FX_Uniform(8, 24) };
-    FXSprite *fire = FX_CreateSprite(origin, v2, nullptr, Shader("gfx/misc/splosion"), 0, FX_Uniform(s, 2 * s),
-                                     FX_Uniform(0, 2) + 3 * s, 0.3f, 0, FX_Crandom() * 90, 0, 350);
+    FXSprite *fire = fxCalls.FX_CreateSprite(origin, v2, nullptr, Shader("gfx/misc/splosion"), 0, FX_Uniform(s, 2 * s),
+                                             FX_Uniform(0, 2) + 3 * s, 0.3f, 0, FX_Crandom() * 90, 0, 350);
     if (fire)
         fire->roll = FX_Uniform(0, 360);
     p[0] = 0.98f * s;

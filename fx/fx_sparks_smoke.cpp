@@ -10,7 +10,7 @@ namespace {
 float Range(float low, float high) { return low + FX_Random() * (high - low); }
 }   // namespace
 
-FX_REPLACEABLE void FX_SparkBurst(const vec3_t origin, const vec3_t angles) {
+void FX_SparkBurst(const vec3_t origin, const vec3_t angles) {
     if (!origin)
         return;
     const int n = int(FX_Random() * 4 + 8);
@@ -56,13 +56,12 @@ FX_REPLACEABLE void FX_SparkBurst(const vec3_t origin, const vec3_t angles) {
     VectorAdd(origin, d, at);
     const vec3_t rise = { 0, 0, 8 };
     const float size = Range(6, 14);
-    FX_CreateSprite(at, rise, nullptr, cgi_LoadShader("gfx/misc/steam"), 0, size, size, Range(0.1f, 0.5f), 0,
-                    Range(0, 45), 0, 1000);
+    fxCalls.FX_CreateSprite(at, rise, nullptr, cgi_LoadShader("gfx/misc/steam"), 0, size, size, Range(0.1f, 0.5f), 0,
+                            Range(0, 45), 0, 1000);
 }
 
 // The flags travel in a float for the sake of the callers' old declaration; they are small bits.
-FX_REPLACEABLE void FX_SmokePuff(const vec3_t origin, const vec3_t dir, const char *shader, float flags, float size,
-                                 float speed) {
+void FX_SmokePuff(const vec3_t origin, const vec3_t dir, const char *shader, float flags, float size, float speed) {
     if (!origin)
         return;
     vec3_t velocity, acceleration;
@@ -70,7 +69,7 @@ FX_REPLACEABLE void FX_SmokePuff(const vec3_t origin, const vec3_t dir, const ch
         velocity[k] = ((dir ? dir[k] : 0) + FX_Crandom() * 0.2f) * speed;
     VectorScale(velocity, -0.25f, acceleration);
     acceleration[2] = Range(6, 18);
-    FX_CreateSprite(origin, velocity, acceleration, cgi_LoadShader(shader ? shader : "gfx/misc/smoke"), int(flags),
-                    size + FX_Crandom() * size * 0.5f, size + FX_Crandom() * size, 0.9f + FX_Crandom(), 0,
-                    Range(16, 61), 0.5f, 2000);
+    fxCalls.FX_CreateSprite(origin, velocity, acceleration, cgi_LoadShader(shader ? shader : "gfx/misc/smoke"),
+                            int(flags), size + FX_Crandom() * size * 0.5f, size + FX_Crandom() * size,
+                            0.9f + FX_Crandom(), 0, Range(16, 61), 0.5f, 2000);
 }

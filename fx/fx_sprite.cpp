@@ -65,10 +65,9 @@ void FXParticle::Render() {
     FX_AddPolygon(shader, 4, verts);
 }
 
-FX_REPLACEABLE FXSprite *FX_CreateSpriteEx(const vec3_t origin, const vec3_t velocity, const vec3_t acceleration,
-                                           const vec3_t startColour, const vec3_t endColour, int shader, float scale,
-                                           float scaleRate, float startAlpha, float endAlpha, float rollRate,
-                                           float elasticity, float life, int flags) {
+FXSprite *FX_CreateSpriteEx(const vec3_t origin, const vec3_t velocity, const vec3_t acceleration,
+                            const vec3_t startColour, const vec3_t endColour, int shader, float scale, float scaleRate,
+                            float startAlpha, float endAlpha, float rollRate, float elasticity, float life, int flags) {
     if (!FX_CanCreate())
         return nullptr;
     FXSprite *s = new FXSprite;
@@ -87,11 +86,11 @@ FX_REPLACEABLE FXSprite *FX_CreateSpriteEx(const vec3_t origin, const vec3_t vel
     return s;
 }
 
-FX_REPLACEABLE FXSprite *FX_CreateSprite(const vec3_t origin, const vec3_t velocity, const vec3_t acceleration,
-                                         int shader, int flags, float scale, float scaleRate, float startAlpha,
-                                         float endAlpha, float rollRate, float elasticity, float life) {
-    return FX_CreateSpriteEx(origin, velocity, acceleration, fxWhite, fxWhite, shader, scale, scaleRate, startAlpha,
-                             endAlpha, rollRate, elasticity, life, flags);
+FXSprite *FX_CreateSprite(const vec3_t origin, const vec3_t velocity, const vec3_t acceleration, int shader, int flags,
+                          float scale, float scaleRate, float startAlpha, float endAlpha, float rollRate,
+                          float elasticity, float life) {
+    return fxCalls.FX_CreateSpriteEx(origin, velocity, acceleration, fxWhite, fxWhite, shader, scale, scaleRate,
+                                     startAlpha, endAlpha, rollRate, elasticity, life, flags);
 }
 
 FXParticle *FX_CreateParticleEx(void *userData, const vec3_t origin, const vec3_t velocity, const vec3_t acceleration,

@@ -44,8 +44,8 @@ void Sparkle(const vec3_t origin, const vec3_t counter, float rise, float speed,
     const float scale = first ? 3 : 5, rate = first ? 6 : 26;
     const vec3_t at = { origin[0], origin[1], origin[2] + rise };
     const vec3_t up = { 0, 0, speed }, down = { 0, 0, -speed }, slowUp = { 0, 0, -brake }, slowDown = { 0, 0, brake };
-    FX_CreateSprite(at, up, slowUp, shader, 0, scale, rate, 1, 0.1f, 0, 0, life);
-    FX_CreateSprite(at, down, slowDown, shader, 0, scale, rate, 1, 0.1f, 0, 0, life);
+    fxCalls.FX_CreateSprite(at, up, slowUp, shader, 0, scale, rate, 1, 0.1f, 0, 0, life);
+    fxCalls.FX_CreateSprite(at, down, slowDown, shader, 0, scale, rate, 1, 0.1f, 0, 0, life);
 }
 
 // A random unit ray.
@@ -69,14 +69,14 @@ void FX_ReplicatorSparkle(const vec3_t origin, const vec3_t, const vec3_t counte
     Sparkle(origin, counter, 4, 4, 4, 1000);
 }
 
-FX_REPLACEABLE void FX_PlayerBeamIn(centity_t *cent, const vec3_t origin) {
+void FX_PlayerBeamIn(centity_t *cent, const vec3_t origin) {
     if (!origin)
         return;
     FX_Transporter(origin);
     MarkBeaming(BeamingEntity(cent), false);
 }
 
-FX_REPLACEABLE void FX_PlayerBeamOut(centity_t *cent, const vec3_t origin) {
+void FX_PlayerBeamOut(centity_t *cent, const vec3_t origin) {
     if (!origin)
         return;
     gentity *who = BeamingEntity(cent);
@@ -88,7 +88,7 @@ FX_REPLACEABLE void FX_PlayerBeamOut(centity_t *cent, const vec3_t origin) {
     MarkBeaming(who, true);
 }
 
-FX_REPLACEABLE void FX_ItemMaterialize(centity_t *cent, const vec3_t origin) {
+void FX_ItemMaterialize(centity_t *cent, const vec3_t origin) {
     if (!origin)
         return;
     FX_CreateSpawner(origin, nullptr, nullptr, nullptr, 500, FX_ReplicatorSparkle, 0, 650, nullptr, 500);
@@ -96,7 +96,7 @@ FX_REPLACEABLE void FX_ItemMaterialize(centity_t *cent, const vec3_t origin) {
     MarkBeaming(BeamingEntity(cent), false);
 }
 
-FX_REPLACEABLE void FX_Team9TeleportIn(const vec3_t origin) {
+void FX_Team9TeleportIn(const vec3_t origin) {
     if (!origin)
         return;
     const vec3_t q = { origin[0], origin[1], origin[2] + 16 };
@@ -114,12 +114,13 @@ void FX_Team9TeleportSparks(const vec3_t origin, const vec3_t, const vec3_t, con
         const float d = FX_Uniform(48, 64), e = FX_Uniform(256, 320);
         VectorScale(r, std::sqrt(2 * d * e), v);   // stops d units out
         VectorScale(r, -e, a);
-        FX_CreateSprite(origin, v, a, Shader((rand() & 1) ? "gfx/misc/purpleparticle" : "gfx/misc/ltblueparticle"), 0,
-                        FX_Uniform(1, 2), FX_Uniform(4, 8), 1, 0, 0, 0, float(int(1000 * std::sqrt(2 * d / e))));
+        fxCalls.FX_CreateSprite(
+            origin, v, a, Shader((rand() & 1) ? "gfx/misc/purpleparticle" : "gfx/misc/ltblueparticle"), 0,
+            FX_Uniform(1, 2), FX_Uniform(4, 8), 1, 0, 0, 0, float(int(1000 * std::sqrt(2 * d / e))));
     }
 }
 
-FX_REPLACEABLE void FX_Team9TeleportOut(const vec3_t origin) {
+void FX_Team9TeleportOut(const vec3_t origin) {
     if (!origin)
         return;
     const vec3_t q = { origin[0], origin[1], origin[2] + 16 };
@@ -139,11 +140,12 @@ void FX_Team9TeleportBurst(const vec3_t origin) {
         const char *shader = (rand() & 1)   ? "gfx/misc/purpleparticle"
                              : (rand() & 1) ? "gfx/misc/ltblueparticle"
                                             : "gfx/misc/blueparticle";
-        FX_CreateSprite(origin, v, a, Shader(shader), 0, FX_Uniform(6, 12), -FX_Uniform(4, 10), 1, 0, 0, 0, 800);
+        fxCalls.FX_CreateSprite(origin, v, a, Shader(shader), 0, FX_Uniform(6, 12), -FX_Uniform(4, 10), 1, 0, 0, 0,
+                                800);
     }
 }
 
-FX_REPLACEABLE void FX_Team10Teleport(const vec3_t origin, int out) {
+void FX_Team10Teleport(const vec3_t origin, int out) {
     if (!origin)
         return;
     const int flare = Shader("gfx/effects/portal_flare");
@@ -153,7 +155,8 @@ FX_REPLACEABLE void FX_Team10Teleport(const vec3_t origin, int out) {
             RandomRay(r);
             const vec3_t at = { origin[0] + 26 * r[0], origin[1] + 26 * r[1], origin[2] - 18 + std::fabs(10 * r[2]) };
             const vec3_t v = { 8 * r[0], 8 * r[1], 6 * r[2] };
-            FX_CreateSprite(at, v, nullptr, flare, FXF_HOLD, FX_Uniform(24, 32), -18, 1, 0, FX_Crandom() * 180, 0, 1000);
+            fxCalls.FX_CreateSprite(at, v, nullptr, flare, FXF_HOLD, FX_Uniform(24, 32), -18, 1, 0, FX_Crandom() * 180,
+                                    0, 1000);
         }
         FX_WeaponSound(origin, "sound/enemies/species7394/7394out.wav");
     } else {
@@ -164,7 +167,7 @@ FX_REPLACEABLE void FX_Team10Teleport(const vec3_t origin, int out) {
                 const vec3_t at = { origin[0], origin[1], origin[2] + 10 + h };
                 vec3_t v;
                 VectorScale(cg.refdef.viewAxis[1], k, v);
-                FX_CreateSprite(at, v, nullptr, flare, FXF_HOLD, 56, -10, 0.3f, 0, -90, 0, 1800);
+                fxCalls.FX_CreateSprite(at, v, nullptr, flare, FXF_HOLD, 56, -10, 0.3f, 0, -90, 0, 1800);
             }
         FX_WeaponSound(origin, "sound/enemies/species7394/7394in.wav");
     }
@@ -172,7 +175,7 @@ FX_REPLACEABLE void FX_Team10Teleport(const vec3_t origin, int out) {
     CG_AddTempLight(origin, light, 1000, 200);
 }
 
-FX_REPLACEABLE void FX_Team12FadeSparks(const vec3_t origin) {
+void FX_Team12FadeSparks(const vec3_t origin) {
     if (!origin)
         return;
     const vec3_t s = { origin[0], origin[1], origin[2] - 4 }, low = { origin[0], origin[1], origin[2] - 96 };
@@ -199,15 +202,15 @@ void FX_Team12FadeBolt(const vec3_t origin, const vec3_t end, const vec3_t, cons
     const int electric = Shader("gfx/effects/electric_or");
     FX_CreateElectricityEx(origin, end, electric, FXF_WRAP_TEXTURE, 1, 3.5f, 0, 1, 0, FX_Uniform(100, 200), 0.7f);
     const int orange = Shader("gfx/misc/orangeparticle");
-    FX_CreateSprite(origin, nullptr, nullptr, orange, 0, 5, 0, 0.5f, 0.2f, 0, 0, 100);
-    FX_CreateSprite(end, nullptr, nullptr, orange, 0, 5, 0, 0.5f, 0.2f, 0, 0, 100);
+    fxCalls.FX_CreateSprite(origin, nullptr, nullptr, orange, 0, 5, 0, 0.5f, 0.2f, 0, 0, 100);
+    fxCalls.FX_CreateSprite(end, nullptr, nullptr, orange, 0, 5, 0, 0.5f, 0.2f, 0, 0, 100);
     if ((rand() & 3) == 0)
         return;
     const vec3_t q = { end[0] + FX_Crandom() * 24, end[1] + FX_Crandom() * 24, end[2] + FX_Crandom() * 24 };
     FX_CreateElectricityEx(end, q, electric, FXF_TAPER | FXF_WRAP_TEXTURE, 1, 2, 0, 1, 0, FX_Uniform(100, 300), 0.7f);
 }
 
-FX_REPLACEABLE void FX_Team12FadeRing(const vec3_t origin) {
+void FX_Team12FadeRing(const vec3_t origin) {
     if (!origin)
         return;
     const vec3_t base = { origin[0], origin[1], origin[2] - 34 }, t = { origin[0], origin[1], origin[2] + 16 };

@@ -33,9 +33,9 @@ void ArcCallback(const vec3_t origin, const vec3_t point, const vec3_t dir, cons
     for (int k = 0; k < 3; k++)
         m[k] += dir[k] * FX_Uniform(3, 13);
     const int shader = Shader("gfx/effects/electrica");
-    FX_CreateElectricity(m, origin, shader, FXF_COLLIDE | FXF_ALPHA_BLEND, 0.5f, FX_Uniform(0.75f, 1.5f), 0, 1, 0.5f,
-                         75);
-    FX_CreateElectricity(m, point, shader, FXF_TAPER, 0.5f, FX_Uniform(0.75f, 1.5f), 1, 1, 0.5f, 75);
+    fxCalls.FX_CreateElectricity(m, origin, shader, FXF_COLLIDE | FXF_ALPHA_BLEND, 0.5f, FX_Uniform(0.75f, 1.5f), 0, 1,
+                                 0.5f, 75);
+    fxCalls.FX_CreateElectricity(m, point, shader, FXF_TAPER, 0.5f, FX_Uniform(0.75f, 1.5f), 1, 1, 0.5f, 75);
 }
 
 void ArcSpawner(const vec3_t origin, const vec3_t point, const vec3_t dir) {
@@ -79,12 +79,13 @@ void Spray(const vec3_t origin, const vec3_t dir, float s) {
         for (int k = 0; k < 3; k++)
             v[k] *= FX_Uniform(32, 32 + 48 * s);
         VectorScale(v, -2, back);
-        FX_CreateSprite(origin, v, back, blue, 0, FX_Uniform(0, 0.5f * s * s), -FX_Uniform(0, 2 * s), 1, 0, 0, 0, 300);
+        fxCalls.FX_CreateSprite(origin, v, back, blue, 0, FX_Uniform(0, 0.5f * s * s), -FX_Uniform(0, 2 * s), 1, 0, 0,
+                                0, 300);
     }
 }
 }   // namespace
 
-FX_REPLACEABLE void velquorfunc(centity_t *cent) {
+void velquorfunc(centity_t *cent) {
     if (!cent || !cent->gent)
         return;
     gentity *g = cent->gent;
@@ -92,14 +93,14 @@ FX_REPLACEABLE void velquorfunc(centity_t *cent) {
     const float c = float(g->count);
     const int blue = Shader("gfx/misc/blueparticle"), purple = Shader("gfx/misc/purpleparticle");
     if (g->count < 3) {
-        FX_CreateSprite(at, nullptr, nullptr, blue, 0, 18 * c + FX_Uniform(0, 4 * c), 0, 1, 0, 0, 0, 1);
+        fxCalls.FX_CreateSprite(at, nullptr, nullptr, blue, 0, 18 * c + FX_Uniform(0, 4 * c), 0, 1, 0, 0, 0, 1);
         return;
     }
     vec3_t u, right, up;
     Flight(cent, u);
     FX_Perpendicular(u, right);
     CrossProduct(u, right, up);
-    FX_CreateSprite(at, nullptr, nullptr, blue, 0, 4.5f * c * c + FX_Uniform(0, 4 * c), 0, 1, 1, 0, 0, 1);
+    fxCalls.FX_CreateSprite(at, nullptr, nullptr, blue, 0, 4.5f * c * c + FX_Uniform(0, 4 * c), 0, 1, 1, 0, 0, 1);
     const float t = float(cg.time) * 0.002f;
     const float orbit[4][2] = { { t, 30 * std::sin(5 * t) },
                                 { t + 3.141f, 30 * std::sin(3 * t) },
@@ -109,8 +110,8 @@ FX_REPLACEABLE void velquorfunc(centity_t *cent) {
         vec3_t q;
         VectorMA(at, orbit[k][1] * std::cos(orbit[k][0]), right, q);
         VectorMA(q, orbit[k][1] * std::sin(orbit[k][0]), up, q);
-        FX_CreateSprite(q, nullptr, nullptr, purple, 0, FX_Uniform(4, 12), 0, 1, 1, 0, 0, 1);
-        FX_CreateSprite(q, nullptr, nullptr, purple, 0, FX_Uniform(24, 32), 0, 0.3f, 0.3f, 0, 0, 1);
+        fxCalls.FX_CreateSprite(q, nullptr, nullptr, purple, 0, FX_Uniform(4, 12), 0, 1, 1, 0, 0, 1);
+        fxCalls.FX_CreateSprite(q, nullptr, nullptr, purple, 0, FX_Uniform(24, 32), 0, 0.3f, 0.3f, 0, 0, 1);
         if (k < 2) {
             float *trail = k == 0 ? g->pos1 : g->pos2;
             FX_CreateLine(q, trail, Shader("gfx/misc/ZELK2alt"), 0, 1, 2, -1, 0.5f, 0, 300);
@@ -134,33 +135,35 @@ void FX_Weapon5SplitBeam(centity_t *shooter, const vec3_t start, const vec3_t di
         VectorMA(start, FX_Uniform(0, 4096 * f), dir, at);
         for (int k = 0; k < 3; k++)
             at[k] += FX_Crandom();
-        FX_CreateSprite(at, sink, nullptr, Shader((rand() & 1) ? "gfx/misc/blueparticle" : "gfx/misc/purpleparticle"),
-                        0, FX_Uniform(1.5f, 2.5f), -3, 1, 1, 0, 0, 500);
+        fxCalls.FX_CreateSprite(at, sink, nullptr,
+                                Shader((rand() & 1) ? "gfx/misc/blueparticle" : "gfx/misc/purpleparticle"), 0,
+                                FX_Uniform(1.5f, 2.5f), -3, 1, 1, 0, 0, 500);
     }
     const bool body = tr.fraction < 1 && tr.entityNum >= 0 && tr.entityNum < MAX_GENTITIES &&
                       cg_entities[tr.entityNum].currentState.eType == ET_PLAYER;
     if (body) {
-        FX_CreateSprite(tr.endpos, nullptr, nullptr, Shader("gfx/misc/velquor_ring"), 0, 1, 60, 0.8f, 0.2f,
-                        FX_Uniform(0, 360), 0, 400);
-        FX_CreateSprite(tr.endpos, nullptr, nullptr, Shader("gfx/misc/ltblueparticle"), 0, 5, 18, 1, 0,
-                        FX_Uniform(0, 360), 0, 420);
+        fxCalls.FX_CreateSprite(tr.endpos, nullptr, nullptr, Shader("gfx/misc/velquor_ring"), 0, 1, 60, 0.8f, 0.2f,
+                                FX_Uniform(0, 360), 0, 400);
+        fxCalls.FX_CreateSprite(tr.endpos, nullptr, nullptr, Shader("gfx/misc/ltblueparticle"), 0, 5, 18, 1, 0,
+                                FX_Uniform(0, 360), 0, 420);
     } else if (!(tr.surfaceFlags & 0x10)) {
         const float *n3 = Dir(tr.plane.normal);
         vec3_t q;
         VectorMA(tr.endpos, 1.5f, n3, q);
         const int ring = Shader("gfx/misc/velquor_ring");
-        FX_CreateQuad(q, n3, nullptr, nullptr, 1, 18, 0.8f, 0.2f, FX_Uniform(0, 360), 0, 0, 400, ring);
-        FX_CreateQuad(q, n3, nullptr, nullptr, 1, 45, 0.8f, 0.2f, FX_Uniform(0, 360), 0, 0, 300, ring);
-        FX_CreateQuad(q, n3, nullptr, nullptr, 5, 25, 1, 0, FX_Uniform(0, 360), 0, 0, 500, Shader("gfx/misc/blueparticle"));
-        FX_CreateQuad(q, n3, nullptr, nullptr, 4, 18, 1, 0, FX_Uniform(0, 360), 0, 0, 420,
-                      Shader("gfx/misc/ltblueparticle"));
+        fxCalls.FX_CreateQuad(q, n3, nullptr, nullptr, 1, 18, 0.8f, 0.2f, FX_Uniform(0, 360), 0, 0, 400, ring);
+        fxCalls.FX_CreateQuad(q, n3, nullptr, nullptr, 1, 45, 0.8f, 0.2f, FX_Uniform(0, 360), 0, 0, 300, ring);
+        fxCalls.FX_CreateQuad(q, n3, nullptr, nullptr, 5, 25, 1, 0, FX_Uniform(0, 360), 0, 0, 500,
+                              Shader("gfx/misc/blueparticle"));
+        fxCalls.FX_CreateQuad(q, n3, nullptr, nullptr, 4, 18, 1, 0, FX_Uniform(0, 360), 0, 0, 420,
+                              Shader("gfx/misc/ltblueparticle"));
         FX_WeaponMark("gfx/damage/burnmark4", q, n3, FX_Uniform(6, 8), 0.6f);
     }
-    FX_CreateSprite(tr.endpos, nullptr, nullptr, Shader("gfx/misc/blueparticle"), 0,
-                    40 + 20 * float(rand() & 0x7fff) / 32768, -50, 1, 0, FX_Uniform(0, 360), 0, 500);
+    fxCalls.FX_CreateSprite(tr.endpos, nullptr, nullptr, Shader("gfx/misc/blueparticle"), 0,
+                            40 + 20 * float(rand() & 0x7fff) / 32768, -50, 1, 0, FX_Uniform(0, 360), 0, 500);
 }
 
-FX_REPLACEABLE void FX_Weapon5Shot(centity_t *cent, const vec3_t end, const vec3_t muzzle) {
+void FX_Weapon5Shot(centity_t *cent, const vec3_t end, const vec3_t muzzle) {
     if (!end || !muzzle)
         return;
     vec3_t u;
@@ -177,8 +180,9 @@ FX_REPLACEABLE void FX_Weapon5Shot(centity_t *cent, const vec3_t end, const vec3
         VectorMA(muzzle, FX_Uniform(0, 0.5f * length), u, at);
         for (int k = 0; k < 3; k++)
             at[k] += FX_Crandom();
-        FX_CreateSprite(at, sink, nullptr, Shader((rand() & 1) ? "gfx/misc/blueparticle" : "gfx/misc/purpleparticle"),
-                        0, FX_Uniform(2, 3), -4, 1, 1, 0, 0, 600);
+        fxCalls.FX_CreateSprite(at, sink, nullptr,
+                                Shader((rand() & 1) ? "gfx/misc/blueparticle" : "gfx/misc/purpleparticle"), 0,
+                                FX_Uniform(2, 3), -4, 1, 1, 0, 0, 600);
     }
     vec3_t right, up;
     CrossProduct(u, worldUp, right);
@@ -190,33 +194,37 @@ FX_REPLACEABLE void FX_Weapon5Shot(centity_t *cent, const vec3_t end, const vec3
         VectorMA(d, s[1], up, d);
         FX_Weapon5SplitBeam(cent, muzzle, d);
     }
-    FX_CreateSprite(muzzle, nullptr, nullptr, Shader("gfx/misc/blueparticle"), 0, FX_Uniform(15, 18), -20, 1, 0.5f, 0,
-                    0, 600);
+    fxCalls.FX_CreateSprite(muzzle, nullptr, nullptr, Shader("gfx/misc/blueparticle"), 0, FX_Uniform(15, 18), -20, 1,
+                            0.5f, 0, 0, 600);
 }
 
-FX_REPLACEABLE void FX_Weapon5Hit(const vec3_t origin, const vec3_t direction) {
+void FX_Weapon5Hit(const vec3_t origin, const vec3_t direction) {
     if (!origin)
         return;
     const float *d = Dir(direction);
     vec3_t q;
     VectorMA(origin, 0.5f, d, q);
-    FX_CreateQuad(q, d, nullptr, nullptr, 1, 80, 0.8f, 0.2f, FX_Uniform(0, 360), 360, 0, 400,
-                  Shader("gfx/misc/velquor_ring"));
-    FX_CreateQuad(q, d, nullptr, nullptr, 7, 35, 1, 0, FX_Uniform(0, 360), 0, 0, 500, Shader("gfx/misc/blueparticle"));
-    FX_CreateQuad(q, d, nullptr, nullptr, 5, 25, 1, 0, FX_Uniform(0, 360), 0, 0, 420, Shader("gfx/misc/ltblueparticle"));
+    fxCalls.FX_CreateQuad(q, d, nullptr, nullptr, 1, 80, 0.8f, 0.2f, FX_Uniform(0, 360), 360, 0, 400,
+                          Shader("gfx/misc/velquor_ring"));
+    fxCalls.FX_CreateQuad(q, d, nullptr, nullptr, 7, 35, 1, 0, FX_Uniform(0, 360), 0, 0, 500,
+                          Shader("gfx/misc/blueparticle"));
+    fxCalls.FX_CreateQuad(q, d, nullptr, nullptr, 5, 25, 1, 0, FX_Uniform(0, 360), 0, 0, 420,
+                          Shader("gfx/misc/ltblueparticle"));
 }
 
-FX_REPLACEABLE void FX_Weapon5Miss(const vec3_t origin, const vec3_t direction) {
+void FX_Weapon5Miss(const vec3_t origin, const vec3_t direction) {
     if (!origin)
         return;
     const float *d = Dir(direction);
     vec3_t q;
     VectorMA(origin, 0.5f, d, q);
     const int ring = Shader("gfx/misc/velquor_ring");
-    FX_CreateQuad(q, d, nullptr, nullptr, 1, 24, 0.8f, 0.2f, FX_Uniform(0, 360), 360, 0, 400, ring);
-    FX_CreateQuad(q, d, nullptr, nullptr, 1, 60, 0.8f, 0.2f, FX_Uniform(0, 360), -360, 0, 300, ring);
-    FX_CreateQuad(q, d, nullptr, nullptr, 7, 35, 1, 0, FX_Uniform(0, 360), 0, 0, 500, Shader("gfx/misc/blueparticle"));
-    FX_CreateQuad(q, d, nullptr, nullptr, 5, 25, 1, 0, FX_Uniform(0, 360), 0, 0, 420, Shader("gfx/misc/ltblueparticle"));
+    fxCalls.FX_CreateQuad(q, d, nullptr, nullptr, 1, 24, 0.8f, 0.2f, FX_Uniform(0, 360), 360, 0, 400, ring);
+    fxCalls.FX_CreateQuad(q, d, nullptr, nullptr, 1, 60, 0.8f, 0.2f, FX_Uniform(0, 360), -360, 0, 300, ring);
+    fxCalls.FX_CreateQuad(q, d, nullptr, nullptr, 7, 35, 1, 0, FX_Uniform(0, 360), 0, 0, 500,
+                          Shader("gfx/misc/blueparticle"));
+    fxCalls.FX_CreateQuad(q, d, nullptr, nullptr, 5, 25, 1, 0, FX_Uniform(0, 360), 0, 0, 420,
+                          Shader("gfx/misc/ltblueparticle"));
     FX_WeaponMark("gfx/damage/burnmark4", q, d, FX_Uniform(8, 10), 0.6f);
 }
 
@@ -226,7 +234,8 @@ void FX_Weapon5MissileImpact(const vec3_t origin, const vec3_t direction, int ch
     const float *d = Dir(direction);
     const float c = float(charge);
     Arcs(origin, d, 2, 8, 24);
-    FX_CreateQuad(origin, d, nullptr, nullptr, 12 * c * c, -60, 1, 1, 0, 0, 0, 300, Shader("gfx/misc/blueparticle"));
+    fxCalls.FX_CreateQuad(origin, d, nullptr, nullptr, 12 * c * c, -60, 1, 1, 0, 0, 0, 300,
+                          Shader("gfx/misc/blueparticle"));
     FX_WeaponMark("gfx/damage/burnmark4", origin, d, 4 * c * c + 1, 0.6f);
     if (charge <= 2)
         return;
@@ -236,18 +245,19 @@ void FX_Weapon5MissileImpact(const vec3_t origin, const vec3_t direction, int ch
         for (int k = 0; k < 3; k++)
             v[k] = FX_Uniform(250, 350) * (d[k] + FX_Crandom() * 0.9f);
         VectorScale(v, -2.2f, back);
-        FX_CreateSprite(origin, v, back, purple, 0, FX_Uniform(8, 16), 0, 1, 0, 0, 0, 200);
+        fxCalls.FX_CreateSprite(origin, v, back, purple, 0, FX_Uniform(8, 16), 0, 1, 0, 0, 0, 200);
     }
     HitSound(WP_VELQUOR, origin);
 }
 
-FX_REPLACEABLE void velquorattackfunc(centity_t *cent) {
+void velquorattackfunc(centity_t *cent) {
     if (!cent || !cent->gent)
         return;
     const float *at = cent->lerpOrigin;
-    FX_CreateSprite(at, nullptr, nullptr, Shader("gfx/misc/purpleparticle"), 0, FX_Uniform(16, 43), 0, 0.2f, 0.2f, 0,
-                    0, 1);
-    FX_CreateSprite(at, nullptr, nullptr, Shader("gfx/misc/ltblueparticle"), 0, FX_Uniform(6, 14), 0, 1, 0, 0, 0, 1);
+    fxCalls.FX_CreateSprite(at, nullptr, nullptr, Shader("gfx/misc/purpleparticle"), 0, FX_Uniform(16, 43), 0, 0.2f,
+                            0.2f, 0, 0, 1);
+    fxCalls.FX_CreateSprite(at, nullptr, nullptr, Shader("gfx/misc/ltblueparticle"), 0, FX_Uniform(6, 14), 0, 1, 0, 0,
+                            0, 1);
     vec3_t u, angles;
     Flight(cent, u);
     VectorToAngles(u, angles);

@@ -59,28 +59,28 @@ void MissileEnd(centity_t *cent, int weapon, const vec3_t origin, const vec3_t d
             FX_Weapon9Impact(origin, dir, 1);
         break;
     case WP_OMBRIX_WEAPON: hit ? FX_Weapon15Hit(origin, dir) : FX_Weapon15Miss(origin, dir); break;
-    case WP_BOT_ROCKET: FX_Weapon21Explode(origin, dir); break;
+    case WP_BOT_ROCKET: fxCalls.FX_Weapon21Explode(origin, dir); break;
     case WP_FORGE_PROJ: hit ? FX_Weapon22Hit(origin, dir) : FX_Weapon22Miss(origin, dir); break;
     case WP_FORGE_PSYCH: hit ? FX_Weapon23Hit(origin, dir) : FX_Weapon23Miss(origin, dir); break;
     case WP_PARASITE: hit ? FX_Weapon24Hit(origin, dir) : FX_Weapon24Miss(origin, dir); break;
     case WP_VELQUOR_ATTACK: hit ? FX_Weapon26Hit(origin, dir) : FX_Weapon26Miss(origin, dir); break;
     case WP_DN_TURRET: FX_Weapon27Impact(origin, dir); break;
-    case WP_DESPERADO: hit ? FX_Weapon30Hit(origin) : FX_Weapon30Miss(origin, dir); break;
+    case WP_DESPERADO: hit ? fxCalls.FX_Weapon30Hit(origin) : fxCalls.FX_Weapon30Miss(origin, dir); break;
     case WP_PALADIN: hit ? FX_Weapon31Hit(origin, dir) : FX_Weapon31Miss(origin, dir); break;
     default: break;
     }
 }
 }   // namespace
 
-FX_REPLACEABLE void CG_MissileHitEffect(centity_t *cent, int weapon, const vec3_t origin, const vec3_t dir) {
+void CG_MissileHitEffect(centity_t *cent, int weapon, const vec3_t origin, const vec3_t dir) {
     MissileEnd(cent, weapon, origin, dir, true);
 }
 
-FX_REPLACEABLE void CG_MissileMissEffect(centity_t *cent, int weapon, const vec3_t origin, const vec3_t dir) {
+void CG_MissileMissEffect(centity_t *cent, int weapon, const vec3_t origin, const vec3_t dir) {
     MissileEnd(cent, weapon, origin, dir, false);
 }
 
-FX_REPLACEABLE void FX_MissileBounce(centity_t *, int weapon, const vec3_t origin, const vec3_t point) {
+void FX_MissileBounce(centity_t *, int weapon, const vec3_t origin, const vec3_t point) {
     if (!origin)
         return;
     if (weapon == WP_QUAXIL_DISRUPTOR) {

@@ -33,8 +33,8 @@ void Wisp(const vec3_t start, const vec3_t end, const char *shader, float speedL
         v1[k] = side[0][k] * FX_Uniform(speedLow, speedHigh);
     for (int k = 0; k < 3; k++)
         v2[k] = side[1][k] * -FX_Uniform(speedLow, speedHigh);
-    FX_CreateBezier(start, end, control1, control2, v1, v2, width, widthRate, 0.5f, 0, 1000, nullptr, nullptr,
-                    Shader(shader), 0);
+    fxCalls.FX_CreateBezier(start, end, control1, control2, v1, v2, width, widthRate, 0.5f, 0, 1000, nullptr, nullptr,
+                            Shader(shader), 0);
 }
 
 // The beam, its muzzle glow; false when no primitive can be made this frame.
@@ -46,7 +46,7 @@ bool Beam(const vec3_t end, const vec3_t muzzle, const char *line, const char *c
     if (!beam)
         return false;
     beam->capShader = Shader(cap);
-    FX_CreateSprite(muzzle, nullptr, nullptr, Shader(glow), 0, scale, -48, 1, 1, 0, 0, life);
+    fxCalls.FX_CreateSprite(muzzle, nullptr, nullptr, Shader(glow), 0, scale, -48, 1, 1, 0, 0, life);
     return true;
 }
 
@@ -68,20 +68,20 @@ void FX_Weapon3Wisp(const vec3_t start, const vec3_t end) { Wisp(start, end, "gf
 
 void FX_Weapon3AltWisp(const vec3_t start, const vec3_t end) { Wisp(start, end, "gfx/misc/ZELK2", 10, 110, 1, 2); }
 
-FX_REPLACEABLE void FX_Weapon3Shot(const vec3_t end, const vec3_t muzzle, const vec3_t) {
+void FX_Weapon3Shot(const vec3_t end, const vec3_t muzzle, const vec3_t) {
     if (!Beam(end, muzzle, "gfx/misc/ZELKalt", "gfx/misc/ZELKalt_endcap", 8, -24, 350, "gfx/misc/purpleparticle", 20))
         return;
     FX_Weapon3Wisp(muzzle, end);
 }
 
-FX_REPLACEABLE void FX_Weapon3AltShot(const vec3_t end, const vec3_t muzzle, const vec3_t) {
+void FX_Weapon3AltShot(const vec3_t end, const vec3_t muzzle, const vec3_t) {
     if (!Beam(end, muzzle, "gfx/misc/ZELK", "gfx/misc/ZELKendcap", 16, -32, 500, "gfx/misc/blueparticle", 24))
         return;
     FX_Weapon3AltWisp(muzzle, end);
     FX_Weapon3AltWisp(muzzle, end);
 }
 
-FX_REPLACEABLE void FX_Weapon3Impact(const vec3_t origin, const vec3_t direction) {
+void FX_Weapon3Impact(const vec3_t origin, const vec3_t direction) {
     if (!origin)
         return;
     const float *dir = FX_SafeDir(direction);
@@ -95,7 +95,7 @@ FX_REPLACEABLE void FX_Weapon3Impact(const vec3_t origin, const vec3_t direction
     FX_DistanceShake(origin, 1, 150);
 }
 
-FX_REPLACEABLE void FX_Weapon3AltImpact(const vec3_t origin, const vec3_t direction) {
+void FX_Weapon3AltImpact(const vec3_t origin, const vec3_t direction) {
     if (!origin)
         return;
     const float *dir = FX_SafeDir(direction);

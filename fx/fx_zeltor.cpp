@@ -21,18 +21,19 @@ float Beam(const vec3_t start, const vec3_t end, vec3_t u) {
 }
 }   // namespace
 
-FX_REPLACEABLE void FX_Weapon1BeamImpact(const vec3_t start, const vec3_t end, const vec3_t normal, int newMark,
-                                         int impact, int weak) {
+void FX_Weapon1BeamImpact(const vec3_t start, const vec3_t end, const vec3_t normal, int newMark, int impact,
+                          int weak) {
     if (!start || !end)
         return;
     const float *n = Dir(normal);
     const float a = weak ? 0.4f : 1;
     FX_CreateLine(start, end, cgi_LoadShader("gfx/misc/zeltorbolt"), FXF_TEXTURE_PER_UNIT, 20,
                   2.4f + FX_Crandom() * 0.6f, 0, a, a, 1);
-    FX_CreateQuad(end, n, nullptr, nullptr, FX_Uniform(1.75f, 3.25f), 0, 0.5f, 0.5f, 0, 0, 0, 1,
-                  cgi_LoadShader("gfx/misc/spark"));
+    fxCalls.FX_CreateQuad(end, n, nullptr, nullptr, FX_Uniform(1.75f, 3.25f), 0, 0.5f, 0.5f, 0, 0, 0, 1,
+                          cgi_LoadShader("gfx/misc/spark"));
     const int yellow = cgi_LoadShader("gfx/misc/yellowparticle");
-    FX_CreateQuad(end, n, nullptr, nullptr, FX_Uniform(1.7f, 3.2f), 0, 1, 1, FX_Uniform(0, 360), 0, 0, 1, yellow);
+    fxCalls.FX_CreateQuad(end, n, nullptr, nullptr, FX_Uniform(1.7f, 3.2f), 0, 1, 1, FX_Uniform(0, 360), 0, 0, 1,
+                          yellow);
     if (impact) {
         if (!weak) {
             const vec3_t hot = { 1, 0.9f, 0.6f }, cool = { 1, 0.3f, 0 };
@@ -58,11 +59,11 @@ FX_REPLACEABLE void FX_Weapon1BeamImpact(const vec3_t start, const vec3_t end, c
     for (int i = 0; i < 6; i++) {
         vec3_t at;
         VectorMA(start, FX_Uniform(0, L), u, at);
-        FX_CreateSprite(at, nullptr, nullptr, yellow, 0, FX_Uniform(5.3f, 6.3f), 0, 0.25f, 0.25f, 0, 0, 1);
+        fxCalls.FX_CreateSprite(at, nullptr, nullptr, yellow, 0, FX_Uniform(5.3f, 6.3f), 0, 0.25f, 0.25f, 0, 0, 1);
     }
 }
 
-FX_REPLACEABLE void FX_Weapon1Beam(const vec3_t start, const vec3_t end, const vec3_t normal, int impact) {
+void FX_Weapon1Beam(const vec3_t start, const vec3_t end, const vec3_t normal, int impact) {
     if (!start || !end)
         return;
     const float *n = Dir(normal);
@@ -91,14 +92,15 @@ FX_REPLACEABLE void FX_Weapon1Beam(const vec3_t start, const vec3_t end, const v
         d = 4.5f * c;
         redden(FX_CreateLine2(start, m, laser, 0, 1, c, 0, 1.25f * d, 0, 1, 0.9f, 1));
         FX_CreateLine2(start, m, zeltor, 0, 1, 0.6f * c, 0, d, 0, 0.8f, 0.8f, 1);
-        FX_CreateLineEx(m, end, red, red, laser, 0, 1, 1.25f * d, 0, 1, 0.9f, 1);
+        fxCalls.FX_CreateLineEx(m, end, red, red, laser, 0, 1, 1.25f * d, 0, 1, 0.9f, 1);
         FX_CreateLine(m, end, zeltor, 0, 1, d, 0, 0.8f, 0.8f, 1);
     }
     FX_CreateLine(start, end, laser, 0, 1, 0.4f * c, 0, 0.6f, 0.6f, 1);
     const int flare = cgi_LoadShader("gfx/misc/sunny_flare");
-    FX_CreateQuad(end, n, nullptr, nullptr, FX_Uniform(0, 3) + 2.5f * d, 0, 1, 1, FX_Uniform(0, 360), 2, 0, 1, flare);
-    FX_CreateQuad(end, n, nullptr, nullptr, FX_Uniform(0, 4) + 3 * d, 0, 1, 1, FX_Uniform(0, 360), 0, 0, 1,
-                  cgi_LoadShader("gfx/misc/yellowparticle"));
+    fxCalls.FX_CreateQuad(end, n, nullptr, nullptr, FX_Uniform(0, 3) + 2.5f * d, 0, 1, 1, FX_Uniform(0, 360), 2, 0, 1,
+                          flare);
+    fxCalls.FX_CreateQuad(end, n, nullptr, nullptr, FX_Uniform(0, 4) + 3 * d, 0, 1, 1, FX_Uniform(0, 360), 0, 0, 1,
+                          cgi_LoadShader("gfx/misc/yellowparticle"));
     if (impact) {
         const vec3_t hot = { 1, 0.9f, 0.6f };
         FX_CreateQuadEx(end, n, nullptr, nullptr, hot, red, FX_Uniform(0, 3) + 2 * d, 2, 1, 0, FX_Uniform(0, 360), 2,

@@ -166,7 +166,7 @@ void G_BreakableBreak(gentity *self) {
         G_EntitySoundEvent(self, G_SoundConfigIndex(explodeSound));
     }
     const float speed = 400.0f + float((rand() & 0x7fff) * 200) / 32768.0f;
-    CG_Chunks(self->state.number, centre, dir, count, self->material, 0, speed, chunkScale);
+    fxCalls.CG_Chunks(self->state.number, centre, dir, count, self->material, 0, speed, chunkScale);
     gameImports.SetAreaPortalState(self, qtrue);
     G_ReleaseEntity(self);
 }
@@ -235,12 +235,12 @@ void G_BreakableModelPain(gentity *self, gentity *attacker, int damage) {
     VectorSubtract(self->mins, self->maxs, size);
     const float chunkScale = std::clamp(float(ratio * VectorLength(size) / count * 0.3), 0.1f, 0.4f);
     if (self->health <= 0) {
-        CG_Chunks(self->state.number, self->currentOrigin, dir, count, self->material, self->state.modelindex3, 300,
-                  chunkScale);
+        fxCalls.CG_Chunks(self->state.number, self->currentOrigin, dir, count, self->material, self->state.modelindex3,
+                          300, chunkScale);
         return;
     }
     if (self->material != MATERIAL_GLASS_SIX && self->material != MATERIAL_GLASS_ONE)
-        CG_Chunks(self->state.number, self->currentOrigin, dir, count, self->material, 0, 300, chunkScale);
+        fxCalls.CG_Chunks(self->state.number, self->currentOrigin, dir, count, self->material, 0, 300, chunkScale);
     G_FireTargetsNamed(self, self->activator, self->paintarget);
     G_RunBehaviorSetScript(self, BSET_PAIN);
 }
@@ -310,7 +310,7 @@ void G_CreatureContainerDie(gentity *self, gentity *inflictor, gentity *attacker
         G_RunBehaviorSetScript(self, BSET_DEATH);
     vec3_t dir;
     FromTowards(inflictor, self, self->currentOrigin, dir);
-    CG_Chunks(self->state.number, self->currentOrigin, dir, 8, 1, 0, 400, 1);
+    fxCalls.CG_Chunks(self->state.number, self->currentOrigin, dir, 8, 1, 0, 400, 1);
     FX_DebrisExplosion(self->currentOrigin, dir);
     G_AddEvent(self, EV_FX_MAGIC_SMOKE, 0);
     gentity *spawner = G_Spawn();

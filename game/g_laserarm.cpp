@@ -167,7 +167,7 @@ void G_LaserHeadThink(gentity *head) {
                           DAMAGE_IGNORE_TEAM, MOD_LASER);
     }
     static const float defaultColour[4] = { 1.0f, 0.85f, 0.15f, 0.75f };
-    FX_LaserBeam(start, tr.endpos, tr.plane.normal, base ? base->startRGBA : defaultColour, 0);
+    fxCalls.FX_LaserBeam(start, tr.endpos, tr.plane.normal, base ? base->startRGBA : defaultColour, 0);
 }
 
 // ---- the species shooter

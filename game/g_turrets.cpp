@@ -441,7 +441,7 @@ void G_TurretHeadDie(gentity *head, gentity *inflictor, gentity *attacker, int d
     AngleVectors(base->currentAngles, forward, nullptr, nullptr);
     const int pieces = 3 + (Rand15() * 5 >> 15);
     const float speed = 150 + 150 * float(Rand15()) / 32768.0f;
-    CG_Chunks(head->state.number, head->currentOrigin, forward, pieces, head->material, -1, speed, 1.0f);
+    fxCalls.CG_Chunks(head->state.number, head->currentOrigin, forward, pieces, head->material, -1, speed, 1.0f);
     if (head->splashDamage > 0 && head->splashRadius > 0) {
         G_DamageInRadius(head->currentOrigin, base, base, float(head->splashDamage), float(head->splashRadius), 0);
         FX_SurfaceBlast(head->currentOrigin, forward, 1, 20, 12);

@@ -108,7 +108,7 @@ void RaiseTendril(gentity *player) {
     traceResult_t tr;
     gameImports.TraceMove(&tr, player->currentOrigin, nullptr, nullptr, ground, player->state.number, CONTENTS_SOLID);
     VectorCopy(tr.endpos, ground);
-    FX_TendrilRise(ground);
+    fxCalls.FX_TendrilRise(ground);
     gentity *t = G_Spawn();
     t->classname = const_cast<char *>("tendril");
     t->owner = g_npc;
@@ -141,7 +141,7 @@ void RaiseTendril(gentity *player) {
         from[2] -= 24;
         VectorCopy(ahead, to);
         to[2] += 48;
-        FX_TendrilBeam(from, to);
+        fxCalls.FX_TendrilBeam(from, to);
         G_PlayEntitySound(g_npc, CHAN_WEAPON, "sound/enemies/gulravin/beamfire.wav");
         Timer_Set(g_npc, "tendrilDrawDelay", 99999999);
     }

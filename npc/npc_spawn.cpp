@@ -376,7 +376,7 @@ void NPC_ArrivalEffect(gentity *npc) {
     };
     switch (team) {
     case TEAM_HELMORAN: eventEntity(EV_ARRIVE_CREW, 0); break;
-    case TEAM_OMBRIX: FX_Team2Teleport(npc->currentOrigin); break;
+    case TEAM_OMBRIX: fxCalls.FX_Team2Teleport(npc->currentOrigin); break;
     case TEAM_KRALVANS:
     case TEAM_TARKESH:
     case TEAM_BRINOR:

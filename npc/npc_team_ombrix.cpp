@@ -160,7 +160,7 @@ void ElectricStrike(bool allowed) {
                 AngleVectors(g_npc->currentAngles, forward, nullptr, nullptr);
                 VectorMA(g_npc->currentOrigin, 14, forward, at);
                 at[2] += 24;
-                FX_Team9ElectricBurst(at, forward, 0.75f + 0.25f * NPC_TeamRandomFraction());
+                fxCalls.FX_Team9ElectricBurst(at, forward, 0.75f + 0.25f * NPC_TeamRandomFraction());
             }
         }
         G_SetBodyAnim(g_npc, SETANIM_BOTH, BOTH_MELEE1, SETANIM_FLAG_OVERRIDE | SETANIM_FLAG_HOLD);

@@ -637,9 +637,7 @@ void Q3_SetEvent(int entity, const char *name) {
         te->state.eventParm = 5;
         break;
     }
-    case 7:
-        FX_Team2Teleport(at);
-        break;
+    case 7: fxCalls.FX_Team2Teleport(at); break;
     case 8:
         ent->state.eFlags |= EF_BEAMED_OUT;
         ent->client->ps.eFlags |= EF_BEAMED_OUT;

@@ -35,21 +35,6 @@
 
 #include <SDL.h>
 
-// The program links the renderer; the unit tests of this module do not, so its functions are
-// taken as weak references that stay null without it.
-#pragma weak R_GetRenderInterface
-#pragma weak vk_query_device_lost
-#pragma weak vk_clear_device_lost
-#pragma weak vk_format_gpu_report
-
-// The menu library's host is linked the same way.
-int SPUI_Load() __attribute__((weak));
-void SPUI_Unload() __attribute__((weak));
-void SPUI_DrawFrame(int realtime) __attribute__((weak));
-int SPUI_FullscreenState() __attribute__((weak));
-void SPUI_DrawConnecting(const char *server, const char *message) __attribute__((weak));
-int SPUI_RunCommand() __attribute__((weak));
-
 clientStatic_t cls = { CA_DISCONNECTED, 0, 0, 0, 0, 0, "" };
 int deviceLossAttempts;
 int deviceLossGoodFrames;
@@ -314,33 +299,13 @@ bool WindowUnfocused() {
 
 // ---------------------------------------------------------------------------------------------
 
-clRendererLink_t CL_LinkedRenderer() {
-    clRendererLink_t link;
-    link.getInterface = R_GetRenderInterface;
-    link.queryDeviceLost = vk_query_device_lost;
-    link.clearDeviceLost = vk_clear_device_lost;
-    link.formatGpuReport = vk_format_gpu_report;
-    return link;
-}
-
-clMenuLink_t CL_LinkedMenuHost() {
-    clMenuLink_t link;
-    link.load = SPUI_Load;
-    link.unload = SPUI_Unload;
-    link.drawFrame = SPUI_DrawFrame;
-    link.fullscreenState = SPUI_FullscreenState;
-    link.drawConnecting = SPUI_DrawConnecting;
-    link.runCommand = SPUI_RunCommand;
-    return link;
-}
-
 clMenuLink_t &clMenuLink() {
-    static clMenuLink_t link = CL_LinkedMenuHost();
+    static clMenuLink_t link{};
     return link;
 }
 
 clRendererLink_t &CL_RendererLink() {
-    static clRendererLink_t link = CL_LinkedRenderer();
+    static clRendererLink_t link{};
     return link;
 }
 

@@ -24,7 +24,8 @@ struct clientStatic_t {
 extern clientStatic_t cls;
 
 // What the client asks of the renderer outside its export table. The program links the
-// renderer and these are its functions; a program or test without it leaves them null.
+// renderer and fills these with its functions before it starts; a test leaves them null or
+// puts its own in.
 struct clRendererLink_t {
     render_export_t *(*getInterface)(int version, const render_import_t *imports);
     int (*queryDeviceLost)();
@@ -32,10 +33,10 @@ struct clRendererLink_t {
     int (*formatGpuReport)(char *buffer, int size);
 };
 clRendererLink_t &CL_RendererLink();
-clRendererLink_t CL_LinkedRenderer();   // the renderer linked into this program, if any
 
 // What the client asks of the menu library's host beyond the input neighbours
-// (host/client/sp_uihost_hooks.h). Slots start at the host's functions when they are linked in.
+// (host/client/sp_uihost_hooks.h). The program fills them with the host's functions before it
+// starts; they stay null in a test that does not.
 struct clMenuLink_t {
     int (*load)();                    // 1 when the library is loaded and initialised
     void (*unload)();
@@ -45,7 +46,6 @@ struct clMenuLink_t {
     int (*runCommand)();              // 1 when the menus took the console command
 };
 clMenuLink_t &clMenuLink();
-clMenuLink_t CL_LinkedMenuHost();
 
 // Start-up and subsystems.
 void CL_Startup();

@@ -5,12 +5,14 @@
 #include "cgame/cg_game.h"
 #include "game/g_local.h"
 #include "tests/support/fake_cgame_host.h"
+#include "tests/support/fx_recorder.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 class CgameTest : public ::testing::Test {
 protected:
+    ScopedFxRecorder fxRecorder;   // the effects the client game asks for are recorded, not drawn
     FakeCgameHost host;
 
     void SetUp() override {

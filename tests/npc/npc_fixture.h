@@ -10,6 +10,7 @@
 #include "npc/npc_spots.h"
 #include "game/g_player.h"
 #include "tests/support/fake_game_world.h"
+#include "tests/support/fx_recorder.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -25,6 +26,7 @@ struct At {
 
 class NpcTest : public ::testing::Test {
 protected:
+    ScopedFxRecorder fxRecorder;   // the effects the fights raise are recorded, not drawn
     FakeGameHost host;
     std::unique_ptr<FakeGameWorld> world;
     game_exports_t *ge = nullptr;

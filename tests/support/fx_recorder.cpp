@@ -1,14 +1,13 @@
-// A recording definition of every effect the client game asks for. A test that refers to the
-// request list links this object, whose definitions take the place of the effects library's
-// replaceable (weak) ones, so the client game's thinks, events and beams can be held to their
-// arguments without drawing anything.
+// A recording stand-in for every slot of the effect table. While a recorder scope lives, the
+// table holds these in place of the real effects, so the games' thinks, events and beams can be
+// held to their arguments without drawing anything.
 #include "tests/support/fx_recorder.h"
 #include "cgame/cg_local.h"
 
 bool fxRecordRequests;
 std::vector<fxRequest_t> fxRequests;
 
-namespace {
+namespace recorded {
 std::vector<float> Point(const vec3_t v) { return v ? std::vector<float>(v, v + 3) : std::vector<float>(); }
 std::vector<float> Colour(const float *c) { return c ? std::vector<float>(c, c + 4) : std::vector<float>(); }
 float Number(const centity_t *cent) { return cent ? float(cent->currentState.number) : -1; }
@@ -18,7 +17,6 @@ void Record(const char *what, std::vector<std::vector<float>> points, std::vecto
     if (fxRecordRequests)
         fxRequests.push_back(fxRequest_t{ what, std::move(points), std::move(values), shader, flags });
 }
-} // namespace
 
 FXSprite *FX_CreateSprite(const vec3_t origin, const vec3_t velocity, const vec3_t acceleration,
                                         int shader, int flags, float scale, float scaleRate, float startAlpha,
@@ -238,3 +236,17 @@ FX_AT2(FX_TendrilBeam)
 void FX_Team9ElectricBurst(const vec3_t origin, const vec3_t dir, float scale) {
     Record("FX_Team9ElectricBurst", { Point(origin), Point(dir) }, { scale }, 0, 0);
 }
+} // namespace recorded
+
+namespace {
+// Each slot takes the recording function of its name, which must have the slot's type.
+const fxCalls_t recordingCalls = {
+#define FX_CALL_RECORDED(name) &recorded::name,
+    FX_CALL_LIST(FX_CALL_RECORDED)
+#undef FX_CALL_RECORDED
+};
+} // namespace
+
+ScopedFxRecorder::ScopedFxRecorder() : saved(fxCalls) { fxCalls = recordingCalls; }
+
+ScopedFxRecorder::~ScopedFxRecorder() { fxCalls = saved; }
