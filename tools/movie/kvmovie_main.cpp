@@ -1,6 +1,7 @@
 // kvmovie: writes the sample data's intro movie, a couple of seconds of coloured frames with a
-// tone, in a container FFmpeg reads whatever the file is called.
-//   usage: kvmovie OUTPUT
+// tone, in a container FFmpeg reads whatever the file is called; with --opening, the campaign's
+// opening cinematic instead, a second of other colours that a new game's first script plays.
+//   usage: kvmovie [--opening] OUTPUT
 #include "tools/args/tool_args.h"
 #include "tools/movie/movie_writer.h"
 
@@ -8,18 +9,25 @@
 
 int main(int argc, char **argv) {
     std::vector<const char *> files;
-    if (int status = Tool_ParseCommandLine(argc, argv, { "usage: kvmovie OUTPUT", {}, 1 }, &files); status >= 0)
+    bool opening = false;
+    if (int status = Tool_ParseCommandLine(argc, argv, { "usage: kvmovie [--opening] OUTPUT", { { "--opening", &opening } }, 1 },
+                                           &files);
+        status >= 0)
         return status;
     const char *output = files[0];
     movieSpec_t spec;
     spec.width = 320;
     spec.height = 240;
     spec.fpsNum = 10;
-    spec.frames = 20;   // two seconds: the menus open soon after a first start
-    // Left a warm orange, right a deep teal: a screenshot during the movie is told from the
-    // menus (dark art) and from the 3-D view by these two regions.
+    // Two seconds: the menus open soon after a first start. The opening is one second, as a new
+    // game's first map waits for it (the game is paused under an in-game movie).
+    spec.frames = opening ? 10 : 20;
+    // The intro: left a warm orange, right a deep teal. The opening: left a violet, right a
+    // yellow-green. A screenshot during either is told from the menus (dark art), from the 3-D
+    // view and from the other movie by these two regions.
+    const movieRgb_t left = opening ? movieRgb_t{ 150, 30, 200 } : movieRgb_t{ 230, 110, 20 };
+    const movieRgb_t right = opening ? movieRgb_t{ 170, 210, 30 } : movieRgb_t{ 10, 130, 160 };
     spec.paint = [&](int frame, uint8_t *rgba) {
-        const movieRgb_t left = { 230, 110, 20 }, right = { 10, 130, 160 };
         Movie_Split(rgba, spec.width, spec.height, left, right);
         // A white bar that walks across the foot of the picture, so the frames differ.
         const int barX = frame * (spec.width - 32) / (spec.frames - 1);
@@ -30,7 +38,7 @@ int main(int argc, char **argv) {
     };
     spec.audioChannels = 2;
     spec.audioRate = 22050;
-    spec.toneHz = 220;
+    spec.toneHz = opening ? 330 : 220;
     spec.toneAmplitude = 6000;
     std::string error;
     const std::vector<uint8_t> bytes = Movie_Encode(spec, &error);
