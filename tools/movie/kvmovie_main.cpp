@@ -25,8 +25,8 @@ int main(int argc, char **argv) {
     // The intro: left a warm orange, right a deep teal. The opening: left a violet, right a
     // yellow-green. A screenshot during either is told from the menus (dark art), from the 3-D
     // view and from the other movie by these two regions.
-    const movieRgb_t left = opening ? movieRgb_t{ 150, 30, 200 } : movieRgb_t{ 230, 110, 20 };
-    const movieRgb_t right = opening ? movieRgb_t{ 170, 210, 30 } : movieRgb_t{ 10, 130, 160 };
+    const movieRgb_t left = opening ? movieRgb_t{ 90, 20, 220 } : movieRgb_t{ 230, 110, 20 };
+    const movieRgb_t right = opening ? movieRgb_t{ 110, 230, 20 } : movieRgb_t{ 10, 130, 160 };
     spec.paint = [&](int frame, uint8_t *rgba) {
         Movie_Split(rgba, spec.width, spec.height, left, right);
         // A white bar that walks across the foot of the picture, so the frames differ.
