@@ -148,3 +148,17 @@ e2e_find_window() {
     done
     return 1
 }
+
+# e2e_wait_for_shot FILE: waits until a screenshot the program writes is whole (there, and its size
+# held between two looks), for up to 30 seconds; false when it never is.
+e2e_wait_for_shot() {
+    limit=$(($(date +%s) + 30))
+    last=-1
+    while :; do
+        size=$(stat -c %s "$1" 2>/dev/null || echo -1)
+        [ "$size" -gt 0 ] && [ "$size" -eq "$last" ] && return 0
+        last=$size
+        [ "$(date +%s)" -ge "$limit" ] && return 1
+        sleep 0.3
+    done
+}

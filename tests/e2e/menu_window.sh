@@ -46,15 +46,7 @@ shoot() {
     sleep 0.5
     xdotool type --window "$window" --delay 40 "exec $1.cfg"
     xdotool key --window "$window" Return
-    limit=$(($(date +%s) + 30))
-    last=-1
-    while :; do
-        size=$(stat -c %s "$work/data/$2/screenshots/$1.tga" 2>/dev/null || echo -1)
-        [ "$size" -gt 0 ] && [ "$size" -eq "$last" ] && return 0
-        last=$size
-        [ "$(date +%s)" -ge "$limit" ] && return 1
-        sleep 0.3
-    done
+    e2e_wait_for_shot "$work/data/$2/screenshots/$1.tga"
 }
 
 # The end of a run: "quit" typed into the console (opened here), the program's end awaited; its

@@ -48,15 +48,7 @@ wait_for_log() {
 
 # Waits until the screenshot $1 is whole.
 wait_for_shot() {
-    limit=$(($(date +%s) + 30))
-    last=-1
-    while :; do
-        size=$(stat -c %s "$shots/$1.tga" 2>/dev/null || echo -1)
-        [ "$size" -gt 0 ] && [ "$size" -eq "$last" ] && return 0
-        last=$size
-        [ "$(date +%s)" -ge "$limit" ] && return 1
-        sleep 0.3
-    done
+    e2e_wait_for_shot "$shots/$1.tga"
 }
 
 e2e_start_display || die "Xvfb did not start: $(cat "$work/xvfb.log")"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Drives the real program's menus with keys on a first start: the welcome splash, the main menu,
-# the new-game menu and its "start the first mission" button, into the sample map that stands in
-# for the campaign's first map. The program runs on one Xvfb display started here, with the
+# the new-game menu and its "start the first mission" button, into the sample campaign's first map
+# (ombrix1). The program runs on one Xvfb display started here, with the
 # software Vulkan driver and SDL's dummy audio; xdotool finds its window and types into it.
 # Screenshots are taken by the program itself: the console key, then "exec" of a small config
 # that closes the console again and takes the shot, so the console is not in the picture (a key
@@ -69,15 +69,7 @@ shoot() {
     sleep 0.5
     xdotool type --window "$window" --delay 40 "exec $name.cfg"
     xdotool key --window "$window" Return
-    limit=$(($(date +%s) + 30))
-    last=-1
-    while :; do
-        size=$(stat -c %s "$shots/$name.tga" 2>/dev/null || echo -1)
-        [ "$size" -gt 0 ] && [ "$size" -eq "$last" ] && return 0
-        last=$size
-        [ "$(date +%s)" -ge "$limit" ] && return 1
-        sleep 0.3
-    done
+    e2e_wait_for_shot "$shots/$name.tga"
 }
 
 # Mean colour "r g b" (0..255) of a box of the picture given in the 640 x 480 menu units, so the

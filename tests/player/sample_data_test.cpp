@@ -6,6 +6,7 @@
 #include "engine/fs/fs.h"
 #include "bg/bg_animation.h"
 #include "bg/bg_trajectory.h"
+#include "cgame/cg_text.h"
 #include "game/g_data.h"
 #include "game/g_local.h"
 #include "game/g_player.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -87,6 +89,27 @@ protected:
             ge->ClientMove(0, &cmd);
             ge->RunLevelFrame(level.time + 50);
         }
+    }
+    // The entities of the map the collision model holds, each a table of its keys.
+    static std::vector<std::map<std::string, std::string>> MapEntities() {
+        const std::string text = CM_GetEntityText();
+        static const std::regex block("\\{([^{}]*)\\}"), pair("\"([^\"]*)\"\\s+\"([^\"]*)\"");
+        std::vector<std::map<std::string, std::string>> entities;
+        for (auto b = std::sregex_iterator(text.begin(), text.end(), block); b != std::sregex_iterator(); ++b) {
+            const std::string body = (*b)[1];
+            std::map<std::string, std::string> keys;
+            for (auto k = std::sregex_iterator(body.begin(), body.end(), pair); k != std::sregex_iterator(); ++k)
+                keys[(*k)[1]] = (*k)[2];
+            entities.push_back(keys);
+        }
+        return entities;
+    }
+    static bool InPaks(const std::string &name) {
+        void *buffer = nullptr;
+        const int length = FS_ReadWholeFile(name.c_str(), &buffer);
+        if (buffer)
+            FS_FreeFile(buffer);
+        return length > 0;
     }
     std::vector<std::string> MapClassNames() const {
         const std::string text = CM_GetEntityText();
@@ -255,4 +278,61 @@ TEST_F(SampleDataTest, TheMapsSquadFollowsThePlayerAndItsHostilesComeOnUse) {
     EXPECT_EQ(raiders[0]->client->ps.weapon, WP_KRALVAN_RIFLE);
     EXPECT_EQ(drones[0]->client->ps.weapon, WP_OMBRIX_WEAPON) << "spawn flag 4: the ranged weapon";
     EXPECT_NE(raiders[0]->client->playerTeam, drones[0]->client->playerTeam) << "two teams";
+}
+
+// The campaign's road on the sample data: every level change of its maps names a map the paks
+// hold and a spawn spot that map has (a wrong name drops the level at the change), the ship's way
+// down is a hub change back to the first map, and every script an entity names is compiled.
+TEST_F(SampleDataTest, TheCampaignsLevelChangesReachMapsAndSpotsThatExist) {
+    struct change {
+        std::string from, map, spot;
+        int flags;
+    };
+    std::vector<change> changes;
+    std::map<std::string, std::vector<std::string>> spots;
+    for (const char *map : { "ombrix1", "shipdeck" }) {
+        const std::string path = std::string("maps/") + map + ".bsp";
+        ASSERT_TRUE(InPaks(path)) << path;
+        CM_LoadMap(path.c_str(), qfalse, nullptr);
+        for (const auto &keys : MapEntities()) {
+            const auto value = [&](const char *key) {
+                const auto it = keys.find(key);
+                return it == keys.end() ? std::string() : it->second;
+            };
+            if (value("classname") == "target_level_change")
+                changes.push_back({ map, value("message"), value("target"), atoi(value("spawnflags").c_str()) });
+            if (value("classname") == "info_player_start" && !value("targetname").empty())
+                spots[map].push_back(value("targetname"));
+            for (const char *key : { "spawnscript", "usescript", "deathscript" }) {
+                if (!value(key).empty()) {
+                    EXPECT_TRUE(InPaks("real_scripts/" + value(key) + ".ZQT")) << map << " names the script " << value(key);
+                }
+            }
+        }
+    }
+    ASSERT_EQ(changes.size(), 2u);
+    for (const change &c : changes) {
+        EXPECT_TRUE(InPaks("maps/" + c.map + ".bsp")) << c.from << " changes to " << c.map;
+        const std::vector<std::string> &there = spots[c.map];
+        EXPECT_NE(std::find(there.begin(), there.end(), c.spot), there.end())
+            << c.from << "'s change to " << c.map << " names the spot '" << c.spot << "', which it lacks";
+    }
+    EXPECT_EQ(changes[0].from, "ombrix1");
+    EXPECT_EQ(changes[0].map, "shipdeck");
+    EXPECT_EQ(changes[0].flags & 1, 0) << "the way up is a plain level change";
+    EXPECT_EQ(changes[1].map, "ombrix1");
+    EXPECT_EQ(changes[1].flags & 1, 1) << "the way down is a hub change (loadtransition)";
+}
+
+// The objectives screen puts in-game text 7 after a failed objective and 8 after any other state
+// it marks (done): the sample's text file has them in that order.
+TEST_F(SampleDataTest, TheObjectiveSuffixesSayFailedAndDone) {
+    void *buffer = nullptr;
+    const int length = FS_ReadWholeFile("ext_data/sp_ingametext.dat", &buffer);
+    ASSERT_GT(length, 0);
+    const std::string text(static_cast<const char *>(buffer), size_t(length));
+    FS_FreeFile(buffer);
+    CG_ParseIngameText(text.c_str());
+    EXPECT_NE(std::string(CG_IngameText(7)).find("failed"), std::string::npos) << CG_IngameText(7);
+    EXPECT_NE(std::string(CG_IngameText(8)).find("done"), std::string::npos) << CG_IngameText(8);
 }
