@@ -81,12 +81,20 @@ void PressAttack() {
     }
     fire.nextFireTime = level.time + wait;
     g_npc->nextAttackTime = level.time + NPC_FireDelay();
-    if (g_developer && g_developer->integer)
-        G_PrintToConsole("NPC %s fires weapon %d at %s\n", g_npc->targetname ? g_npc->targetname : g_npc->NPC_type ? g_npc->NPC_type : "?",
-                         ps.weapon, g_npc->enemy && g_npc->enemy->classname ? g_npc->enemy->classname : "nothing");
+    NPC_ReportShot(ps.weapon);
 }
 
 } // namespace
+
+const char *NPC_LogName(const gentity *ent) {
+    return ent->targetname ? ent->targetname : ent->NPC_type ? ent->NPC_type : ent->classname ? ent->classname : "?";
+}
+
+void NPC_ReportShot(int weapon) {
+    if (g_developer && g_developer->integer)
+        G_PrintToConsole("NPC %s fires weapon %d at %s\n", NPC_LogName(g_npc), weapon,
+                         g_npc->enemy && g_npc->enemy->classname ? g_npc->enemy->classname : "nothing");
+}
 
 // The swing of a slow or melee weapon, set before a shot once the last one's delay is over.
 void NPC_SetAttackMotion() {

@@ -51,6 +51,8 @@ void NPC_SelectWeaponCurrent(int weapon);
 bool NPC_AimAndFire(bool countMiss, float chanceScale);   // true when it fired
 bool NPC_ShootOrDuck(bool evaluate);                      // true when it did not duck
 void NPC_FireWeapon();
+void NPC_ReportShot(int weapon);   // developer runs: "NPC NAME fires weapon N at TARGET" of the current NPC
+const char *NPC_LogName(const gentity *ent);   // its target name, else its type, else its class
 void NPC_SetAttackMotion();   // the swing of the current NPC's slow or melee weapon before a shot
 float NPC_ShootRangeSquared(gentity *ent);
 float NPC_CombatDistance();

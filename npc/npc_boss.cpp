@@ -70,6 +70,7 @@ void LobFireball(gentity *player) {
     m->thinkFunc = THINK_FREE;
     m->thinkTime = level.time + 10000;
     G_PlayEntitySound(g_npc, CHAN_WEAPON, "sound/weapons/explosions/fireball.wav");
+    NPC_ReportShot(WP_FORGE_PROJ);
     Timer_Set(g_npc, "lobDelay", lobDelays[thrown]);
     thrown++;
 }
@@ -99,6 +100,7 @@ void FireRocket(const float (&offset)[3]) {
     m->thinkFunc = THINK_BOT_ROCKET;
     m->thinkTime = level.time + 200;
     G_PlayEntitySound(g_npc, CHAN_WEAPON, "sound/weapons/hunter_seeker/fire.wav");
+    NPC_ReportShot(WP_BOT_ROCKET);
 }
 
 void RaiseTendril(gentity *player) {

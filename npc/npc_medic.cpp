@@ -23,6 +23,11 @@ void HealStep(gentity *ent) {
     ent->health = ent->health + amount > ent->max_health ? ent->max_health : ent->health + amount;
     if (ent->client)
         ent->client->ps.stats[STAT_HEALTH] = ent->health;
+    // Developer runs see from the log whom a medic tends, named by class as an NPC's shots are.
+    if (g_developer && g_developer->integer) {
+        const char *patient = ent == g_npc ? "itself" : ent->classname ? ent->classname : "?";
+        G_PrintToConsole("NPC %s heals %s to health %d\n", NPC_LogName(g_npc), patient, ent->health);
+    }
 }
 
 bool Hurt(const gentity *ent) { return ent->health < ent->max_health; }

@@ -37,6 +37,22 @@ enum {
     MD3_VERTEX_SIZE = 8,
 };
 
+// The MDR (skeletal) format's version, record sizes in bytes and limits, shared the same way.
+enum {
+    MDR_VERSION = 2,
+    MDR_HEADER_SIZE = 104,
+    MDR_FRAME_SIZE = 56,          // before the frame's bones
+    MDR_BONE_SIZE = 48,           // a 3 x 4 matrix
+    MDR_LOD_SIZE = 12,
+    MDR_SURFACE_HEADER_SIZE = 168,
+    MDR_VERTEX_SIZE = 24,         // before the vertex's weights
+    MDR_WEIGHT_SIZE = 20,
+    MDR_TAG_SIZE = 36,
+    MDR_TAG_NAME_SIZE = 32,
+    MDR_MAX_BONES = 128,
+    MDR_MAX_WEIGHTS = 32,
+};
+
 struct md3Frame_t {
     vec3_t mins, maxs;
     vec3_t localOrigin;
@@ -81,8 +97,14 @@ struct md3Model_t {
 // must be finite, every surface must have the model's frame count.
 bool MD3_Parse(const char *name, const void *data, size_t length, md3Model_t &out, std::string *why);
 
-// Loads "name" through the file system. Missing: false, silently. Damaged: a warning naming the
-// file, then false.
+// Reads a skeletal MDR model from memory into the same form: every frame's vertices moved by
+// their weighted bones, each tag placed by its bone, the finest level of detail only. Checked as
+// MD3_Parse checks (and besides: every bone and weight index, the vertices' varying sizes); a
+// model with compressed frames is refused.
+bool MDR_Parse(const char *name, const void *data, size_t length, md3Model_t &out, std::string *why);
+
+// Loads "name" through the file system, an MD3 or an MDR model by the mark the file begins with.
+// Missing: false, silently. Damaged: a warning naming the file, then false.
 bool R_LoadMD3(const char *name, md3Model_t &out);
 
 // The normal of a stored vertex: two angles of 8 bits each (latitude in the high byte,

@@ -10,8 +10,9 @@
 # fill where the sample art puts them; the log shows the first map loading; the later shot is
 # the 3-D view of the map; Escape there opens the in-game menu with the sample suit, whose save
 # menu writes a save and shows its thumbnail, and Escape twice returns to play; the load menu
-# shows that save's thumbnail and loads it; a key bound on the controls page and a texture detail
-# applied on the video page are in the configuration written at quit. Log and screenshots go to BUILD_DIR/artifacts.
+# shows that save's thumbnail and loads it; the controls page draws the player's model in its
+# preview; a key bound on the controls page and a texture detail applied on the video page are
+# in the configuration written at quit. Log and screenshots go to BUILD_DIR/artifacts.
 #   usage: tests/e2e/run-menus.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
@@ -236,6 +237,10 @@ sleep 4
 xdotool key --window "$window" Escape
 sleep 1
 click 345 70
+# The controls page draws the player's model beside the bindings: the sample's skeletal legs
+# and torso of "dravex", the torso a strong blue over the page's dark ground.
+sleep 1
+shoot e2e_menus_controls || die "no controls page screenshot"
 click 220 192
 xdotool key --window "$window" k
 sleep 0.5
@@ -310,6 +315,13 @@ not_uniform "$newgame"
 if not_uniform "$game"; then
     check_colour "the floor at the foot" '[ "$r" -gt $((b + 40)) ]' "$game" 192 422 256 57
     check_colour "no star chart" '! { [ "$b" -gt $((r + 20)) ] && [ "$r" -lt 40 ]; }' "$game" 206 350 15 15
+fi
+
+controls="$shots/e2e_menus_controls.tga"
+# The controls page's player preview (the panel right of the bindings): the torso of the skeletal
+# "dravex" model, strong blue, in its middle; without the model the panel is a pale grey.
+if not_uniform "$controls"; then
+    check_colour "the player preview's torso" '[ "$b" -gt $((r + 80)) ] && [ "$b" -gt $((g + 80)) ]' "$controls" 525 250 50 50
 fi
 
 ingame="$shots/e2e_menus_ingame.tga"

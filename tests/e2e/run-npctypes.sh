@@ -15,10 +15,16 @@ e2e_begin npctypes "${1:?usage: run-npctypes.sh BUILD_DIR}"
 
 # The types: the weapon the game gives each one's team, and how it is checked. "named" types
 # fight together and are told apart by their shots; "alone" ones fight on their own, with the
-# game time (ms) they have. The ghedrin alpha walks to a combat point and charges its gun first,
-# the boss picks an attack and lobs it, the hunter seeker closes in from the air: they take
-# longer. The head bot has no attack of its own (it flies to a headless bot's body and docks
+# game time (ms) they have. The ghedrin alpha taunts, walks to a combat point and charges its gun
+# first (its first shot came 6 to 7 s after it was spawned),
+# the boss picks one of its attacks at random (it names its fireballs and rockets; its tendrils,
+# which rise under the player later, hurt him), the hunter seeker closes in from the air: they
+# take longer. The head bot has no attack of its own (it flies to a headless bot's body and docks
 # there, a map's scripted scene): "spawn" asks only that it spawns and lives through its time.
+# The medic fights no one: the player is wounded (a tenth of his undying health) before it comes,
+# and "medic" asks that it heals him ("NPC NAME heals player to health N", a developer report).
+# The scout bot names its shots but fights alone: in the row, the guard beside it and it fell to
+# fighting each other.
 types='
 Tarkesh         WP_KRALVAN_RIFLE        named
 Brinor          WP_KRALVAN_RIFLE        named
@@ -28,11 +34,11 @@ vorblax         WP_OMBRIX_TASER         named
 desperado       WP_DESPERADO            named
 paladin         WP_PALADIN              named
 skulvaneguard   WP_SKULVANE_GUARD_GUN   named
-scoutbot        WP_BOT_WELDER           named
+GhedrinAlpha    WP_QUAXIL_DISRUPTOR     alone 12000
+scoutbot        WP_BOT_WELDER           alone 2000
 ombrixthin      WP_OMBRIX_ASSIMILATOR   alone 2000
 ombrixbig       WP_OMBRIX_ASSIMILATOR   alone 2000
 Parasite        WP_PARASITE             alone 2000
-GhedrinAlpha    WP_QUAXIL_DISRUPTOR     alone 8000
 Velquor         WP_MELEE                alone 2000
 Species7394     WP_MELEE                alone 2000
 warriorbot      WP_MELEE                alone 2000
@@ -42,8 +48,9 @@ harvester       WP_MELEE                alone 2000
 biohulk         WP_MELEE                alone 3000
 reaver          WP_FORGE_PROJ           alone 2000
 avatar          WP_FORGE_PSYCH          alone 2000
-gulvarin        WP_NONE                 alone 4000
+gulvarin        WP_NONE                 alone 5000
 headbot         WP_NONE                 spawn 2000
+KvMedic         WP_NONE                 medic 3000
 '
 named_ms=8000
 
@@ -64,7 +71,34 @@ undying
 CFG
 : >"$work/checked"
 : >"$work/waiting"
-# The named types, each spawned 64 units in front of the player from a place of its own along
+# The types that fight alone come first, each in a lane of their own, in two columns across the
+# west half of the hall, 70 units apart: the dead stay where they fell, and a body between a type
+# and the player would take its blows and shots.
+lane=0
+echo "$types" | while read -r type weapon check ms; do
+    [ -n "$type" ] && [ "$check" != named ] || continue
+    if ! has_weapon "$weapon"; then echo "$type" >>"$work/waiting"; continue; fi
+    echo "$type $check" >>"$work/checked"
+    [ "$check" = medic ] && echo "give health 100" >>"$cfg"
+    x=$((lane % 2 * -400))
+    y=$((lane / 2 * 70 - 300))
+    # The ghedrin alpha fires only from a free combat point it has walked to: it fights first,
+    # from the player's start, before the troopers of the row take the points (and their dead
+    # keep them).
+    [ "$type" = GhedrinAlpha ] && x=600 y=0
+    cat >>"$cfg" <<CFG
+setviewpos $x $y 24 180
+echo $e2e: begin $type
+npc spawn $type t_$type
+wait $(waits_for "$ms")
+echo $e2e: end $type
+npc kill all
+give health
+wait 10
+CFG
+    lane=$((lane + 1))
+done
+# Then the named types, each spawned 64 units in front of the player from a place of its own along
 # the east wall; he goes back to the middle to face them all.
 echo "echo $e2e: begin named" >>"$cfg"
 y=-280
@@ -83,21 +117,6 @@ npc kill all
 give health
 wait 10
 CFG
-echo "$types" | while read -r type weapon check ms; do
-    [ -n "$type" ] && [ "$check" != named ] || continue
-    if ! has_weapon "$weapon"; then echo "$type" >>"$work/waiting"; continue; fi
-    echo "$type $check" >>"$work/checked"
-    cat >>"$cfg" <<CFG
-setviewpos 600 0 24 180
-echo $e2e: begin $type
-npc spawn $type t_$type
-wait $(waits_for "$ms")
-echo $e2e: end $type
-npc kill all
-give health
-wait 10
-CFG
-done
 
 # A small window keeps the software renderer's frames short, so the run takes little time.
 e2e_run 300 +set r_customwidth 512 +set r_customheight 384 +set g_spskill 1 +ruzi kvarena +wait 60 \
@@ -130,6 +149,15 @@ while read -r type check; do
             echo "$e2e: $type spawned and lived through its time"
         else
             echo "$e2e: $type did not live through its time" >&2
+            fail=1
+        fi
+        continue ;;
+    medic)
+        healed=$(echo "$turn" | grep -E "^NPC t_$type heals player to health [0-9]+\$" | tail -n 1)
+        if [ -n "$healed" ] && [ "${healed##* }" -gt 100 ]; then
+            echo "$e2e: $type tended the wounded player: $healed"
+        else
+            echo "$e2e: $type never healed the wounded player" >&2
             fail=1
         fi
         continue ;;

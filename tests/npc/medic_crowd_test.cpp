@@ -41,6 +41,25 @@ TEST_F(MedicTest, AMedicHealsThePlayerByFourPointsAtSkillTwo) {
     EXPECT_FALSE(player->svFlags & (SVF_HEALING | SVF_PATIENT));
 }
 
+TEST_F(MedicTest, DeveloperRunsSeeEveryHealStepWithTheHealthItReached) {
+    host.SetCvar("g_spskill", "2");
+    char doc[] = "doc";
+    medic->targetname = doc;
+    player->health = 20;
+    Update(BS_MEDIC);
+    EXPECT_EQ(Prints("NPC doc heals"), 0) << "a plain run keeps the log quiet";
+    host.SetCvar("developer", "1");
+    Update(BS_MEDIC);
+    Update(BS_MEDIC);
+    EXPECT_EQ(Prints("NPC doc heals player to health 28\n"), 1) << host.AllPrints();
+    EXPECT_EQ(Prints("NPC doc heals"), 2) << "one line a step";
+    medic->health = 60;
+    player->health = 100;
+    Update(BS_MEDIC);   // the healed player's care ends
+    Update(BS_MEDIC);
+    EXPECT_EQ(Prints("NPC doc heals itself to health 64\n"), 1) << "with nobody else hurt it heals itself";
+}
+
 TEST_F(MedicTest, ASquadMedicNeverHealsThePlayerOfAnotherSquad) {
     char alpha[] = "alpha", beta[] = "beta";
     medic->client->squadname = alpha;

@@ -127,6 +127,20 @@ TEST_F(BossTest, RocketVolleyStartsApartWithSpeedsInRange) {
     }
 }
 
+TEST_F(BossTest, DeveloperRunsSeeEachFireballAndRocketAsAShotAtThePlayer) {
+    host.SetCvar("developer", "1");
+    boss->enemy = player;
+    Begin(1, 5000);
+    for (int t = 5050; t <= 9000; t += 50)
+        Think(boss, t, [] { NPC_GulvarinFight(); });
+    const std::string fireball = "fires weapon " + std::to_string(WP_FORGE_PROJ) + " at player\n";
+    EXPECT_EQ(Prints(fireball), 4) << host.AllPrints();
+    Begin(3, 10000);
+    for (int t = 10100; t <= 12000; t += 100)
+        Think(boss, t, [] { NPC_GulvarinFight(); });
+    EXPECT_EQ(Prints("fires weapon " + std::to_string(WP_BOT_ROCKET) + " at player\n"), 4) << "the whole volley";
+}
+
 TEST_F(BossTest, TendrilRisesBelowThePlayer) {
     struct Case { float playerZ, groundZ; const char *why; } cases[] = {
         { 84, 0, "60 units in the air: at the floor" },

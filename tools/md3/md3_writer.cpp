@@ -292,6 +292,142 @@ bool Write(const Model &model, std::vector<uint8_t> &out, std::string *why) {
     return true;
 }
 
+// ---- MDR
+//
+// File layout (little-endian): a 104-byte header ("RDM5", version 2, name, the counts and offsets
+// of frames, bones, levels of detail and tags, the end); frames of 56 bytes plus a 3x4 matrix of
+// 48 bytes for each bone; one level of detail (its count of surfaces, their offset and its end,
+// counted from its own start), its surfaces each a 168-byte header followed by its vertices
+// (normal, texture coordinates, weights on bones with the offset from each), triangles and bone
+// references, at offsets counted from the surface's own start; then the tags (bone and name).
+//
+// What the description holds in frames the bones carry: bone 0 holds the mesh and stands still,
+// bone 1 + t carries tag t, frame by frame. The mesh itself is frame 0's; an MDR moves vertices
+// only with their bones, so every frame's vertices must be frame 0's.
+namespace {
+
+bool SameVertex(const Vertex &a, const Vertex &b) {
+    return memcmp(a.xyz, b.xyz, sizeof a.xyz) == 0 && memcmp(a.normal, b.normal, sizeof a.normal) == 0;
+}
+
+bool CheckMdr(const Model &model, std::string *why) {
+    if (!Check(model, why))
+        return false;
+    for (const Tag &tag : model.frames[0].tags)
+        if (!NameFits(tag.name, MDR_TAG_NAME_SIZE))
+            return Fail(why, "tag " + tag.name + ": its name does not fit in " + std::to_string(MDR_TAG_NAME_SIZE - 1) +
+                                 " characters");
+    for (const Surface &s : model.surfaces)
+        for (size_t f = 1; f < s.frames.size(); f++)
+            for (size_t v = 0; v < s.frames[f].size(); v++)
+                if (!SameVertex(s.frames[f][v], s.frames[0][v]))
+                    return Fail(why, "surface " + s.name + ": frame " + std::to_string(f) +
+                                         " moves a vertex, which an MDR does only with bones");
+    return true;
+}
+
+size_t MdrSurfaceSize(const Surface &s) {
+    return MDR_SURFACE_HEADER_SIZE + s.frames[0].size() * (MDR_VERTEX_SIZE + MDR_WEIGHT_SIZE) +
+           s.triangles.size() / 3 * TRIANGLE_SIZE + 4;   // one bone reference
+}
+
+void WriteMdrBone(const float axis[3][3], const float origin[3], byteWriter_t &w) {
+    // A bone's matrix is rows of (rotation, translation); a tag's axes are the rotation's columns.
+    for (int r = 0; r < 3; r++) {
+        for (int c = 0; c < 3; c++)
+            w.F32(axis[c][r]);
+        w.F32(origin[r]);
+    }
+}
+
+void WriteMdrSurface(const Surface &s, int headerOffset, byteWriter_t &w) {
+    const int numVerts = int(s.frames[0].size()), numTriangles = int(s.triangles.size() / 3);
+    const int ofsVerts = MDR_SURFACE_HEADER_SIZE;
+    const int ofsTriangles = ofsVerts + numVerts * (MDR_VERTEX_SIZE + MDR_WEIGHT_SIZE);
+    const int ofsBoneReferences = ofsTriangles + numTriangles * TRIANGLE_SIZE;
+    w.I32(0);   // the surface's ident, unused
+    w.Name(s.name, NAME_SIZE);
+    w.Name(s.shader, NAME_SIZE);
+    w.I32(0);                // the shader index, filled by the reader's renderer
+    w.I32(-headerOffset);    // back to the file's header
+    w.I32(numVerts);
+    w.I32(ofsVerts);
+    w.I32(numTriangles);
+    w.I32(ofsTriangles);
+    w.I32(1);
+    w.I32(ofsBoneReferences);
+    w.I32(ofsBoneReferences + 4);
+    for (int v = 0; v < numVerts; v++) {
+        const Vertex &vert = s.frames[0][size_t(v)];
+        for (float c : vert.normal)
+            w.F32(c);
+        w.F32(s.st[size_t(v) * 2]);
+        w.F32(s.st[size_t(v) * 2 + 1]);
+        w.I32(1);      // one weight: bone 0, whole, at the vertex's place
+        w.I32(0);
+        w.F32(1.0f);
+        for (float c : vert.xyz)
+            w.F32(c);
+    }
+    for (int i : s.triangles)
+        w.I32(i);
+    w.I32(0);   // the bone it leans on
+}
+
+} // namespace
+
+bool WriteMDR(const Model &model, std::vector<uint8_t> &out, std::string *why) {
+    if (why)
+        why->clear();
+    if (!CheckMdr(model, why))
+        return false;
+    const int numFrames = int(model.frames.size()), numTags = int(model.frames[0].tags.size());
+    const int numBones = 1 + numTags;
+    const int frameSize = MDR_FRAME_SIZE + numBones * MDR_BONE_SIZE;
+    const int ofsFrames = MDR_HEADER_SIZE;
+    const int ofsLods = ofsFrames + numFrames * frameSize;
+    size_t lodSize = MDR_LOD_SIZE;
+    for (const Surface &s : model.surfaces)
+        lodSize += MdrSurfaceSize(s);
+    const int ofsTags = ofsLods + int(lodSize);
+    const int end = ofsTags + numTags * MDR_TAG_SIZE;
+
+    out.clear();
+    out.reserve(size_t(end));
+    byteWriter_t w(out);
+    w.Name("RDM5", 4);
+    w.I32(MDR_VERSION);
+    w.Name(model.name, NAME_SIZE);
+    w.I32(numFrames);
+    w.I32(numBones);
+    w.I32(ofsFrames);
+    w.I32(1);   // one level of detail
+    w.I32(ofsLods);
+    w.I32(numTags);
+    w.I32(ofsTags);
+    w.I32(end);
+    const float identity[3][3] = { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } }, zero[3] = { 0, 0, 0 };
+    for (size_t f = 0; f < model.frames.size(); f++) {
+        WriteFrame(model, f, w);   // the MD3 frame's bounds, origin, radius and name, in the same 56 bytes
+        WriteMdrBone(identity, zero, w);
+        for (const Tag &tag : model.frames[f].tags)
+            WriteMdrBone(tag.axis, tag.origin, w);
+    }
+    w.I32(int(model.surfaces.size()));
+    w.I32(MDR_LOD_SIZE);
+    w.I32(int(lodSize));
+    int at = ofsLods + MDR_LOD_SIZE;
+    for (const Surface &s : model.surfaces) {
+        WriteMdrSurface(s, at, w);
+        at += int(MdrSurfaceSize(s));
+    }
+    for (int t = 0; t < numTags; t++) {
+        w.I32(1 + t);
+        w.Name(model.frames[0].tags[size_t(t)].name, MDR_TAG_NAME_SIZE);
+    }
+    return true;
+}
+
 uint16_t EncodeNormal(const float normal[3]) {
     const double x = normal[0], y = normal[1], z = normal[2];
     const double length = std::sqrt(x * x + y * y + z * z);

@@ -1,4 +1,4 @@
-// tools/md3/md3_writer.h — writes MD3 models from a mesh described in code: frames with their
+// tools/md3/md3_writer.h — writes MD3 (and MDR) models from a mesh described in code: frames with their
 // tags, surfaces with one shader each, triangles, texture coordinates and per-frame vertices with
 // unit normals. Also the few closed shapes the sample models are made of.
 //
@@ -46,6 +46,11 @@ struct Model {
 
 // The file's bytes, or false and *why saying what the description cannot be written as.
 bool Write(const Model &model, std::vector<uint8_t> &out, std::string *why);
+
+// The same description as an MDR file, the skeletal format: bone 0 holds the mesh, one bone for
+// each tag carries it frame by frame. Refused besides what Write refuses: a frame whose vertices
+// differ from frame 0's (an MDR moves them only with bones), a tag name of 32 characters or more.
+bool WriteMDR(const Model &model, std::vector<uint8_t> &out, std::string *why);
 
 // A normal as the format stores it: latitude (angle about z from +x) in the high byte and
 // longitude (angle from +z) in the low byte, each 0..255 for 0..2 pi.

@@ -4,7 +4,8 @@
 // tags as every character does: the legs stand with their origin at the hip, 24 units above the
 // feet, and carry "tag_torso"; the torso carries "tag_head" and "tag_weapon"; the head sits on
 // its tag. Each part wears one flat colour unlike the map's and the items': pale grey legs,
-// a strong blue torso, a green head.
+// a strong blue torso, a green head. The legs and torso are also written as MDR models, which the
+// menus' player preview loads.
 #include "tools/md3/md3_writer.h"
 #include "tools/sampleart/picture.h"
 #include "tools/sampleart/sampleart.h"
@@ -30,6 +31,13 @@ const part_t parts[] = {
       { { -5, -5, 0, 5, 5, 10 } }, {} },
 };
 
+// The menus' player preview loads only the skeletal form of the legs and the torso: the same
+// parts written again as MDR beside the MD3s the game draws.
+const char *const skeletalParts[][2] = {
+    { "models/players/dravex/lower.md3", "models/players/dravex/lower.mdr" },
+    { "models/players/dravex/upper.md3", "models/players/dravex/upper.mdr" },
+};
+
 } // namespace
 
 bool SampleArt_BodyPart(const std::string &path, const std::string &picture, const std::vector<std::vector<float>> &boxes,
@@ -53,7 +61,9 @@ bool SampleArt_BodyPart(const std::string &path, const std::string &picture, con
         md3::AddBox(body, b.data(), b.data() + 3);
     model.surfaces.push_back(body);
     std::string why;
-    if (md3::Write(model, bytes, &why))
+    // The path's extension says which of the two formats the part is written in.
+    const bool mdr = path.size() > 4 && path.compare(path.size() - 4, 4, ".mdr") == 0;
+    if ((mdr ? md3::WriteMDR : md3::Write)(model, bytes, &why))
         return true;
     if (error)
         *error = path + ": " + why;
@@ -69,6 +79,13 @@ std::vector<sampleFile_t> SampleArt_Characters(std::string *error) {
         picture_t pic(32, 32);
         pic.FillRect(0, 0, 32, 32, part.colour);
         files.push_back({ part.picture, pic.EncodeTGA() });
+        for (const auto &[md3Path, mdrPath] : skeletalParts) {
+            if (std::string(md3Path) != part.path)
+                continue;
+            files.push_back({ mdrPath, {} });
+            if (!SampleArt_BodyPart(mdrPath, part.picture, part.boxes, part.tags, files.back().bytes, error))
+                return {};
+        }
     }
     return files;
 }

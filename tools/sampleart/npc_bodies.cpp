@@ -45,6 +45,7 @@ const npcBody_t bodies[] = {
     { "kvreaver", { 200, 250, 200, 255 }, &trooper },
     { "kvavatar", { 250, 200, 40, 255 }, &bulky },
     { "kvgulvarin", { 80, 0, 60, 255 }, &giant },
+    { "kvmedic", { 235, 235, 235, 255 }, &trooper },
 };
 
 struct part_t {

@@ -30,7 +30,8 @@ std::vector<sampleFile_t> SampleArt_EffectSprites();
 std::vector<sampleFile_t> SampleArt_Characters(std::string *error);
 // One part of a character's body as the client game stacks it: a single frame named "stand"
 // with the tags (name, origin), and one surface "body" of closed boxes (mins then maxs) wearing
-// the picture. False, and *error naming the model, when it cannot be written.
+// the picture, as an MDR model when the path ends in ".mdr", else as an MD3. False, and *error
+// naming the model, when it cannot be written.
 bool SampleArt_BodyPart(const std::string &path, const std::string &picture, const std::vector<std::vector<float>> &boxes,
                         const std::vector<std::pair<const char *, std::vector<float>>> &tags, std::vector<uint8_t> &bytes,
                         std::string *error);

@@ -181,6 +181,39 @@ bytes_t Md3() {
     return w.b;
 }
 
+// A skeletal model of two frames and two bones: four vertices, each on one bone, and a tag.
+bytes_t Mdr() {
+    const int frames = 2, bones = 2, verts = 4, frameSize = 56 + 48 * bones, lods = 104 + frameSize * frames;
+    const int surfaceEnd = 168 + verts * (24 + 20) + 2 * 12 + 4, tags = lods + 12 + surfaceEnd;
+    Writer w;
+    w.str("RDM5", 4), w.i32(2), w.str("seed", 64);
+    w.i32(frames), w.i32(bones), w.i32(104), w.i32(1), w.i32(lods), w.i32(1), w.i32(tags), w.i32(tags + 36);
+    for (int f = 0; f < frames; f++) {
+        for (float v : {-1.f, -1.f, -1.f, 4.f, 1.f, 1.f, 0.f, 0.f, 0.f, 4.f})
+            w.f32(v);
+        w.str("frame", 16);
+        for (int b = 0; b < bones; b++)
+            for (float v : {1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, float(f * b), 0.f, 0.f, 1.f, 0.f})
+                w.f32(v);
+    }
+    w.i32(1), w.i32(12), w.i32(12 + surfaceEnd);
+    w.i32(0), w.str("surface", 64), w.str("models/seed/skin", 64), w.i32(0), w.i32(-(lods + 12));
+    const int triangles = 168 + verts * (24 + 20);
+    w.i32(verts), w.i32(168), w.i32(2), w.i32(triangles), w.i32(1), w.i32(triangles + 24), w.i32(surfaceEnd);
+    for (int v = 0; v < verts; v++) {
+        for (float x : {0.f, 0.f, 1.f, float(v & 1), float(v >> 1)})
+            w.f32(x);
+        w.i32(1), w.i32(v & 1), w.f32(1);
+        for (float x : {float(v), 0.f, 0.f})
+            w.f32(x);
+    }
+    for (int i : {0, 1, 2, 2, 3, 0})
+        w.i32(i);
+    w.i32(0);
+    w.i32(1), w.str("tag_weapon", 32);
+    return w.b;
+}
+
 // A script that names every kind of keyword once: the parse reaches each of its branches from
 // the first run on.
 const char everyKeyword[] = R"(textures/seed/wall
@@ -333,6 +366,7 @@ int main(int argc, char **argv) {
     for (const auto &seed : seeds)
         ok = !seed.data.empty() && Write(images + "/" + seed.name, seed.data) && ok;
     ok = Write(models + "/seed.md3", Md3()) && ok;
+    ok = Write(models + "/seed.mdr", Mdr()) && ok;
     ok = WriteText(scripts + "/every.shader", Selected(0, everyKeyword)) && ok;
     ok = WriteText(scripts + "/every-cr.shader", Selected(0, WithLineEnds(everyKeyword, "\r"))) && ok;
     ok = WriteText(scripts + "/every-crlf.shader", Selected(0, WithLineEnds(everyKeyword, "\r\n"))) && ok;

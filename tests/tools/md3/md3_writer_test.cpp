@@ -232,3 +232,150 @@ TEST(Md3Writer, ShapesAreClosedAndFaceOutwards) {
         }
     }
 }
+
+namespace {
+
+// The two-frame model without the moving fin: an MDR moves its vertices only with bones.
+md3::Model StillMeshModel() {
+    md3::Model m = TwoFrameModel();
+    m.surfaces.pop_back();
+    return m;
+}
+
+md3Model_t ReadMdr(const std::vector<uint8_t> &bytes, std::string *why = nullptr) {
+    md3Model_t m;
+    std::string reason;
+    const bool ok = MDR_Parse("written.mdr", bytes.data(), bytes.size(), m, &reason);
+    if (why)
+        *why = ok ? "" : reason;
+    else
+        EXPECT_TRUE(ok) << reason;
+    return m;
+}
+
+void PutI32(std::vector<uint8_t> &bytes, size_t at, int32_t v) {
+    for (int i = 0; i < 4; i++)
+        bytes[at + size_t(i)] = uint8_t(uint32_t(v) >> (8 * i));
+}
+
+} // namespace
+
+TEST(MdrWriter, ReadsBackThroughTheRenderersReaderAsTheMd3Does) {
+    const md3::Model model = StillMeshModel();
+    std::vector<uint8_t> bytes;
+    std::string why;
+    ASSERT_TRUE(md3::WriteMDR(model, bytes, &why)) << why;
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(memcmp(bytes.data(), "RDM5", 4), 0);
+    const md3Model_t mdr = ReadMdr(bytes), md3 = WriteAndRead(model);
+    EXPECT_EQ(mdr.name, md3.name);
+    ASSERT_EQ(mdr.numFrames, 2);
+    ASSERT_EQ(mdr.numTags, 2);
+    for (int f = 0; f < 2; f++) {
+        EXPECT_EQ(mdr.frames[size_t(f)].name, md3.frames[size_t(f)].name);
+        for (int k = 0; k < 3; k++) {
+            EXPECT_FLOAT_EQ(mdr.frames[size_t(f)].mins[k], md3.frames[size_t(f)].mins[k]);
+            EXPECT_FLOAT_EQ(mdr.frames[size_t(f)].maxs[k], md3.frames[size_t(f)].maxs[k]);
+        }
+        // Each tag rides its bone: the place and the turn of the described tag, frame by frame.
+        for (const char *tag : { "tag_weapon", "tag_flash" }) {
+            vec3_t o1, a1[3], o2, a2[3];
+            ASSERT_TRUE(MD3_LerpTag(mdr, tag, f, f, 0, o1, a1)) << tag;
+            ASSERT_TRUE(MD3_LerpTag(md3, tag, f, f, 0, o2, a2)) << tag;
+            for (int k = 0; k < 3; k++) {
+                EXPECT_FLOAT_EQ(o1[k], o2[k]) << tag << " frame " << f;
+                for (int a = 0; a < 3; a++)
+                    EXPECT_FLOAT_EQ(a1[a][k], a2[a][k]) << tag << " frame " << f;
+            }
+        }
+    }
+    ASSERT_EQ(mdr.surfaces.size(), 1u);
+    const md3Surface_t &a = mdr.surfaces[0], &b = md3.surfaces[0];
+    EXPECT_EQ(a.name, "body");
+    EXPECT_EQ(a.shaders, b.shaders);
+    EXPECT_EQ(a.indexes, b.indexes);
+    EXPECT_EQ(a.st, b.st);
+    ASSERT_EQ(a.verts.size(), b.verts.size()) << "every vertex in every frame";
+    for (size_t i = 0; i < a.verts.size(); i++)
+        for (int k = 0; k < 3; k++) {
+            EXPECT_FLOAT_EQ(a.verts[i].xyz[k], b.verts[i].xyz[k]) << "the box's corners lie on 64ths";
+            EXPECT_NEAR(a.verts[i].normal[k], b.verts[i].normal[k], 0.03f);
+        }
+}
+
+TEST(MdrWriter, AVertexMovesWithItsBoneAndWeights) {
+    // One vertex on bone 0, which the reader places by the bone's matrix frame by frame: a file
+    // made by the writer, then its first frame's body bone turned a quarter about z and lifted.
+    md3::Model model = StillMeshModel();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(md3::WriteMDR(model, bytes, nullptr));
+    const size_t bone0 = 104 + 56;   // the header, then frame 0's 56 bytes
+    const float turned[3][4] = { { 0, -1, 0, 0 }, { 1, 0, 0, 0 }, { 0, 0, 1, 100 } };
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 4; c++) {
+            int32_t bits;
+            memcpy(&bits, &turned[r][c], 4);
+            PutI32(bytes, bone0 + size_t(r * 16 + c * 4), bits);
+        }
+    const md3Model_t moved = ReadMdr(bytes), still = WriteAndRead(model);
+    const md3Surface_t &a = moved.surfaces.at(0), &b = still.surfaces.at(0);
+    for (int v = 0; v < a.numVerts; v++) {
+        const float *x = b.verts[size_t(v)].xyz;
+        EXPECT_FLOAT_EQ(a.verts[size_t(v)].xyz[0], -x[1]) << "frame 0, turned";
+        EXPECT_FLOAT_EQ(a.verts[size_t(v)].xyz[1], x[0]);
+        EXPECT_FLOAT_EQ(a.verts[size_t(v)].xyz[2], x[2] + 100) << "and lifted";
+        EXPECT_FLOAT_EQ(a.verts[size_t(a.numVerts + v)].xyz[2], x[2]) << "frame 1 keeps its own bone";
+    }
+}
+
+TEST(MdrWriter, RefusesWhatAnMdrCannotHold) {
+    md3::Model moving = TwoFrameModel();   // its fin rises between frames
+    md3::Model longTag = StillMeshModel();
+    for (md3::Frame &f : longTag.frames)
+        f.tags[0].name = std::string(32, 't');
+    struct Case { const md3::Model *model; const char *expect; } cases[] = {
+        { &moving, "moves a vertex" },
+        { &longTag, "does not fit in 31" },
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> bytes;
+        std::string why;
+        EXPECT_FALSE(md3::WriteMDR(*c.model, bytes, &why));
+        EXPECT_NE(why.find(c.expect), std::string::npos) << why;
+    }
+}
+
+TEST(MdrReader, DamagedFilesAreRefusedWithTheirReason) {
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(md3::WriteMDR(StillMeshModel(), good, nullptr));
+    const size_t lod = 104 + 2 * (56 + 3 * 48), surface = lod + 12, vertex = surface + 168;
+    struct Case { size_t at; int32_t value; const char *expect, *why; } cases[] = {
+        { 0, 0x33504449, "not an MDR", "an MD3's mark" },
+        { 4, 3, "version 3", "another version" },
+        { 72, 0, "frame count 0", "no frames" },
+        { 76, 129, "bone count 129", "more bones than the format has" },
+        { 80, -104, "compressed", "compressed frames" },
+        { 80, 0x7ffffff0, "frames lie outside", "frames past the end" },
+        { good.size() - 36, 9, "names bone 9", "a tag on a bone the model lacks" },
+        { lod, 33, "surface count 33", "too many surfaces" },
+        { surface + 140, 5000, "vertex count 5000", "too many vertices" },
+        { vertex + 20, 0, "0 weights", "a vertex with no weight" },
+        { vertex + 20, 1000, "1000 weights", "a vertex with more weights than its surface holds" },
+        { vertex + 24, 3, "leans on bone 3", "a weight on a bone the model lacks" },
+        { surface + 152, -1000, "triangles lie outside", "triangles before the surface" },
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> bytes = good;
+        PutI32(bytes, c.at, c.value);
+        std::string why;
+        ReadMdr(bytes, &why);
+        EXPECT_NE(why.find(c.expect), std::string::npos) << c.why << ": " << why;
+        EXPECT_NE(why.find("written.mdr"), std::string::npos) << "the reason names the file";
+    }
+    for (size_t cut : { size_t(0), size_t(50), good.size() / 2, good.size() - 1 }) {
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + long(cut));
+        std::string why;
+        ReadMdr(bytes, &why);
+        EXPECT_FALSE(why.empty()) << "cut at " << cut;
+    }
+}

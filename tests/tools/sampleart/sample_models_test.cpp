@@ -166,12 +166,16 @@ TEST(SampleCharacter, PartsHangOnTheirTagsAndTheirSkinsNameTheirPictures) {
         { "models/players/dravex/lower.md3", "models/players/dravex/lower_default.skin", "tag_torso" },
         { "models/players/dravex/upper.md3", "models/players/dravex/upper_default.skin", "tag_head" },
         { "models/players/vessik/head.md3", "models/players/vessik/head_default.skin", nullptr },
+        // the skeletal legs and torso the menus' player preview loads, read as the renderer reads them
+        { "models/players/dravex/lower.mdr", "models/players/dravex/lower_default.skin", "tag_torso" },
+        { "models/players/dravex/upper.mdr", "models/players/dravex/upper_default.skin", "tag_head" },
     };
     for (const Part &p : parts) {
         ASSERT_TRUE(files.count(p.model)) << p.model;
         md3Model_t m;
         std::string why;
-        ASSERT_TRUE(MD3_Parse(p.model, files[p.model].data(), files[p.model].size(), m, &why)) << why;
+        const bool mdr = std::string(p.model).find(".mdr") != std::string::npos;
+        ASSERT_TRUE((mdr ? MDR_Parse : MD3_Parse)(p.model, files[p.model].data(), files[p.model].size(), m, &why)) << why;
         ASSERT_EQ(m.surfaces.size(), 1u) << p.model;
         if (p.tag) {
             vec3_t origin, axis[3];
