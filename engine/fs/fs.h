@@ -34,6 +34,11 @@ uint64_t FS_BytesRead();
 // no ':' and no backslash.
 qboolean FS_IsSafeName(const char *name);
 
+// The game folders on disk in the engine's search order: the home path's before the base path's,
+// a mod's before the base game's. For what the engine loads from a folder itself (a native
+// module); qfalse past the last.
+qboolean FS_GameFolderOnDisk(int index, char *osPath, int size);
+
 // The game folder the search path was built for ("baseKV" unless fs_game names another).
 const char *FS_CurrentGameFolder();
 

@@ -13,6 +13,7 @@
 #include "host/client/cl_net.h"
 #include "host/client/cl_console.h"
 #include "host/client/cl_scrn.h"
+#include "host/client/cl_stockui.h"
 #include "host/sp/sp_commands.h"
 #include "host/client/sp_flex.h"
 #include "host/sp/sp_frame.h"
@@ -22,9 +23,9 @@
 #include "host/sp/sp_level.h"
 #include "host/client/sp_render.h"
 #include "host/launcher/sp_startup.h"
+#include "host/client/sp_uihost.h"
 #include "host/client/sp_uihost_hooks.h"
 #include "host/client/sp_window.h"
-#include "renderer/tr_diag.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -34,21 +35,6 @@
 #include <string>
 
 #include <SDL.h>
-
-// The program links the renderer; the unit tests of this module do not, so its functions are
-// taken as weak references that stay null without it.
-#pragma weak R_GetRenderInterface
-#pragma weak vk_query_device_lost
-#pragma weak vk_clear_device_lost
-#pragma weak vk_format_gpu_report
-
-// The menu library's host is linked the same way.
-int SPUI_Load() __attribute__((weak));
-void SPUI_Unload() __attribute__((weak));
-void SPUI_DrawFrame(int realtime) __attribute__((weak));
-int SPUI_FullscreenState() __attribute__((weak));
-void SPUI_DrawConnecting(const char *server, const char *message) __attribute__((weak));
-int SPUI_RunCommand() __attribute__((weak));
 
 clientStatic_t cls = { CA_DISCONNECTED, 0, 0, 0, 0, 0, "" };
 int deviceLossAttempts;
@@ -314,15 +300,6 @@ bool WindowUnfocused() {
 
 // ---------------------------------------------------------------------------------------------
 
-clRendererLink_t CL_LinkedRenderer() {
-    clRendererLink_t link;
-    link.getInterface = R_GetRenderInterface;
-    link.queryDeviceLost = vk_query_device_lost;
-    link.clearDeviceLost = vk_clear_device_lost;
-    link.formatGpuReport = vk_format_gpu_report;
-    return link;
-}
-
 clMenuLink_t CL_LinkedMenuHost() {
     clMenuLink_t link;
     link.load = SPUI_Load;
@@ -340,7 +317,7 @@ clMenuLink_t &clMenuLink() {
 }
 
 clRendererLink_t &CL_RendererLink() {
-    static clRendererLink_t link = CL_LinkedRenderer();
+    static clRendererLink_t link{};
     return link;
 }
 
@@ -445,23 +422,26 @@ void CL_StartUI() {
     cvar_t *useLibrary = Cvar_Get("sp_ui", "1", CVAR_ARCHIVE);
     if (useLibrary->integer && clMenuLink().load && clMenuLink().load())
         return;
-    // The stock module stands behind the library; this program carries no interpreter of its
-    // own, so the stock module exists only when its neighbour provides one.
-    if (!StockUIExists())
-        Com_RaiseError(ERR_FATAL, "VM_Create on UI failed");
+    // The stock module stands behind the library, loaded native whatever vm_ui says: there is
+    // no bytecode interpreter to choose.
+    CL_CreateStockUI(cls.state >= CA_AUTHORIZING && cls.state <= CA_PRIMED);
 }
 
 void CL_StopUI() {
     Key_SetInputFocus(Key_GetInputFocus() & ~KEYCATCH_UI);
     cls.uiStarted = 0;
-    if (UILibraryLoaded() && clMenuLink().unload)
-        clMenuLink().unload();
+    if (UILibraryLoaded()) {
+        if (clMenuLink().unload)
+            clMenuLink().unload();
+    } else {
+        CL_ShutdownStockUI();
+    }
 }
 
 int CL_OfferUICommand() {
     if (UILibraryLoaded())
         return clMenuLink().runCommand ? clMenuLink().runCommand() : 0;
-    return 0;   // the stock module takes no console commands in this program
+    return StockUIExists() ? CL_StockUIConsoleCommand(cls.realtime) : 0;
 }
 
 int CL_MenuExists() { return (UILibraryLoaded() || StockUIExists()) ? 1 : 0; }

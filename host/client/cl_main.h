@@ -31,8 +31,9 @@ struct clRendererLink_t {
     void (*clearDeviceLost)();
     int (*formatGpuReport)(char *buffer, int size);
 };
+// Empty until the program's entry fills it with the renderer linked into the program; the unit
+// tests of the client link none.
 clRendererLink_t &CL_RendererLink();
-clRendererLink_t CL_LinkedRenderer();   // the renderer linked into this program, if any
 
 // What the client asks of the menu library's host beyond the input neighbours
 // (host/client/sp_uihost_hooks.h). Slots start at the host's functions when they are linked in.
