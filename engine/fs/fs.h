@@ -23,6 +23,11 @@ void FS_FreeFile(void *buffer);
 int FS_WriteFile(const char *name, const void *buffer, int size);   // bytes written, -1 when refused or failed
 
 int FS_ListFilesToBuffer(const char *path, const char *extension, char *buffer, int size);   // count
+// The same names as a null-ended array in one zone block, null when there are none; freed by
+// FS_FreeFileList.
+char **FS_ListFiles(const char *path, const char *extension, int *count);
+void FS_FreeFileList(char **list);
+qboolean FS_FileIsInPak(const char *name);   // the file the search path finds lies in a pak
 qboolean FS_Rename(const char *from, const char *to);   // within the home path's game folder
 qboolean FS_HomeRemove(const char *name);
 

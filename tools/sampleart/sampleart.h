@@ -11,7 +11,8 @@ struct sampleFile_t {
     std::vector<uint8_t> bytes;
 };
 
-// The three proportional font pictures, the 16 x 16 character grid and the digit pictures.
+// The three proportional font pictures, the 16 x 16 character grid and the digit pictures, and
+// the renderer's font "fonts/fontImage_12.dat" over the medium picture.
 std::vector<sampleFile_t> SampleArt_FontPictures();
 // "ext_data/fonts.dat": the glyph rectangles of the tiny, medium and big pictures, in that order.
 std::string SampleArt_FontsFile();
