@@ -130,10 +130,6 @@ std::vector<sampleFile_t> SampleArt_FontPictures() {
         glyphRect_t rects[FONT_CHARS];
         Font_Cut(f, &pic, rects);
         files.push_back({ f.picture, pic.EncodeTGA() });
-        if (f.scale == 2) {
-            files.push_back({ "fonts/fontImage_0_12.tga", pic.EncodeTGA() });
-            files.push_back({ "fonts/fontImage_12.dat", Font_RendererFile(f, rects, "fonts/fontImage_0_12") });
-        }
     }
     files.push_back({ "gfx/2d/charsgrid_med.tga", Font_CharacterGrid().EncodeTGA() });
     static const char *const digitNames[] = { "zero", "one", "two", "three", "four",
@@ -141,6 +137,15 @@ std::vector<sampleFile_t> SampleArt_FontPictures() {
     for (int d = 0; d < 10; d++)
         files.push_back({ std::string("gfx/2d/numbers/s_") + digitNames[d] + ".tga", Font_DigitPicture(d).EncodeTGA() });
     return files;
+}
+
+std::vector<sampleFile_t> SampleArt_RendererFont() {
+    const fontSpec_t &medium = fontSpecs[1];
+    picture_t pic(FONT_PICTURE, FONT_PICTURE);
+    glyphRect_t rects[FONT_CHARS];
+    Font_Cut(medium, &pic, rects);
+    return { { "fonts/fontImage_0_12.tga", pic.EncodeTGA() },
+             { "fonts/fontImage_12.dat", Font_RendererFile(medium, rects, "fonts/fontImage_0_12") } };
 }
 
 std::string SampleArt_FontsFile() {
