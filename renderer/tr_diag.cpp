@@ -84,7 +84,7 @@ int vk_format_gpu_report(char *buffer, int size) {
              "image chunks   : %u / %u  used %u MB (cap %u MB, chunk %u MB)\nworld VBO      : %d KB (static map "
              "geometry)\ndyn geometry   : %u KB per-frame tess buffer\nstaging buffer : %u KB\npipelines      : %u\n",
              0u, 56u, 0u, 0u, 0u, worldBytes / 1024, unsigned(stats.geometryBufferBytes >> 10),
-             unsigned(stats.stagingBytes >> 10), stats.pipelines);
+             unsigned(stats.stagingBytes >> 10), stats.pipelineDefs);
     R_Append(buffer, size, "upload queue   : cap %u KB, %u flushes, max atom %u KB\n", 0u, stats.flushCount,
              stats.maxFlushBytes >> 10);
     char line[256];

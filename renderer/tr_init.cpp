@@ -2,6 +2,8 @@
 // bracket and shutdown.
 #include "renderer/tr_local.h"
 
+#include "renderer/assets/asset_files.h"
+
 #include <chrono>
 
 #include <cstdarg>
@@ -339,6 +341,7 @@ static void RE_Shutdown(int code) {
     R_DeleteModels();
     R_DeleteShaders();
     R_DeleteImages();
+    R_ForgetFonts();   // their glyph handles name shaders that are gone
     // Replaced movie images belong to this back end; the next one could reuse their addresses.
     R_ReleaseRetiredImages();
     if (tr.cmds)
@@ -359,17 +362,12 @@ static void RE_Shutdown(int code) {
     tr.registered = false;
 }
 
-static void RE_RegisterFont(const char *fontName, int pointSize, fontInfo_t *font) {
-    R_DrainRenderCommands();
-    // The font record is the engine's; this renderer builds no glyph tables.
-    R_Printf(PRINT_DEVELOPER, "RE_RegisterFont: %s is not built by this renderer\n", fontName ? fontName : "(null)");
-}
-
 render_export_t *R_GetRenderInterface(int version, const render_import_t *imports) {
     if (imports)
         ri = *imports;
     else
         ri = render_import_t{};
+    R_AssetFiles() = assetFiles_t{ ri.ReadWholeFile, ri.FS_FreeFile, ri.FileList, ri.ReleaseFileList };
     re = render_export_t{};
     if (version != REF_API_VERSION) {
         R_Printf(PRINT_ALL, "Mismatched REF_API_VERSION: expected %i, got %i\n", REF_API_VERSION, version);

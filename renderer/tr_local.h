@@ -148,6 +148,10 @@ shader_t *R_DrawnShader(shader_t *shader);   // after remapping
 int RE_RegisterShaderMipped(const char *name);
 int RE_RegisterShaderUnmipped(const char *name);
 int RE_RegisterShaderNoLightmap(const char *name);
+// The font of "fonts/fontImage_<pointSize>.dat" (12 for a size of 0 or less) into *font, its
+// glyph pictures registered; nothing changes when the file is missing or damaged.
+void RE_RegisterFont(const char *fontName, int pointSize, fontInfo_t *font);
+void R_ForgetFonts();   // at shutdown, with the shaders the glyphs name
 void RE_RemapShader(const char *oldShader, const char *newShader, const char *timeOffset);
 void R_ShaderList_f();
 void R_ShaderState_f();   // "shaderstate <name>": how each registered shader of that name draws

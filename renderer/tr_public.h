@@ -14,8 +14,6 @@ enum { REF_API_VERSION = 9, RENDER_EXPORT_SLOTS = 34, RENDER_IMPORT_SLOTS = 63 }
 struct VkInstance_T;
 struct VkSurfaceKHR_T;
 
-struct fontInfo_t;   // the renderer's font record, opaque to everyone else
-
 struct render_export_t {
     void (*RE_Shutdown)(int code);                                      // 0: registration only; 1: also the device
     void (*RE_StartRegistration)(glConfig *config);

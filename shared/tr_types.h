@@ -188,3 +188,20 @@ static_assert(offsetof(glConfig, vendorString) == 1024 && offsetof(glConfig, ver
 static_assert(offsetof(glConfig, vidHeight) == offsetof(glConfig, vidWidth) + 4 &&
               offsetof(glConfig, windowAspect) == offsetof(glConfig, vidWidth) + 8,
               "width, height and aspect are consecutive");
+
+// A font as the renderer registers it from "fonts/fontImage_<size>.dat": 256 glyphs, each a
+// rectangle of a glyph picture named by its shader, then the scale and the font's name. The file
+// holds the same fields in this order, little-endian, 20548 bytes in all.
+enum { GLYPHS_PER_FONT = 256, GLYPH_SHADER_NAME = 32, FONT_FILE_BYTES = 20548 };
+struct glyphInfo_t {
+    int height, top, bottom, pitch, xSkip, imageWidth, imageHeight;
+    float s, t, s2, t2;
+    int glyph;                          // the shader handle, given at registration
+    char shaderName[GLYPH_SHADER_NAME];
+};
+struct fontInfo_t {
+    glyphInfo_t glyphs[GLYPHS_PER_FONT];
+    float glyphScale;
+    char name[MAX_QPATH];
+};
+static_assert(sizeof(glyphInfo_t) == 80 && sizeof(fontInfo_t) == FONT_FILE_BYTES, "the font record and its file");

@@ -23,6 +23,11 @@ void FS_FreeFile(void *buffer);
 int FS_WriteFile(const char *name, const void *buffer, int size);   // bytes written, -1 when refused or failed
 
 int FS_ListFilesToBuffer(const char *path, const char *extension, char *buffer, int size);   // count
+// The same names as a null-ended array in one zone block, null when there are none; freed by
+// FS_FreeFileList.
+char **FS_ListFiles(const char *path, const char *extension, int *count);
+void FS_FreeFileList(char **list);
+qboolean FS_FileIsInPak(const char *name);   // the file the search path finds lies in a pak
 qboolean FS_Rename(const char *from, const char *to);   // within the home path's game folder
 qboolean FS_HomeRemove(const char *name);
 
@@ -33,6 +38,11 @@ uint64_t FS_BytesRead();
 // A name from outside may name a file only inside the game folder: not absolute, no "..",
 // no ':' and no backslash.
 qboolean FS_IsSafeName(const char *name);
+
+// The game folders on disk in the engine's search order: the home path's before the base path's,
+// a mod's before the base game's. For what the engine loads from a folder itself (a native
+// module); qfalse past the last.
+qboolean FS_GameFolderOnDisk(int index, char *osPath, int size);
 
 // The game folder the search path was built for ("baseKV" unless fs_game names another).
 const char *FS_CurrentGameFolder();

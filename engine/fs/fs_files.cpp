@@ -272,6 +272,31 @@ int ListMods(char *buffer, int size) {
 
 } // namespace
 
+namespace {
+
+// The names of a folder's files with the extension on the whole search path, each once; false
+// (with the reason said) for a folder outside the game folder.
+bool CollectFiles(const char *caller, const char *path, const char *extension, fileList_t *list) {
+    std::string folder = path ? path : "";
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    if (!folder.empty() && !FS_IsSafeName(folder.c_str())) {
+        Com_PrintMessage("^1%s: refused \"%s\": a folder must stay inside the game folder\n", caller,
+                         folder.c_str());
+        return false;
+    }
+    const std::string suffix = extension ? extension : "";
+    for (const fsSearchPath_t &sp : fs_searchPaths) {
+        if (sp.pak)
+            ListPakFolder(*sp.pak, folder, suffix, list);
+        else
+            ListLooseFolder(folder.empty() ? sp.dir : sp.dir + "/" + folder, suffix, list);
+    }
+    return true;
+}
+
+} // namespace
+
 int FS_ListFilesToBuffer(const char *path, const char *extension, char *buffer, int size) {
     FS_RequireInit();
     if (!buffer || size <= 0)
@@ -279,23 +304,9 @@ int FS_ListFilesToBuffer(const char *path, const char *extension, char *buffer, 
     buffer[0] = '\0';
     if (path && !strcmp(path, "$modlist"))
         return ListMods(buffer, size);
-    std::string folder = path ? path : "";
-    while (!folder.empty() && folder.back() == '/')
-        folder.pop_back();
-    if (!folder.empty() && !FS_IsSafeName(folder.c_str())) {
-        Com_PrintMessage("^1FS_ListFilesToBuffer: refused \"%s\": a folder must stay inside the game folder\n",
-                         folder.c_str());
-        return 0;
-    }
-    const std::string suffix = extension ? extension : "";
-
     fileList_t list;
-    for (const fsSearchPath_t &sp : fs_searchPaths) {
-        if (sp.pak)
-            ListPakFolder(*sp.pak, folder, suffix, &list);
-        else
-            ListLooseFolder(folder.empty() ? sp.dir : sp.dir + "/" + folder, suffix, &list);
-    }
+    if (!CollectFiles("FS_ListFilesToBuffer", path, extension, &list))
+        return 0;
 
     int count = 0;
     size_t used = 0;
@@ -307,6 +318,44 @@ int FS_ListFilesToBuffer(const char *path, const char *extension, char *buffer, 
         count++;
     }
     return count;
+}
+
+char **FS_ListFiles(const char *path, const char *extension, int *count) {
+    FS_RequireInit();
+    fileList_t list;
+    if (count)
+        *count = 0;
+    if (!CollectFiles("FS_ListFiles", path, extension, &list) || list.names.empty())
+        return nullptr;
+    // One block: the pointers, their null end, then the names.
+    size_t bytes = (list.names.size() + 1) * sizeof(char *);
+    for (const std::string &name : list.names)
+        bytes += name.size() + 1;
+    if (bytes > size_t(INT_MAX))
+        return nullptr;
+    char **names = static_cast<char **>(Z_Malloc(int(bytes)));
+    char *text = reinterpret_cast<char *>(names + list.names.size() + 1);
+    for (size_t i = 0; i < list.names.size(); i++) {
+        names[i] = text;
+        memcpy(text, list.names[i].c_str(), list.names[i].size() + 1);
+        text += list.names[i].size() + 1;
+    }
+    names[list.names.size()] = nullptr;
+    if (count)
+        *count = int(list.names.size());
+    return names;
+}
+
+void FS_FreeFileList(char **list) {
+    if (list)
+        Z_Free(list);
+}
+
+qboolean FS_FileIsInPak(const char *name) {
+    if (!FS_Initialized() || !name || !FS_IsSafeName(name))
+        return qfalse;
+    fsFound_t found;
+    return FS_FindFile(FS_ReadLookupName(name), &found) && found.pak ? qtrue : qfalse;
 }
 
 qboolean FS_Rename(const char *from, const char *to) {

@@ -316,6 +316,29 @@ qboolean FS_Initialized() {
     return fs_searchPaths.empty() ? qfalse : qtrue;
 }
 
+qboolean FS_GameFolderOnDisk(int index, char *osPath, int size) {
+    std::vector<std::string> folders;
+    const std::string game = FS_CurrentGameFolder();
+    for (const std::string &folder : { game, std::string(kBaseGame) }) {
+        for (const char *root : { "fs_homepath", "fs_basepath" }) {
+            const cvar_t *path = Cvar_Find(root);
+            if (!path || !path->string[0])
+                continue;
+            const std::string dir = std::string(path->string) + "/" + folder;
+            if (std::find(folders.begin(), folders.end(), dir) == folders.end())
+                folders.push_back(dir);
+        }
+        if (!Q_stricmp(game.c_str(), kBaseGame))
+            break;
+    }
+    if (index < 0 || size_t(index) >= folders.size() || size <= 0)
+        return qfalse;
+    // A folder whose path does not fit is given empty, never cut to name another.
+    const std::string &dir = folders[size_t(index)];
+    Q_strncpyz(osPath, dir.size() < size_t(size) ? dir.c_str() : "", size);
+    return qtrue;
+}
+
 const char *FS_CurrentGameFolder() {
     return fs_gameFolder.empty() ? kBaseGame : fs_gameFolder.c_str();
 }

@@ -2,6 +2,7 @@
 // recovery from a lost GPU device, the video restart and the disconnect.
 #include "host/client/cl_main.h"
 
+#include "engine/cm/cm.h"
 #include "engine/common/cmd.h"
 #include "engine/common/common.h"
 #include "engine/common/cvar.h"
@@ -13,6 +14,7 @@
 #include "host/client/cl_net.h"
 #include "host/client/cl_console.h"
 #include "host/client/cl_scrn.h"
+#include "host/client/cl_stockui.h"
 #include "host/sp/sp_commands.h"
 #include "host/client/sp_flex.h"
 #include "host/sp/sp_frame.h"
@@ -22,9 +24,9 @@
 #include "host/sp/sp_level.h"
 #include "host/client/sp_render.h"
 #include "host/launcher/sp_startup.h"
+#include "host/client/sp_uihost.h"
 #include "host/client/sp_uihost_hooks.h"
 #include "host/client/sp_window.h"
-#include "renderer/tr_diag.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -34,6 +36,7 @@
 #include <string>
 
 #include <SDL.h>
+#include <unistd.h>
 
 clientStatic_t cls = { CA_DISCONNECTED, 0, 0, 0, 0, 0, "" };
 int deviceLossAttempts;
@@ -176,6 +179,55 @@ qboolean RI_IsMinimized() {
     SDL_Window *window = static_cast<SDL_Window *>(VKimp_Window());
     return (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)) ? qtrue : qfalse;
 }
+
+// The collision model's debug polygons: our collision records none while it traces, so there
+// is nothing to hand the renderer.
+void RI_DrawCollisionDebug(void (*)(int color, int pointCount, float *points)) {}
+// A video capture's frame: this program opens no capture file (there is no "video" command), so
+// no frame is ever written.
+void RI_WriteVideoFrame(const void *, int) {}
+void RI_SetEnvVar(const char *name, const char *value) {
+    if (!name || !name[0] || strchr(name, '='))
+        return;
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+void RI_SpareSlot() {}   // the engine's two unused slots
+// The engine's test for a machine too small for full detail: 64 MB of physical memory or less.
+qboolean RI_IsLowMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    return (pages > 0 && pageSize > 0 && double(pages) * double(pageSize) <= 64.0 * 1024 * 1024) ? qtrue : qfalse;
+}
+// Hardware gamma through the window; the renderer never asks, as it applies gamma itself.
+void RI_SetGammaRamp(const byte *red, const byte *green, const byte *blue) {
+    SDL_Window *window = static_cast<SDL_Window *>(VKimp_Window());
+    if (!window || !red || !green || !blue)
+        return;
+    Uint16 ramps[3][256];
+    for (int i = 0; i < 256; i++) {
+        ramps[0][i] = Uint16(red[i] << 8 | red[i]);
+        ramps[1][i] = Uint16(green[i] << 8 | green[i]);
+        ramps[2][i] = Uint16(blue[i] << 8 | blue[i]);
+    }
+    SDL_SetWindowGammaRamp(window, ramps[0], ramps[1], ramps[2]);
+}
+// The slots the interface gives no work beyond their answer: the window kept at a shutdown,
+// cvar groups (never changed), hardware gamma (unsupported), the capture scale, clipboard
+// pictures and the JPEG services (the renderer encodes its own).
+void RI_WindowKept() {}
+void RI_CvarAssignGroup(cvar_t *, int) {}
+int RI_CvarGroupChanged(int) { return 0; }
+void RI_CvarGroupReset(int, qboolean) {}
+void RI_InitHardwareGamma(glConfig *config) {
+    if (config)
+        config->deviceSupportsGamma = 0;
+}
+void RI_SetRenderScale(int, int, float) {}
+void RI_SetClipboardImage(const void *, int) {}
+int RI_CompressJpegToBuffer(byte *, int, int, int, int, byte *, int) { return 0; }
+void RI_SaveJpegFile(const char *, int, int, int, byte *, int) {}
 
 // ---- the menus
 
@@ -375,6 +427,26 @@ void CL_FillRenderImports(render_import_t *ri) {
     ri->CvarStringValue = RI_CvarString;
     ri->CvarStringToBuffer = Cvar_StringValueToBuffer;
     ri->LocalTime = RI_LocalTime;
+    ri->ClusterVisData = CM_ClusterVisData;
+    ri->DrawCollisionDebug = RI_DrawCollisionDebug;
+    ri->FileInPak = FS_FileIsInPak;
+    ri->FileList = FS_ListFiles;
+    ri->ReleaseFileList = FS_FreeFileList;
+    ri->WriteVideoFrame = RI_WriteVideoFrame;
+    ri->SetEnvVar = RI_SetEnvVar;
+    ri->Spare37 = RI_SpareSlot;
+    ri->Spare38 = RI_SpareSlot;
+    ri->IsLowMemory = RI_IsLowMemory;
+    ri->SetGammaRamp = RI_SetGammaRamp;
+    ri->WindowKeptHook = RI_WindowKept;
+    ri->CvarAssignGroup = RI_CvarAssignGroup;
+    ri->CvarGroupChanged = RI_CvarGroupChanged;
+    ri->CvarGroupReset = RI_CvarGroupReset;
+    ri->InitHardwareGamma = RI_InitHardwareGamma;
+    ri->SetRenderScale = RI_SetRenderScale;
+    ri->SetClipboardImage = RI_SetClipboardImage;
+    ri->CompressJpegToBuffer = RI_CompressJpegToBuffer;
+    ri->SaveJpegFile = RI_SaveJpegFile;
     SP_FillWindowImports(ri);
 }
 
@@ -410,23 +482,26 @@ void CL_StartUI() {
     cvar_t *useLibrary = Cvar_Get("sp_ui", "1", CVAR_ARCHIVE);
     if (useLibrary->integer && clMenuLink().load && clMenuLink().load())
         return;
-    // The stock module stands behind the library; this program carries no interpreter of its
-    // own, so the stock module exists only when its neighbour provides one.
-    if (!StockUIExists())
-        Com_RaiseError(ERR_FATAL, "VM_Create on UI failed");
+    // The stock module stands behind the library, loaded native whatever vm_ui says: there is
+    // no bytecode interpreter to choose.
+    CL_CreateStockUI(cls.state >= CA_AUTHORIZING && cls.state <= CA_PRIMED);
 }
 
 void CL_StopUI() {
     Key_SetInputFocus(Key_GetInputFocus() & ~KEYCATCH_UI);
     cls.uiStarted = 0;
-    if (UILibraryLoaded() && clMenuLink().unload)
-        clMenuLink().unload();
+    if (UILibraryLoaded()) {
+        if (clMenuLink().unload)
+            clMenuLink().unload();
+    } else {
+        CL_ShutdownStockUI();
+    }
 }
 
 int CL_OfferUICommand() {
     if (UILibraryLoaded())
         return clMenuLink().runCommand ? clMenuLink().runCommand() : 0;
-    return 0;   // the stock module takes no console commands in this program
+    return StockUIExists() ? CL_StockUIConsoleCommand(cls.realtime) : 0;
 }
 
 int CL_MenuExists() { return (UILibraryLoaded() || StockUIExists()) ? 1 : 0; }

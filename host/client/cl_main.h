@@ -32,6 +32,8 @@ struct clRendererLink_t {
     void (*clearDeviceLost)();
     int (*formatGpuReport)(char *buffer, int size);
 };
+// Empty until the program's entry fills it with the renderer linked into the program; the unit
+// tests of the client link none.
 clRendererLink_t &CL_RendererLink();
 
 // What the client asks of the menu library's host beyond the input neighbours

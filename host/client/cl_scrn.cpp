@@ -14,6 +14,7 @@
 #include "host/sp/sp_game.h"
 #include "host/client/sp_input.h"
 #include "host/client/sp_render.h"
+#include "host/client/cl_stockui.h"
 #include "host/client/sp_uihost_hooks.h"
 
 namespace {
@@ -29,17 +30,26 @@ bool StockUIExists() { return clShellNeighbours().stockUIExists && clShellNeighb
 bool MenuCoversScreen() {
     if (UILibraryLoaded())
         return clMenuLink().fullscreenState && clMenuLink().fullscreenState();
-    return false;   // the stock module's full-screen query: no such module answers in this program
+    return StockUIExists() && CL_StockUIIsFullscreen();
 }
 
 void DrawMenuFrame() {
-    if (UILibraryLoaded() && clMenuLink().drawFrame)
-        clMenuLink().drawFrame(cls.realtime);
+    if (UILibraryLoaded()) {
+        if (clMenuLink().drawFrame)
+            clMenuLink().drawFrame(cls.realtime);
+    } else if (StockUIExists()) {
+        CL_StockUIRefresh(cls.realtime);
+    }
 }
 
-void DrawConnectionScreen() {
-    if (UILibraryLoaded() && clMenuLink().drawConnecting)
-        clMenuLink().drawConnecting("", "");
+// loading: the stock module's connection screen in its loading form.
+void DrawConnectionScreen(bool loading) {
+    if (UILibraryLoaded()) {
+        if (clMenuLink().drawConnecting)
+            clMenuLink().drawConnecting("", "");
+    } else if (StockUIExists()) {
+        CL_StockUIDrawConnectScreen(loading ? 1 : 0);
+    }
 }
 
 // Pixels, not virtual units: the bands lie outside every placement.
@@ -57,13 +67,13 @@ void DrawByConnectionState(int stereoFrame) {
     case CA_CHALLENGING:
     case CA_CONNECTED:
         DrawMenuFrame();
-        DrawConnectionScreen();
+        DrawConnectionScreen(false);
         break;
     case CA_LOADING:
     case CA_PRIMED:
         CL_DrawGameFrame(stereoFrame);
         DrawMenuFrame();
-        DrawConnectionScreen();
+        DrawConnectionScreen(true);
         break;
     case CA_ACTIVE: {
         CL_DrawGameFrame(stereoFrame);

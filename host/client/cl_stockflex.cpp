@@ -53,13 +53,6 @@ bool ClipToVirtualScreen(float *x, float *y, float *w, float *h, float *s1, floa
 
 int RoundSize(float v) { return int(v + 0.5f); }
 
-float WordFloat(intptr_t word) {
-    const uint32_t bits = uint32_t(uintptr_t(word));
-    float value;
-    memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 void QueuePic(float x, float y, float w, float h, float s1, float t1, float s2, float t2, int shader) {
     if (re.RE_QueueStretchPic)
         re.RE_QueueStretchPic(x, y, w, h, s1, t1, s2, t2, shader);
@@ -262,14 +255,13 @@ void CL_StockUIStretchPic(float x, float y, float w, float h, float s1, float t1
 }
 
 intptr_t CL_StockCgameSyscall(const intptr_t *args) {
+    auto F = [args](int i) { return CL_StockWordFloat(args[i]); };
     switch (args[0]) {
     case STOCK_CG_RENDER_SCENE:
         CL_StockCgameRenderScene(reinterpret_cast<const sceneView_t *>(args[1]));
         return 0;
     case STOCK_CG_STRETCH_PIC:
-        CL_StockCgameStretchPic(WordFloat(args[1]), WordFloat(args[2]), WordFloat(args[3]), WordFloat(args[4]),
-                                WordFloat(args[5]), WordFloat(args[6]), WordFloat(args[7]), WordFloat(args[8]),
-                                int(args[9]));
+        CL_StockCgameStretchPic(F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), int(args[9]));
         return 0;
     case STOCK_CG_VIDEO_DESCRIPTION:
         CL_StockGetVideoDescription(reinterpret_cast<glConfig *>(args[1]));
@@ -279,20 +271,9 @@ intptr_t CL_StockCgameSyscall(const intptr_t *args) {
     }
 }
 
-intptr_t CL_StockUISyscall(const intptr_t *args) {
-    switch (args[0]) {
-    case STOCK_UI_RENDER_SCENE:
-        CL_StockUIRenderScene(reinterpret_cast<const sceneView_t *>(args[1]));
-        return 0;
-    case STOCK_UI_STRETCH_PIC:
-        CL_StockUIStretchPic(WordFloat(args[1]), WordFloat(args[2]), WordFloat(args[3]), WordFloat(args[4]),
-                             WordFloat(args[5]), WordFloat(args[6]), WordFloat(args[7]), WordFloat(args[8]),
-                             int(args[9]));
-        return 0;
-    case STOCK_UI_VIDEO_DESCRIPTION:
-        CL_StockGetVideoDescription(reinterpret_cast<glConfig *>(args[1]));
-        return 0;
-    default:
-        Com_RaiseError(ERR_DROP, "Bad ui system trap: %ld", long(args[0]));
-    }
+float CL_StockWordFloat(intptr_t word) {
+    const uint32_t bits = uint32_t(uintptr_t(word));
+    float value;
+    memcpy(&value, &bits, sizeof value);
+    return value;
 }

@@ -4,6 +4,7 @@
 // HUD elements in the corners and at the edges of a wide window in view mode 3.
 #pragma once
 #include "shared/q_shared.h"
+#include "shared/stock_ui.h"
 #include "shared/tr_types.h"
 
 #include <cstdint>
@@ -35,12 +36,14 @@ void CL_StockCgameStretchPic(float x, float y, float w, float h, float s1, float
 void CL_StockUIRenderScene(const sceneView_t *view);
 void CL_StockUIStretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2, int shader);
 
-// The stock modules' call numbers of the adapted calls.
+// The stock client game's call numbers of the adapted calls (the menu module's are shared/stock_ui.h).
 enum stockCgameCall_t { STOCK_CG_RENDER_SCENE = 44, STOCK_CG_STRETCH_PIC = 46, STOCK_CG_VIDEO_DESCRIPTION = 49 };
-enum stockUICall_t { STOCK_UI_RENDER_SCENE = 25, STOCK_UI_STRETCH_PIC = 27, STOCK_UI_VIDEO_DESCRIPTION = 43 };
 
-// The stock dispatchers: args[0] is the call number, each further word one argument (a float as
-// its 32-bit pattern in the low half). Only the adapted calls are carried; any other number is a
-// dropping error, as the stock dispatcher answers a number it does not know.
+// A float argument of a stock module's system call, from the low half of its word.
+float CL_StockWordFloat(intptr_t word);
+
+// The stock client game's dispatcher: args[0] is the call number, each further word one argument
+// (a float as its 32-bit pattern in the low half). Only the adapted calls are carried; any other
+// number is a dropping error, as the stock dispatcher answers a number it does not know. The menu
+// module's dispatcher is host/client/cl_stockui.h.
 intptr_t CL_StockCgameSyscall(const intptr_t *args);
-intptr_t CL_StockUISyscall(const intptr_t *args);

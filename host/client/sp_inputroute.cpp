@@ -478,15 +478,8 @@ void CL_SendUserCommands() {
         return;
     if (state >= STATE_PRIMED)
         CL_StoreNewUserCmd();
-    // The host reads the ring itself; nothing goes over the network in single-player play.
-    if (SP_IsActive())
-        return;
-    if (N().packetDue()) {
-        if (!N().demoPlaying() && state != STATE_CINEMATIC)
-            N().buildAndSendPacket();
-    } else if (Cvar_IntValue("cl_showSend")) {
-        Com_PrintMessage(". ");
-    }
+    // The host reads the ring itself. Nothing is ever sent: this program has no network client,
+    // so no state at or past "connected" exists without the single-player host.
 }
 
 void CL_SetCgameCmdValues(int weapon, float sensitivity) {

@@ -1,5 +1,4 @@
-// The table of the client shell's neighbours; those the program does not have yet stand in
-// host/client/cl_standins.cpp.
+// The table of the client shell's neighbours.
 #include "host/client/sp_uihost_hooks.h"
 
 #include "engine/snd/snd.h"
@@ -25,8 +24,6 @@ clShellNeighbours_t CL_DefaultShellNeighbours() {
     n.controllerHotplug = IN_ControllerHotplug;
     n.rumble = IN_Rumble;
     n.demoPlaying = CL_DemoPlaying;
-    n.packetDue = CL_PacketDue;
-    n.buildAndSendPacket = CL_BuildAndSendPacket;
     n.stopAllSounds = S_StopAllPlayback;
     return n;
 }

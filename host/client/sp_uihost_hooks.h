@@ -1,11 +1,10 @@
 // host/client/sp_uihost_hooks.h — what the client shell's input and window code calls of its
-// neighbours: the menu library's host, the stock menu module, the console and chat line, the
-// in-game movie, the controllers and the network client. A name whose neighbour does not exist
-// yet has a stand-in that does nothing (host/client/cl_standins.cpp), so the shell works without
-// it; the neighbour's own definition replaces it at link time. The controllers are sp_controller.cpp.
+// neighbours: the menu library's host, the stock menu module (host/client/cl_stockui.h), the
+// console and chat line, the in-game movie, the controllers (sp_controller.cpp) and the demo
+// player.
 //
 // The shell calls them only through the table clShellNeighbours(), whose slots start at these
-// functions, so a test can put recording fakes there without clashing with a real definition.
+// functions, so a test can put recording fakes there.
 #pragma once
 
 // Menu library host.
@@ -37,10 +36,8 @@ void IN_ReadControllers();                           // the per-frame reading
 void IN_ControllerHotplug(int added, int deviceIndex);
 void IN_Rumble(int durationMs, float low, float high);
 
-// The engine client's network sending; its demo playback is host/client/cl_demo.cpp.
+// The engine client's demo playback, host/client/cl_demo.cpp.
 int CL_DemoPlaying();
-int CL_PacketDue();
-void CL_BuildAndSendPacket();
 
 struct clShellNeighbours_t {
     int (*uiActive)();
@@ -62,8 +59,6 @@ struct clShellNeighbours_t {
     void (*controllerHotplug)(int added, int deviceIndex);
     void (*rumble)(int durationMs, float low, float high);
     int (*demoPlaying)();
-    int (*packetDue)();
-    void (*buildAndSendPacket)();
     void (*stopAllSounds)();
 };
 clShellNeighbours_t &clShellNeighbours();

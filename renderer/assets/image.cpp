@@ -2,7 +2,7 @@
 #include "renderer/assets/image.h"
 
 #include "engine/common/common.h"
-#include "engine/fs/fs.h"
+#include "renderer/assets/asset_files.h"
 #include "renderer/assets/image_codec.h"
 
 #include <algorithm>
@@ -249,12 +249,12 @@ bool R_LoadImage(const char *name, imageRGBA_t &out, std::string *foundName) {
 
     for (const std::string &candidate : candidates) {
         void *buffer = nullptr;
-        const int length = FS_ReadWholeFile(candidate.c_str(), &buffer);
+        const int length = R_ReadAssetFile(candidate.c_str(), &buffer);
         if (length < 0 || !buffer)
             continue;
         std::string why;
         const bool ok = R_DecodeImage(candidate.c_str(), buffer, size_t(length), out, &why);
-        FS_FreeFile(buffer);
+        R_FreeAssetFile(buffer);
         if (!why.empty())
             Com_PrintMessage("^3WARNING: R_LoadImage: %s\n", why.c_str());
         if (foundName)

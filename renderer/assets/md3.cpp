@@ -7,7 +7,7 @@
 #include "renderer/assets/md3.h"
 
 #include "engine/common/common.h"
-#include "engine/fs/fs.h"
+#include "renderer/assets/asset_files.h"
 
 #include <cmath>
 #include <cstdint>
@@ -462,14 +462,14 @@ bool R_LoadMD3(const char *name, md3Model_t &out) {
     if (!name || !name[0])
         return false;
     void *buffer = nullptr;
-    const int length = FS_ReadWholeFile(name, &buffer);
+    const int length = R_ReadAssetFile(name, &buffer);
     if (length < 0 || !buffer)
         return false;
     std::string why;
     // The file's mark says which of the two mesh formats it is, whatever its name.
     const bool mdr = length >= 4 && memcmp(buffer, "RDM5", 4) == 0;
     const bool ok = (mdr ? MDR_Parse : MD3_Parse)(name, buffer, size_t(length), out, &why);
-    FS_FreeFile(buffer);
+    R_FreeAssetFile(buffer);
     if (!ok)
         Com_PrintMessage("^3WARNING: R_LoadMD3: %s\n", why.c_str());
     return ok;

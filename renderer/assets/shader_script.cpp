@@ -8,7 +8,7 @@
 #include "renderer/assets/shader_script.h"
 
 #include "engine/common/common.h"
-#include "engine/fs/fs.h"
+#include "renderer/assets/asset_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -768,11 +768,14 @@ int ShaderScript_ParseText(shaderLibrary_t &library, const char *fileName, const
 }
 
 int ShaderScript_LoadAll(shaderLibrary_t &library, shaderScriptFix_t fix) {
-    std::vector<char> list(1 << 18);
-    const int count = FS_ListFilesToBuffer("scripts", ".shader", list.data(), int(list.size()));
     std::vector<std::string> names;
-    for (const char *name = list.data(); int(names.size()) < count; name += strlen(name) + 1)
-        names.push_back(name);
+    const assetFiles_t &files = R_AssetFiles();
+    int count = 0;
+    char **list = files.FileList ? files.FileList("scripts", ".shader", &count) : nullptr;
+    for (int i = 0; list && i < count && list[i]; i++)
+        names.push_back(list[i]);
+    if (list && files.ReleaseFileList)
+        files.ReleaseFileList(list);
     std::sort(names.begin(), names.end(),
               [](const std::string &a, const std::string &b) { return Q_stricmp(a.c_str(), b.c_str()) < 0; });
 
@@ -780,13 +783,13 @@ int ShaderScript_LoadAll(shaderLibrary_t &library, shaderScriptFix_t fix) {
     for (const std::string &name : names) {
         const std::string path = "scripts/" + name;
         void *buffer = nullptr;
-        const int length = FS_ReadWholeFile(path.c_str(), &buffer);
+        const int length = R_ReadAssetFile(path.c_str(), &buffer);
         if (length < 0 || !buffer) {
             Com_PrintMessage("^3WARNING: ShaderScript_LoadAll: %s is listed but cannot be read\n", path.c_str());
             continue;
         }
         std::vector<char> text(static_cast<char *>(buffer), static_cast<char *>(buffer) + length);
-        FS_FreeFile(buffer);
+        R_FreeAssetFile(buffer);
         if (fix)
             fix(name.c_str(), text.data(), text.size());
         ShaderScript_ParseText(library, path.c_str(), text.data(), text.size());

@@ -2,7 +2,7 @@
 #include "renderer/assets/skin.h"
 
 #include "engine/common/common.h"
-#include "engine/fs/fs.h"
+#include "renderer/assets/asset_files.h"
 
 #include <cstring>
 
@@ -66,11 +66,11 @@ bool R_LoadSkinFile(const char *name, skinFile_t &out) {
     if (!name || !name[0])
         return false;
     void *buffer = nullptr;
-    const int length = FS_ReadWholeFile(name, &buffer);
+    const int length = R_ReadAssetFile(name, &buffer);
     if (length < 0 || !buffer)
         return false;
     const int count = Skin_ParseText(name, static_cast<const char *>(buffer), size_t(length), out);
-    FS_FreeFile(buffer);
+    R_FreeAssetFile(buffer);
     if (count == 0) {
         Com_PrintMessage("^3WARNING: R_LoadSkinFile: %s names no surface\n", name);
         return false;

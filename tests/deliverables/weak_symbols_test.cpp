@@ -23,11 +23,6 @@ namespace {
 const char *const deliverableFolders[] = { "shared", "engine", "host",   "renderer", "bg", "game",
                                            "cgame",  "script", "npc",    "fx",       "ui" };
 
-// Stand-ins still being replaced by their real neighbours; they are reported, not failed on.
-const std::set<std::string> standInsBeingReplaced = { "CL_StockUIExists",        "CL_StockUIKeyEvent",
-                                                      "CL_StockUIMouseEvent",    "CL_StockUISetActiveMenu",
-                                                      "CL_PacketDue",            "CL_BuildAndSendPacket" };
-
 struct weakSymbol_t {
     std::string name;     // demangled
     std::string object;   // archive(member)
@@ -118,21 +113,15 @@ std::vector<std::string> DeliverableArchives() {
 TEST(WeakSymbols, NoneOfOursInTheDeliverablesModules) {
     const std::vector<std::string> archives = DeliverableArchives();
     ASSERT_FALSE(archives.empty()) << "no module archives under " << KV_BINARY_DIR;
-    std::string unexpected, pending;
+    std::string unexpected;
     for (const std::string &archive : archives) {
         bool ok = true;
         for (const weakSymbol_t &s : ExplicitWeakSymbols(archive, &ok)) {
-            std::string line = "  " + s.name + (s.reference ? " (weak reference)" : " (weak definition)") +
-                               " in " + s.object + "\n";
-            if (standInsBeingReplaced.count(BaseName(s.name)))
-                pending += line;
-            else
-                unexpected += line;
+            unexpected += "  " + s.name + (s.reference ? " (weak reference)" : " (weak definition)") + " in " +
+                          s.object + "\n";
         }
         EXPECT_TRUE(ok) << "readelf could not read " << archive;
     }
-    if (!pending.empty())
-        std::printf("stand-ins still being replaced:\n%s", pending.c_str());
     EXPECT_TRUE(unexpected.empty()) << "weak symbols of our own:\n" << unexpected;
 }
 

@@ -5,7 +5,11 @@
 #include "tools/sampleart/picture.h"
 #include "tools/sampleart/sampleart.h"
 
+#include "shared/tr_types.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -74,6 +78,49 @@ picture_t Font_DigitPicture(int digit) {
     return pic;
 }
 
+void PutWord(std::vector<uint8_t> *out, uint32_t v) {
+    for (int i = 0; i < 4; i++)
+        out->push_back(uint8_t(v >> (8 * i)));
+}
+void PutFloat(std::vector<uint8_t> *out, float f) {
+    uint32_t bits;
+    memcpy(&bits, &f, sizeof bits);
+    PutWord(out, bits);
+}
+void PutName(std::vector<uint8_t> *out, const char *name, size_t size) {
+    std::vector<uint8_t> field(size, 0);
+    memcpy(field.data(), name, std::min(strlen(name), size - 1));
+    out->insert(out->end(), field.begin(), field.end());
+}
+
+// The renderer's font file of the medium face at 12 points: every glyph a rectangle of one
+// picture, the shader of that picture named in each (shared/tr_types.h has the layout).
+std::vector<uint8_t> Font_RendererFile(const fontSpec_t &f, const glyphRect_t rects[FONT_CHARS], const char *shader) {
+    std::vector<uint8_t> out;
+    const float side = float(FONT_PICTURE);
+    for (int c = 0; c < FONT_CHARS; c++) {
+        const glyphRect_t &r = rects[c];
+        const int width = r.width < 0 ? 0 : r.width;
+        const int height = r.width < 0 ? 0 : f.height;
+        PutWord(&out, uint32_t(height));                 // height
+        PutWord(&out, uint32_t(height - f.topPad));      // top: rows above the baseline
+        PutWord(&out, 0);                                // bottom
+        PutWord(&out, uint32_t(width));                  // pitch
+        PutWord(&out, uint32_t(width > 0 ? width + 1 : 0));   // xSkip
+        PutWord(&out, uint32_t(width));                  // image width
+        PutWord(&out, uint32_t(height));                 // image height
+        PutFloat(&out, float(r.x) / side);
+        PutFloat(&out, float(r.y) / side);
+        PutFloat(&out, float(r.x + width) / side);
+        PutFloat(&out, float(r.y + height) / side);
+        PutWord(&out, 0);                                // glyph handle, given at registration
+        PutName(&out, shader, GLYPH_SHADER_NAME);
+    }
+    PutFloat(&out, 1.0f);
+    PutName(&out, "fonts/fontImage_12.dat", MAX_QPATH);
+    return out;
+}
+
 } // namespace
 
 std::vector<sampleFile_t> SampleArt_FontPictures() {
@@ -90,6 +137,15 @@ std::vector<sampleFile_t> SampleArt_FontPictures() {
     for (int d = 0; d < 10; d++)
         files.push_back({ std::string("gfx/2d/numbers/s_") + digitNames[d] + ".tga", Font_DigitPicture(d).EncodeTGA() });
     return files;
+}
+
+std::vector<sampleFile_t> SampleArt_RendererFont() {
+    const fontSpec_t &medium = fontSpecs[1];
+    picture_t pic(FONT_PICTURE, FONT_PICTURE);
+    glyphRect_t rects[FONT_CHARS];
+    Font_Cut(medium, &pic, rects);
+    return { { "fonts/fontImage_0_12.tga", pic.EncodeTGA() },
+             { "fonts/fontImage_12.dat", Font_RendererFile(medium, rects, "fonts/fontImage_0_12") } };
 }
 
 std::string SampleArt_FontsFile() {

@@ -35,6 +35,7 @@ int main(int argc, char **argv) {
     using maker_t = std::vector<sampleFile_t> (*)(std::string *error);
     static const struct { const char *what; maker_t make; } makers[] = {
         { "the font pictures", [](std::string *) { return SampleArt_FontPictures(); } },
+        { "the renderer's font", [](std::string *) { return SampleArt_RendererFont(); } },
         { "the menu pictures", [](std::string *) { return SampleArt_MenuPictures(); } },
         { "the map textures", [](std::string *) { return SampleArt_MapTextures(); } },
         { "the effect sprites", [](std::string *) { return SampleArt_EffectSprites(); } },

@@ -13,6 +13,8 @@ struct sampleFile_t {
 
 // The three proportional font pictures, the 16 x 16 character grid and the digit pictures.
 std::vector<sampleFile_t> SampleArt_FontPictures();
+// The renderer's font "fonts/fontImage_12.dat" and its picture, the medium face.
+std::vector<sampleFile_t> SampleArt_RendererFont();
 // "ext_data/fonts.dat": the glyph rectangles of the tiny, medium and big pictures, in that order.
 std::string SampleArt_FontsFile();
 // Backgrounds, bars, corners, circles and emblems of the front-end menus and the console.

@@ -163,6 +163,8 @@ inline render_import_t Imports() {
     ri.ReadWholeFile = FS_ReadWholeFile;
     ri.FS_FreeFile = FS_FreeFile;
     ri.FS_WriteFile = FS_WriteFile;
+    ri.FileList = FS_ListFiles;
+    ri.ReleaseFileList = FS_FreeFileList;
     ri.FileExistsInHome = [](const char *name) -> qboolean {
         return std::filesystem::exists(Host().home + "/" + name) ? qtrue : qfalse;
     };

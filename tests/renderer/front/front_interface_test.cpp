@@ -21,6 +21,30 @@ TEST_F(FrontTest, ExchangeRefusesAnotherVersionAndFillsEverySlotButTheLast) {
     EXPECT_EQ(table->RE_Shutdown, nullptr);
 }
 
+// What the engine's file slots hand over is what the asset readers read, at once after the
+// exchange, before any registration.
+std::vector<std::string> assetReads;
+int RecordedRead(const char *name, void **buffer) {
+    assetReads.push_back(name);
+    *buffer = nullptr;
+    return -1;
+}
+
+TEST_F(FrontTest, TheAssetReadersReadThroughTheImportTable) {
+    render_import_t imports = Imports();
+    imports.ReadWholeFile = RecordedRead;
+    assetReads.clear();
+    ASSERT_NE(R_GetRenderInterface(REF_API_VERSION, &imports), nullptr);
+    imageRGBA_t picture;
+    EXPECT_FALSE(R_LoadImage("gfx/nowhere.tga", picture));
+    ASSERT_FALSE(assetReads.empty());
+    EXPECT_EQ(assetReads[0], "gfx/nowhere.tga");
+    // An engine that leaves the slot empty gives the readers nothing to read, and no crash.
+    imports.ReadWholeFile = nullptr;
+    ASSERT_NE(R_GetRenderInterface(REF_API_VERSION, &imports), nullptr);
+    EXPECT_FALSE(R_LoadImage("gfx/nowhere.tga", picture));
+}
+
 TEST_F(FrontTest, DiagnosticTextsRefuseTinyBuffersAndShowAnEmptyRegistration) {
     char buffer[512] = "untouched";
     EXPECT_EQ(vk_format_registration_stats(nullptr, 100), 0);

@@ -731,6 +731,22 @@ TEST_F(FrontWindow, RegistrationLineCountsEveryLevelOfTheImages) {
         << AllPrinted();
 }
 
+TEST_F(FrontWindow, TheGpuReportCountsThePipelineDefinitions) {
+    Start();
+    Host().printed.clear();
+    re->RE_FinishRegistration();
+    unsigned created = 0, defs = 0;
+    for (const printed_t &p : Host().printed)
+        if (sscanf(p.text.c_str(), "Prewarmed %u pipelines (%u defs)", &created, &defs) == 2)
+            break;
+    ASSERT_GT(defs, 0u) << AllPrinted();
+    char report[4096];
+    ASSERT_GT(vk_format_gpu_report(report, sizeof(report)), 0);
+    // The 2-D pictures' pipeline is made too, but it is no definition of the world's draw states.
+    EXPECT_NE(std::string(report).find("pipelines      : " + std::to_string(defs) + "\n"), std::string::npos)
+        << report;
+}
+
 TEST_F(FrontWindow, ALostDeviceGivesOneDiagnosticAndTheRendererRestarts) {
     Start();
     re->RE_BeginFrame(0);

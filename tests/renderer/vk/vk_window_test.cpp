@@ -288,6 +288,7 @@ TEST_F(VkWindow, RebuildsTheSwapchainAfterAResize) {
     ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
     backend.QueuePicture({ 0, 0, 128, 96, 0, 0, 1, 1, { 1, 1, 0, 1 }, nullptr });   // the top-left quarter
     ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+    EXPECT_EQ(PrintedWith("vk_begin_frame(): restarting swapchain...\n"), 1) << "the rebuild says who asked for it";
 
     std::vector<uint8_t> rgba;
     uint32_t w = 0, h = 0;

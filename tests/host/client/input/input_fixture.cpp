@@ -37,8 +37,6 @@ void ChatChar(int c) { Log("chat char %d", c); }
 int Movie() { return World().movieTakesKeys; }
 void Rumble(int ms, float low, float high) { Log("rumble %d %d", ms, int(low * 100 + 0.5f) * 1000 + int(high * 100 + 0.5f)); }
 int Demo() { return World().demo; }
-int PacketDue() { return World().packetDue; }
-void SendPacket() { Log("packet sent"); }
 void StopSounds() { Log("sounds stopped"); }
 void NoController() {}
 void NoHotplug(int, int) {}
@@ -86,8 +84,6 @@ void InputTest::SetUp() {
     n.skipInGameMovie = Movie;
     n.rumble = Rumble;
     n.demoPlaying = Demo;
-    n.packetDue = PacketDue;
-    n.buildAndSendPacket = SendPacket;
     n.stopAllSounds = StopSounds;
     n.openControllers = NoController;
     n.shutdownControllers = NoController;

@@ -24,7 +24,6 @@ struct world_t {
     bool stockUI = false;
     bool demo = false;
     bool movieTakesKeys = false;
-    bool packetDue = false;
 };
 world_t &World();
 

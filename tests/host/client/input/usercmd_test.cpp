@@ -84,16 +84,15 @@ TEST_F(UserCmd, MouseMotionTurnsTheViewAndTheClientGameScalesIt) {
     EXPECT_EQ(cl_viewangles[1], yaw);
 }
 
-TEST_F(UserCmd, TheFrameStepStoresCommandsButSendsNothingDuringSinglePlayerPlay) {
-    World().packetDue = true;
-    struct Case { int state, spActive; const char *paused; bool stored, sent; const char *why; } cases[] = {
-        { CA_ACTIVE, 1, "0", true, false, "single-player: the host reads the ring" },
-        { CA_ACTIVE, 0, "0", true, true, "a network game sends its packet" },
-        { STATE_PRIMED, 1, "0", true, false, "from the primed state on" },
-        { STATE_CONNECTED, 0, "0", false, true, "connected: packets without commands" },
-        { STATE_LOADING, 0, "0", false, true, "loading: the same" },
-        { CA_DISCONNECTED, 0, "0", false, false, "disconnected: nothing" },
-        { CA_ACTIVE, 0, "1", false, false, "a paused local server: nothing" },
+TEST_F(UserCmd, TheFrameStepStoresCommandsFromThePrimedStateOn) {
+    struct Case { int state, spActive; const char *paused; bool stored; const char *why; } cases[] = {
+        { CA_ACTIVE, 1, "0", true, "single-player: the host reads the ring" },
+        { CA_ACTIVE, 0, "0", true, "without the host as well" },
+        { STATE_PRIMED, 1, "0", true, "from the primed state on" },
+        { STATE_CONNECTED, 0, "0", false, "connected: no command yet" },
+        { STATE_LOADING, 0, "0", false, "loading: the same" },
+        { CA_DISCONNECTED, 0, "0", false, "disconnected: nothing" },
+        { CA_ACTIVE, 0, "1", false, "a paused local server: nothing" },
     };
     for (const Case &c : cases) {
         Setup(0, c.state);
@@ -104,7 +103,7 @@ TEST_F(UserCmd, TheFrameStepStoresCommandsButSendsNothingDuringSinglePlayerPlay)
         const int before = CL_CommandNumber();
         CL_SendUserCommands();
         EXPECT_EQ(CL_CommandNumber() - before, c.stored ? 1 : 0) << c.why;
-        EXPECT_EQ(Take(), c.sent ? std::vector<std::string>{ "packet sent" } : std::vector<std::string>{}) << c.why;
+        EXPECT_EQ(Take(), std::vector<std::string>{}) << c.why;
     }
     Cvar_Assign("sv_running", "0");
 }

@@ -2,6 +2,7 @@
 // stock dispatchers on a 1920x1080 window: the video description it is told, its scenes with
 // their widened angles, its pictures cut at the edges, and the HUD kept in the corners in mode 3.
 #include "host/client/cl_stockflex.h"
+#include "host/client/cl_stockui.h"
 
 #include "engine/common/cmd.h"
 #include "engine/common/common.h"
