@@ -112,17 +112,21 @@ void R_DrawFlareQuad(const sceneView_t &view, const drawContext_t &ctx, float x,
         verts[i].st[1] = (corners[i][1] + 1) * 0.5f;
         memcpy(verts[i].rgba, color, 4);
     }
+    // The dynamic lights' round falloff: bright in the middle, black at the edge.
+    R_AddDrawCommand(verts, 4, indexes, 6, tr.dlightImage ? tr.dlightImage->vk : nullptr, R_FlareState(), screen);
+}
+
+}   // namespace
+
+vkDrawState_t R_FlareState() {
     vkDrawState_t state;
     state.blend = true;
     state.srcBlend = VK_BLEND_FACTOR_ONE;
     state.dstBlend = VK_BLEND_FACTOR_ONE;
     state.depthTest = false;
     state.depthWrite = false;
-    // The dynamic lights' round falloff: bright in the middle, black at the edge.
-    R_AddDrawCommand(verts, 4, indexes, 6, tr.dlightImage ? tr.dlightImage->vk : nullptr, state, screen);
+    return state;
 }
-
-}   // namespace
 
 float R_FlareFade(float intensity, bool seen, int elapsedMsec) {
     const float step = float(std::max(elapsedMsec, 0)) / 1000.0f * FLARE_FADE_PER_SECOND;

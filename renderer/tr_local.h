@@ -545,6 +545,7 @@ bool R_FlarePointSeen(const world_t &w, const vec3_t eye, const vec3_t point);
 // over everything. With r_flares 0 none is drawn.
 void R_DrawFlares(const sceneView_t &view, const drawContext_t &ctx);
 void R_ResetFlares();   // every flare starts unseen, as when a map is new
+vkDrawState_t R_FlareState();   // the glow's pipeline, named at start-up for the prewarm
 
 // ---- the frame (tr_cmds.cpp)
 
