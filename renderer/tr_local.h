@@ -624,6 +624,7 @@ struct trGlobals_t {
     bool registered = false;
     glConfig config{};
     std::unique_ptr<vkBackend_t> backend;
+    bool compressPictures = false;     // r_ext_compress_textures, where the device samples BC1 and BC3
     image_t *defaultImage = nullptr;
     image_t *whiteImage = nullptr;
     std::vector<std::unique_ptr<image_t>> images;
