@@ -13,7 +13,7 @@ namespace {
 // fitting it sits on.
 constexpr float FLARE_CLEARANCE = 2;
 
-// Where the segment from a along d (0 <= t <= 1) enters the box, or false when it misses it.
+// Whether the segment from a along d (0 <= t <= 1) meets the box.
 bool R_SegmentMeetsBox(const vec3_t a, const vec3_t d, const vec3_t mins, const vec3_t maxs) {
     float enter = 0, leave = 1;
     for (int k = 0; k < 3; k++) {
