@@ -86,6 +86,28 @@ bool R_Within(int64_t first, int64_t count, size_t size) {
     return first >= 0 && count >= 0 && first + count <= int64_t(size);
 }
 
+// A flare surface is a point: its place, its colour in the first texture axis and the way it
+// shines in the normal. Values that are no numbers leave the flare out rather than draw it
+// nowhere.
+void R_LoadFlare(const bspSurface_t &in, world_t &w) {
+    flare_t flare;
+    for (int k = 0; k < 3; k++) {
+        flare.origin[k] = in.lightmapOrigin[k];
+        flare.color[k] = std::clamp(in.lightmapVecs[0][k], 0.0f, 1.0f);
+        flare.normal[k] = in.lightmapVecs[2][k];
+    }
+    if (!std::isfinite(flare.origin[0] + flare.origin[1] + flare.origin[2]) ||
+        !std::isfinite(flare.normal[0] + flare.normal[1] + flare.normal[2]) ||
+        !std::isfinite(in.lightmapVecs[0][0] + in.lightmapVecs[0][1] + in.lightmapVecs[0][2]))
+        return;
+    R_Normalize(flare.normal);
+    w.flares.push_back(flare);
+    if (!w.flareShader) {
+        shader_t *shader = R_FindShader("flareShader", LIGHTMAP_NONE, true);
+        w.flareShader = shader && !shader->defaultShader && !shader->stages.empty() ? shader : nullptr;
+    }
+}
+
 void R_LoadSurfaces(const mapFile_t &f, world_t &w) {
     std::vector<bspShader_t> shaders = R_Lump<bspShader_t>(f, LUMP_SHADERS, "shader");
     R_FixWorldShaders(f.name, shaders.data(), shaders.size());
@@ -105,7 +127,11 @@ void R_LoadSurfaces(const mapFile_t &f, world_t &w) {
         const bool lit = in.lightmapNum >= 0 && size_t(in.lightmapNum) < w.lightmaps.size();
         out.lightmap = lit ? in.lightmapNum : -1;
         out.fogNum = in.fogNum;
-        if (in.surfaceType == MST_FLARE || (sh.surfaceFlags & SHADER_SURF_NODRAW))
+        if (in.surfaceType == MST_FLARE) {
+            R_LoadFlare(in, w);
+            continue;
+        }
+        if (sh.surfaceFlags & SHADER_SURF_NODRAW)
             continue;
         if (in.surfaceType != MST_PLANAR && in.surfaceType != MST_TRIANGLE_SOUP && in.surfaceType != MST_PATCH)
             continue;

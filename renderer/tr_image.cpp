@@ -121,8 +121,11 @@ image_t *R_CreateImage(const char *name, const byte *rgba, int width, int height
                 scaled[i + k] = gammaTable[scaled[i + k]];
         pixels = scaled.data();
     }
+    // Compressed: the world's pictures (mipmapped and subject to picmip), never the lightmaps,
+    // menu pictures or movie frames, whose detail shows.
+    const bool compress = tr.compressPictures && (flags & IMG_MIPMAP) && (flags & IMG_PICMIP) && !(flags & IMG_NOSCALE);
     if (tr.backend->CreateImage(uint32_t(w), uint32_t(h), pixels, flags & IMG_MIPMAP, &image->vk,
-                                R_CvarInt("r_texturebits")) ==
+                                R_CvarInt("r_texturebits"), compress) ==
         vkStatus_t::Failed)
         R_Error(ERR_FATAL, "%s", tr.backend->Error());
     R_CountImage(*image);
@@ -169,6 +172,14 @@ image_t *R_FindImageFile(const char *name, int flags) {
 }
 
 void R_InitImages() {
+    // r_ext_compress_textures is latched: the choice holds until the pictures are made again.
+    tr.compressPictures = false;
+    if (R_CvarInt("r_ext_compress_textures") != 0) {
+        tr.compressPictures = tr.backend && tr.backend->SamplesCompressedPictures();
+        R_Printf(PRINT_ALL, tr.compressPictures
+                                ? "...uploading world pictures compressed (BC1, and BC3 with alpha)\n"
+                                : "...the device samples no BC1 and BC3 pictures: world pictures uploaded uncompressed\n");
+    }
     const char *gamma = R_CvarString("r_gamma");
     R_SetGammaTable(gamma[0] ? float(atof(gamma)) : 1.0f);
     // The default picture: a grey field with a bright frame, so a missing texture is obvious.

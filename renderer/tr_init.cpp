@@ -303,6 +303,7 @@ static void RE_StartRegistration(glConfig *config) {
     if (config)
         *config = tr.config;
     tr.viewCluster = -1;
+    R_ResetFlares();
     RE_ResetScene();
     vk_reset_registration_stats();
     tr.registered = true;

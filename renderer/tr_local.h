@@ -292,6 +292,16 @@ float R_FogLength(const fog_t &fog, const vec3_t a, const vec3_t b);
 // The fog a point lies in, -1 none.
 int R_FogAtPoint(const vec3_t point);
 
+// A light flare of the map: a glow drawn over the view where a light is, fading in while its
+// point can be seen and out while something stands in front of it.
+struct flare_t {
+    vec3_t origin{};
+    vec3_t color{};                    // 0..1
+    vec3_t normal{};                   // the way it shines; zero: every way
+    float intensity = 0;               // as last drawn, 0..1
+    int lastTime = -1;                 // the view time it was last in a view; -1: not in the last one
+};
+
 struct world_t {
     std::string name;                  // "maps/x.bsp"
     std::string baseName;              // "x"
@@ -304,6 +314,8 @@ struct world_t {
     std::vector<image_t *> lightmaps;
     lightGrid_t lightGrid;
     std::vector<fog_t> fogs;
+    std::vector<flare_t> flares;
+    shader_t *flareShader = nullptr;   // what the flares are drawn with; null: the round glow
     int numClusters = 0, clusterBytes = 0;
     std::vector<byte> vis;             // numClusters * clusterBytes, empty when the map has none
     const byte *externalVis = nullptr; // RE_UseWorldVisData
@@ -522,6 +534,23 @@ void R_DrawDlights(const sceneItem_t &item, const drawGeometry_t &drawnGeometry,
 // The falloff picture the lights' pass draws with: bright in the middle, black at the edge.
 image_t *R_DlightImage();
 
+// ---- light flares (tr_flare.cpp)
+
+constexpr float FLARE_FADE_PER_SECOND = 7;   // from none to full in a seventh of a second
+constexpr float FLARE_SIZE = 40;             // the glow's radius at a great distance, of a 640-wide view
+// A flare's intensity after elapsedMsec more of being seen (rising to 1) or hidden (falling to
+// 0), from the intensity it had; a flare that turns mid-fade goes on from where it was.
+float R_FlareFade(float intensity, bool seen, int elapsedMsec);
+// Whether the line from the eye to the point passes no opaque surface of the world model (the
+// last units before the point left out, so the fitting a flare sits on does not hide it).
+bool R_FlarePointSeen(const world_t &w, const vec3_t eye, const vec3_t point);
+// The world's flares over a view already drawn: each one in the picture, in a cluster the viewer
+// can see and facing the viewer, faded by whether its point is seen, added to the picture
+// over everything. With r_flares 0 none is drawn.
+void R_DrawFlares(const sceneView_t &view, const drawContext_t &ctx);
+void R_ResetFlares();   // every flare starts unseen, as when a map is new
+vkDrawState_t R_FlareState();   // the glow's pipeline, named at start-up for the prewarm
+
 // ---- the frame (tr_cmds.cpp)
 
 struct renderCommand_t {
@@ -599,6 +628,7 @@ struct trGlobals_t {
     bool registered = false;
     glConfig config{};
     std::unique_ptr<vkBackend_t> backend;
+    bool compressPictures = false;     // r_ext_compress_textures, where the device samples BC1 and BC3
     image_t *defaultImage = nullptr;
     image_t *whiteImage = nullptr;
     std::vector<std::unique_ptr<image_t>> images;

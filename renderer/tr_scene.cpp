@@ -357,8 +357,10 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
     }
     // The display's over-bright share: without it every map is drawn at half its light. A portal
     // view is drawn before the view around it, whose pass brings up its pixels too.
-    if (!noWorld && !portalView)
+    if (!noWorld && !portalView) {
         R_DrawOverBright(ctx);
+        R_DrawFlares(view, ctx);   // over the finished picture, not brought up with it
+    }
     tr.cmds->pendingClearDepth = false;
     for (sceneItem_t &item : items)
         R_ReturnStorage(item);

@@ -368,8 +368,10 @@ void R_InitShaders() {
     beamStage.state.depthWrite = false;
     beam->stages.push_back(beamStage);
     tr.beamShader = R_AddShader(std::move(beam), "<beam>");
-    if (tr.backend)
+    if (tr.backend) {
         tr.backend->DefinePipeline(R_OverBrightState());
+        tr.backend->DefinePipeline(R_FlareState());
+    }
 }
 
 void R_DeleteShaders() {

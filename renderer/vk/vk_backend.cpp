@@ -89,11 +89,13 @@ bool vkBackend_t::DeviceLost() const { return vk->deviceLost; }
 const char *vkBackend_t::DeviceLostAt() const { return vk->deviceLostAt; }
 
 vkStatus_t vkBackend_t::CreateImage(uint32_t width, uint32_t height, const uint8_t *rgba, bool mipmaps,
-                                    vkImage_t **image, int textureBits) {
+                                    vkImage_t **image, int textureBits, bool compress) {
     if (vk->inFrame)
         return vk_fail(*vk, "CreateImage: images are made between frames");
-    return vk_create_image(*vk, width, height, rgba, mipmaps, image, textureBits);
+    return vk_create_image(*vk, width, height, rgba, mipmaps, image, textureBits, compress);
 }
+
+bool vkBackend_t::SamplesCompressedPictures() const { return vk->ready && vk_samples_compressed(*vk); }
 
 void vkBackend_t::DestroyImage(vkImage_t *image) {
     auto it = std::find(vk->images.begin(), vk->images.end(), image);

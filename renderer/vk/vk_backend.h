@@ -175,6 +175,18 @@ uint32_t vk_texel_bytes(VkFormat format);
 // RGBA8 texels written in one of the formats vk_wanted_picture_format gives, or B4G4R4A4.
 void vk_pack_texels(VkFormat format, const uint8_t *rgba, size_t texels, uint8_t *out);
 
+// Block-compressed pictures (vk_blocks.cpp): BC1 (opaque, 8 bytes a 4 x 4 block) and BC3 (with
+// alpha, 16 bytes). A block's texels are RGBA8, row after row.
+bool vk_is_block_format(VkFormat format);
+// The bytes a level of width x height takes in the format, whole blocks for a block format.
+VkDeviceSize vk_level_bytes(VkFormat format, uint32_t width, uint32_t height);
+void vk_encode_bc1_block(const uint8_t rgba[64], uint8_t out[8]);
+void vk_encode_bc3_block(const uint8_t rgba[64], uint8_t out[16]);
+// A whole level of RGBA8 texels, top row first, as blocks row after row.
+void vk_encode_blocks(VkFormat format, const uint8_t *rgba, uint32_t width, uint32_t height, uint8_t *out);
+// The format a picture takes when compressed: BC1 when every texel is opaque, else BC3.
+VkFormat vk_compressed_picture_format(const uint8_t *rgba, size_t texels);
+
 // The first memory type allowed by typeBits whose flags hold every bit of properties, or
 // VK_MEMORY_TYPE_NONE.
 uint32_t vk_match_memory_type(const VkPhysicalDeviceMemoryProperties &memory, uint32_t typeBits,
@@ -224,8 +236,11 @@ public:
 
     // Textures: RGBA8 pixels, top row first. Mipmaps are made by blits when the format allows.
     // textureBits 16 holds them in 16-bit texels where the device samples those.
+    // compress asks for BC1 or BC3 blocks, where the device samples both; else textureBits holds.
     vkStatus_t CreateImage(uint32_t width, uint32_t height, const uint8_t *rgba, bool mipmaps,
-                           vkImage_t **image, int textureBits = 32);
+                           vkImage_t **image, int textureBits = 32, bool compress = false);
+    // The device samples, filters and takes copies into BC1 and BC3 pictures.
+    bool SamplesCompressedPictures() const;
     void DestroyImage(vkImage_t *image);   // waits for the device first
     // New pixels of the image's own size (a movie frame); waits for the device first, since a
     // frame in flight may still sample the old ones.

@@ -335,19 +335,36 @@ void vk_pack_texels(VkFormat format, const uint8_t *rgba, size_t texels, uint8_t
     }
 }
 
-// A 16-bit format serves a picture only where the device samples and filters it; four-bit
-// channels have a second order of their bits, which some devices sample instead.
-static VkFormat vk_picture_format(vkBackendState_t &vk, const uint8_t *rgba, size_t texels, int textureBits) {
+VkFormat vk_compressed_picture_format(const uint8_t *rgba, size_t texels) {
+    for (size_t i = 0; i < texels; i++)
+        if (rgba[i * 4 + 3] != 255)
+            return VK_FORMAT_BC3_UNORM_BLOCK;
+    return VK_FORMAT_BC1_RGB_UNORM_BLOCK;
+}
+
+static bool vk_samples(vkBackendState_t &vk, VkFormat format, VkFormatFeatureFlags needed) {
+    VkFormatProperties props{};
+    vk.fn.vkGetPhysicalDeviceFormatProperties(vk.physicalDevice, format, &props);
+    needed |= VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT | VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
+    return (props.optimalTilingFeatures & needed) == needed;
+}
+
+bool vk_samples_compressed(vkBackendState_t &vk) {
+    return vk_samples(vk, VK_FORMAT_BC1_RGB_UNORM_BLOCK, VK_FORMAT_FEATURE_TRANSFER_DST_BIT) &&
+           vk_samples(vk, VK_FORMAT_BC3_UNORM_BLOCK, VK_FORMAT_FEATURE_TRANSFER_DST_BIT);
+}
+
+// Compressed blocks, when asked for, where the device samples them; a 16-bit format serves a
+// picture only where the device samples and filters it; four-bit channels have a second order
+// of their bits, which some devices sample instead.
+static VkFormat vk_picture_format(vkBackendState_t &vk, const uint8_t *rgba, size_t texels, int textureBits,
+                                  bool compress) {
+    if (compress && vk_samples_compressed(vk))
+        return vk_compressed_picture_format(rgba, texels);
     const VkFormat wanted = vk_wanted_picture_format(rgba, texels, textureBits);
     if (wanted == VK_FORMAT_R8G8B8A8_UNORM)
         return wanted;
-    auto samples = [&](VkFormat format) {
-        VkFormatProperties props{};
-        vk.fn.vkGetPhysicalDeviceFormatProperties(vk.physicalDevice, format, &props);
-        const VkFormatFeatureFlags needed = VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT |
-                                            VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT;
-        return (props.optimalTilingFeatures & needed) == needed;
-    };
+    auto samples = [&](VkFormat format) { return vk_samples(vk, format, 0); };
     if (samples(wanted))
         return wanted;
     if (wanted == VK_FORMAT_R4G4B4A4_UNORM_PACK16 && samples(VK_FORMAT_B4G4R4A4_UNORM_PACK16))
@@ -359,15 +376,15 @@ static VkDeviceSize vk_level_texels(uint32_t width, uint32_t height, uint32_t le
     return VkDeviceSize(std::max(width >> level, 1u)) * std::max(height >> level, 1u);
 }
 
-static VkDeviceSize vk_level_bytes(const vkImage_t &image, uint32_t level) {
-    return vk_level_texels(image.width, image.height, level) * vk_texel_bytes(image.format);
+static VkDeviceSize vk_image_level_bytes(const vkImage_t &image, uint32_t level) {
+    return vk_level_bytes(image.format, std::max(image.width >> level, 1u), std::max(image.height >> level, 1u));
 }
 
 // Staged bytes of every level, each level's start kept at a multiple of 16.
 static VkDeviceSize vk_staged_bytes(const vkImage_t &image) {
     VkDeviceSize bytes = 0;
     for (uint32_t level = 0; level < image.mipLevels; level++)
-        bytes += (vk_level_bytes(image, level) + 15) & ~VkDeviceSize(15);
+        bytes += (vk_image_level_bytes(image, level) + 15) & ~VkDeviceSize(15);
     return bytes;
 }
 
@@ -423,14 +440,17 @@ static vkStatus_t vk_stage_image(vkBackendState_t &vk, const vkImage_t &image, c
             made += VkDeviceSize(w) * h * 4;
             texels = dst;
         }
-        vk_pack_texels(image.format, texels, size_t(w) * h, staged + at);
+        if (vk_is_block_format(image.format))
+            vk_encode_blocks(image.format, texels, w, h, staged + at);
+        else
+            vk_pack_texels(image.format, texels, size_t(w) * h, staged + at);
         above = texels;
         VkBufferImageCopy &copy = copies[level];
         copy = VkBufferImageCopy{};
         copy.bufferOffset = vk.stagingUsed + at;
         copy.imageSubresource = { VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1 };
         copy.imageExtent = { w, h, 1 };
-        at += (vk_level_bytes(image, level) + 15) & ~VkDeviceSize(15);
+        at += (vk_image_level_bytes(image, level) + 15) & ~VkDeviceSize(15);
     }
     vk.stagingUsed += bytes;
 
@@ -469,8 +489,8 @@ void vk_write_image_descriptor(vkBackendState_t &vk, vkImage_t *image) {
 }
 
 static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba, bool mipmaps,
-                                int textureBits) {
-    image->format = vk_picture_format(vk, rgba, size_t(image->width) * image->height, textureBits);
+                                int textureBits, bool compress) {
+    image->format = vk_picture_format(vk, rgba, size_t(image->width) * image->height, textureBits, compress);
     if (mipmaps)
         for (uint32_t side = std::max(image->width, image->height); side > 1; side >>= 1)
             image->mipLevels++;
@@ -498,7 +518,7 @@ static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const ui
 }
 
 vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height, const uint8_t *rgba, bool mipmaps,
-                           vkImage_t **out, int textureBits) {
+                           vkImage_t **out, int textureBits, bool compress) {
     *out = nullptr;
     if (vk.deviceLost)
         return vkStatus_t::DeviceLost;
@@ -511,7 +531,7 @@ vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height
     auto *image = new vkImage_t;
     image->width = width;
     image->height = height;
-    vkStatus_t s = vk_fill_image(vk, image, rgba, mipmaps, textureBits);
+    vkStatus_t s = vk_fill_image(vk, image, rgba, mipmaps, textureBits, compress);
     if (s != vkStatus_t::Ok) {
         vk_destroy_image(vk, image);
         return s;

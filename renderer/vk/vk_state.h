@@ -201,8 +201,11 @@ vkStatus_t vk_create_target(vkBackendState_t &vk, VkFormat format, VkImageUsageF
 void vk_destroy_target(vkBackendState_t &vk, vkTarget_t *target);
 vkStatus_t vk_create_staging_buffer(vkBackendState_t &vk, VkDeviceSize size);
 // textureBits 16 asks for 16-bit texels where the device samples them; anything else keeps RGBA8.
+// compress asks for BC1 or BC3 blocks where the device samples both, before textureBits.
 vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height,
-                           const uint8_t *rgba, bool mipmaps, vkImage_t **out, int textureBits = 32);
+                           const uint8_t *rgba, bool mipmaps, vkImage_t **out, int textureBits = 32, bool compress = false);
+// The device samples, filters and takes copies into BC1 and BC3 pictures.
+bool vk_samples_compressed(vkBackendState_t &vk);
 vkStatus_t vk_update_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba);
 void vk_destroy_image(vkBackendState_t &vk, vkImage_t *image);
 vkStatus_t vk_begin_upload(vkBackendState_t &vk);

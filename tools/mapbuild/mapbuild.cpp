@@ -169,6 +169,7 @@ struct bsurface_t {
     int patchWidth = 0, patchHeight = 0;
     std::vector<dv> hull;   // points that bound it, for sorting into leaves
     dv normal{0, 0, 1};
+    dv origin{0, 0, 0}, color{0, 0, 0};   // a flare's point and colour
 };
 
 class builder_t {
@@ -196,6 +197,7 @@ private:
     bool inside(const bbrush_t &b, const dv &p, double epsilon) const;
     void addPatch(const Patch &p, int entity);
     void addSoup(const Soup &soup, int entity);
+    void addFlare(const Flare &flare);
     int buildTree(const region_t &region, const std::vector<int> &brushList, const std::vector<int> &surfList, int depth);
     int makeLeaf(const region_t &region, const std::vector<int> &brushList, const std::vector<int> &surfList, bool complete);
 };
@@ -351,6 +353,19 @@ void builder_t::addSoup(const Soup &soup, int entity) {
         surf.indexes.insert(surf.indexes.end(), {at[0], at[1], at[2], at[0], at[2], at[3]});
     }
     surf.hull = corners;
+    surfaces.push_back(surf);
+}
+
+// A flare is written as a compiler writes one: no vertices, its point in the lightmap origin,
+// its colour in the first lightmap axis and its direction in the normal.
+void builder_t::addFlare(const Flare &flare) {
+    bsurface_t surf;
+    surf.shader = shaderOf(flare.shader, "a flare");
+    surf.type = MST_FLARE;
+    surf.origin = toD(flare.origin);
+    surf.color = toD(flare.color);
+    surf.normal = toD(flare.normal);
+    surf.hull = {surf.origin};
     surfaces.push_back(surf);
 }
 
@@ -559,6 +574,8 @@ std::vector<uint8_t> builder_t::run() {
     int worldSurfaces = 0;
     for (size_t e = 0; e < entities.size(); e++) {
         Entity &ent = entities[e];
+        if (e != 0 && !ent.flares.empty())
+            throw BuildError("entity " + std::to_string(e) + " has a flare; only the world has flares");
         bool isModel = e == 0 || !ent.brushes.empty() || !ent.patches.empty() || !ent.soups.empty();
         if (isModel) {
             bspModel_t m{};
@@ -588,6 +605,8 @@ std::vector<uint8_t> builder_t::run() {
                 for (const dv &v : surfaces.back().hull)
                     grow(v);
             }
+            for (const Flare &flare : ent.flares)
+                addFlare(flare);
             m.numBrushes = int(brushes.size()) - m.firstBrush;
             m.numSurfaces = int(surfaces.size()) - m.firstSurface;
             if (mins[0] > maxs[0])
@@ -794,8 +813,11 @@ std::vector<uint8_t> builder_t::run() {
         o.firstIndex = int32_t(indexes.size());
         o.numIndexes = int32_t(s.indexes.size());
         o.lightmapNum = -1;
-        for (int k = 0; k < 3; k++)
+        for (int k = 0; k < 3; k++) {
+            o.lightmapOrigin[k] = float(s.origin[k]);
+            o.lightmapVecs[0][k] = float(s.color[k]);
             o.lightmapVecs[2][k] = float(s.normal[k]);
+        }
         o.patchWidth = s.patchWidth;
         o.patchHeight = s.patchHeight;
         verts.insert(verts.end(), s.verts.begin(), s.verts.end());

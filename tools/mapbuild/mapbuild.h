@@ -47,11 +47,21 @@ struct Soup {
     std::vector<std::array<vec3, 4>> quads;
 };
 
+// A light flare: a surface that is only a point, with the colour of its glow (0..1) and the way
+// it shines (zero: every way).
+struct Flare {
+    std::string shader;
+    vec3 origin{};
+    vec3 color{1, 1, 1};
+    vec3 normal{};
+};
+
 struct Entity {
     std::vector<std::pair<std::string, std::string>> keys;
     std::vector<Brush> brushes;
     std::vector<Patch> patches;
     std::vector<Soup> soups;
+    std::vector<Flare> flares;   // the world's only
 };
 
 // Every open leaf whose inside lies in the box gets the zone's cluster and area.

@@ -162,7 +162,7 @@ Entity parser_t::entity() {
     Entity e;
     expect("{");
     while (!peek("}")) {
-        const token_t &t = next("a key, box, brush, patch or soup");
+        const token_t &t = next("a key, box, brush, patch, soup or flare");
         if (t.quoted) {
             std::string value = next("the key's value").text;
             e.keys.emplace_back(t.text, value);
@@ -174,7 +174,8 @@ Entity parser_t::entity() {
             Brush b = BoxBrush(mins, maxs, word("the box's shader"));
             // Five more names give the sides their own shaders, in the order -x +x -y +y -z +z.
             if (!atEnd() && !tokens[pos].quoted && tokens[pos].text != "}" && tokens[pos].text != "box" &&
-                tokens[pos].text != "brush" && tokens[pos].text != "patch" && tokens[pos].text != "soup")
+                tokens[pos].text != "brush" && tokens[pos].text != "patch" && tokens[pos].text != "soup" &&
+                tokens[pos].text != "flare")
                 for (int s = 1; s < 6; s++)
                     b.sides[s].shader = word("a side's shader");
             e.brushes.push_back(b);
@@ -203,6 +204,13 @@ Entity parser_t::entity() {
                 p.points.push_back(point("a control point"));
             expect("}");
             e.patches.push_back(p);
+        } else if (t.text == "flare") {
+            Flare flare;
+            flare.shader = word("the flare's shader");
+            flare.origin = point("the flare's point");
+            flare.color = point("the flare's colour");
+            flare.normal = point("the flare's direction");
+            e.flares.push_back(flare);
         } else if (t.text == "soup") {
             Soup soup;
             soup.shader = word("the soup's shader");

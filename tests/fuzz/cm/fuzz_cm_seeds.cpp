@@ -37,10 +37,11 @@ Description Room(bool withPatch, bool withZones) {
     door.brushes.push_back(BoxBrush({0, -4, 0}, {64, 4, 96}, "wall"));
     d.entities.push_back(door);
     if (withZones) {
-        // The renderer's loader reads these too: a fog volume (the fuzz target's "fog" shader)
-        // and a light grid.
+        // The renderer's loader reads these too: a fog volume (the fuzz target's "fog" shader),
+        // a light flare and a light grid.
         d.shaders.push_back({"fog", 0x40, 0, true, true});
         d.entities[0].brushes.push_back(BoxBrush({-200, -200, 0}, {-100, -100, 64}, "fog"));
+        d.entities[0].flares.push_back({"wall", {-60, 0, 64}, {1, 0.8f, 0.5f}, {1, 0, 0}});
         d.lights = {{{-300, -300, -300}, {300, 300, 300}, {20, 20, 20}, {40, 30, 10}, {1, 0, 1}}};
         d.zones = {{0, 0, {-256, -256, -16}, {0, 256, 128}}, {1, 1, {0, -256, -16}, {256, 256, 128}}};
         d.hidden = {{0, 1}};

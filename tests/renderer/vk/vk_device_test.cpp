@@ -347,3 +347,40 @@ TEST_F(VkFakeDevice, SixteenBitPicturesWhereTheDeviceSamplesThem) {
         backend.DestroyImage(image);
     }
 }
+
+// Compressed, a picture is made in BC1 (opaque) or BC3 (with alpha) and staged in whole blocks
+// level by level down to 1 x 1, each level where the one before it ends; where the device lacks
+// either format it is made as it would be without compression.
+TEST_F(VkFakeDevice, CompressedPicturesWhereTheDeviceSamplesBothFormats) {
+    ASSERT_EQ(Init(), vkStatus_t::Ok) << backend.Error();
+    std::vector<uint8_t> opaque(64 * 64 * 4, 0xFF), cutout = opaque;
+    for (size_t i = 3; i < cutout.size(); i += 8)
+        cutout[i] = 0;
+    struct Case { const std::vector<uint8_t> *rgba; std::vector<VkFormat> refused; int bits; VkFormat format; const char *why; } cases[] = {
+        { &opaque, {}, 32, VK_FORMAT_BC1_RGB_UNORM_BLOCK, "an opaque picture takes BC1" },
+        { &cutout, {}, 32, VK_FORMAT_BC3_UNORM_BLOCK, "one with alpha BC3" },
+        { &opaque, {}, 16, VK_FORMAT_BC1_RGB_UNORM_BLOCK, "compression comes before 16-bit texels" },
+        { &opaque, { VK_FORMAT_BC3_UNORM_BLOCK }, 32, VK_FORMAT_R8G8B8A8_UNORM, "without BC3 nothing is compressed" },
+        { &cutout, { VK_FORMAT_BC1_RGB_UNORM_BLOCK }, 16, VK_FORMAT_A1R5G5B5_UNORM_PACK16, "nor without BC1" },
+    };
+    for (const Case &c : cases) {
+        fakeVk.unsupportedFormats = c.refused;
+        fakeVk.imageCopies.clear();
+        vkImage_t *image = nullptr;
+        ASSERT_EQ(backend.CreateImage(64, 64, c.rgba->data(), true, &image, c.bits, true), vkStatus_t::Ok)
+            << backend.Error();
+        EXPECT_EQ(fakeVk.imageFormats.back(), c.format) << c.why;
+        ASSERT_EQ(fakeVk.imageCopies.size(), 1u);
+        const std::vector<VkBufferImageCopy> &levels = fakeVk.imageCopies[0];
+        ASSERT_EQ(levels.size(), 7u);
+        for (uint32_t level = 0; level + 1 < 7; level++) {
+            const uint32_t side = 64 >> level;
+            const VkDeviceSize bytes = (vk_level_bytes(c.format, side, side) + 15) & ~VkDeviceSize(15);
+            EXPECT_EQ(levels[level + 1].bufferOffset - levels[level].bufferOffset, bytes) << c.why << ", level " << level;
+            EXPECT_EQ(levels[level].imageExtent.width, side);
+        }
+        EXPECT_EQ(levels[6].imageExtent.width, 1u) << "the last level is a single texel in its own block";
+        backend.DestroyImage(image);
+    }
+    EXPECT_EQ(vk_level_bytes(VK_FORMAT_BC1_RGB_UNORM_BLOCK, 64, 64), 2048u);
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace mapbuild;
@@ -52,6 +53,7 @@ TEST(MapDescription, FaultsNameTheirLine) {
         {"light 0 0 0 1 1 1\n 300 0 0  0 0 0  0 0 1", "line 2: the ambient light must be 0 to 255"},
         {"entity {\n soup a { }", "line 2: a soup needs a quad"},
         {"entity {\n soup a { 0 0 0  1 0 0  1 1 0 }", "line 2: expected a quad's corner"},
+        {"entity {\n flare a 0 0 0  1 1 1 }", "line 2: expected the flare's direction"},
     };
     for (const Case &c : cases) {
         try {
@@ -128,6 +130,46 @@ TEST(MapBuilder, WritesASoupAsOneSurfaceWithItsSharedCornersOnce) {
     memcpy(indexes.data(), map.data() + h.lumps[LUMP_DRAWINDEXES].fileofs + soup.firstIndex * 4, 18 * 4);
     EXPECT_EQ(indexes, (std::vector<int32_t>{ 0, 1, 2, 0, 2, 3, 1, 4, 5, 1, 5, 2, 4, 6, 7, 4, 7, 5 }))
         << "the second quad starts on the first one's corners 1 and 2";
+}
+
+// A flare is a point with no vertices: the renderer finds its place in the lightmap origin, its
+// colour in the first lightmap axis and its direction in the normal, as a compiler writes them;
+// only the world may hold one.
+TEST(MapBuilder, WritesAFlareAsAPointSurfaceOfTheWorld) {
+    const std::vector<uint8_t> map = BuildMap(ParseDescription(
+        "shader w\nshader flareShader contents 0\n"
+        "entity { \"classname\" \"worldspawn\" box -64 -64 -16  64 64 0 w\n"
+        "  flare flareShader  10 20 30  1 0.5 0.25  -1 0 0 }"));
+    bspHeader_t h;
+    memcpy(&h, map.data(), sizeof(h));
+    const int count = h.lumps[LUMP_SURFACES].filelen / int(sizeof(bspSurface_t));
+    std::vector<bspSurface_t> s(static_cast<size_t>(count));
+    memcpy(s.data(), map.data() + h.lumps[LUMP_SURFACES].fileofs, size_t(count) * sizeof(bspSurface_t));
+    ASSERT_EQ(count, 6 + 1);
+    const bspSurface_t &flare = s[6];
+    EXPECT_EQ(flare.surfaceType, MST_FLARE);
+    EXPECT_EQ(flare.shaderNum, 1);
+    EXPECT_EQ(flare.numVerts, 0);
+    EXPECT_EQ(flare.numIndexes, 0);
+    EXPECT_EQ(flare.lightmapNum, -1);
+    const float origin[3] = { 10, 20, 30 }, color[3] = { 1, 0.5f, 0.25f }, normal[3] = { -1, 0, 0 };
+    for (int k = 0; k < 3; k++) {
+        EXPECT_EQ(flare.lightmapOrigin[k], origin[k]);
+        EXPECT_EQ(flare.lightmapVecs[0][k], color[k]);
+        EXPECT_EQ(flare.lightmapVecs[2][k], normal[k]);
+    }
+    // The world model counts it, and a leaf holds it, as the surfaces of a compiled map.
+    bspModel_t world;
+    memcpy(&world, map.data() + h.lumps[LUMP_MODELS].fileofs, sizeof(world));
+    EXPECT_EQ(world.numSurfaces, 7);
+    std::vector<int32_t> leafSurfaces(size_t(h.lumps[LUMP_LEAFSURFACES].filelen) / 4);
+    memcpy(leafSurfaces.data(), map.data() + h.lumps[LUMP_LEAFSURFACES].fileofs, leafSurfaces.size() * 4);
+    EXPECT_NE(std::find(leafSurfaces.begin(), leafSurfaces.end(), 6), leafSurfaces.end());
+
+    EXPECT_THROW(BuildMap(ParseDescription("shader w\n"
+                                           "entity { \"classname\" \"worldspawn\" box -64 -64 -16  64 64 0 w }\n"
+                                           "entity { \"classname\" \"func_door\" flare w 0 0 0 1 1 1 0 0 0 }")),
+                 BuildError);
 }
 
 // The engine finds a grid point's light by its place in the world model's bounds, and a fog's
