@@ -7,6 +7,7 @@
 #include "renderer/assets/image.h"
 
 #include <algorithm>
+#include <mutex>
 #include <cstring>
 #include <ctime>
 
@@ -69,6 +70,7 @@ void R_AddDrawCommand(const vkWorldVertex_t *verts, int numVerts, const uint32_t
         l.indices.push_back(base + indexes[i]);
     c.numVertices += uint32_t(numVerts);
     c.numIndices += uint32_t(numIndexes);
+    l.passes++;
 }
 
 void RE_QueueColor(const float *rgba) {
@@ -360,14 +362,50 @@ static void R_RunCaptures() {
     R_ResetCaptures();
 }
 
+// ---- the frame's counts
+
+// "framecounts" asks on the main thread; the frame is counted where it is recorded (perhaps the
+// render thread), and its line is printed on the main thread at the next submission.
+static bool frameCountsAsked;
+static std::mutex frameCountsLock;
+static std::string frameCountsReport;   // guarded by frameCountsLock
+
+void R_FrameCounts_f() { frameCountsAsked = true; }
+
+std::string R_FrameCountsLine(const vkFrameCounts_t &counts, uint32_t passes) {
+    char line[256];
+    const double frame = double(std::max<uint64_t>(uint64_t(counts.frameWidth) * counts.frameHeight, 1));
+    snprintf(line, sizeof(line),
+             "framecounts: %u passes, %u draws, %u pipeline binds, %u render passes; "
+             "pixels shaded per frame pixel: opaque %.2f, blended %.2f (%ux%u)\n",
+             passes, counts.draws, counts.pipelineBinds, counts.renderPasses, counts.opaquePixels / frame,
+             counts.blendedPixels / frame, counts.frameWidth, counts.frameHeight);
+    return line;
+}
+
+static void R_PrintFrameCounts() {
+    std::string report;
+    {
+        std::lock_guard<std::mutex> hold(frameCountsLock);
+        report.swap(frameCountsReport);
+    }
+    if (!report.empty())
+        R_Printf(PRINT_ALL, "%s", report.c_str());
+}
+
 // ---- the end of the frame
 
 void RB_RunCommandList(const void *list) {
     const commandList_t &l = *static_cast<const commandList_t *>(list);
     vkBackend_t &b = *tr.backend;
+    if (l.countFrame)
+        b.CountPixelsNextFrame();
     if (b.BeginFrame() == vkStatus_t::Failed)
         R_Error(ERR_FATAL, "%s", b.Error());
+    // The empty frame still clears, copies to the window and presents.
     for (const renderCommand_t &c : l.commands) {
+        if (l.emptyFrame)
+            break;
         vkGeometry_t g{ &l.vertices[c.firstVertex], c.numVertices, &l.indices[c.firstIndex], c.numIndices,
                         c.texture, c.lightmap, {} };
         memcpy(g.viewProj, c.viewProj, sizeof(g.viewProj));
@@ -379,6 +417,11 @@ void RB_RunCommandList(const void *list) {
     const vkStatus_t end = b.EndFrame();
     if (end == vkStatus_t::Failed)
         R_Error(ERR_FATAL, "%s", b.Error());
+    if (l.countFrame && end == vkStatus_t::Ok) {
+        const std::string line = R_FrameCountsLine(b.LastFrameCounts(), l.passes);
+        std::lock_guard<std::mutex> hold(frameCountsLock);
+        frameCountsReport = line;
+    }
     // Captures wait for a frame that reached the GPU. The render thread leaves them alone: a
     // request the main thread makes meanwhile, with its file name, is served by the next frame,
     // which then runs here on the main thread.
@@ -409,6 +452,10 @@ static void R_RunHere(bool skipBackEnd) {
 void R_SubmitCommandList() {
     if (!tr.backend || !tr.cmds)
         return;
+    R_PrintFrameCounts();   // a frame counted earlier, perhaps on the render thread
+    tr.cmds->emptyFrame = R_CvarInt("r_emptyFrame") != 0;
+    tr.cmds->countFrame = frameCountsAsked;
+    frameCountsAsked = false;
     // This window system cannot draw into a minimised window.
     const bool minimized = ri.IsMinimized && ri.IsMinimized();
     const bool skipBackEnd = R_CvarInt("r_skipBackEnd") != 0;
@@ -446,6 +493,7 @@ void R_SubmitCommandList() {
         return;
     }
     R_RunHere(skipBackEnd);
+    R_PrintFrameCounts();
 }
 
 void RE_FinishFrame(int *frontEndMsec, int *backEndMsec) {

@@ -536,11 +536,16 @@ struct commandList_t {
     std::vector<uint32_t> indices;       // relative to their command's first vertex
     std::vector<renderCommand_t> commands;
     bool pendingClearDepth = false;      // the next 3-D command starts a view
+    uint32_t passes = 0;                 // shader passes asked for, before neighbours are merged
+    bool countFrame = false;             // the back end counts this frame's pixels and reports it
+    bool emptyFrame = false;             // r_emptyFrame: cleared, copied and presented, nothing drawn
     void Clear() {
         vertices.clear();
         indices.clear();
         commands.clear();
         pendingClearDepth = false;
+        passes = 0;
+        countFrame = emptyFrame = false;
     }
 };
 
@@ -559,6 +564,11 @@ int RE_FetchSaveThumbnail(byte *buffer);
 void RE_QueueVideoFrame(int width, int height, byte *captureBuffer, byte *encodeBuffer, qboolean motionJpeg);
 void R_ScreenShot_f();
 void R_ScreenShotJPEG_f();
+// "framecounts": the next frame drawn prints what it cost the device (draws, pipeline binds,
+// passes, the pixels shaded per frame pixel for opaque and blended draws).
+void R_FrameCounts_f();
+// The report line of one counted frame.
+std::string R_FrameCountsLine(const vkFrameCounts_t &counts, uint32_t passes);
 void R_ScreenShotBMP_f();   // "screenshotBMP [name | silent | clipboard]"
 void R_ResetCaptures();
 void R_Ortho2D(float m[16], float width, float height);

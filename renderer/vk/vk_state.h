@@ -156,7 +156,11 @@ struct vkBackendState_t {
     std::vector<vkImage_t *> images;
     vkImage_t *white = nullptr;
 
-    // The frame being queued.
+    // The frame being queued, and what it asked of the device.
+    bool countPixels = false;        // the frame being queued counts its pixels
+    bool countPixelsNext = false;    // asked for the next frame begun
+    vkFrameCounts_t counts;
+    vkFrameCounts_t lastCounts;
     std::vector<uint8_t> vertexData;
     std::vector<uint32_t> indexData;
     std::vector<vkDrawOp_t> ops;
