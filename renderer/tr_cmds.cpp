@@ -38,9 +38,25 @@ void R_Ortho2D(float m[16], float width, float height) {
     memcpy(m, o, sizeof(o));
 }
 
+float R_DrawColorScale(const vkDrawState_t &state, float viewScale) {
+    if (!state.blend)
+        return viewScale;
+    switch (state.srcBlend) {
+    case VK_BLEND_FACTOR_ZERO:
+    case VK_BLEND_FACTOR_DST_COLOR:
+    case VK_BLEND_FACTOR_ONE_MINUS_DST_COLOR:
+        // What the draw brings is multiplied by the frame (or nothing), which carries the scale.
+        return 1;
+    default:
+        // Added to the frame, whole or by alpha (which is never scaled): scaled like the frame.
+        return viewScale;
+    }
+}
+
 static bool R_SameDraw(const renderCommand_t &c, vkImage_t *texture, vkImage_t *lightmap, const vkDrawState_t &state,
-                       const drawContext_t &ctx) {
-    return c.texture == texture && c.lightmap == lightmap && vk_draw_state_key(c.state) == vk_draw_state_key(state) &&
+                       const drawContext_t &ctx, float colorScale) {
+    return c.texture == texture && c.lightmap == lightmap && c.colorScale == colorScale &&
+           vk_draw_state_key(c.state) == vk_draw_state_key(state) &&
            memcmp(c.viewProj, ctx.viewProj, sizeof(c.viewProj)) == 0 && c.viewport.x == ctx.viewport.x &&
            c.viewport.y == ctx.viewport.y && c.viewport.width == ctx.viewport.width &&
            c.viewport.height == ctx.viewport.height;
@@ -49,8 +65,10 @@ static bool R_SameDraw(const renderCommand_t &c, vkImage_t *texture, vkImage_t *
 void R_AddDrawCommand(const vkWorldVertex_t *verts, int numVerts, const uint32_t *indexes, int numIndexes,
                       vkImage_t *texture, const vkDrawState_t &state, const drawContext_t &ctx, vkImage_t *lightmap) {
     commandList_t &l = *tr.cmds;
+    const float colorScale = R_DrawColorScale(state, ctx.colorScale);
     // Draws in a row that only differ in their vertices become one.
-    if (l.commands.empty() || l.pendingClearDepth || !R_SameDraw(l.commands.back(), texture, lightmap, state, ctx)) {
+    if (l.commands.empty() || l.pendingClearDepth ||
+        !R_SameDraw(l.commands.back(), texture, lightmap, state, ctx, colorScale)) {
         renderCommand_t c{};
         c.firstVertex = uint32_t(l.vertices.size());
         c.firstIndex = uint32_t(l.indices.size());
@@ -60,6 +78,7 @@ void R_AddDrawCommand(const vkWorldVertex_t *verts, int numVerts, const uint32_t
         c.state = state;
         c.viewport = ctx.viewport;
         c.clearDepth = l.pendingClearDepth;
+        c.colorScale = colorScale;
         l.pendingClearDepth = false;
         l.commands.push_back(c);
     }
@@ -412,6 +431,7 @@ void RB_RunCommandList(const void *list) {
         g.state = c.state;
         g.viewport = c.viewport;
         g.clearDepth = c.clearDepth;
+        g.colorScale = c.colorScale;
         b.DrawGeometry(g);
     }
     const vkStatus_t end = b.EndFrame();

@@ -152,6 +152,9 @@ struct vkGeometry_t {
     vkDrawState_t state{};
     vkViewport_t viewport{};   // clip space maps to this rectangle, and nothing is drawn outside it
     bool clearDepth = false;   // the rectangle's depth is cleared first: a new 3-D view begins
+    // The vertex colour's red, green and blue are multiplied by this before the pictures: light
+    // above full, which an 8-bit colour cannot hold. Alpha is never scaled.
+    float colorScale = 1.0f;
 };
 
 // What the back end holds, for the diagnostics report.

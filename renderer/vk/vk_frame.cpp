@@ -280,6 +280,7 @@ void vk_queue_geometry(vkBackendState_t &vk, const vkGeometry_t &g) {
     op.state = g.state;
     op.viewport = g.viewport;
     op.clearDepth = g.clearDepth;
+    op.colorScale = g.colorScale;
     if (vk.countPixels) {
         // Clip space maps to the asked rectangle, or to the whole frame when none is asked.
         const bool whole = g.viewport.width == 0 || g.viewport.height == 0;
@@ -378,8 +379,10 @@ static void vk_record_draws(vkBackendState_t &vk, VkCommandBuffer cmd, VkBuffer 
         if (op.world) {
             VkDescriptorSet sets[2] = { op.texture->descriptor, op.lightmap->descriptor };
             vk.fn.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, vk.worldLayout, 0, 2, sets, 0, nullptr);
-            vk.fn.vkCmdPushConstants(cmd, vk.worldLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(op.viewProj),
-                                     op.viewProj);
+            float push[17];
+            memcpy(push, op.viewProj, sizeof(op.viewProj));
+            push[16] = op.colorScale;
+            vk.fn.vkCmdPushConstants(cmd, vk.worldLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(push), push);
         } else {
             vk.fn.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, vk.pictureLayout, 0, 1,
                                           &op.texture->descriptor, 0, nullptr);

@@ -71,6 +71,7 @@ struct vkDrawOp_t {
     vkDrawState_t state;
     vkViewport_t viewport;
     bool clearDepth;
+    float colorScale;
     VkPipeline pipeline;         // resolved from the state when the frame ends
 };
 
