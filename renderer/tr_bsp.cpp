@@ -34,8 +34,9 @@ std::vector<T> R_Lump(const mapFile_t &f, int lump, const char *what) {
 
 // The map's light is stored dim, to leave room for over-bright; it is brought up here by the
 // bits the map allows beyond what the display adds, keeping each colour's hue when it saturates.
-// The display's share (r_overBrightBits) is the scale each world view gets once it is drawn
-// (R_DrawOverBright), so light above full survives the 8-bit lightmaps and framebuffer.
+// The display's share (r_overBrightBits) is the scale each draw of a world view applies as it
+// shades (R_DrawColorScale; on the legacy path, R_DrawOverBright once the view is drawn), so
+// light above full survives the 8-bit lightmaps.
 void R_ColorShiftLightingBytes(const byte in[3], byte out[3]) {
     const int shift = R_MapLightShift();
     int r = in[0] << shift, g = in[1] << shift, b = in[2] << shift;

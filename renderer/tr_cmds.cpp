@@ -7,6 +7,7 @@
 #include "renderer/assets/image.h"
 
 #include <algorithm>
+#include <mutex>
 #include <cstring>
 #include <ctime>
 
@@ -37,9 +38,25 @@ void R_Ortho2D(float m[16], float width, float height) {
     memcpy(m, o, sizeof(o));
 }
 
+float R_DrawColorScale(const vkDrawState_t &state, float viewScale) {
+    if (!state.blend)
+        return viewScale;
+    switch (state.srcBlend) {
+    case VK_BLEND_FACTOR_ZERO:
+    case VK_BLEND_FACTOR_DST_COLOR:
+    case VK_BLEND_FACTOR_ONE_MINUS_DST_COLOR:
+        // What the draw brings is multiplied by the frame (or nothing), which carries the scale.
+        return 1;
+    default:
+        // Added to the frame, whole or by alpha (which is never scaled): scaled like the frame.
+        return viewScale;
+    }
+}
+
 static bool R_SameDraw(const renderCommand_t &c, vkImage_t *texture, vkImage_t *lightmap, const vkDrawState_t &state,
-                       const drawContext_t &ctx) {
-    return c.texture == texture && c.lightmap == lightmap && vk_draw_state_key(c.state) == vk_draw_state_key(state) &&
+                       const drawContext_t &ctx, float colorScale) {
+    return c.texture == texture && c.lightmap == lightmap && c.colorScale == colorScale &&
+           vk_draw_state_key(c.state) == vk_draw_state_key(state) &&
            memcmp(c.viewProj, ctx.viewProj, sizeof(c.viewProj)) == 0 && c.viewport.x == ctx.viewport.x &&
            c.viewport.y == ctx.viewport.y && c.viewport.width == ctx.viewport.width &&
            c.viewport.height == ctx.viewport.height;
@@ -48,8 +65,10 @@ static bool R_SameDraw(const renderCommand_t &c, vkImage_t *texture, vkImage_t *
 void R_AddDrawCommand(const vkWorldVertex_t *verts, int numVerts, const uint32_t *indexes, int numIndexes,
                       vkImage_t *texture, const vkDrawState_t &state, const drawContext_t &ctx, vkImage_t *lightmap) {
     commandList_t &l = *tr.cmds;
+    const float colorScale = R_DrawColorScale(state, ctx.colorScale);
     // Draws in a row that only differ in their vertices become one.
-    if (l.commands.empty() || l.pendingClearDepth || !R_SameDraw(l.commands.back(), texture, lightmap, state, ctx)) {
+    if (l.commands.empty() || l.pendingClearDepth ||
+        !R_SameDraw(l.commands.back(), texture, lightmap, state, ctx, colorScale)) {
         renderCommand_t c{};
         c.firstVertex = uint32_t(l.vertices.size());
         c.firstIndex = uint32_t(l.indices.size());
@@ -59,6 +78,7 @@ void R_AddDrawCommand(const vkWorldVertex_t *verts, int numVerts, const uint32_t
         c.state = state;
         c.viewport = ctx.viewport;
         c.clearDepth = l.pendingClearDepth;
+        c.colorScale = colorScale;
         l.pendingClearDepth = false;
         l.commands.push_back(c);
     }
@@ -69,6 +89,7 @@ void R_AddDrawCommand(const vkWorldVertex_t *verts, int numVerts, const uint32_t
         l.indices.push_back(base + indexes[i]);
     c.numVertices += uint32_t(numVerts);
     c.numIndices += uint32_t(numIndexes);
+    l.passes++;
 }
 
 void RE_QueueColor(const float *rgba) {
@@ -360,25 +381,67 @@ static void R_RunCaptures() {
     R_ResetCaptures();
 }
 
+// ---- the frame's counts
+
+// "framecounts" asks on the main thread; the frame is counted where it is recorded (perhaps the
+// render thread), and its line is printed on the main thread at the next submission.
+static bool frameCountsAsked;
+static std::mutex frameCountsLock;
+static std::string frameCountsReport;   // guarded by frameCountsLock
+
+void R_FrameCounts_f() { frameCountsAsked = true; }
+
+std::string R_FrameCountsLine(const vkFrameCounts_t &counts, uint32_t passes) {
+    char line[256];
+    const double frame = double(std::max<uint64_t>(uint64_t(counts.frameWidth) * counts.frameHeight, 1));
+    snprintf(line, sizeof(line),
+             "framecounts: %u passes, %u draws, %u pipeline binds, %u render passes; "
+             "pixels shaded per frame pixel: opaque %.2f, blended %.2f (%ux%u)\n",
+             passes, counts.draws, counts.pipelineBinds, counts.renderPasses, counts.opaquePixels / frame,
+             counts.blendedPixels / frame, counts.frameWidth, counts.frameHeight);
+    return line;
+}
+
+static void R_PrintFrameCounts() {
+    std::string report;
+    {
+        std::lock_guard<std::mutex> hold(frameCountsLock);
+        report.swap(frameCountsReport);
+    }
+    if (!report.empty())
+        R_Printf(PRINT_ALL, "%s", report.c_str());
+}
+
 // ---- the end of the frame
 
 void RB_RunCommandList(const void *list) {
     const commandList_t &l = *static_cast<const commandList_t *>(list);
     vkBackend_t &b = *tr.backend;
+    if (l.countFrame)
+        b.CountPixelsNextFrame();
     if (b.BeginFrame() == vkStatus_t::Failed)
         R_Error(ERR_FATAL, "%s", b.Error());
+    // The empty frame still clears, copies to the window and presents.
     for (const renderCommand_t &c : l.commands) {
+        if (l.emptyFrame)
+            break;
         vkGeometry_t g{ &l.vertices[c.firstVertex], c.numVertices, &l.indices[c.firstIndex], c.numIndices,
                         c.texture, c.lightmap, {} };
         memcpy(g.viewProj, c.viewProj, sizeof(g.viewProj));
         g.state = c.state;
         g.viewport = c.viewport;
         g.clearDepth = c.clearDepth;
+        g.colorScale = c.colorScale;
         b.DrawGeometry(g);
     }
     const vkStatus_t end = b.EndFrame();
     if (end == vkStatus_t::Failed)
         R_Error(ERR_FATAL, "%s", b.Error());
+    if (l.countFrame && end == vkStatus_t::Ok) {
+        const std::string line = R_FrameCountsLine(b.LastFrameCounts(), l.passes);
+        std::lock_guard<std::mutex> hold(frameCountsLock);
+        frameCountsReport = line;
+    }
     // Captures wait for a frame that reached the GPU. The render thread leaves them alone: a
     // request the main thread makes meanwhile, with its file name, is served by the next frame,
     // which then runs here on the main thread.
@@ -409,6 +472,10 @@ static void R_RunHere(bool skipBackEnd) {
 void R_SubmitCommandList() {
     if (!tr.backend || !tr.cmds)
         return;
+    R_PrintFrameCounts();   // a frame counted earlier, perhaps on the render thread
+    tr.cmds->emptyFrame = R_CvarInt("r_emptyFrame") != 0;
+    tr.cmds->countFrame = frameCountsAsked;
+    frameCountsAsked = false;
     // This window system cannot draw into a minimised window.
     const bool minimized = ri.IsMinimized && ri.IsMinimized();
     const bool skipBackEnd = R_CvarInt("r_skipBackEnd") != 0;
@@ -446,6 +513,7 @@ void R_SubmitCommandList() {
         return;
     }
     R_RunHere(skipBackEnd);
+    R_PrintFrameCounts();
 }
 
 void RE_FinishFrame(int *frontEndMsec, int *backEndMsec) {

@@ -138,6 +138,9 @@ static void R_Register() {
     // folded stage pairs, so one run can time both.
     R_Cvar("r_legacyDrawPath", "0", 0);
     R_Cvar("r_skipBackEnd", "0", CVAR_CHEAT);
+    // A developer's switch to a frame that is cleared, copied to the window and presented with
+    // nothing drawn: the floor a frame's cost is measured from.
+    R_Cvar("r_emptyFrame", "0", 0);
     r_device = R_Cvar("r_device", "0", CVAR_ARCHIVE | CVAR_LATCH);
     // The settings the menus' video and game option pages read and write, with their usual
     // defaults: a page that found one missing would read 0 and take it for a choice of the player.
@@ -203,7 +206,7 @@ static const rendererCommand_t rendererCommands[] = {
     { "modellist", R_ModelList_f },   { "screenshotBMP", R_ScreenShotBMP_f }, { "screenshotJPEG", R_ScreenShotJPEG_f },
     { "screenshot", R_ScreenShot_f }, { "imagelist", R_ImageList_f },         { "shaderlist", R_ShaderList_f },
     { "skinlist", R_SkinList_f },     { "gfxinfo", R_GfxInfo_f },             { "shaderstate", R_ShaderState_f },
-    { "vkinfo", R_VkInfo_f },
+    { "vkinfo", R_VkInfo_f },         { "framecounts", R_FrameCounts_f },
 };
 
 // The instance extensions a window surface may need: the generic one and every platform's that

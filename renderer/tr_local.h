@@ -273,12 +273,13 @@ struct fog_t {
 struct drawContext_t;
 
 // The map's light is stored dim to leave room above full light. r_mapOverBrightBits says how
-// far it may go up; the display's share, r_overBrightBits (0..2), is applied by a scale of the
-// whole view once it is drawn, and the rest is applied to the map's light as it loads.
+// far it may go up; the display's share, r_overBrightBits (0..2), is applied by each draw of a
+// world view as it shades (on the legacy path by a scale of the whole view once it is drawn),
+// and the rest is applied to the map's light as it loads.
 int R_OverBrightBits();
 int R_MapLightShift();            // r_mapOverBrightBits - the display's share, at least 0
 float R_IdentityLight();          // 1 / 2^R_OverBrightBits()
-// The scale of a world view's rectangle by 2^R_OverBrightBits(), after everything in it.
+// The legacy path's scale of a world view's rectangle by 2^R_OverBrightBits(), after everything in it.
 void R_DrawOverBright(const drawContext_t &ctx);
 vkDrawState_t R_OverBrightState();   // its pipeline, named at start-up for the prewarm
 // The light a model gets without a grid: plain light from above and in front, at full light.
@@ -430,6 +431,10 @@ struct drawContext_t {
     // brought up by the over-bright scale when the view is done; 1 for pictures and views
     // without a world, which are never scaled.
     float identityLight = 1;
+    // The over-bright scale each draw of a world view applies as it shades (R_DrawColorScale),
+    // so no pass over the whole view is needed afterwards; 1 where nothing is scaled and on the
+    // legacy path, which scales the view once drawn.
+    float colorScale = 1;
     // The view's frustum on the new draw path, for what the draws cut up themselves (the fog's
     // triangles); null on the legacy path and for pictures.
     const struct frustum_t *frustum = nullptr;
@@ -562,6 +567,7 @@ struct renderCommand_t {
     vkDrawState_t state;
     vkViewport_t viewport;
     bool clearDepth;
+    float colorScale;
 };
 
 struct commandList_t {
@@ -569,14 +575,22 @@ struct commandList_t {
     std::vector<uint32_t> indices;       // relative to their command's first vertex
     std::vector<renderCommand_t> commands;
     bool pendingClearDepth = false;      // the next 3-D command starts a view
+    uint32_t passes = 0;                 // shader passes asked for, before neighbours are merged
+    bool countFrame = false;             // the back end counts this frame's pixels and reports it
+    bool emptyFrame = false;             // r_emptyFrame: cleared, copied and presented, nothing drawn
     void Clear() {
         vertices.clear();
         indices.clear();
         commands.clear();
         pendingClearDepth = false;
+        passes = 0;
+        countFrame = emptyFrame = false;
     }
 };
 
+// The colour scale a draw of this state takes in a view that scales by viewScale: what it adds
+// to the frame must come out scaled, and the frame beneath it already is.
+float R_DrawColorScale(const vkDrawState_t &state, float viewScale);
 // lightmap: multiplied over the texture by the vertices' lightmap coordinates; null for none.
 void R_AddDrawCommand(const vkWorldVertex_t *verts, int numVerts, const uint32_t *indexes, int numIndexes,
                       vkImage_t *texture, const vkDrawState_t &state, const drawContext_t &ctx,
@@ -592,6 +606,11 @@ int RE_FetchSaveThumbnail(byte *buffer);
 void RE_QueueVideoFrame(int width, int height, byte *captureBuffer, byte *encodeBuffer, qboolean motionJpeg);
 void R_ScreenShot_f();
 void R_ScreenShotJPEG_f();
+// "framecounts": the next frame drawn prints what it cost the device (draws, pipeline binds,
+// passes, the pixels shaded per frame pixel for opaque and blended draws).
+void R_FrameCounts_f();
+// The report line of one counted frame.
+std::string R_FrameCountsLine(const vkFrameCounts_t &counts, uint32_t passes);
 void R_ScreenShotBMP_f();   // "screenshotBMP [name | silent | clipboard]"
 void R_ResetCaptures();
 void R_Ortho2D(float m[16], float width, float height);

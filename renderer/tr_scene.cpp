@@ -247,6 +247,73 @@ static void R_SkySurfaceDepth(const sceneItem_t &item, const drawContext_t &ctx)
     R_AddDrawCommand(out.data(), int(out.size()), item.indexes.data(), int(item.indexes.size()), nullptr, state, ctx);
 }
 
+// Light above full saturates the 8-bit frame when each draw scales itself, where a view scaled
+// once drawn keeps it up to the scale until the end. The two agree on everything opaque and on
+// what adds light over it; a mix by alpha (glass, fog) or a multiply (a filter, a shadow, a
+// dynamic light) differs only where the light beneath is above full, by the share it keeps of
+// it. A multiply drawn after an add (clouds added, then filtered) would bring the add's light
+// above full back down where the pass keeps it: such a view keeps the pass over it, as does a
+// sky with a near box over its clouds.
+enum drawBlendKind_t { DRAW_OPAQUE, DRAW_ADDS, DRAW_MIXES, DRAW_MULTIPLIES, DRAW_OTHER };
+
+static drawBlendKind_t R_BlendKind(const vkDrawState_t &state) {
+    if (!state.blend || (state.srcBlend == VK_BLEND_FACTOR_ZERO && state.dstBlend == VK_BLEND_FACTOR_ONE))
+        return DRAW_OPAQUE;   // opaque, or depth alone
+    const VkBlendFactor src = state.srcBlend, dst = state.dstBlend;
+    const bool srcOwn = src == VK_BLEND_FACTOR_ONE || src == VK_BLEND_FACTOR_SRC_ALPHA ||
+                        src == VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    if (srcOwn && dst == VK_BLEND_FACTOR_ONE)
+        return DRAW_ADDS;
+    if (srcOwn && (dst == VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA || dst == VK_BLEND_FACTOR_SRC_ALPHA))
+        return DRAW_MIXES;
+    if (src == VK_BLEND_FACTOR_DST_COLOR || src == VK_BLEND_FACTOR_ZERO)
+        return DRAW_MULTIPLIES;
+    return DRAW_OTHER;
+}
+
+// The view's draws in the order they are drawn: the sky first, then each item's stages and its
+// dynamic lights.
+static bool R_ViewScalesAsItShades(const std::vector<sceneItem_t> &items, const std::vector<size_t> &order) {
+    bool added = false;
+    auto draws = [&](const vkDrawState_t &state) {
+        switch (R_BlendKind(state)) {
+        case DRAW_ADDS: added = true; return true;
+        case DRAW_MULTIPLIES: return !added;
+        case DRAW_OTHER: return false;
+        default: return true;
+        }
+    };
+    for (size_t i : order) {
+        const shader_t *drawn = R_DrawnShader(items[i].shader);
+        if (drawn && drawn->sky) {
+            if (drawn->skyNearBox[0])
+                return false;
+            for (const stage_t &stage : drawn->stages)
+                if (!draws(stage.state))
+                    return false;
+            break;
+        }
+    }
+    vkDrawState_t plainLight, addedLight;
+    plainLight.blend = addedLight.blend = true;
+    plainLight.srcBlend = VK_BLEND_FACTOR_DST_COLOR;
+    addedLight.srcBlend = VK_BLEND_FACTOR_ONE;
+    plainLight.dstBlend = addedLight.dstBlend = VK_BLEND_FACTOR_ONE;
+    for (size_t i : order) {
+        const shader_t *drawn = R_DrawnShader(items[i].shader);
+        if (!drawn || drawn->sky)
+            continue;
+        for (const stage_t &stage : drawn->stages)
+            if (!draws(stage.state))
+                return false;
+        if (items[i].dlit)
+            for (const dlight_t &light : tr.dlights)
+                if (!draws(light.additive ? addedLight : plainLight))
+                    return false;
+    }
+    return true;
+}
+
 // One view of the scene into the frame's commands. A portal view takes its visibility from
 // pvsOrigin, is mirrored when asked, draws only beyond clipPlane and holds no portal of its own.
 static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool mirror, const float *clipPlane,
@@ -294,7 +361,8 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
 
     // The view through a portal goes first; this view is then drawn over it.
     portalView_t portal;
-    if (!portalView && R_PortalViewFor(view, items, portal))
+    const bool throughPortal = !portalView && R_PortalViewFor(view, items, portal);
+    if (throughPortal)
         R_RenderView(portal.view, portal.pvsOrigin, portal.mirror != mirror, portal.clipPlane, true);
 
     std::vector<size_t> &order = orderLists[portalView ? 1 : 0];
@@ -316,6 +384,15 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
             return items[a].entity < items[b].entity;
         return a < b;
     });
+
+    // The display's over-bright share: without it every map is drawn at half its light. Where the
+    // view's draws allow it (R_ViewScalesAsItShades), each draw scales itself as it shades and no
+    // pass over the view is needed; otherwise (and on the legacy path) the view is scaled once
+    // drawn. The view through a portal is brought up by the pass of the view around it.
+    const bool scaleOnce =
+        !noWorld && (legacy || portalView || throughPortal || !R_ViewScalesAsItShades(items, order));
+    if (!noWorld && !scaleOnce)
+        ctx.colorScale = float(1 << R_OverBrightBits());
 
     tr.cmds->pendingClearDepth = true;
     // The sky goes first, behind everything; one sky serves the view, the first one seen.
@@ -355,12 +432,11 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
             fogNum = R_FogAtPoint(itemCtx.entity->e.origin);
         R_DrawFog(drawn, fogNum, g.verts, g.numVerts, g.indexes, g.numIndexes, itemCtx);
     }
-    // The display's over-bright share: without it every map is drawn at half its light. A portal
-    // view is drawn before the view around it, whose pass brings up its pixels too.
-    if (!noWorld && !portalView) {
+    // A portal view is drawn before the view around it, whose pass brings up its pixels too.
+    if (scaleOnce && !portalView)
         R_DrawOverBright(ctx);
+    if (!noWorld && !portalView)
         R_DrawFlares(view, ctx);   // over the finished picture, not brought up with it
-    }
     tr.cmds->pendingClearDepth = false;
     for (sceneItem_t &item : items)
         R_ReturnStorage(item);

@@ -163,6 +163,9 @@ vkBackendStats_t vkBackend_t::Stats() const {
     return s;
 }
 
+void vkBackend_t::CountPixelsNextFrame() { vk->countPixelsNext = true; }
+vkFrameCounts_t vkBackend_t::LastFrameCounts() const { return vk->lastCounts; }
+
 bool vkBackend_t::Running() const { return vk->ready; }
 
 vkStatus_t vkBackend_t::SetTextureFilter(const vkTextureFilter_t &filter) {

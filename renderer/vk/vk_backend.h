@@ -152,6 +152,9 @@ struct vkGeometry_t {
     vkDrawState_t state{};
     vkViewport_t viewport{};   // clip space maps to this rectangle, and nothing is drawn outside it
     bool clearDepth = false;   // the rectangle's depth is cleared first: a new 3-D view begins
+    // The vertex colour's red, green and blue are multiplied by this before the pictures: light
+    // above full, which an 8-bit colour cannot hold. Alpha is never scaled.
+    float colorScale = 1.0f;
 };
 
 // What the back end holds, for the diagnostics report.
@@ -164,6 +167,27 @@ struct vkBackendStats_t {
     uint32_t maxFlushBytes = 0;         // the most one of them submitted
     uint32_t renderWidth = 0, renderHeight = 0;
 };
+
+// What one recorded frame asked of the device, for the frame-cost report. Draws and pipeline
+// binds are counted in every frame; the pixels only in a frame the caller asks to be counted,
+// since they take a pass over every triangle.
+struct vkFrameCounts_t {
+    uint32_t draws = 0;            // indexed draws recorded
+    uint32_t pipelineBinds = 0;    // pipeline changes between them
+    uint32_t renderPasses = 0;
+    bool pixelsCounted = false;
+    double opaquePixels = 0;       // rasterised area of draws without blending, in frame pixels
+    double blendedPixels = 0;      // the same for blended draws and the 2-D pictures
+    uint32_t frameWidth = 0, frameHeight = 0;
+};
+
+// The frame pixels a draw's triangles cover as the rasteriser sees them: each triangle is taken
+// to clip space, cut at the sides, the near and the far plane, mapped to the viewport and, unless
+// culled by its facing (counter-clockwise faces the viewer), its area is added. Depth and alpha
+// tests are not applied: this is the shading work asked for, before anything is rejected.
+double vk_rasterised_area(const float viewProj[16], float viewportX, float viewportY, float viewportWidth,
+                          float viewportHeight, VkCullModeFlags cull, const vkWorldVertex_t *vertices,
+                          uint32_t numVertices, const uint32_t *indices, uint32_t numIndices);
 
 // No memory type fits.
 constexpr uint32_t VK_MEMORY_TYPE_NONE = UINT32_MAX;
@@ -270,6 +294,9 @@ public:
     // Asked of the device at each call, so a report shows the heaps as they are now.
     VkPhysicalDeviceMemoryProperties MemoryProperties() const;
     vkBackendStats_t Stats() const;
+    // The next frame recorded counts its pixels too; LastFrameCounts is the last frame recorded.
+    void CountPixelsNextFrame();
+    vkFrameCounts_t LastFrameCounts() const;
     bool Running() const;   // Init succeeded and Shutdown has not run since
     // Sends the pictures made since the last frame, then waits until the device has finished
     // all work; a lost device is recorded, not an error.

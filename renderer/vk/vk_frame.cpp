@@ -2,6 +2,7 @@
 #include "renderer/vk/vk_state.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -103,6 +104,9 @@ vkStatus_t vk_begin_frame(vkBackendState_t &vk) {
     vk.vertexData.clear();
     vk.indexData.clear();
     vk.ops.clear();
+    vk.countPixels = vk.countPixelsNext;
+    vk.countPixelsNext = false;
+    vk.counts = vkFrameCounts_t{};
     if (vk.deviceLost)
         return vkStatus_t::DeviceLost;
     // The frame may sample every picture made since the last one.
@@ -129,6 +133,85 @@ vkStatus_t vk_begin_frame(vkBackendState_t &vk) {
     return vk_acquire_image(vk, frame);
 }
 
+// One polygon cut by the clip-space plane a.c >= 0 (a holds the plane's x, y, z, w factors).
+static int vk_clip_polygon(const float (*in)[4], int n, const float a[4], float (*out)[4]) {
+    int m = 0;
+    for (int i = 0; i < n; i++) {
+        const float *p = in[i], *q = in[(i + 1) % n];
+        const float dp = a[0] * p[0] + a[1] * p[1] + a[2] * p[2] + a[3] * p[3];
+        const float dq = a[0] * q[0] + a[1] * q[1] + a[2] * q[2] + a[3] * q[3];
+        if (dp >= 0)
+            memcpy(out[m++], p, sizeof(float[4]));
+        if ((dp >= 0) != (dq >= 0)) {
+            const float t = dp / (dp - dq);
+            for (int k = 0; k < 4; k++)
+                out[m][k] = p[k] + (q[k] - p[k]) * t;
+            m++;
+        }
+    }
+    return m;
+}
+
+double vk_rasterised_area(const float m[16], float viewportX, float viewportY, float viewportWidth,
+                          float viewportHeight, VkCullModeFlags cull, const vkWorldVertex_t *vertices,
+                          uint32_t numVertices, const uint32_t *indices, uint32_t numIndices) {
+    // Clip space keeps -w <= x, y <= w and 0 <= z <= w.
+    static const float planes[6][4] = { { 1, 0, 0, 1 }, { -1, 0, 0, 1 }, { 0, 1, 0, 1 },
+                                        { 0, -1, 0, 1 }, { 0, 0, 1, 0 }, { 0, 0, -1, 1 } };
+    thread_local std::vector<std::array<float, 4>> clip;
+    clip.resize(numVertices);
+    for (uint32_t i = 0; i < numVertices; i++) {
+        const float *p = vertices[i].xyz;
+        for (int r = 0; r < 4; r++)
+            clip[i][size_t(r)] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+    }
+    double total = 0;
+    for (uint32_t t = 0; t + 2 < numIndices; t += 3) {
+        // Each cut adds at most one corner: a triangle ends with at most nine.
+        float poly[2][9][4];
+        int n = 3;
+        bool valid = true;
+        for (int k = 0; k < 3; k++) {
+            if (indices[t + uint32_t(k)] >= numVertices) {
+                valid = false;
+                break;
+            }
+            memcpy(poly[0][k], clip[indices[t + uint32_t(k)]].data(), sizeof(float[4]));
+        }
+        if (!valid)
+            continue;
+        int from = 0;
+        for (const float *plane : planes) {
+            n = vk_clip_polygon(poly[from], n, plane, poly[from ^ 1]);
+            from ^= 1;
+            if (n < 3)
+                break;
+        }
+        if (n < 3)
+            continue;
+        double twice = 0;   // the shoelace sum in frame coordinates (y down)
+        double px = 0, py = 0;
+        for (int i = 0; i <= n; i++) {
+            const float *c = poly[from][i % n];
+            // Past the near cut w is above 0 but for rounding: such a corner adds nothing.
+            const double w = c[3] > 0 ? c[3] : 1e-30;
+            const double x = viewportX + (c[0] / w + 1) * 0.5 * viewportWidth;
+            const double y = viewportY + (c[1] / w + 1) * 0.5 * viewportHeight;
+            if (i > 0)
+                twice += px * y - x * py;
+            px = x;
+            py = y;
+        }
+        // The device's rule: a = -1/2 of that sum, positive for a counter-clockwise triangle.
+        const double area = -0.5 * twice;
+        const bool front = area > 0;
+        if ((front && (cull & VK_CULL_MODE_FRONT_BIT)) || (!front && (cull & VK_CULL_MODE_BACK_BIT)))
+            continue;
+        total += std::fabs(area);
+    }
+    return total;
+}
+
 static uint8_t vk_color_byte(float c) {
     return uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
 }
@@ -146,6 +229,15 @@ void vk_queue_picture(vkBackendState_t &vk, const vkPicture_t &p) {
         vk.ops.push_back(op);
     }
     vkDrawOp_t &op = vk.ops.back();
+    if (vk.countPixels && vk.renderWidth && vk.renderHeight) {
+        // Pictures lie in the window's pixels; what lies outside it is not drawn.
+        const double x0 = std::clamp<double>(std::min(p.x, p.x + p.w), 0, vk.renderWidth);
+        const double x1 = std::clamp<double>(std::max(p.x, p.x + p.w), 0, vk.renderWidth);
+        const double y0 = std::clamp<double>(std::min(p.y, p.y + p.h), 0, vk.renderHeight);
+        const double y1 = std::clamp<double>(std::max(p.y, p.y + p.h), 0, vk.renderHeight);
+        vk.counts.blendedPixels += (x1 - x0) * (y1 - y0) * (double(vk.extent.width) / vk.renderWidth) *
+                                   (double(vk.extent.height) / vk.renderHeight);
+    }
     const uint32_t base = uint32_t((vk.vertexData.size() - op.vertexOffset) / sizeof(vkPictureVertex_t));
     const uint8_t c[4] = { vk_color_byte(p.rgba[0]), vk_color_byte(p.rgba[1]), vk_color_byte(p.rgba[2]),
                            vk_color_byte(p.rgba[3]) };
@@ -188,6 +280,16 @@ void vk_queue_geometry(vkBackendState_t &vk, const vkGeometry_t &g) {
     op.state = g.state;
     op.viewport = g.viewport;
     op.clearDepth = g.clearDepth;
+    op.colorScale = g.colorScale;
+    if (vk.countPixels) {
+        // Clip space maps to the asked rectangle, or to the whole frame when none is asked.
+        const bool whole = g.viewport.width == 0 || g.viewport.height == 0;
+        const double area = vk_rasterised_area(
+            g.viewProj, whole ? 0.0f : float(g.viewport.x), whole ? 0.0f : float(g.viewport.y),
+            float(whole ? vk.extent.width : g.viewport.width), float(whole ? vk.extent.height : g.viewport.height),
+            g.state.cull, g.vertices, g.numVertices, g.indices, g.numIndices);
+        (g.state.blend ? vk.counts.blendedPixels : vk.counts.opaquePixels) += area;
+    }
     const uint8_t *bytes = reinterpret_cast<const uint8_t *>(g.vertices);
     vk.vertexData.insert(vk.vertexData.end(), bytes, bytes + size_t(g.numVertices) * sizeof(vkWorldVertex_t));
     vk.indexData.insert(vk.indexData.end(), g.indices, g.indices + g.numIndices);
@@ -269,6 +371,7 @@ static void vk_record_draws(vkBackendState_t &vk, VkCommandBuffer cmd, VkBuffer 
         if (pipeline != bound) {
             bound = pipeline;
             vk.fn.vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+            vk.counts.pipelineBinds++;
             if (!op.world)
                 vk.fn.vkCmdPushConstants(cmd, vk.pictureLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(pixelToClip),
                                          pixelToClip);
@@ -276,14 +379,17 @@ static void vk_record_draws(vkBackendState_t &vk, VkCommandBuffer cmd, VkBuffer 
         if (op.world) {
             VkDescriptorSet sets[2] = { op.texture->descriptor, op.lightmap->descriptor };
             vk.fn.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, vk.worldLayout, 0, 2, sets, 0, nullptr);
-            vk.fn.vkCmdPushConstants(cmd, vk.worldLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(op.viewProj),
-                                     op.viewProj);
+            float push[17];
+            memcpy(push, op.viewProj, sizeof(op.viewProj));
+            push[16] = op.colorScale;
+            vk.fn.vkCmdPushConstants(cmd, vk.worldLayout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(push), push);
         } else {
             vk.fn.vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, vk.pictureLayout, 0, 1,
                                           &op.texture->descriptor, 0, nullptr);
         }
         vk.fn.vkCmdBindVertexBuffers(cmd, 0, 1, &buffer, &op.vertexOffset);
         vk.fn.vkCmdDrawIndexed(cmd, op.numIndices, 1, op.firstIndex, 0, 0);
+        vk.counts.draws++;
     }
 }
 
@@ -338,6 +444,11 @@ static vkStatus_t vk_record_frame(vkBackendState_t &vk, vkFrame_t &frame) {
     vk.fn.vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
     vk_record_draws(vk, cmd, frame.geometry.handle, indexOffset);
     vk.fn.vkCmdEndRenderPass(cmd);
+    vk.counts.renderPasses++;
+    vk.counts.pixelsCounted = vk.countPixels;
+    vk.counts.frameWidth = vk.extent.width;
+    vk.counts.frameHeight = vk.extent.height;
+    vk.lastCounts = vk.counts;
     if (frame.imageAcquired)
         vk_record_copy_to_window(vk, cmd, vk.swapchainImages[frame.imageIndex]);
     VK_CHECK(vk, vk.fn.vkEndCommandBuffer(cmd));

@@ -116,7 +116,7 @@ static vkStatus_t vk_create_bindings(vkBackendState_t &vk) {
 
     VkDescriptorSetLayout sets[2] = { vk.imageLayout, vk.imageLayout };
     VkPushConstantRange picturePush{ VK_SHADER_STAGE_VERTEX_BIT, 0, 2 * sizeof(float) };
-    VkPushConstantRange worldPush{ VK_SHADER_STAGE_VERTEX_BIT, 0, 16 * sizeof(float) };
+    VkPushConstantRange worldPush{ VK_SHADER_STAGE_VERTEX_BIT, 0, 17 * sizeof(float) };   // the matrix, the colour scale
     VkPipelineLayoutCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
     info.setLayoutCount = 1;

@@ -71,6 +71,7 @@ struct vkDrawOp_t {
     vkDrawState_t state;
     vkViewport_t viewport;
     bool clearDepth;
+    float colorScale;
     VkPipeline pipeline;         // resolved from the state when the frame ends
 };
 
@@ -156,7 +157,11 @@ struct vkBackendState_t {
     std::vector<vkImage_t *> images;
     vkImage_t *white = nullptr;
 
-    // The frame being queued.
+    // The frame being queued, and what it asked of the device.
+    bool countPixels = false;        // the frame being queued counts its pixels
+    bool countPixelsNext = false;    // asked for the next frame begun
+    vkFrameCounts_t counts;
+    vkFrameCounts_t lastCounts;
     std::vector<uint8_t> vertexData;
     std::vector<uint32_t> indexData;
     std::vector<vkDrawOp_t> ops;

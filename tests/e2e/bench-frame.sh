@@ -4,9 +4,12 @@
 # drawn frame (on a first start, and on a second start seeded from the pipeline cache the first
 # one saved), the median frame time from the engine's own per-frame timing (com_speeds, whole
 # milliseconds) and the frame rate by the wall clock over a fixed stretch of uncapped frames.
-# Each first start times two stretches side by side: the draw path as it ships, then with the
+# Each first start times three stretches side by side: the draw path as it ships, then with the
 # developer switch r_legacyDrawPath on (no view culling, no nearest-first order, every stage its
-# own pass). It prints; it asserts nothing.
+# own pass), then the empty frame (r_emptyFrame 1: cleared, copied to the window and presented,
+# nothing drawn), the floor each path's cost is given above. Each drawn stretch ends with one
+# counted frame ("framecounts"): its passes, draws and pipeline binds, and the pixels shaded per
+# frame pixel by its opaque and its blended draws. It prints; it asserts nothing.
 #   usage: tests/e2e/bench-frame.sh BUILD_DIR [WAITS]
 # WAITS (600) is each stretch in console "wait" steps; the command buffer runs more than once a
 # frame, so the frames are counted from the timing lines rather than assumed.
@@ -34,14 +37,15 @@ bench() {
     out=$1 name=$2 count=$3
     shift 3
     legacy=""
-    [ "$count" -gt 10 ] && legacy="+echo kvbench-legacy +toggle r_legacyDrawPath +wait 30 +echo kvbench-begin +wait $count +echo kvbench-end"
+    [ "$count" -gt 10 ] && legacy="+echo kvbench-legacy +toggle r_legacyDrawPath +wait 30 +echo kvbench-begin +wait $count +framecounts +wait 5 +echo kvbench-end \
+        +echo kvbench-empty +set r_legacyDrawPath 0 +set r_emptyFrame 1 +wait 30 +echo kvbench-begin +wait $count +echo kvbench-end +set r_emptyFrame 0"
     XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
     VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
     timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
         +set r_mode -1 +set r_customwidth 1280 +set r_customheight 720 +set com_maxfps 0 +set com_speeds 1 \
         "$@" +set r_legacyDrawPath 0 +wait 30 +echo kvbench-map +ruzi "$name" +wait 60 \
-        +echo kvbench-begin +wait "$count" +echo kvbench-end $legacy +quit 2>&1 |
+        +echo kvbench-begin +wait "$count" +framecounts +wait 5 +echo kvbench-end $legacy +quit 2>&1 |
         perl -MTime::HiRes=time -ne 'BEGIN { $| = 1 } printf "%.3f %s", time() * 1000, $_' >"$out"
 }
 
@@ -59,6 +63,8 @@ stats='
         next;
     }
     if ($text =~ /^kvbench-legacy/) { $path = 1; next }
+    if ($text =~ /^kvbench-empty/) { $path = 2; next }
+    if ($text =~ /^framecounts: (.*)$/) { $counts[$path] = $1; next }
     if ($text =~ /^kvbench-begin/) { $in = 1; $begin[$path] = $t; next }
     if ($text =~ /^kvbench-end/) { $in = 0; $end[$path] = $t; next }
     BEGIN { $path = 0 }
@@ -78,13 +84,19 @@ stats='
                 $first - $map, $sfirst - $smap
                 if defined $map && defined $first && defined $smap && defined $sfirst;
         }
-        my @name = map { $_ . ($rows // "") } ("new path", "legacy path (r_legacyDrawPath 1)");
-        for my $p (0, 1) {
+        my @name = map { $_ . ($rows // "") } ("new path", "legacy path (r_legacyDrawPath 1)", "empty frame (r_emptyFrame 1)");
+        my @wall;
+        for my $p (0, 1, 2) {
             my @s = sort { $a <=> $b } @{$all[$p] || []};
             next unless @s;
+            $wall[$p] = ($end[$p] - $begin[$p]) / @s;
             printf "bench:   %-45s %4d frames, median frame time %3d ms (com_speeds), min %d, max %d; wall clock %.1f frames/s (%.2f ms a frame)\n",
-                $name[$p], scalar @s, $s[$#s / 2], $s[0], $s[-1],
-                @s * 1000 / ($end[$p] - $begin[$p]), ($end[$p] - $begin[$p]) / @s;
+                $name[$p], scalar @s, $s[$#s / 2], $s[0], $s[-1], @s * 1000 / ($end[$p] - $begin[$p]), $wall[$p];
+        }
+        for my $p (0, 1) {
+            printf "bench:   %-45s %.2f ms a frame above the empty frame (wall clock)\n", $name[$p], $wall[$p] - $wall[2]
+                if defined $wall[$p] && defined $wall[2];
+            printf "bench:   %-45s %s\n", $name[$p], $counts[$p] if defined $counts[$p];
         }
         exit 1 unless @{$all[0] || []};
     }'

@@ -2,7 +2,9 @@
 # The larger sample map (kvcity) for real: the program starts it under Xvfb with the software
 # Vulkan driver and SDL's dummy audio and looks across the courtyard from the start (sky over the
 # pillars, floor at the foot), then stands before a beacon on the west wall and photographs it
-# several times: its shader shows two pictures in turn, lit and dark, so both must be seen. The
+# several times: its shader shows two pictures in turn, lit and dark, so both must be seen. From
+# there one frame is counted ("framecounts": draws, binds and pixels shaded must be reported) and
+# one frame is the empty frame (r_emptyFrame 1), which must show nothing at all. The
 # log must hold no error and no polygon the renderer refused. Log and screenshots go to
 # BUILD_DIR/artifacts.
 #   usage: tests/e2e/run-city.sh BUILD_DIR
@@ -34,6 +36,14 @@ screenshot e2e_city_beacon5
 wait 41
 screenshot e2e_city_beacon6
 wait 5
+framecounts
+wait 3
+set r_emptyFrame 1
+wait 10
+screenshot e2e_city_empty
+wait 20
+set r_emptyFrame 0
+wait 5
 EOF
 
 e2e_run 180 +ruzi kvcity +wait 120 +exec e2e_city.cfg +quit
@@ -45,7 +55,7 @@ fi
 
 shots="$work/data/baseKV/screenshots"
 shot() { ls "$shots/$1".* 2>/dev/null | head -n 1; }
-for name in e2e_city_court $beacons; do
+for name in e2e_city_court $beacons e2e_city_empty; do
     [ -n "$(shot "$name")" ] || { echo "e2e-city: no screenshot $name in $shots" >&2; fail=1; }
 done
 [ "$fail" -eq 0 ] || { echo "e2e-city: FAILED; log in $build/artifacts/e2e-city.log" >&2; tail -n 30 "$log" >&2; exit 1; }
@@ -79,6 +89,20 @@ if [ "$lit" -eq 0 ] || [ "$dark" -eq 0 ]; then
 else
     echo "e2e-city: the beacon blinks: $lit shots lit, $dark dark"
 fi
+
+# The counted frame: draws and binds, and the opaque world covering at least the whole frame.
+counts=$(grep -m 1 '^framecounts:' "$log")
+echo "e2e-city: $counts"
+case "$counts" in
+    *" 0 draws"* | *" 0 pipeline binds"* | "") echo "e2e-city: no counted frame with draws in the log" >&2; fail=1 ;;
+esac
+opaque=$(printf '%s\n' "$counts" | sed -n 's/.*opaque \([0-9.]*\),.*/\1/p')
+awk -v o="${opaque:-0}" 'BEGIN { exit !(o >= 0.9) }' ||
+    { echo "e2e-city: the counted frame's opaque draws cover ${opaque:-nothing} of the frame" >&2; fail=1; }
+# The empty frame draws nothing: not the world, not the gun, not a picture. (A wait is less than
+# a frame, so the switch stays on well past the shot's frame.)
+e2e_is_uniform "$(e2e_spread "$(shot e2e_city_empty)")" ||
+    { echo "e2e-city: the empty frame shows something" >&2; fail=1; }
 
 [ "$fail" -eq 0 ] || { echo "e2e-city: FAILED; log in $build/artifacts/e2e-city.log" >&2; exit 1; }
 echo "e2e-city: ok"

@@ -1,5 +1,5 @@
 #version 450
-layout(push_constant) uniform Push { mat4 viewProj; } pc;
+layout(push_constant) uniform Push { mat4 viewProj; float colorScale; } pc;
 
 layout(location = 0) in vec3 inPosition;
 layout(location = 1) in vec2 inSt;
@@ -13,6 +13,6 @@ layout(location = 2) out vec4 color;
 void main() {
     st = inSt;
     lightmapSt = inLightmapSt;
-    color = inColor;
+    color = vec4(inColor.rgb * pc.colorScale, inColor.a);
     gl_Position = pc.viewProj * vec4(inPosition, 1.0);
 }

@@ -108,6 +108,27 @@ TEST_F(FrontDrawPath, WhatLiesBehindTheViewerIsLeftOutOfTheList) {
     EXPECT_GT(drawn[0], 0u);
 }
 
+// The display's over-bright share: the new path scales each draw as it shades, so a view of
+// opaque walls blends nothing; the legacy path brings the whole view up in a blended pass.
+TEST_F(FrontDrawPath, TheNewPathScalesAsItShadesWithNoPassOverTheView) {
+    Load();
+    const sceneView_t view = ViewAlongX(-480, 150);
+    for (int legacy : { 0, 1 }) {
+        SCOPED_TRACE(legacy ? "legacy path" : "new path");
+        Cvar_Assign("r_legacyDrawPath", legacy ? "1" : "0");
+        re->RE_BeginFrame(0);
+        re->R_RenderScene(&view);
+        tr.backend->CountPixelsNextFrame();
+        re->RE_FinishFrame(nullptr, nullptr);
+        const vkFrameCounts_t counts = tr.backend->LastFrameCounts();
+        ASSERT_TRUE(counts.pixelsCounted);
+        const double frame = double(counts.frameWidth) * counts.frameHeight;
+        EXPECT_GE(counts.opaquePixels / frame, 0.99) << "the room's walls fill the view";
+        EXPECT_NEAR(counts.blendedPixels / frame, legacy ? 1.0 : 0.0, 0.01);
+    }
+    Cvar_Assign("r_legacyDrawPath", "0");
+}
+
 TEST_F(FrontDrawPath, BothPathsDrawTheSamePicture) {
     Load();
     // From the back of the room, above the boxes: both boxes, the walls and both sprites in view,
@@ -123,9 +144,11 @@ TEST_F(FrontDrawPath, BothPathsDrawTheSamePicture) {
         shots[legacy] = Screenshot(legacy ? "path_legacy" : "path_new");
         ASSERT_EQ(shots[legacy].size(), size_t(kWidth) * kHeight * 4);
     }
+    // The legacy path keeps the view at half its light in 8 bits before doubling it, so it
+    // loses the lowest bit the new path keeps: no channel may differ by more than that.
     size_t differing = 0;
     for (size_t i = 0; i < shots[0].size(); i++)
-        differing += shots[0][i] != shots[1][i];
+        differing += std::abs(int(shots[0][i]) - int(shots[1][i])) > 1;
     EXPECT_EQ(differing, 0u);
     // The picture holds what the scene has: the sprites, the red box and the blue one.
     int green = 0, red = 0, blue = 0;

@@ -347,3 +347,28 @@ TEST(StageMaths, FogSpendsItsPiecesWhereTheFogIs) {
 }
 
 } // namespace
+
+// The over-bright scale a draw takes in a view scaled by 2: what it adds to the frame comes out
+// scaled, and what it multiplies the frame by is not scaled again, since the frame already is.
+TEST(StageMaths, DrawsScaleWhatTheyAddAndNotWhatTheyMultiply) {
+    struct Case {
+        bool blend;
+        VkBlendFactor src, dst;
+        float scale;
+        const char *why;
+    } cases[] = {
+        { false, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ZERO, 2, "an opaque draw lays down its own light" },
+        { true, VK_BLEND_FACTOR_ONE, VK_BLEND_FACTOR_ONE, 2, "an additive draw adds light" },
+        { true, VK_BLEND_FACTOR_SRC_ALPHA, VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, 2, "a blend mixes its light in" },
+        { true, VK_BLEND_FACTOR_DST_COLOR, VK_BLEND_FACTOR_ZERO, 1, "a filter multiplies the scaled frame" },
+        { true, VK_BLEND_FACTOR_ZERO, VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR, 1, "a darkening keeps a share of the frame" },
+    };
+    for (const Case &c : cases) {
+        vkDrawState_t state;
+        state.blend = c.blend;
+        state.srcBlend = c.src;
+        state.dstBlend = c.dst;
+        EXPECT_EQ(R_DrawColorScale(state, 2), c.scale) << c.why;
+        EXPECT_EQ(R_DrawColorScale(state, 1), 1) << "a view that is not scaled scales nothing: " << c.why;
+    }
+}

@@ -332,6 +332,77 @@ TEST_F(VkWindow, GrowsTheFrameGeometryBufferPastItsFirstSize) {
     ExpectPixels(rgba, w, probes, std::size(probes));
 }
 
+// A frame asked to be counted reports its draws, pipeline binds and the pixels its opaque and
+// blended draws cover; the frames after it count their draws only.
+TEST_F(VkWindow, CountsTheFrameItIsAskedToAndTheDrawsOfEveryFrame) {
+    ASSERT_EQ(backend.Init(Desc(false)), vkStatus_t::Ok) << backend.Error();
+    const vkWorldVertex_t screen[4] = { { { 0, 0, 0.5f }, {}, {}, { 255, 255, 255, 255 } },
+                                        { { 0, kHeight, 0.5f }, {}, {}, { 255, 255, 255, 255 } },
+                                        { { kWidth, kHeight, 0.5f }, {}, {}, { 255, 255, 255, 255 } },
+                                        { { kWidth, 0, 0.5f }, {}, {}, { 255, 255, 255, 255 } } };
+    const uint32_t quad[6] = { 0, 1, 2, 0, 2, 3 };
+    auto drawFrame = [&] {
+        ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+        vkGeometry_t opaque{ screen, 4, quad, 6, nullptr, nullptr, {} };
+        PixelOrtho(opaque.viewProj, kWidth, kHeight);
+        backend.DrawGeometry(opaque);
+        vkGeometry_t blended = opaque;
+        blended.numIndices = 3;   // half the screen
+        blended.state.blend = true;
+        blended.state.srcBlend = blended.state.dstBlend = VK_BLEND_FACTOR_ONE;
+        backend.DrawGeometry(blended);
+        backend.QueuePicture({ 300, 230, 40, 40, 0, 0, 1, 1, { 1, 1, 1, 1 }, nullptr });   // 20 x 10 inside
+        ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+    };
+    backend.CountPixelsNextFrame();
+    drawFrame();
+    vkFrameCounts_t counts = backend.LastFrameCounts();
+    EXPECT_EQ(counts.draws, 3u);
+    EXPECT_EQ(counts.pipelineBinds, 3u) << "opaque, blended and the pictures' pipeline";
+    EXPECT_EQ(counts.renderPasses, 1u);
+    EXPECT_TRUE(counts.pixelsCounted);
+    EXPECT_EQ(counts.frameWidth, uint32_t(kWidth));
+    EXPECT_EQ(counts.frameHeight, uint32_t(kHeight));
+    EXPECT_NEAR(counts.opaquePixels, kWidth * kHeight, 0.5);
+    EXPECT_NEAR(counts.blendedPixels, kWidth * kHeight / 2 + 20 * 10, 0.5) << "the picture counts what is inside";
+    drawFrame();
+    counts = backend.LastFrameCounts();
+    EXPECT_EQ(counts.draws, 3u);
+    EXPECT_FALSE(counts.pixelsCounted);
+    EXPECT_EQ(counts.opaquePixels, 0.0) << "a frame nobody asked about is not counted";
+}
+
+// The counts leave out the faces the device leaves out: of two triangles of opposite windings
+// under back-face culling, the one drawn is the one counted.
+TEST_F(VkWindow, CountedFacingIsTheDevicesFacing) {
+    ASSERT_EQ(backend.Init(Desc(false)), vkStatus_t::Ok) << backend.Error();
+    const vkWorldVertex_t left[3] = { { { 10, 10, 0.5f }, {}, {}, { 255, 0, 0, 255 } },
+                                      { { 10, 200, 0.5f }, {}, {}, { 255, 0, 0, 255 } },
+                                      { { 150, 10, 0.5f }, {}, {}, { 255, 0, 0, 255 } } };
+    const vkWorldVertex_t right[3] = { { { 170, 10, 0.5f }, {}, {}, { 0, 255, 0, 255 } },
+                                       { { 310, 10, 0.5f }, {}, {}, { 0, 255, 0, 255 } },
+                                       { { 170, 200, 0.5f }, {}, {}, { 0, 255, 0, 255 } } };
+    const uint32_t tri[3] = { 0, 1, 2 };
+    float m[16];
+    PixelOrtho(m, kWidth, kHeight);
+    ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+    for (const vkWorldVertex_t *v : { left, right }) {
+        vkGeometry_t g{ v, 3, tri, 3, nullptr, nullptr, {} };
+        memcpy(g.viewProj, m, sizeof(m));
+        g.state.cull = VK_CULL_MODE_BACK_BIT;
+        backend.DrawGeometry(g);
+    }
+    ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    ASSERT_EQ(backend.ReadPixels(&rgba, &w, &h), vkStatus_t::Ok) << backend.Error();
+    const bool leftDrawn = rgba[(size_t(40) * w + 40) * 4] > 128;
+    const bool rightDrawn = rgba[(size_t(40) * w + 200) * 4 + 1] > 128;
+    ASSERT_NE(leftDrawn, rightDrawn) << "culling keeps one winding";
+    EXPECT_EQ(vk_rasterised_area(m, 0, 0, kWidth, kHeight, VK_CULL_MODE_BACK_BIT, left, 3, tri, 3) > 0, leftDrawn);
+    EXPECT_EQ(vk_rasterised_area(m, 0, 0, kWidth, kHeight, VK_CULL_MODE_BACK_BIT, right, 3, tri, 3) > 0, rightDrawn);
+}
+
 TEST_F(VkWindow, DrawsAWireframeTriangleAsItsEdgesOnly) {
     ASSERT_EQ(backend.Init(Desc(false)), vkStatus_t::Ok) << backend.Error();
     const vkWorldVertex_t v[3] = { { { 40, 40, 0.5f }, {}, {}, { 255, 255, 255, 255 } },
