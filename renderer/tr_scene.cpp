@@ -435,8 +435,12 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
     // A portal view is drawn before the view around it, whose pass brings up its pixels too.
     if (scaleOnce && !portalView)
         R_DrawOverBright(ctx);
-    if (!noWorld && !portalView)
-        R_DrawFlares(view, ctx);   // over the finished picture, not brought up with it
+    if (!noWorld && !portalView) {
+        // Over the finished picture, not brought up with it, however the view's light was scaled.
+        drawContext_t flareCtx = ctx;
+        flareCtx.colorScale = 1;
+        R_DrawFlares(view, flareCtx);
+    }
     tr.cmds->pendingClearDepth = false;
     for (sceneItem_t &item : items)
         R_ReturnStorage(item);
