@@ -13,12 +13,13 @@ set -u
 e2e_begin spawnclasses "${1:?usage: run-spawnclasses.sh BUILD_DIR}"
 mapdesc="$(dirname "$0")/../../sample/maps/kvclasses.mapdesc"
 
-# Frames are held to 20 a second and game time runs at twice the clock, so a frame is about the
-# 100 ms of game time the host gives a frame at most, on a fast machine and a slow one alike; the
-# console runs twice a frame, so a wait is about 50 ms of the level's time, and the level's clock
-# script checks that the minute passed. The groups of effects take turns, with a pause for each
-# group's effects to fade, and the hostiles come in three groups, each killed before the next, so
-# the scene stays near the renderer's limits of polygons.
+# The groups of effects take turns, with a pause for each group's effects to fade, and the
+# hostiles come in three groups, each killed before the next, so the scene stays near the
+# renderer's limits of polygons. A wait is a pass of the console, twice a frame, and the frames'
+# game time follows the clock, so no count of waits is a minute on every machine: after the
+# groups the config runs a tick file every 20 waits (a loop of "vstr", so the files do not nest)
+# until the level's clock script reports the minute, and then this script makes the tick file
+# the run's end.
 cat >"$work/data/baseKV/e2e_spawnclasses.cfg" <<'CFG'
 god
 notarget
@@ -72,11 +73,22 @@ npc kill hostile_b
 wait 20
 use hostiles_c
 wait 160
-echo e2e-spawnclasses: done
+set e2e_loop "wait 20; exec e2e_tick.cfg; vstr e2e_loop"
+vstr e2e_loop
 CFG
+echo "// the minute is not over yet" >"$work/data/baseKV/e2e_tick.cfg"
 
-e2e_run 240 +set developer 1 +set g_VESPIRDebug 3 +set sv_cheats 1 +set com_maxfps 20 +set timescale 2 +ruzi kvclasses \
-    +wait 20 +exec e2e_spawnclasses.cfg +quit
+# Once the minute has passed, the tick file ends the run.
+(
+    until grep -q 'A minute of play in the class hall' "$log" 2>/dev/null; do sleep 1; done
+    printf 'echo e2e-spawnclasses: done\nquit\n' >"$work/tick.cfg"
+    mv "$work/tick.cfg" "$work/data/baseKV/e2e_tick.cfg"
+) &
+ticker=$!
+
+e2e_run 240 +set developer 1 +set g_VESPIRDebug 3 +set sv_cheats 1 +set com_maxfps 20 +ruzi kvclasses \
+    +wait 20 +exec e2e_spawnclasses.cfg
+kill "$ticker" 2>/dev/null
 
 if ! grep -q '^e2e-spawnclasses: done$' "$log"; then
     echo "e2e-spawnclasses: the run did not reach its end" >&2
