@@ -586,10 +586,18 @@ void G_SpawnFromVars() {
             ent->infoString = nullptr;
         }
     }
+    // A spawn function may rename its entity (the crew classes become NPC_helmoran), so the map's
+    // own class name is kept for the developer's report of what the level spawned.
+    const char *mapClass = ent->classname ? ent->classname : "";
+    const bool developer = g_developer && g_developer->integer;
     if (!G_CallSpawn(ent)) {
+        if (developer)
+            G_PrintToConsole("^3G_SpawnFromVars: no spawn function for %s\n", mapClass);
         G_ReleaseEntity(ent);
         return;
     }
+    if (developer)
+        G_PrintToConsole("G_SpawnFromVars: spawned %s\n", mapClass);
     if (Q3_IsScriptableEntity(ent)) {
         Q3_AttachEntityScripts(ent);
         if (strncmp(ent->classname, "NPC_", 4) != 0 && ent->behaviorSet[BSET_SPAWN] && ent->behaviorSet[BSET_SPAWN][0])

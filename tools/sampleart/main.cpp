@@ -42,6 +42,7 @@ int main(int argc, char **argv) {
         { "the HUD pictures", [](std::string *) { return SampleArt_HudPictures(); } },
         { "the renderer's sample pictures", [](std::string *) { return SampleArt_RendererSamples(); } },
         { "the models", SampleArt_Models },
+        { "the map objects", SampleArt_MapObjects },
         { "the character", SampleArt_Characters },
         { "the weapons", SampleArt_WeaponModels },
         { "the weapon icons", [](std::string *) { return SampleArt_WeaponIcons(); } },

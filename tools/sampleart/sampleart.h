@@ -24,6 +24,8 @@ std::vector<sampleFile_t> SampleArt_MapTextures();
 // The world models of the sample map's items, the kralvan rifle's view and hand models, and
 // the pictures they wear. Empty, and *error naming the model, when one cannot be written.
 std::vector<sampleFile_t> SampleArt_Models(std::string *error);
+// The models of the map objects the game's classes place: stations, turrets, barrels, pads.
+std::vector<sampleFile_t> SampleArt_MapObjects(std::string *error);
 // The sprites of the sample map's effects (its spark, with its puff, and its drip), under the
 // names they load.
 std::vector<sampleFile_t> SampleArt_EffectSprites();
