@@ -141,6 +141,9 @@ static void R_Register() {
     // A developer's switch to a frame that is cleared, copied to the window and presented with
     // nothing drawn: the floor a frame's cost is measured from.
     R_Cvar("r_emptyFrame", "0", 0);
+    // How many effect polygons and their vertices one frame's scene holds; read at the start.
+    R_Cvar("r_maxpolys", "8192", 0);
+    R_Cvar("r_maxpolyverts", "32768", 0);
     r_device = R_Cvar("r_device", "0", CVAR_ARCHIVE | CVAR_LATCH);
     // The settings the menus' video and game option pages read and write, with their usual
     // defaults: a page that found one missing would read 0 and take it for a choice of the player.
@@ -283,6 +286,8 @@ static void R_Init() {
     // A start-up without a shutdown before it would free the list the thread is executing.
     R_StopRenderThread();
     R_Register();
+    tr.maxPolys = size_t(std::max(R_CvarInt("r_maxpolys"), int(MAX_POLYS)));
+    tr.maxPolyVerts = size_t(std::max(R_CvarInt("r_maxpolyverts"), int(MAX_POLYVERTS)));
     // Any nonzero r_smp, -1 as well, asks for the thread; the value was latched at this start.
     R_InitFrameData(r_smp ? r_smp->integer != 0 : R_CvarInt("r_smp") != 0);
     if (!tr.backend || !tr.backend->Running())

@@ -33,7 +33,7 @@ int R_Milliseconds();                         // the engine's clock, for 2-D sha
 
 enum {
     MAX_REFENTITIES = 4095,
-    MAX_POLYS = 600,
+    MAX_POLYS = 600,        // the least r_maxpolys and r_maxpolyverts are raised to
     MAX_POLYVERTS = 3000,
     MAX_DLIGHTS = 32,
     MAX_SHADERS = 4096,
@@ -666,6 +666,7 @@ struct trGlobals_t {
     std::vector<trRefEntity_t> entities;
     std::vector<srfPoly_t> polys;
     std::vector<polyVert> polyVerts;
+    size_t maxPolys = MAX_POLYS, maxPolyVerts = MAX_POLYVERTS;   // r_maxpolys, r_maxpolyverts at the start
     std::vector<dlight_t> dlights;
     int dlightVerts = 0;
     bool dlightBudgetWarned = false;

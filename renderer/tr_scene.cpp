@@ -44,7 +44,7 @@ void RE_AddPolyToScene(int shader, int numVerts, const polyVert *verts, int numP
         return;
     }
     for (int p = 0; p < numPolys; p++) {
-        if (tr.polys.size() >= MAX_POLYS || tr.polyVerts.size() + size_t(numVerts) > MAX_POLYVERTS) {
+        if (tr.polys.size() >= tr.maxPolys || tr.polyVerts.size() + size_t(numVerts) > tr.maxPolyVerts) {
             R_Printf(PRINT_DEVELOPER, "WARNING: RE_AddPolyToScene: r_max_polys or r_max_polyverts reached\n");
             return;
         }

@@ -208,6 +208,40 @@ TEST_F(FrontEffects, FacesMarkedAgainstDecalsTakeNone) {
     }
 }
 
+// A frame's scene holds as many effect polygons as r_maxpolys says at the renderer's start (8192
+// by default: a busy fight's marks and sparks pass the engine's old 600), never fewer than 600.
+TEST_F(FrontEffects, ASceneHoldsTheEffectPolygonsRMaxpolysAllows) {
+    const struct {
+        const char *setting;
+        size_t kept;
+    } cases[] = { { nullptr, 2000 }, { "700", 700 }, { "10", 600 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "default");
+        if (started_) {   // the setting is read at the renderer's start
+            re->RE_Shutdown(3);
+            started_ = false;
+        }
+        if (c.setting)
+            Cvar_SetChecked("r_maxpolys", c.setting, qfalse);
+        LoadWalls();
+        const int shader = re->RE_RegisterShaderMipped("textures/test/white");
+        re->RE_FinishRegistration();
+        polyVert verts[4]{};
+        const float at[4][2] = { { -8, -8 }, { 8, -8 }, { 8, 8 }, { -8, 8 } };
+        for (int i = 0; i < 4; i++)
+            VectorSet(verts[i].xyz, 100, at[i][0], 64 + at[i][1]);
+        re->RE_BeginFrame(0);
+        for (int i = 0; i < 2000; i++)
+            re->RE_AddPolyToScene(shader, 4, verts, 1);
+        EXPECT_EQ(tr.polys.size(), c.kept);
+        const vec3_t plusX = { 1, 0, 0 }, plusY = { 0, 1, 0 };
+        const sceneView_t view = Looking(-200, 0, 64, plusX, plusY);
+        re->R_RenderScene(&view);
+        re->RE_FinishFrame(nullptr, nullptr);
+    }
+    Cvar_SetChecked("r_maxpolys", "8192", qfalse);
+}
+
 TEST_F(FrontEffects, ADecalShowsOnTheWallWhereItWasClipped) {
     HomeFile("textures/test/red.tga", SolidTga(8, 8, 255, 0, 0));
     HomeText("scripts/decal.shader", "textures/test/decal\n{\n  polygonOffset\n  {\n    map textures/test/red.tga\n  }\n}\n");
