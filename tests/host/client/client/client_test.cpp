@@ -5,6 +5,7 @@
 #include "engine/common/cvar.h"
 #include "engine/common/keys.h"
 #include "engine/fs/fs.h"
+#include "engine/snd/snd.h"
 #include "host/client/cl_console.h"
 #include "host/client/cl_demo.h"
 #include "host/client/cl_main.h"
@@ -16,6 +17,8 @@
 #include "tests/support/fake_renderer.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <filesystem>
 #include <fstream>
@@ -96,6 +99,11 @@ protected:
     void TearDown() override {
         g_spActive = 0;
         re = render_export_t{};
+        // The stock sound and video restarts start the real mixer and SDL's audio device; a later
+        // test (or a child forked from this process) must not find them running without their thread.
+        S_Shutdown();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        cls.soundStarted = 0;
     }
     // One client frame; a drop error ends it as the engine frame would.
     std::string Frame() {

@@ -100,6 +100,10 @@ TEST(Quit, StopsTheSoundDeviceBeforeTheProgramEnds) {
     std::string error;
     ASSERT_TRUE(pak.WriteToFile(root + "/baseKV/pak0.pk3", &error)) << error;
 
+    // The child starts the sound itself: a mixer or device an earlier test of this process left
+    // running would reach it without the thread that pulls from it.
+    S_Shutdown();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     // The crash depended on timing; many ends give it every chance to show.
     for (int run = 0; run < 30; run++) {
         SCOPED_TRACE(run);
