@@ -70,9 +70,13 @@ int QuitWithSoundPlaying(const std::string &root) {
     const vec3_t at = { 64, 0, 0 }, still = { 0, 0, 0 };
     const int start = S_MixerTime();
     // Frames of sounds until the device's thread has pulled at least once. When that thread first
-    // runs is up to the machine's scheduler (seconds on a loaded machine), so it is waited for as
-    // long as it takes, never against a clock: the dummy device always pulls in the end.
+    // runs is up to the machine's scheduler (seconds on a loaded machine), so it is waited for
+    // far longer than any machine takes; only a device with no thread at all ends the wait, as a
+    // failure rather than a hang.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     for (int frame = 0; S_MixerTime() == start; frame++) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return 5;   // the device never pulled from the mixer
         S_PlaySound(at, 1 + frame % 8, 0, tone);
         S_PlayLocalSound(tone, 1);
         S_QueueLoopingSound(2, at, still, tone);
