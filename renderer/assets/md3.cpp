@@ -73,6 +73,21 @@ public:
         return true;
     }
 
+    // A frame's bounds, local origin, radius and name, with which MD3 and MDR frames both begin;
+    // false (with the reason) when one of its numbers is not finite.
+    bool ReadFrameHead(const fieldReader_t &f, int index, md3Frame_t &fr) {
+        for (int k = 0; k < 3; k++) {
+            fr.mins[k] = f.F32(size_t(k) * 4);
+            fr.maxs[k] = f.F32(12 + size_t(k) * 4);
+            fr.localOrigin[k] = f.F32(24 + size_t(k) * 4);
+        }
+        fr.radius = f.F32(36);
+        fr.name = f.Name(40, 16);
+        if (!Finite(fr.mins, 3) || !Finite(fr.maxs, 3) || !Finite(fr.localOrigin, 3) || !std::isfinite(fr.radius))
+            return Fail("frame " + std::to_string(index) + " holds a number that is not finite");
+        return true;
+    }
+
     bool Parse(md3Model_t &out);
 
 protected:
@@ -120,15 +135,8 @@ bool md3Checker_t::Parse(md3Model_t &out) {
     for (int i = 0; i < numFrames; i++) {
         const fieldReader_t f{data_ + ofsFrames + int64_t(i) * FRAME_SIZE};
         md3Frame_t &fr = m.frames[size_t(i)];
-        for (int k = 0; k < 3; k++) {
-            fr.mins[k] = f.F32(size_t(k) * 4);
-            fr.maxs[k] = f.F32(12 + size_t(k) * 4);
-            fr.localOrigin[k] = f.F32(24 + size_t(k) * 4);
-        }
-        fr.radius = f.F32(36);
-        fr.name = f.Name(40, 16);
-        if (!Finite(fr.mins, 3) || !Finite(fr.maxs, 3) || !Finite(fr.localOrigin, 3) || !std::isfinite(fr.radius))
-            return Fail("frame " + std::to_string(i) + " holds a number that is not finite");
+        if (!ReadFrameHead(f, i, fr))
+            return false;
     }
     m.tags.resize(size_t(numFrames) * size_t(numTags));
     for (size_t i = 0; i < m.tags.size(); i++) {
@@ -296,15 +304,8 @@ bool mdrChecker_t::ParseMdr(const byte *data, size_t length, md3Model_t &out) {
     for (int i = 0; i < numFrames; i++) {
         const fieldReader_t f{data + ofsFrames + int64_t(i) * frameSize};
         md3Frame_t &fr = m.frames[size_t(i)];
-        for (int k = 0; k < 3; k++) {
-            fr.mins[k] = f.F32(size_t(k) * 4);
-            fr.maxs[k] = f.F32(12 + size_t(k) * 4);
-            fr.localOrigin[k] = f.F32(24 + size_t(k) * 4);
-        }
-        fr.radius = f.F32(36);
-        fr.name = f.Name(40, 16);
-        if (!Finite(fr.mins, 3) || !Finite(fr.maxs, 3) || !Finite(fr.localOrigin, 3) || !std::isfinite(fr.radius))
-            return Fail("frame " + std::to_string(i) + " holds a number that is not finite");
+        if (!ReadFrameHead(f, i, fr))
+            return false;
         for (int b = 0; b < numBones; b++) {
             float bone[3][4];
             Bone(data, ofsFrames, frameSize, i, b, bone);
