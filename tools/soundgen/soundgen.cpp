@@ -153,9 +153,15 @@ std::vector<uint8_t> SoundGen_MakeWav(const soundRow_t &row) {
 
     std::vector<uint8_t> out;
     const uint32_t dataBytes = uint32_t(frames) * 2;
-    out.insert(out.end(), { 'R', 'I', 'F', 'F' });
+    out.reserve(44 + size_t(dataBytes));
+    // Byte by byte: GCC's optimiser takes a list inserted into the empty vector for an overflow.
+    const auto tag = [&out](const char *text) {
+        for (; *text; text++)
+            out.push_back(uint8_t(*text));
+    };
+    tag("RIFF");
     PutLE(out, 36 + dataBytes, 4);
-    out.insert(out.end(), { 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ' });
+    tag("WAVEfmt ");
     PutLE(out, 16, 4);
     PutLE(out, 1, 2);                     // PCM
     PutLE(out, 1, 2);                     // mono
@@ -163,7 +169,7 @@ std::vector<uint8_t> SoundGen_MakeWav(const soundRow_t &row) {
     PutLE(out, SOUNDGEN_RATE * 2, 4);     // bytes a second
     PutLE(out, 2, 2);                     // bytes a frame
     PutLE(out, 16, 2);                    // bits a sample
-    out.insert(out.end(), { 'd', 'a', 't', 'a' });
+    tag("data");
     PutLE(out, dataBytes, 4);
     for (int16_t s : samples)
         PutLE(out, uint16_t(s), 2);
