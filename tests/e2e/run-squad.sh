@@ -14,8 +14,9 @@ e2e_begin squad "${1:?usage: run-squad.sh BUILD_DIR}"
 # is worth). "use squad" fires the map's two named crew spawners, "use squadform" its formation
 # target; in developer mode a member in formation reports its place and its leader's twice a
 # second. The walk is the play run's: 60 waits of +forward from the start (-400 0) facing east,
-# then 200 waits for the squad to catch up. "use hostiles" fires the spawners at room A's east
-# wall; "g_debugDamage" reports each hit on a client, the player being client 0.
+# then 200 waits for the squad to catch up. The player then steps ahead of his squad, toward room
+# A's east wall, so the nearest enemy the hostiles see is he. "use hostiles" fires the spawners at
+# that wall; "g_debugDamage" reports each hit on a client, the player being client 0.
 cat >"$work/data/baseKV/e2e_squad.cfg" <<'CFG'
 set developer 1
 set g_debugDamage 1
@@ -30,6 +31,8 @@ wait 60
 -forward
 viewpos
 wait 200
+setviewpos -130 0 24 0
+wait 10
 use hostiles
 wait 400
 viewpos
