@@ -133,11 +133,11 @@ TEST(WeakSymbols, FindsAnAttributeAndPassesOverVagueLinkage) {
                       archive = (dir / "libprobe.a").string();
     FILE *f = std::fopen(source.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fputs("__attribute__((weak)) int ProbeStandIn() { return 0; }\n"
+    std::fputs("__attribute__((weak)) int ProbeWeakDefinition() { return 7; }\n"
                "extern int ProbeMissing() __attribute__((weak));\n"
                "inline int ProbeInline(int x) { return x + 1; }\n"
                "template <typename T> T ProbeTemplate(T x) { return x * 2; }\n"
-               "struct ProbeShape { virtual ~ProbeShape() {} virtual int Sides() { return 0; } };\n"
+               "struct ProbeShape { virtual ~ProbeShape() {} virtual int Sides() { return 4; } };\n"
                "int ProbeUse() { ProbeShape s; return ProbeInline(1) + ProbeTemplate(2) + s.Sides() +\n"
                "                 (ProbeMissing ? ProbeMissing() : 0); }\n",
                f);
@@ -151,6 +151,6 @@ TEST(WeakSymbols, FindsAnAttributeAndPassesOverVagueLinkage) {
     for (const weakSymbol_t &s : ExplicitWeakSymbols(archive, &ok))
         found[BaseName(s.name)] = s.reference;
     EXPECT_TRUE(ok);
-    const std::map<std::string, bool> expected = { { "ProbeStandIn", false }, { "ProbeMissing", true } };
+    const std::map<std::string, bool> expected = { { "ProbeWeakDefinition", false }, { "ProbeMissing", true } };
     EXPECT_EQ(found, expected) << "only the two the source marked weak";
 }
