@@ -88,6 +88,20 @@ public:
         return true;
     }
 
+    // A surface's triangles, three vertex numbers each; false (with the reason) when one names a
+    // vertex the surface does not have.
+    bool ReadTriangles(const fieldReader_t &tri, int numTriangles, int numVerts, std::vector<int> &indexes) {
+        indexes.resize(size_t(numTriangles) * 3);
+        for (size_t i = 0; i < indexes.size(); i++) {
+            const int32_t index = tri.I32(i * 4);
+            if (index < 0 || index >= numVerts)
+                return Fail("triangle " + std::to_string(i / 3) + " names vertex " + std::to_string(index) + " of " +
+                            std::to_string(numVerts));
+            indexes[i] = index;
+        }
+        return true;
+    }
+
     bool Parse(md3Model_t &out);
 
 protected:
@@ -203,15 +217,8 @@ bool md3Checker_t::ParseSurface(int64_t start, int numFrames, md3Surface_t &s, i
     s.shaders.resize(size_t(numShaders));
     for (int i = 0; i < numShaders; i++)
         s.shaders[size_t(i)] = fieldReader_t{data_ + start + ofsShaders + int64_t(i) * SHADER_SIZE}.Name(0, MAX_QPATH);
-    s.indexes.resize(size_t(numTriangles) * 3);
-    const fieldReader_t tri{data_ + start + ofsTriangles};
-    for (size_t i = 0; i < s.indexes.size(); i++) {
-        const int32_t index = tri.I32(i * 4);
-        if (index < 0 || index >= numVerts)
-            return Fail("triangle " + std::to_string(i / 3) + " names vertex " + std::to_string(index) + " of " +
-                        std::to_string(numVerts));
-        s.indexes[i] = index;
-    }
+    if (!ReadTriangles(fieldReader_t{data_ + start + ofsTriangles}, numTriangles, numVerts, s.indexes))
+        return false;
     s.st.resize(size_t(numVerts) * 2);
     const fieldReader_t st{data_ + start + ofsSt};
     for (size_t i = 0; i < s.st.size(); i++) {
@@ -377,15 +384,8 @@ bool mdrChecker_t::ParseMdrSurface(const byte *data, int64_t start, int64_t end,
     s.name = h.Name(4, MAX_QPATH);
     s.shaders = { h.Name(68, MAX_QPATH) };
     s.numVerts = numVerts;
-    s.indexes.resize(size_t(numTriangles) * 3);
-    const fieldReader_t tri{data + start + ofsTriangles};
-    for (size_t i = 0; i < s.indexes.size(); i++) {
-        const int32_t index = tri.I32(i * 4);
-        if (index < 0 || index >= numVerts)
-            return Fail("triangle " + std::to_string(i / 3) + " names vertex " + std::to_string(index) + " of " +
-                        std::to_string(numVerts));
-        s.indexes[i] = index;
-    }
+    if (!ReadTriangles(fieldReader_t{data + start + ofsTriangles}, numTriangles, numVerts, s.indexes))
+        return false;
     // Vertices are of varying size (their weights follow them): each is checked as it is reached,
     // then moved by its bones into every frame.
     s.st.resize(size_t(numVerts) * 2);
