@@ -66,21 +66,4 @@ sleep 1
 # The middle of the logo at (64, 30), above the page's texts.
 check_shot e2e_gallery_credits "the closing credits" "the logo" 224x96+400+112 r
 
-xdotool key --window "$window" grave
-sleep 0.5
-xdotool type --window "$window" --delay 40 "quit"
-xdotool key --window "$window" Return
-for _ in $(seq 1 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.2
-done
-wait "$program_pid"
-status=$?
-program_pid=""
-[ "$status" -eq 0 ] || { echo "e2e-gallery: the program ended with status $status" >&2; fail=1; }
-if e2e_log_errors "$log" >&2; then
-    echo "e2e-gallery: the log reports errors" >&2
-    fail=1
-fi
-[ "$fail" -eq 0 ] && echo "e2e-gallery: ok"
-finish
+quit_and_finish

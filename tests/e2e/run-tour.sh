@@ -93,21 +93,4 @@ click 422 374
 wait_for_log 30 'SetActiveMenu\(main\)' 2 || die "leaving the tour did not end at the main menu"
 sleep 1
 
-xdotool key --window "$window" grave
-sleep 0.5
-xdotool type --window "$window" --delay 40 "quit"
-xdotool key --window "$window" Return
-for _ in $(seq 1 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.2
-done
-wait "$program_pid"
-status=$?
-program_pid=""
-[ "$status" -eq 0 ] || { echo "e2e-tour: the program ended with status $status" >&2; fail=1; }
-if e2e_log_errors "$log" >&2; then
-    echo "e2e-tour: the log reports errors" >&2
-    fail=1
-fi
-[ "$fail" -eq 0 ] && echo "e2e-tour: ok"
-finish
+quit_and_finish
