@@ -220,6 +220,41 @@ void loadLeafSurfaces(const mapFile_t &f, const std::vector<bspLeaf_t> &leafs, c
     }
 }
 
+void addReach(cmNodeReach_t &r, const vec3_t mins, const vec3_t maxs, int contents) {
+    for (int i = 0; i < 3; i++) {
+        r.mins[i] = std::min(r.mins[i], mins[i]);
+        r.maxs[i] = std::max(r.maxs[i], maxs[i]);
+    }
+    r.contents |= contents;
+}
+
+// Children come after their node, so walking the nodes from the last one up finds both children's
+// reach ready. A brush without sides is never clipped, so it adds nothing.
+void boundTree() {
+    auto leafReach = [](const cmLeaf_t &leaf) {
+        cmNodeReach_t r{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}, 0};
+        for (int i = 0; i < leaf.numLeafBrushes; i++) {
+            const cmBrush_t &b = cm.brushes[cm.leafBrushes[leaf.firstLeafBrush + i]];
+            if (b.numSides > 0)
+                addReach(r, b.mins, b.maxs, b.contents);
+        }
+        for (int i = 0; i < leaf.numLeafPatches; i++) {
+            const cmPatch_t &p = cm.patches[cm.leafPatches[leaf.firstLeafPatch + i]];
+            addReach(r, p.mins, p.maxs, p.contents);
+        }
+        return r;
+    };
+    cm.nodeReach.resize(cm.nodes.size());
+    for (size_t n = cm.nodes.size(); n-- > 0;) {
+        cmNodeReach_t r{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}, 0};
+        for (int child : cm.nodes[n].children) {
+            const cmNodeReach_t c = child >= 0 ? cm.nodeReach[child] : leafReach(cm.leaves[-(child + 1)]);
+            addReach(r, c.mins, c.maxs, c.contents);
+        }
+        cm.nodeReach[n] = r;
+    }
+}
+
 void loadModels(const mapFile_t &f, const std::vector<int> &patchOfSurface) {
     std::vector<bspModel_t> in = readLump<bspModel_t>(f, LUMP_MODELS);
     if (in.empty())
@@ -292,6 +327,7 @@ void loadAll(const mapFile_t &f) {
     std::vector<int> patchOfSurface;
     loadPatches(f, shaders, patchOfSurface);
     loadLeafSurfaces(f, readLump<bspLeaf_t>(f, LUMP_LEAFS), patchOfSurface);
+    boundTree();
     loadModels(f, patchOfSurface);
     loadVisibility(f);
     checkOtherLumps(f);

@@ -60,6 +60,15 @@ struct cmNode_t {
 };
 static_assert(sizeof(cmNode_t) == 16, "tree node size");
 
+// What the brushes and curved surfaces in the leaves under a node hold: the OR of their contents
+// and the box around them. A trace that passes clear of the box, or asks for none of the
+// contents, can be touched by nothing under the node, so its walk passes over the whole branch.
+// Kept beside the nodes, not in them, so the walk's step from node to node stays as compact.
+struct cmNodeReach_t {
+    vec3_t mins, maxs;   // inside out when nothing is there
+    int contents;
+};
+
 struct cmLeaf_t {
     int cluster;
     int area;
@@ -80,6 +89,7 @@ struct cmWorld_t {
     std::vector<cmBrushSide_t> sides;
     std::vector<cmBrush_t> brushes;
     std::vector<cmNode_t> nodes;
+    std::vector<cmNodeReach_t> nodeReach;   // one per node
     std::vector<cmLeaf_t> leaves;
     std::vector<int> leafBrushes;
     std::vector<int> leafPatches;

@@ -23,6 +23,11 @@ struct traceWork_t {
     float radius, halfHeight;   // of the capsule: a vertical segment of 2 halfHeight grown by radius
     int mask;
     vec3_t sweepMins, sweepMaxs;   // everything the sweep can touch
+    // For passing over what lies clear of the part of the sweep still in play. Only for sweeps
+    // within the reach of any map, where a unit of margin dwarfs every rounding.
+    bool narrows;
+    vec3_t invDelta;     // 1 / (end - start), 0 where the sweep barely moves along the axis
+    vec3_t treeMargin;   // how far out of its box whatever a branch holds can touch the shape
     traceResult_t trace;
 };
 
@@ -104,6 +109,9 @@ bool boundsTouch(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs) {
     return true;
 }
 
+// How far beyond a facet's box, past the shape's own reach, the facet can still touch the shape.
+float facetMargin(const traceWork_t &tw) { return 1 + 0.03f * (tw.extents[0] + tw.extents[1] + tw.extents[2]); }
+
 // Whether the sweep's centre line passes through the facet box grown by the shape and a margin.
 // What a facet can do to a trace (a hit, even one the clip margin pulls early, or a start
 // inside) happens within its box grown by the shape's reach, so a line that misses the grown box
@@ -112,7 +120,7 @@ bool boundsTouch(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs) {
 // hundredth of the shape's size. Checked after the sweep's own bounds, so it only ever rejects
 // more; for a long slanted trace it rejects far more.
 bool lineTouches(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs) {
-    const float margin = 1 + 0.03f * (tw.extents[0] + tw.extents[1] + tw.extents[2]);
+    const float margin = facetMargin(tw);
     float enter = 0, leave = 1;
     for (int i = 0; i < 3; i++) {
         float lo = mins[i] - tw.extents[i] - margin, hi = maxs[i] + tw.extents[i] + margin;
@@ -123,6 +131,32 @@ bool lineTouches(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs) {
             continue;
         }
         float t0 = (lo - s) / d, t1 = (hi - s) / d;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
+// Whether the sweep's centre, from its start up to the best hit so far, passes within margin of
+// the box. Whatever a solid or a facet does to a trace happens at the start (it starts inside)
+// or at a hit before the best one, and there the shape lies within its reach and the clip margin
+// of the solid's box; the margins given here are wider than that. The best hit only ever moves
+// nearer the start, so what is clear of the sweep once stays clear for the rest of it.
+bool inPlay(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs, const vec3_t margin) {
+    float enter = 0, leave = tw.trace.fraction;
+    for (int i = 0; i < 3; i++) {
+        float lo = mins[i] - margin[i], hi = maxs[i] + margin[i];
+        float s = tw.start[i];
+        if (tw.invDelta[i] == 0) {
+            if (s < lo || s > hi)
+                return false;
+            continue;
+        }
+        float t0 = (lo - s) * tw.invDelta[i], t1 = (hi - s) * tw.invDelta[i];
         if (t0 > t1)
             std::swap(t0, t1);
         enter = std::max(enter, t0);
@@ -280,8 +314,13 @@ void traceWorld(traceWork_t &tw) {
     VectorCopy(tw.start, s.p1);
     VectorCopy(tw.end, s.p2);
     const cmNode_t *nodes = cm.nodes.data();
+    const cmNodeReach_t *reaches = cm.nodeReach.data();
+    auto worthWalking = [&](int node) {
+        const cmNodeReach_t &r = reaches[node];
+        return (r.contents & tw.mask) && (!tw.narrows || inPlay(tw, r.mins, r.maxs, tw.treeMargin));
+    };
     for (;;) {
-        while (s.node >= 0) {
+        while (s.node >= 0 && worthWalking(s.node)) {
             const cmNode_t &node = nodes[s.node];
             const cplane_t &plane = *node.plane;
             float t1, t2, offset;
@@ -333,7 +372,8 @@ void traceWorld(traceWork_t &tw) {
             for (int i = 0; i < 3; i++)
                 s.p2[i] = s.p1[i] + (s.p2[i] - s.p1[i]) * nearFrac;
         }
-        traceLeaf(tw, cm.leaves[-(s.node + 1)]);
+        if (s.node < 0)
+            traceLeaf(tw, cm.leaves[-(s.node + 1)]);
         do {
             if (top == base || tw.trace.allsolid)
                 return;
@@ -381,6 +421,18 @@ void sweep(traceResult_t *results, const vec3_t start, const vec3_t end, const v
         tw.sweepMins[i] = std::min(tw.start[i], tw.end[i]) - tw.extents[i] - 1;
         tw.sweepMaxs[i] = std::max(tw.start[i], tw.end[i]) + tw.extents[i] + 1;
     }
+    // Maps stay far inside this; beyond it, or with a coordinate that is not a number, nothing is
+    // passed over that the plain walk would not pass over.
+    const float narrowLimit = 131072;
+    tw.narrows = true;
+    for (int i = 0; i < 3; i++) {
+        float d = tw.end[i] - tw.start[i];
+        tw.invDelta[i] = std::fabs(d) < 1e-6f ? 0.0f : 1.0f / d;
+        tw.narrows = tw.narrows && std::fabs(tw.start[i]) < narrowLimit && std::fabs(tw.end[i]) < narrowLimit &&
+                     tw.extents[i] < narrowLimit;
+    }
+    for (int i = 0; i < 3; i++)
+        tw.treeMargin[i] = tw.extents[i] + facetMargin(tw) + 1;
     tw.capsule = capsule != 0;
     if (tw.capsule) {
         tw.radius = std::min(tw.extents[0], tw.extents[1]);
