@@ -156,15 +156,13 @@ bool inPlay(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs, const v
                 return false;
             continue;
         }
+        // Without an early out per axis: the walk asks this at every node, and a guess wrong of
+        // which axis parts the two costs more than the axis's arithmetic.
         float t0 = (lo - s) * tw.invDelta[i], t1 = (hi - s) * tw.invDelta[i];
-        if (t0 > t1)
-            std::swap(t0, t1);
-        enter = std::max(enter, t0);
-        leave = std::min(leave, t1);
-        if (enter > leave)
-            return false;
+        enter = std::max(enter, std::min(t0, t1));
+        leave = std::min(leave, std::max(t0, t1));
     }
-    return true;
+    return enter <= leave;
 }
 
 void clipBrush(traceWork_t &tw, const cmBrush_t &b) {
