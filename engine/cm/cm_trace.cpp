@@ -27,7 +27,8 @@ struct traceWork_t {
     // within the reach of any map, where a unit of margin dwarfs every rounding.
     bool narrows;
     vec3_t invDelta;     // 1 / (end - start), 0 where the sweep barely moves along the axis
-    vec3_t treeMargin;   // how far out of its box whatever a branch holds can touch the shape
+    vec3_t brushMargin;  // how far out of its box a brush can touch the shape, with room to spare
+    vec3_t treeMargin;   // the same for whatever a branch holds
     traceResult_t trace;
 };
 
@@ -118,10 +119,11 @@ float facetMargin(const traceWork_t &tw) { return 1 + 0.03f * (tw.extents[0] + t
 // leaves the trace as it is. The margin also covers a facet whose plane is within a degree of an
 // axis, whose slab then stands in for that axis's own and may lean out of the box by a
 // hundredth of the shape's size. Checked after the sweep's own bounds, so it only ever rejects
-// more; for a long slanted trace it rejects far more.
+// more; for a long slanted trace it rejects far more. A hit counts only before the best one so
+// far, so the line ends there where the sweep narrows (see inPlay).
 bool lineTouches(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs) {
     const float margin = facetMargin(tw);
-    float enter = 0, leave = 1;
+    float enter = 0, leave = tw.narrows ? tw.trace.fraction : 1.0f;
     for (int i = 0; i < 3; i++) {
         float lo = mins[i] - tw.extents[i] - margin, hi = maxs[i] + tw.extents[i] + margin;
         float s = tw.start[i], d = tw.end[i] - s;
@@ -166,7 +168,8 @@ bool inPlay(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs, const v
 }
 
 void clipBrush(traceWork_t &tw, const cmBrush_t &b) {
-    if (!(b.contents & tw.mask) || b.numSides <= 0 || !boundsTouch(tw, b.mins, b.maxs))
+    if (!(b.contents & tw.mask) || b.numSides <= 0 || !boundsTouch(tw, b.mins, b.maxs) ||
+        (tw.narrows && !inPlay(tw, b.mins, b.maxs, tw.brushMargin)))
         return;
     clipConvex(tw, b.numSides, b.contents, [&](int i, clipPlane_t &p) {
         p.normal = b.sides[i].plane->normal;
@@ -429,8 +432,10 @@ void sweep(traceResult_t *results, const vec3_t start, const vec3_t end, const v
         tw.narrows = tw.narrows && std::fabs(tw.start[i]) < narrowLimit && std::fabs(tw.end[i]) < narrowLimit &&
                      tw.extents[i] < narrowLimit;
     }
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < 3; i++) {
+        tw.brushMargin[i] = tw.extents[i] + 1;
         tw.treeMargin[i] = tw.extents[i] + facetMargin(tw) + 1;
+    }
     tw.capsule = capsule != 0;
     if (tw.capsule) {
         tw.radius = std::min(tw.extents[0], tw.extents[1]);
