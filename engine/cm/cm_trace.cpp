@@ -39,68 +39,72 @@ float reach(const traceWork_t &tw, const vec3_t n) {
     return std::fabs(n[0]) * tw.extents[0] + std::fabs(n[1]) * tw.extents[1] + std::fabs(n[2]) * tw.extents[2];
 }
 
-// One bounding plane of a convex solid: its normal, its distance and what a hit on it reports.
-struct clipPlane_t {
-    const float *normal;
-    float dist;
-    int surfaceFlags;
-};
-
-// Clips the sweep against a convex solid given as planes. planeAt(i, plane) fills plane i.
-template <class PlaneAt>
-void clipConvex(traceWork_t &tw, int numPlanes, int contents, PlaneAt planeAt) {
+// The sweep clipped against one convex solid, a bounding plane at a time: how far in it enters
+// and where it leaves, and whether its start and its end lie outside any plane at all.
+struct convexClip_t {
     float enterFrac = -1, leaveFrac = 1;
-    clipPlane_t hit{nullptr, 0, 0};
     bool startOut = false, getOut = false;
-    for (int i = 0; i < numPlanes; i++) {
-        clipPlane_t p;
-        planeAt(i, p);
-        float dist = p.dist + reach(tw, p.normal);
-        float d1 = DotProduct(tw.start, p.normal) - dist;
-        float d2 = DotProduct(tw.end, p.normal) - dist;
+
+    // Takes a plane the sweep lies d1 outside of at its start and d2 at its end. False when it
+    // stays outside all along (or moves away), so the solid is never entered. entered tells that
+    // the sweep now comes into the solid through this plane last. leaveMargin keeps the sweep
+    // that far back from the plane it leaves through.
+    bool take(float d1, float d2, float leaveMargin, bool &entered) {
+        entered = false;
         if (d2 > 0)
             getOut = true;
         if (d1 > 0)
             startOut = true;
-        // Outside this plane all the way (or moving away from it): the solid is never entered.
         if (d1 > 0 && (d2 >= SURFACE_CLIP_EPSILON || d2 >= d1))
-            return;
+            return false;
         if (d1 <= 0 && d2 <= 0)
-            continue;
+            return true;
         if (d1 > d2) {   // entering
             float f = (d1 - SURFACE_CLIP_EPSILON) / (d1 - d2);
             if (f < 0)
                 f = 0;
             if (f > enterFrac) {
                 enterFrac = f;
-                hit = p;
+                entered = true;
             }
         } else {         // leaving
-            float f = (d1 + SURFACE_CLIP_EPSILON) / (d1 - d2);
+            float f = (d1 + leaveMargin) / (d1 - d2);
             if (f > 1)
                 f = 1;
             if (f < leaveFrac)
                 leaveFrac = f;
         }
+        return true;
     }
-    if (!startOut) {
-        tw.trace.startsolid = qtrue;
-        if (!getOut) {
-            tw.trace.allsolid = qtrue;
-            tw.trace.fraction = 0;
-            tw.trace.contents = contents;
+
+    // After the last plane: a start inside the solid marks the trace, a whole sweep inside ends
+    // it. True when the solid gives the trace its best hit so far, whose fraction and contents
+    // are then set; the caller gives the plane hit (setHitPlane).
+    bool settle(traceWork_t &tw, int contents, bool entersSomewhere) const {
+        if (!startOut) {
+            tw.trace.startsolid = qtrue;
+            if (!getOut) {
+                tw.trace.allsolid = qtrue;
+                tw.trace.fraction = 0;
+                tw.trace.contents = contents;
+            }
+            return false;
         }
-        return;
+        if (enterFrac < leaveFrac && enterFrac > -1 && enterFrac < tw.trace.fraction && entersSomewhere) {
+            tw.trace.fraction = std::max(enterFrac, 0.0f);
+            tw.trace.contents = contents;
+            return true;
+        }
+        return false;
     }
-    if (enterFrac < leaveFrac && enterFrac > -1 && enterFrac < tw.trace.fraction && hit.normal) {
-        tw.trace.fraction = std::max(enterFrac, 0.0f);
-        memset(&tw.trace.plane, 0, sizeof(tw.trace.plane));
-        VectorCopy(hit.normal, tw.trace.plane.normal);
-        tw.trace.plane.dist = hit.dist;
-        CM_SetPlaneSignbits(&tw.trace.plane);
-        tw.trace.surfaceFlags = hit.surfaceFlags;
-        tw.trace.contents = contents;
-    }
+};
+
+void setHitPlane(traceWork_t &tw, const vec3_t normal, float dist, int surfaceFlags) {
+    memset(&tw.trace.plane, 0, sizeof(tw.trace.plane));
+    VectorCopy(normal, tw.trace.plane.normal);
+    tw.trace.plane.dist = dist;
+    CM_SetPlaneSignbits(&tw.trace.plane);
+    tw.trace.surfaceFlags = surfaceFlags;
 }
 
 bool boundsTouch(const traceWork_t &tw, const vec3_t mins, const vec3_t maxs) {
@@ -171,23 +175,32 @@ void clipBrush(traceWork_t &tw, const cmBrush_t &b) {
     if (!(b.contents & tw.mask) || b.numSides <= 0 || !boundsTouch(tw, b.mins, b.maxs) ||
         (tw.narrows && !inPlay(tw, b.mins, b.maxs, tw.brushMargin)))
         return;
-    clipConvex(tw, b.numSides, b.contents, [&](int i, clipPlane_t &p) {
-        p.normal = b.sides[i].plane->normal;
-        p.dist = b.sides[i].plane->dist;
-        p.surfaceFlags = b.sides[i].surfaceFlags;
-    });
+    convexClip_t clip;
+    const cmBrushSide_t *hit = nullptr;
+    for (int i = 0; i < b.numSides; i++) {
+        const cplane_t &plane = *b.sides[i].plane;
+        float dist = plane.dist + reach(tw, plane.normal);
+        float d1 = DotProduct(tw.start, plane.normal) - dist;
+        float d2 = DotProduct(tw.end, plane.normal) - dist;
+        bool entered;
+        if (!clip.take(d1, d2, SURFACE_CLIP_EPSILON, entered))
+            return;
+        if (entered)
+            hit = &b.sides[i];
+    }
+    if (clip.settle(tw, b.contents, hit != nullptr))
+        setHitPlane(tw, hit->plane->normal, hit->plane->dist, hit->surfaceFlags);
 }
 
-// A facet's slabs clipped as clipConvex clips a solid's planes, in the order its planes always
+// A facet's slabs clipped as a brush's planes are, in the order its planes always
 // had: for each axis the far plane (the axis, at hi) and then the near one (the axis flipped, at
 // -lo). Both planes of an axis share the dot products of the sweep's ends; the flipped plane's
 // values are the exact negations of the axis's own, so the results are those of the planes one
 // by one, for half the work.
 void clipFacet(traceWork_t &tw, const cmFacet_t &f, int contents, int surfaceFlags) {
-    float enterFrac = -1, leaveFrac = 1;
+    convexClip_t clip;
     int hitAxis = -1;
     bool hitFlipped = false;
-    bool startOut = false, getOut = false;
     for (int a = 0; a < f.numAxes; a++) {
         const float *n = f.axis[a];
         float r = reach(tw, n);
@@ -203,56 +216,26 @@ void clipFacet(traceWork_t &tw, const cmFacet_t &f, int contents, int surfaceFla
                 d1 = -s - dist;
                 d2 = -e - dist;
             }
-            if (d2 > 0)
-                getOut = true;
-            if (d1 > 0)
-                startOut = true;
-            if (d1 > 0 && (d2 >= SURFACE_CLIP_EPSILON || d2 >= d1))
+            // A facet is a slab as thin as the moving shape, which crosses it in one instant, so
+            // no margin keeps the end clear of the side it leaves by.
+            bool entered;
+            if (!clip.take(d1, d2, 0.0f, entered))
                 return;
-            if (d1 <= 0 && d2 <= 0)
-                continue;
-            if (d1 > d2) {   // entering
-                float frac = (d1 - SURFACE_CLIP_EPSILON) / (d1 - d2);
-                if (frac < 0)
-                    frac = 0;
-                if (frac > enterFrac) {
-                    enterFrac = frac;
-                    hitAxis = a;
-                    hitFlipped = side == 1;
-                }
-            } else {         // leaving: a facet is a slab as thin as the moving shape, which
-                             // crosses it in one instant, so no margin keeps the end clear
-                float frac = d1 / (d1 - d2);
-                if (frac > 1)
-                    frac = 1;
-                if (frac < leaveFrac)
-                    leaveFrac = frac;
+            if (entered) {
+                hitAxis = a;
+                hitFlipped = side == 1;
             }
         }
     }
-    if (!startOut) {
-        tw.trace.startsolid = qtrue;
-        if (!getOut) {
-            tw.trace.allsolid = qtrue;
-            tw.trace.fraction = 0;
-            tw.trace.contents = contents;
-        }
+    if (!clip.settle(tw, contents, hitAxis >= 0))
         return;
-    }
-    if (enterFrac < leaveFrac && enterFrac > -1 && enterFrac < tw.trace.fraction && hitAxis >= 0) {
-        tw.trace.fraction = std::max(enterFrac, 0.0f);
-        memset(&tw.trace.plane, 0, sizeof(tw.trace.plane));
-        const float *n = f.axis[hitAxis];
-        if (hitFlipped) {
-            VectorScale(n, -1.0f, tw.trace.plane.normal);
-            tw.trace.plane.dist = -f.lo[hitAxis];
-        } else {
-            VectorCopy(n, tw.trace.plane.normal);
-            tw.trace.plane.dist = f.hi[hitAxis];
-        }
-        CM_SetPlaneSignbits(&tw.trace.plane);
-        tw.trace.surfaceFlags = surfaceFlags;
-        tw.trace.contents = contents;
+    const float *n = f.axis[hitAxis];
+    if (hitFlipped) {
+        vec3_t flipped;
+        VectorScale(n, -1.0f, flipped);
+        setHitPlane(tw, flipped, -f.lo[hitAxis], surfaceFlags);
+    } else {
+        setHitPlane(tw, n, f.hi[hitAxis], surfaceFlags);
     }
 }
 
