@@ -23,8 +23,9 @@ shots="$work/data/baseKV/screenshots"
 # rest of the recording. The playback decodes one snapshot a tick, as they were recorded, and the
 # frames of a playback fall faster or slower than the recording's: 16 waits into it the player is
 # still on his walk with the door closed before him, 250 waits into it he stands in the field
-# before the open door (which is open after about 120 waits of the recording), and 700 more
-# waits outlast the recording.
+# before the open door (which is open after about 120 waits of the recording), and 1500 more
+# waits outlast the recording even when the playback's frames come at the full 60 a second, three
+# to a tick.
 cat >"$work/data/baseKV/e2e_demo.cfg" <<'CFG'
 set developer 1
 set sv_cheats 1
@@ -48,9 +49,9 @@ screenshot e2e_demo_start
 wait 234
 viewpos
 screenshot e2e_demo_door
-wait 700
+wait 1500
 CFG
-e2e_run 240 +set developer 1 +ruzi kvsample +wait 480 +exec e2e_demo.cfg +quit
+e2e_run 300 +set developer 1 +ruzi kvsample +wait 480 +exec e2e_demo.cfg +quit
 failed=$fail
 
 for line in 'recording to demos/e2e_walk.kvdemo.' 'Stopped demo.' 'Demo file: demos/e2e_walk.kvdemo' \
@@ -164,11 +165,11 @@ demo e2e_walk
 wait 250
 viewpos
 screenshot e2e_menudemo_door
-wait 700
+wait 1500
 CFG
 e2e=e2e-demo-menu log="$work/menu.log"
 rm -f "$shots"/e2e_menudemo_door.*
-e2e_run 180 +set developer 1 +wait 120 +exec e2e_menudemo.cfg +quit
+e2e_run 240 +set developer 1 +wait 120 +exec e2e_menudemo.cfg +quit
 [ "$fail" -eq 0 ] || failed=1
 if grep -qF 'spmap: loading' "$log" || ! grep -qF 'Playing demo e2e_walk' "$log"; then
     echo "$e2e: the demo did not start from the menu alone" >&2

@@ -280,9 +280,12 @@ TEST_F(DemoTest, DamagedDemosStopWithAMessageAndKeepWhatWasGood) {
 
     for (const Case &c : cases) {
         output().clear();
+        FakeLevel::Reset();
         WriteDemo("demos/damaged.kvdemo", c.file);
         int snapshots = PlayToEnd("demo damaged");
         EXPECT_FALSE(CL_DemoPlaying()) << c.why;
+        CL_DemoEndFinishedPlayback();
+        EXPECT_EQ(FakeLevel::ended, int(FakeLevel::started.size())) << c.why << ": a level stood up for it goes";
         EXPECT_NE(output().find("Demo damaged is damaged: "), std::string::npos) << c.why << "\n" << output();
         EXPECT_NE(output().find(c.message), std::string::npos) << c.why << "\n" << output();
         if (c.snapshots >= 0) {
