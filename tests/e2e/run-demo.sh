@@ -176,6 +176,11 @@ if grep -qF 'spmap: loading' "$log" || ! grep -qF 'Playing demo e2e_walk' "$log"
     failed=1
 fi
 played "$log" || failed=1
+# A playback's level is no game of the player's: it writes no save.
+if grep -qF 'level-entry autosave' "$log"; then
+    echo "$e2e: the playback's level wrote an autosave" >&2
+    failed=1
+fi
 menushot=$(shot e2e_menudemo_door)
 if [ -z "$menushot" ]; then
     echo "$e2e: no screenshot during the playback from the menu" >&2
