@@ -269,6 +269,11 @@ void Con_SlideConsole() {
 float Con_DisplayFraction() { return displayFraction; }
 void Con_SetDisplayFraction(float fraction) { displayFraction = finalFraction = fraction; }
 
+void Con_Close() {
+    Key_SetInputFocus(Key_GetInputFocus() & ~KEYCATCH_CONSOLE);
+    Con_SetDisplayFraction(0);
+}
+
 void Con_ReformatBuffer() {
     const int width = Con_Layout().width / GLYPH_W - 2;
     lineWidth = width > 0 ? width : 1;   // rows wrap when drawn, so only the width is kept

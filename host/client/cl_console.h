@@ -10,6 +10,7 @@ void Con_Shutdown();   // stops taking the printed text
 void Con_Print(const char *text);   // the print sink: any thread
 void Con_Clear_f();
 void Con_ToggleConsole_f();
+void Con_Close();                   // shut at once, without sliding up
 void Con_SlideConsole();            // once per client frame: the shown fraction moves to its goal
 void Con_ReformatBuffer();          // the text width follows the console's size
 float Con_DisplayFraction();

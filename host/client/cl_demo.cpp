@@ -5,7 +5,12 @@
 #include "engine/common/common.h"
 #include "engine/common/cvar.h"
 #include "engine/fs/fs.h"
+#include "host/client/cl_console.h"
+#include "host/client/cl_main.h"
+#include "host/sp/sp_commands.h"
 #include "host/sp/sp_engineclient.h"
+#include "host/sp/sp_game.h"
+#include "host/sp/sp_level.h"
 #include "host/sp/sp_snapshot.h"
 #include "shared/q_string.h"
 #include "shared/snapshot.h"
@@ -42,6 +47,7 @@ struct clientDemo_t {
     std::unique_ptr<demoState_t> recorded;    // what the last written snapshot held
 
     bool playing = false;
+    bool levelUp = false;        // the recorded map stands for the playback
     fileHandle_t playFile = 0;   // read a block at a time while the demo plays
     demoReader_t reader{};
     std::unique_ptr<demoState_t> played;
@@ -253,50 +259,120 @@ void CL_WriteDemoSnapshot(msg_t *msg, const netPlayerState &ps, const netEntityS
     previous->snapshots++;
 }
 
-int CL_NetStatesFromSnapshot(const snapshot &snap, netPlayerState *ps, netEntityState *entities) {
-    const playerState &p = snap.ps;
-    *ps = netPlayerState{};
-    ps->commandTime = p.commandTime;
-    ps->pm_type = p.pm_type;
-    ps->bobCycle = p.bobCycle;
-    ps->pm_flags = p.pm_flags;
-    ps->pm_time = p.pm_time;
-    for (int i = 0; i < 3; i++) {
-        ps->origin[i] = p.origin[i];
-        ps->velocity[i] = p.velocity[i];
-        ps->delta_angles[i] = p.delta_angles[i];
-        ps->viewangles[i] = p.viewangles[i];
-    }
-    ps->weaponTime = p.weaponTime;
-    ps->gravity = p.gravity;
-    ps->speed = p.speed;
-    ps->groundEntityNum = p.groundEntityNum;
-    ps->legsTimer = p.legsAnimTimer;
-    ps->legsAnim = p.legsAnim;
-    ps->torsoTimer = p.torsoAnimTimer;
-    ps->torsoAnim = p.torsoAnim;
-    ps->movementDir = p.movementDir;
-    ps->eFlags = p.eFlags;
-    ps->eventSequence = p.eventSequence;
-    for (int i = 0; i < MAX_PS_EVENTS; i++) {
-        ps->events[i] = p.events[i];
-        ps->eventParms[i] = p.eventParms[i];
-    }
-    ps->externalEvent = p.externalEvent;
-    ps->externalEventParm = p.externalEventParm;
-    ps->clientNum = p.clientNum;
-    ps->weapon = p.weapon;
-    ps->weaponstate = p.weaponstate;
-    ps->viewheight = p.viewheight;
-    ps->damageEvent = p.damageEvent;
-    ps->damageYaw = p.damageYaw;
-    ps->damagePitch = p.damagePitch;
-    ps->damageCount = p.damageCount;
-    memcpy(ps->stats, p.stats, sizeof p.stats);
-    memcpy(ps->persistant, p.persistant, sizeof p.persistant);
-    memcpy(ps->powerups, p.powerups, sizeof p.powerups);
-    memcpy(ps->ammo, p.ammo, sizeof p.ammo);
+namespace {
 
+// The fields the network layout shares with the host's records, copied either way: recording
+// writes the host's states into the network layout, playback reads them back.
+template <class To, class From> void CopyTrajectory(To &to, const From &from) {
+    to.trType = from.trType;
+    to.trTime = from.trTime;
+    to.trDuration = from.trDuration;
+    for (int k = 0; k < 3; k++) {
+        to.trBase[k] = from.trBase[k];
+        to.trDelta[k] = from.trDelta[k];
+    }
+}
+
+template <class To, class From> void CopyEntityFields(To &to, const From &from) {
+    to.number = from.number;
+    to.eType = from.eType;
+    to.eFlags = from.eFlags;
+    CopyTrajectory(to.pos, from.pos);
+    CopyTrajectory(to.apos, from.apos);
+    to.time = from.time;
+    to.time2 = from.time2;
+    for (int k = 0; k < 3; k++) {
+        to.origin[k] = from.origin[k];
+        to.origin2[k] = from.origin2[k];
+        to.angles[k] = from.angles[k];
+        to.angles2[k] = from.angles2[k];
+    }
+    to.otherEntityNum = from.otherEntityNum;
+    to.otherEntityNum2 = from.otherEntityNum2;
+    to.groundEntityNum = from.groundEntityNum;
+    to.constantLight = from.constantLight;
+    to.loopSound = from.loopSound;
+    to.modelindex = from.modelindex;
+    to.modelindex2 = from.modelindex2;
+    to.clientNum = from.clientNum;
+    to.frame = from.frame;
+    to.solid = from.solid;
+    to.event = from.event;
+    to.eventParm = from.eventParm;
+    to.powerups = from.powerups;
+    to.weapon = from.weapon;
+    to.legsAnim = from.legsAnim;
+    to.torsoAnim = from.torsoAnim;
+}
+
+template <size_t N, size_t M> void CopyArray(int (&to)[N], const int (&from)[M]) {
+    for (size_t i = 0; i < std::min(N, M); i++)
+        to[i] = from[i];
+}
+
+// The animation timers are the one pair of player fields whose names differ.
+template <class P> auto &LegsTimer(P &p) {
+    if constexpr (requires { p.legsTimer; })
+        return p.legsTimer;
+    else
+        return p.legsAnimTimer;
+}
+template <class P> auto &TorsoTimer(P &p) {
+    if constexpr (requires { p.torsoTimer; })
+        return p.torsoTimer;
+    else
+        return p.torsoAnimTimer;
+}
+
+template <class To, class From> void CopyPlayerFields(To &to, const From &from) {
+    to.commandTime = from.commandTime;
+    to.pm_type = from.pm_type;
+    to.bobCycle = from.bobCycle;
+    to.pm_flags = from.pm_flags;
+    to.pm_time = from.pm_time;
+    for (int i = 0; i < 3; i++) {
+        to.origin[i] = from.origin[i];
+        to.velocity[i] = from.velocity[i];
+        to.delta_angles[i] = from.delta_angles[i];
+        to.viewangles[i] = from.viewangles[i];
+    }
+    to.weaponTime = from.weaponTime;
+    to.gravity = from.gravity;
+    to.speed = from.speed;
+    to.groundEntityNum = from.groundEntityNum;
+    LegsTimer(to) = LegsTimer(from);
+    to.legsAnim = from.legsAnim;
+    TorsoTimer(to) = TorsoTimer(from);
+    to.torsoAnim = from.torsoAnim;
+    to.movementDir = from.movementDir;
+    to.eFlags = from.eFlags;
+    to.eventSequence = from.eventSequence;
+    for (int i = 0; i < MAX_PS_EVENTS; i++) {
+        to.events[i] = from.events[i];
+        to.eventParms[i] = from.eventParms[i];
+    }
+    to.externalEvent = from.externalEvent;
+    to.externalEventParm = from.externalEventParm;
+    to.clientNum = from.clientNum;
+    to.weapon = from.weapon;
+    to.weaponstate = from.weaponstate;
+    to.viewheight = from.viewheight;
+    to.damageEvent = from.damageEvent;
+    to.damageYaw = from.damageYaw;
+    to.damagePitch = from.damagePitch;
+    to.damageCount = from.damageCount;
+    // The network layout keeps room for more ammunition kinds than the player has.
+    CopyArray(to.stats, from.stats);
+    CopyArray(to.persistant, from.persistant);
+    CopyArray(to.powerups, from.powerups);
+    CopyArray(to.ammo, from.ammo);
+}
+
+} // namespace
+
+int CL_NetStatesFromSnapshot(const snapshot &snap, netPlayerState *ps, netEntityState *entities) {
+    *ps = netPlayerState{};
+    CopyPlayerFields(*ps, snap.ps);
     int count = 0;
     for (int i = 0; i < snap.numEntities && i < MAX_GENTITIES; i++) {
         const entityState &s = snap.entities[i];
@@ -304,37 +380,30 @@ int CL_NetStatesFromSnapshot(const snapshot &snap, netPlayerState *ps, netEntity
             continue;   // the host sends them in entity order; anything else cannot be coded
         netEntityState &e = entities[count++];
         e = netEntityState{};
-        e.number = s.number;
-        e.eType = s.eType;
-        e.eFlags = s.eFlags;
-        memcpy(&e.pos, &s.pos, sizeof e.pos);
-        memcpy(&e.apos, &s.apos, sizeof e.apos);
-        e.time = s.time;
-        e.time2 = s.time2;
-        for (int k = 0; k < 3; k++) {
-            e.origin[k] = s.origin[k];
-            e.origin2[k] = s.origin2[k];
-            e.angles[k] = s.angles[k];
-            e.angles2[k] = s.angles2[k];
-        }
-        e.otherEntityNum = s.otherEntityNum;
-        e.otherEntityNum2 = s.otherEntityNum2;
-        e.groundEntityNum = s.groundEntityNum;
-        e.constantLight = s.constantLight;
-        e.loopSound = s.loopSound;
-        e.modelindex = s.modelindex;
-        e.modelindex2 = s.modelindex2;
-        e.clientNum = s.clientNum;
-        e.frame = s.frame;
-        e.solid = s.solid;
-        e.event = s.event;
-        e.eventParm = s.eventParm;
-        e.powerups = s.powerups;
-        e.weapon = s.weapon;
-        e.legsAnim = s.legsAnim;
-        e.torsoAnim = s.torsoAnim;
+        CopyEntityFields(e, s);
     }
     return count;
+}
+
+void CL_SnapshotFromDemo(const demoState_t &played, snapshot *snap) {
+    CopyPlayerFields(snap->ps, played.ps);
+    // The recording's clock becomes the level's: each time in the snapshot moves with its own
+    // snapshot time, so trajectories and the player's command time keep their place in it.
+    // A demo's times are outside input: the shift wraps rather than overflows.
+    const unsigned shift = unsigned(snap->serverTime) - unsigned(played.serverTime);
+    auto shifted = [shift](int time) { return int(unsigned(time) + shift); };
+    snap->ps.commandTime = shifted(snap->ps.commandTime);
+    int count = 0;
+    for (int n = 0; n < NET_ENTITYNUM_NONE && count < MAX_GENTITIES; n++) {
+        if (!played.present[n])
+            continue;
+        entityState &e = snap->entities[count++];
+        e = entityState{};
+        CopyEntityFields(e, played.entities[n]);
+        e.pos.trTime = shifted(e.pos.trTime);
+        e.apos.trTime = shifted(e.apos.trTime);
+    }
+    snap->numEntities = count;
 }
 
 // ---- names
@@ -525,6 +594,11 @@ void CL_StopRecord_f() {
 
 // ---- playback
 
+clDemoLevel_t &CL_DemoLevel() {
+    static clDemoLevel_t level{ SP_StartDemoLevel, SP_EndDemoLevel };
+    return level;
+}
+
 namespace {
 
 void StopPlayback(const char *reason) {
@@ -560,6 +634,50 @@ bool PlayNextMessage() {
     return false;
 }
 
+// The level the playback drew in goes with it.
+void EndPlaybackLevel() {
+    clientDemo_t &d = Demo();
+    if (!d.levelUp)
+        return;
+    d.levelUp = false;
+    CL_DemoLevel().end();
+}
+
+// The client's connection to whatever ran before: a level, a playback and its level.
+void DropRunningClient() {
+    if (Cvar_IntValue("cl_running") == 0)
+        return;
+    EndPlaybackLevel();
+    if (SP_IsActive() || SP_IsLoading())
+        CL_DemoLevel().end();
+    CL_DropConnection(1);
+}
+
+// The game state is in: the recorded map stands for the client game.
+void StartPlaybackLevel() {
+    clientDemo_t &d = Demo();
+    char map[MAX_QPATH];
+    Q_strncpyz(map, Info_ValueForKey(d.played->configStrings[0].c_str(), "mapname"), sizeof map);
+    if (!map[0] || !FS_IsSafeName(map)) {
+        Com_PrintMessage("^1Demo %s names no map to play in\n", d.name);
+        StopPlayback("stopped");
+        SP_SetClientConnectionState(CA_DISCONNECTED);
+        return;
+    }
+    SP_SetClientConnectionState(CA_LOADING);
+    d.levelUp = true;
+    if (!CL_DemoLevel().start(map)) {
+        Com_PrintMessage("^1Demo %s: the level %s did not start\n", d.name, map);
+        StopPlayback("stopped");
+        EndPlaybackLevel();
+        SP_SetClientConnectionState(CA_DISCONNECTED);
+        return;
+    }
+    // The first of the demo's snapshots makes the client active.
+    if (SP_ClientConnectionState() == CA_LOADING)
+        SP_SetClientConnectionState(CA_PRIMED);
+}
+
 } // namespace
 
 void CL_StartDemoPlayback() {
@@ -568,12 +686,12 @@ void CL_StartDemoPlayback() {
         return;
     }
     clientDemo_t &d = Demo();
-    StopPlayback("stopped");
     Cvar_Assign("sv_killserver", "2");
     char arg[MAX_STRING_CHARS];
     Q_strncpyz(arg, Cmd_Arg(1), sizeof arg);
-    // No network connection is dropped: playback drives the view of the running level, whose
-    // world the demo's snapshots are drawn in.
+    DropRunningClient();
+    StopPlayback("stopped");
+    EndPlaybackLevel();
 
     // The name reaches a path: only a plain one whose path fits whole is taken.
     char path[MAX_QPATH];
@@ -616,12 +734,18 @@ void CL_StartDemoPlayback() {
                              &d.playFile };
     d.played = std::make_unique<demoState_t>();
     d.legacy = legacy >= protocol;
+    Con_Close();
+    SP_SetClientConnectionState(CA_CONNECTED);
     d.playing = true;
     // The game state is in before the command returns.
     while (d.playing && !d.played->haveGameState)
         PlayNextMessage();
-    if (d.playing)
-        Com_PrintMessage("Playing demo %s\n", d.name);
+    if (!d.playing) {
+        SP_SetClientConnectionState(CA_DISCONNECTED);
+        return;
+    }
+    Com_PrintMessage("Playing demo %s\n", d.name);
+    StartPlaybackLevel();
 }
 
 void CL_DemoFrame() {
@@ -639,26 +763,32 @@ void CL_DemoFrame() {
 }
 
 void CL_DemoPlaySnapshot(snapshot *snap) {
-    if (!Demo().playing)
+    clientDemo_t &d = Demo();
+    if (!d.levelUp)
         return;
     CL_DemoFrame();
-    if (!Demo().playing)
-        return;   // the demo ended: the view is the level's own again
-    // The player's view and body as the demo saw them; the level's own player stays where it is.
-    const netPlayerState &ps = Demo().played->ps;
-    playerState &out = snap->ps;
-    for (int i = 0; i < 3; i++) {
-        out.origin[i] = ps.origin[i];
-        out.velocity[i] = ps.velocity[i];
-        out.viewangles[i] = ps.viewangles[i];
-        out.delta_angles[i] = ps.delta_angles[i];
-    }
-    out.viewheight = ps.viewheight;
-    out.bobCycle = ps.bobCycle;
-    out.groundEntityNum = ps.groundEntityNum;
-    out.movementDir = ps.movementDir;
-    out.legsAnim = ps.legsAnim;
-    out.torsoAnim = ps.torsoAnim;
+    // Once the demo has ended its last snapshot stays until the level goes.
+    if (!d.played || !d.played->snapshots)
+        return;
+    CL_SnapshotFromDemo(*d.played, snap);
+    const int state = SP_ClientConnectionState();
+    if (d.playing && (state == CA_LOADING || state == CA_PRIMED))
+        SP_SetClientConnectionState(CA_ACTIVE);
+}
+
+void CL_DemoEndFinishedPlayback() {
+    clientDemo_t &d = Demo();
+    if (!d.levelUp || d.playing)
+        return;
+    // The end of a demo is the end of its connection: back to the main menu.
+    EndPlaybackLevel();
+    if (SP_ClientConnectionState() != CA_DISCONNECTED)
+        CL_DropConnection(1);
+}
+
+void CL_StopDemoPlayback() {
+    StopPlayback("stopped");
+    EndPlaybackLevel();
 }
 
 void CL_StopDemos() {

@@ -72,14 +72,30 @@ void CL_StartDemoPlayback();
 void CL_StopRecord_f();
 void CL_RegisterDemoCommands();
 
+// The level a playback draws in: start stands the recorded map up for the client game (1 when it
+// did) and end takes it down. The host's level code by default; a test puts its own in.
+struct clDemoLevel_t {
+    int (*start)(const char *map);
+    void (*end)();
+};
+clDemoLevel_t &CL_DemoLevel();
+
 // The host built a snapshot: a recording writes it.
 void CL_DemoSnapshotBuilt(const snapshot &snap);
 // Playback decodes the next message.
 void CL_DemoFrame();
-// The host is building a snapshot: playback decodes the demo's next one and gives the snapshot its
-// player's view, so that the client game draws the recorded walk in the running level.
+// The host is building a snapshot of the playback's level: playback decodes the demo's next one
+// and the snapshot becomes it (the player and the entities, in the level's time). The first
+// makes the client active.
 void CL_DemoPlaySnapshot(snapshot *snap);
+// The decoded state as the host's snapshot: the player's fields over what it holds, the entities
+// in place of its own, every time moved by the difference of the two snapshot times.
+void CL_SnapshotFromDemo(const demoState_t &played, snapshot *snap);
+// Once per client frame, outside the level's frame: a playback that ended takes its level down
+// and drops the connection, which brings the main menu back.
+void CL_DemoEndFinishedPlayback();
 bool CL_DemoRecording();
 int CL_DemoPlaying();            // 1 while a demo plays (the menus ask too)
 const demoState_t &CL_DemoPlayback();
+void CL_StopDemoPlayback();      // a level starts: a playback and its level end
 void CL_StopDemos();   // closes a recording (ended properly) and a playback

@@ -603,6 +603,7 @@ void CL_RunFrame(int msec) {
         return;
     if (HandleDeviceLoss())                                                // 2
         return;
+    CL_DemoEndFinishedPlayback();   // outside the level's frame, which the level's end unloads
     OpenMainMenuWhenDisconnected();                                        // 3
 
     // 4: no video capture or time graph in this program; the clock goes on.

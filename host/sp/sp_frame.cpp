@@ -58,10 +58,12 @@ void RunTick(game_exports_t *ge) {
     ++hostCommandNumber;
     g_levelTime += SP_TICK_MSEC;
     hostUserCommand.serverTime = g_levelTime;
-    if (ge->ClientMove)
+    // A demo's level stands still: its snapshots come from the demo.
+    const bool runGame = !SP_IsDemoLevel();
+    if (runGame && ge->ClientMove)
         ge->ClientMove(0, &hostUserCommand);
     SP_UpdateVoiceLevels();
-    if (ge->RunLevelFrame)
+    if (runGame && ge->RunLevelFrame)
         ge->RunLevelFrame(g_levelTime);
     SP_BuildSnapshot();
 }

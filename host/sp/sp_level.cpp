@@ -1,6 +1,7 @@
 // Level start, map transitions and the deferred reload. A level is always built inside one
 // console command: "ruzi" for a new game, "kvsptrans" for a transition or a saved-game load.
 #include "host/sp/sp_level.h"
+#include "host/client/cl_demo.h"
 #include "engine/cm/cm.h"
 #include "engine/common/cmd.h"
 #include "engine/common/common.h"
@@ -34,6 +35,7 @@ const char GAME_LIBRARY[] = "libkvgame.so";
 const char DEFAULT_MAP[] = "ombrix1";
 
 int worldResident;      // set once the first level stands; later starts free it first
+int demoLevel;          // the level stands for a demo's playback
 char currentMap[64];
 
 // Everything a level keeps per level starts over.
@@ -146,9 +148,17 @@ int SP_StartClient() {
     ge->ClientEnter(0, SP_HostUserCommand(), eNEW);
     SP_LogInfo("SP_StartClient: client connected+begun\n");
 
-    // The first frame runs at the start time itself.
     SP_UpdateVoiceLevels();
-    ge->RunLevelFrame(g_levelTime);
+    if (demoLevel) {
+        // The client game reads the demo's game state: what the recording's level had registered.
+        SP_ClearConfigStrings();
+        const demoState_t &played = CL_DemoPlayback();
+        for (int i = 0; i < MAX_CONFIGSTRINGS && i < DEMO_CONFIGSTRINGS; i++)
+            if (!played.configStrings[i].empty())
+                SP_StoreConfigString(i, played.configStrings[i].c_str());
+    } else {
+        ge->RunLevelFrame(g_levelTime);   // the first frame runs at the start time itself
+    }
     SP_BuildSnapshot();
     SP_RebuildGameState();
 
@@ -168,7 +178,7 @@ int SP_StartClient() {
 }
 
 void SP_WriteEntryAutosave() {
-    if (!g_spActive || currentMap[0] == '_')
+    if (!g_spActive || currentMap[0] == '_' || demoLevel)
         return;
     if (!SP_WriteSaveGame("auto", 1)) {
         // The save path has said why (a full disk, a folder that cannot be written).
@@ -362,40 +372,69 @@ template <class Build> void BuildOrReturnToMenu(Build build) {
     }
 }
 
-void StartNewGame(const char *map) {
+bool StartNewGame(const char *map) {
     if (!SP_LoadGame(GAME_LIBRARY)) {
         Com_PrintMessage("spmap: failed to load libkvgame.so\n");
         SP_ReturnToMenu();
-        return;
+        return false;
     }
     if (!SP_SpawnServer(map)) {
         Com_PrintMessage("spmap: SpawnServer failed\n");
         SP_ReturnToMenu();
-        return;
+        return false;
     }
     if (!SP_StartClient()) {
         Com_PrintMessage("spmap: StartClient failed\n");
         SP_ReturnToMenu();
-        return;
+        return false;
     }
     if (Cvar_IntValue("sp_dropVX") != 0)
         SP_ActivateClient();
     Com_PrintMessage("spmap: SP map '%s' loaded \xE2\x80\x94 switching to SP render mode\n", map);
+    return true;
 }
 
 } // namespace
+
+int SP_StartDemoLevel(const char *map) {
+    if (!SP_CheckPlainName("demo", map))
+        return 0;
+    SP_BeginLoadingScreen(map);
+    demoLevel = 1;
+    bool started = false;
+    try {
+        BuildOrReturnToMenu([&] { started = StartNewGame(map); });
+    } catch (const comError_t &) {
+        demoLevel = 0;
+        throw;
+    }
+    if (!started)
+        demoLevel = 0;
+    return started ? 1 : 0;
+}
+
+void SP_EndDemoLevel() {
+    S_StopAllPlayback();
+    SP_S_ForgetMusic();
+    SP_AbortGame();
+    demoLevel = 0;
+}
+
+int SP_IsDemoLevel() { return demoLevel; }
 
 void SP_Ruzi_f() {
     char map[256];
     Q_strncpyz(map, Cmd_ArgCount() >= 2 ? Cmd_Arg(1) : DEFAULT_MAP, sizeof map);
     if (!SP_CheckPlainName("ruzi", map))
         return;
+    CL_StopDemoPlayback();   // a new game ends a playback and its level
     SP_BeginLoadingScreen(map);
     Com_PrintMessage("spmap: loading SP game module + map '%s'\n", map);
     BuildOrReturnToMenu([&] { StartNewGame(map); });
 }
 
 void SP_KvspTrans_f() {
+    CL_StopDemoPlayback();
     if (!g_transMap[0] && g_spActive) {
         Com_PrintMessage("RUZI: redundant kvsptrans (transition already completed) -> no-op\n");
         return;

@@ -16,6 +16,11 @@ const char *SP_CurrentMapName();
 
 int SP_SpawnServer(const char *mapName);   // 1 when the game's Init ran
 int SP_StartClient();                      // 1 when the client game is up
+// A demo's level: the recorded map stands as at a new game, with the demo's configstrings, and the
+// client game draws the demo's snapshots in it. The game runs no frame and nothing is saved.
+int SP_StartDemoLevel(const char *mapName);   // 1 when the client game is up
+void SP_EndDemoLevel();                       // the level and its sounds go; the game is unloaded
+int SP_IsDemoLevel();
 void SP_MapTransition(const char *mapName, const char *spawnTarget, int hub);
 // Queues the reload of the pending map ("kvsptrans") for the command buffer's next pass, ahead of
 // any other queued command and of a wait.

@@ -5,6 +5,7 @@
 #include "engine/common/cmd.h"
 #include "host/sp/sp_frame.h"
 #include "host/sp/sp_game.h"
+#include "host/sp/sp_level.h"
 #include "host/sp/sp_engineclient.h"
 #include "shared/q_string.h"
 #include "shared/snapshot.h"
@@ -32,6 +33,26 @@ glConfig hostGlConfig;
 const gentity *EntityRecord(const game_exports_t *ge, int number) {
     return reinterpret_cast<const gentity *>(reinterpret_cast<const char *>(ge->gentityBase) +
                                              ptrdiff_t(number) * ge->gentitySize);
+}
+
+// A demo's level runs no frame, and the client game places an entity by the server game's record
+// of it where it has one: the records of the level's entities take the demo's states, so that
+// what moved in the recording moves in the playback.
+void PlaceDemoEntities(const snapshot &snap) {
+    game_exports_t *ge = SP_GameExports();
+    if (!ge || !ge->gentityBase)
+        return;
+    for (int i = 0; i < snap.numEntities; i++) {
+        const entityState &state = snap.entities[i];
+        if (state.number < 0 || state.number >= ge->num_entities)
+            continue;
+        gentity *ent = const_cast<gentity *>(EntityRecord(ge, state.number));
+        if (!ent->isUsed)
+            continue;
+        ent->state = state;
+        if (state.pos.trType == TRJ_STILL)
+            VectorCopy(state.pos.trBase, ent->currentOrigin);
+    }
 }
 
 } // namespace
@@ -98,7 +119,10 @@ void SP_BuildSnapshot() {
         snap.numEntities = taken;
     }
 
-    CL_DemoPlaySnapshot(&snap);   // a playing demo gives the view
+    if (SP_IsDemoLevel()) {
+        CL_DemoPlaySnapshot(&snap);   // the demo's snapshot in the level's time
+        PlaceDemoEntities(snap);
+    }
     memcpy(&snapshotRing[snapshotCount % SNAPSHOT_RING], &snap, sizeof snap);
     if (snapshotCount == 1)
         firstSnapshotTime = g_levelTime;

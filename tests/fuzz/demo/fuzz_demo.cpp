@@ -1,9 +1,10 @@
 // tests/fuzz/demo/fuzz_demo.cpp — a demo file through the block reader and the message parser to
-// its end, or one message through the entity or the player delta reader. Damage may only ever
-// stop playback or drop the message.
+// its end, each snapshot turned into the level's, or one message through the entity or the player
+// delta reader. Damage may only ever stop playback or drop the message.
 #include "engine/common/common.h"
 #include "engine/common/msg.h"
 #include "host/client/cl_demo.h"
+#include "shared/snapshot.h"
 #include "tests/fuzz/demo/fuzz_demo_input.h"
 
 #include <cstdint>
@@ -37,6 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             msg.legacy = legacy;
             if (!CL_ParseDemoMessage(&msg, state.get(), &why))
                 break;
+            // What playback hands the client game: the decoded state as the level's snapshot.
+            if (state->snapshots) {
+                static auto snap = std::make_unique<snapshot>();
+                snap->serverTime = int(sequence);
+                CL_SnapshotFromDemo(*state, snap.get());
+                if (snap->numEntities < 0 || snap->numEntities > MAX_GENTITIES)
+                    __builtin_trap();
+            }
         }
         return 0;
     }

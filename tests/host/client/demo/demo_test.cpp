@@ -4,7 +4,9 @@
 #include "engine/common/cmd.h"
 #include "engine/common/common.h"
 #include "engine/common/cvar.h"
+#include "engine/common/keys.h"
 #include "host/client/cl_demo.h"
+#include "host/client/cl_main.h"
 #include "host/sp/sp_engineclient.h"
 #include "host/sp/sp_snapshot.h"
 #include "shared/snapshot.h"
@@ -20,6 +22,29 @@
 
 namespace {
 
+// The playback's level as the test sees it: which map it was asked for, in which connection
+// state, and how often it was taken down.
+struct FakeLevel {
+    static inline std::vector<std::string> started;
+    static inline std::vector<int> statesAtStart;
+    static inline int ended;
+    static inline int answer;
+    static int Start(const char *map) {
+        started.push_back(map);
+        statesAtStart.push_back(SP_ClientConnectionState());
+        return answer;
+    }
+    static void End() { ended++; }
+    static void Reset() {
+        started.clear();
+        statesAtStart.clear();
+        ended = 0;
+        answer = 1;
+    }
+};
+
+const char kMapInfo[] = "\\mapname\\walkmap\\sv_maxclients\\1";
+
 class DemoTest : public FsTest {
 protected:
     void SetUp() override {
@@ -34,12 +59,18 @@ protected:
         SP_UseNullClient();
         SP_SetClientConnectionState(CA_ACTIVE);
         SP_ClearConfigStrings();
+        FakeLevel::Reset();
+        savedLevel_ = CL_DemoLevel();
+        CL_DemoLevel() = clDemoLevel_t{ FakeLevel::Start, FakeLevel::End };
     }
     void TearDown() override {
+        CL_StopDemoPlayback();
         CL_StopDemos();
+        CL_DemoLevel() = savedLevel_;
         SP_UseNullClient();
         FsTest::TearDown();
     }
+    clDemoLevel_t savedLevel_{};
     static void Run(const char *line) { Cmd_ExecuteString(line); }
 
     // A walk: the player moves along x and turns, a door appears, moves and goes away.
@@ -61,6 +92,8 @@ protected:
         if (step >= 2 && step < 6) {
             snap->entities[n].number = 40;
             snap->entities[n].eType = 4;
+            snap->entities[n].pos.trType = 2;
+            snap->entities[n].pos.trTime = snap->serverTime - 120;
             snap->entities[n].pos.trBase[2] = 8.0f * float(step);
             snap->entities[n].event = step == 3 ? 0x105 : 0;
             n++;
@@ -74,6 +107,7 @@ protected:
 
     // Records the walk into demos/<name>.kvdemo; the file's bytes.
     std::vector<byte> RecordWalk(const char *name, int steps) {
+        SP_StoreConfigString(0, kMapInfo);
         SP_StoreConfigString(CS_MUSIC, "music/walk");
         std::string line = std::string("record ") + name;
         Run(line.c_str());
@@ -157,8 +191,9 @@ TEST_F(DemoTest, DamagedDemosStopWithAMessageAndKeepWhatWasGood) {
     const std::vector<byte> good = RecordWalk("good", 4);
     ASSERT_GT(good.size(), 40u);
     const std::vector<byte> gameState = Message([](msg_t *m) {
-        std::string none[DEMO_CONFIGSTRINGS];
-        CL_WriteDemoGameState(m, none, 0);
+        std::string mapOnly[DEMO_CONFIGSTRINGS];
+        mapOnly[0] = kMapInfo;
+        CL_WriteDemoGameState(m, mapOnly, 0);
     });
     // The offset of the second block (the first snapshot) in the good file.
     int first = 8 + int(good[4] | good[5] << 8 | good[6] << 16 | good[7] << 24);
@@ -245,9 +280,12 @@ TEST_F(DemoTest, DamagedDemosStopWithAMessageAndKeepWhatWasGood) {
 
     for (const Case &c : cases) {
         output().clear();
+        FakeLevel::Reset();
         WriteDemo("demos/damaged.kvdemo", c.file);
         int snapshots = PlayToEnd("demo damaged");
         EXPECT_FALSE(CL_DemoPlaying()) << c.why;
+        CL_DemoEndFinishedPlayback();
+        EXPECT_EQ(FakeLevel::ended, int(FakeLevel::started.size())) << c.why << ": a level stood up for it goes";
         EXPECT_NE(output().find("Demo damaged is damaged: "), std::string::npos) << c.why << "\n" << output();
         EXPECT_NE(output().find(c.message), std::string::npos) << c.why << "\n" << output();
         if (c.snapshots >= 0) {
@@ -332,6 +370,7 @@ TEST_F(DemoTest, NamesAreFoundByProtocolAndRefusedWhenNotPlain) {
                             // fits the demo name, but not the path with the folder and extension
                             "a-name-of-sixty-characters-that-the-demos-folder-path-cuts-x"};
     for (const char *name : unsafe) {
+        SP_SetClientConnectionState(CA_ACTIVE);   // the failed playbacks above left the client disconnected
         output().clear();
         Run((std::string("record ") + name).c_str());
         EXPECT_FALSE(CL_DemoRecording()) << name;
@@ -371,6 +410,141 @@ TEST_F(DemoTest, RecordRefusesOutsideALevelAndTwice) {
         output().clear();
         Run(c.line);
         EXPECT_NE(output().find(c.message), std::string::npos) << c.line << ": " << output();
+    }
+}
+
+// The client as the program has it: its own connection state, and "disconnect" drops it.
+class DemoPlaybackTest : public DemoTest {
+protected:
+    void SetUp() override {
+        DemoTest::SetUp();
+        CL_InstallClient();
+        Cvar_Get("cl_running", "1", 0);
+        SP_SetClientConnectionState(CA_ACTIVE);
+    }
+};
+
+TEST_F(DemoPlaybackTest, PlaybackStandsTheRecordedMapUpDrawsItsSnapshotsAndEndsAtTheMenu) {
+    RecordWalk("walk", 8);
+    Key_SetInputFocus(KEYCATCH_CONSOLE);
+    Run("demo walk");
+    ASSERT_TRUE(CL_DemoPlaying()) << output();
+    ASSERT_EQ(FakeLevel::started.size(), 1u) << output();
+    EXPECT_EQ(FakeLevel::started[0], "walkmap") << "the map of the demo's game state";
+    EXPECT_EQ(FakeLevel::statesAtStart[0], int(CA_LOADING)) << "the game state was in: the client loads";
+    EXPECT_EQ(SP_ClientConnectionState(), int(CA_PRIMED)) << "waiting for the first snapshot";
+    EXPECT_EQ(Key_GetInputFocus() & KEYCATCH_CONSOLE, 0) << "the console closes for the playback";
+
+    // Each snapshot the level builds becomes the demo's, in the level's own time.
+    auto snap = std::make_unique<snapshot>();
+    for (int step = 0; step < 8; step++) {
+        memset(snap.get(), 0, sizeof *snap);
+        snap->serverTime = 90000 + 50 * step;
+        snap->ps.moveState = 3;   // a field the network layout does not carry
+        snap->numEntities = 1;
+        snap->entities[0].number = 7;   // the level's own entity, which the demo does not have
+        CL_DemoPlaySnapshot(snap.get());
+        if (step == 0) {
+            EXPECT_EQ(SP_ClientConnectionState(), int(CA_ACTIVE)) << "the first snapshot makes the client active";
+        }
+        const std::unique_ptr<snapshot> recorded = Walk(step);
+        SCOPED_TRACE("step " + std::to_string(step));
+        EXPECT_EQ(snap->serverTime, 90000 + 50 * step) << "the level keeps its clock";
+        EXPECT_EQ(snap->ps.commandTime, snap->serverTime) << "recorded at its snapshot's time, so now at the level's";
+        EXPECT_EQ(snap->ps.origin[0], recorded->ps.origin[0]);
+        EXPECT_EQ(snap->ps.viewangles[1], recorded->ps.viewangles[1]);
+        EXPECT_EQ(snap->ps.stats[0], recorded->ps.stats[0]);
+        EXPECT_EQ(snap->ps.ammo[1], -1);
+        EXPECT_EQ(snap->ps.moveState, 3) << "what the demo does not carry stays the level's";
+        ASSERT_EQ(snap->numEntities, recorded->numEntities) << "the demo's entities, not the level's";
+        for (int i = 0; i < snap->numEntities; i++) {
+            const entityState &got = snap->entities[i], &want = recorded->entities[i];
+            EXPECT_EQ(got.number, want.number);
+            EXPECT_EQ(got.eType, want.eType);
+            EXPECT_EQ(got.event, want.event);
+            EXPECT_EQ(got.modelindex, want.modelindex);
+            EXPECT_EQ(got.pos.trBase[2], want.pos.trBase[2]);
+            if (want.number == 40) {
+                EXPECT_EQ(got.pos.trTime, snap->serverTime - 120) << "a trajectory keeps its place in time";
+            }
+        }
+    }
+    CL_DemoPlaySnapshot(snap.get());
+    EXPECT_FALSE(CL_DemoPlaying()) << "the end marker ends the playback";
+    EXPECT_EQ(snap->ps.origin[0], Walk(7)->ps.origin[0]) << "the last snapshot stays until the level goes";
+    EXPECT_EQ(FakeLevel::ended, 0) << "the level is not taken down inside its own frame";
+
+    CL_DemoEndFinishedPlayback();
+    EXPECT_EQ(FakeLevel::ended, 1);
+    EXPECT_EQ(SP_ClientConnectionState(), int(CA_DISCONNECTED)) << "back to the menu";
+    CL_DemoEndFinishedPlayback();
+    EXPECT_EQ(FakeLevel::ended, 1) << "taken down once";
+}
+
+TEST_F(DemoPlaybackTest, APlaybackEndsWithItsConnectionANewOneOrANewGame) {
+    RecordWalk("walk", 8);
+    struct Case {
+        const char *why;
+        void (*end)();
+        bool playing;
+        int state;   // 0: the new level's to set
+    } cases[] = {
+        { "disconnect (a key during playback does this)", [] { CL_DropConnection(1); }, false, CA_DISCONNECTED },
+        { "another demo", [] { Cmd_ExecuteString("demo walk"); }, true, CA_PRIMED },
+        { "a new game or a loaded one", [] { CL_StopDemoPlayback(); }, false, 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        CL_StopDemoPlayback();
+        Run("demo walk");
+        auto snap = std::make_unique<snapshot>();
+        CL_DemoPlaySnapshot(snap.get());
+        ASSERT_TRUE(CL_DemoPlaying());
+        FakeLevel::Reset();
+        c.end();
+        CL_DemoEndFinishedPlayback();
+        EXPECT_EQ(FakeLevel::ended, 1) << "the first playback's level went, once";
+        EXPECT_EQ(CL_DemoPlaying(), c.playing);
+        if (c.state) {
+            EXPECT_EQ(SP_ClientConnectionState(), c.state);
+        }
+    }
+}
+
+TEST_F(DemoPlaybackTest, ADemoWhoseLevelCannotStandEndsWithAMessage) {
+    struct Case {
+        const char *why;
+        const char *serverInfo;
+        int answer;
+        const char *message;
+        size_t starts;
+        int ends;
+    } cases[] = {
+        { "no map in the game state", "\\sv_maxclients\\1", 1, "Demo bad names no map to play in", 0, 0 },
+        { "a map name that leaves the maps folder", "\\mapname\\..\\..\\x", 1, "Demo bad names no map", 0, 0 },
+        { "a map that does not load", kMapInfo, 0, "Demo bad: the level walkmap did not start", 1, 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<byte> file;
+        std::vector<byte> gameState = Message([&](msg_t *m) {
+            std::string strings[DEMO_CONFIGSTRINGS];
+            strings[0] = c.serverInfo;
+            CL_WriteDemoGameState(m, strings, 0);
+        });
+        PutBlock(&file, 0, gameState, int(gameState.size()));
+        PutBlock(&file, 1, {}, -1);
+        WriteDemo("demos/bad.kvdemo", file);
+        SP_SetClientConnectionState(CA_ACTIVE);
+        FakeLevel::Reset();
+        FakeLevel::answer = c.answer;
+        output().clear();
+        Run("demo bad");
+        EXPECT_FALSE(CL_DemoPlaying());
+        EXPECT_NE(output().find(c.message), std::string::npos) << output();
+        EXPECT_EQ(FakeLevel::started.size(), c.starts);
+        EXPECT_EQ(FakeLevel::ended, c.ends);
+        EXPECT_EQ(SP_ClientConnectionState(), int(CA_DISCONNECTED));
     }
 }
 
