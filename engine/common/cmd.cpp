@@ -346,8 +346,11 @@ void Cmd_AddCommand(const char *name, xcommand_t function) {
     if (!name || !name[0])
         return;
     std::string key = LowerName(name);
-    if (Commands().count(key)) {
-        Com_PrintMessage("Cmd_AddCommand: %s already defined\n", name);
+    if (auto found = Commands().find(key); found != Commands().end()) {
+        // A module started again (the client game at each level) registers its own commands
+        // again under the same handler: nothing changes, so nothing is worth saying.
+        if (found->second.function != function || !function)
+            Com_PrintMessage("Cmd_AddCommand: %s already defined\n", name);
         return;
     }
     Commands()[key] = command_t{name, function};

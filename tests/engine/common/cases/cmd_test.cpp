@@ -156,6 +156,16 @@ TEST_F(EngineTest, CommandsCvarsFallbacksAndUnknownCommands) {
     EXPECT_NE(TakeOutput().find("already defined"), std::string::npos);
     Cmd_ExecuteString("echo still the stock echo");
     EXPECT_EQ(TakeOutput(), "still the stock echo\n");
+
+    // A module that starts again registers its commands again with the same handler.
+    static int runs = 0;
+    xcommand_t count = [] { ++runs; };
+    Cmd_AddCommand("test_cmd_again", count);
+    Cmd_AddCommand("test_cmd_again", count);
+    EXPECT_EQ(TakeOutput(), "") << "the same handler again is no clash";
+    Cmd_ExecuteString("test_cmd_again");
+    EXPECT_EQ(runs, 1);
+    Cmd_DeleteCommand("test_cmd_again");
 }
 
 TEST_F(EngineTest, ScriptsThatRunThemselvesAreStoppedWithAClearError) {
