@@ -10,18 +10,7 @@
 #   usage: tests/e2e/run-demo.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
-build=${1:?usage: run-demo.sh BUILD_DIR}
-build=$(cd "$build" && pwd)
-program="$build/bin/halvernsp"
-[ -x "$program" ] || { echo "e2e-demo: no program at $program" >&2; exit 2; }
-[ -f "$build/bin/libkvgame.so" ] || { echo "e2e-demo: no libkvgame.so in $build/bin" >&2; exit 2; }
-[ -d "$build/sampledata/baseKV" ] || { echo "e2e-demo: no sample data in $build/sampledata" >&2; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-demo.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cp -r "$build/sampledata" "$work/data"
-mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
-log="$work/program.log"
+e2e_begin demo "${1:?usage: run-demo.sh BUILD_DIR}"
 
 # The 480 waits before the config let the level's opening shot end (see run-play.sh). The
 # playback decodes one snapshot a tick, as they were recorded. The walk ends with the player
@@ -55,25 +44,7 @@ wait 200
 viewpos
 CFG
 
-XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
-VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
-    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 +set developer 1 \
-    +ruzi kvsample +wait 480 +exec e2e_demo.cfg +quit >"$log" 2>&1
-status=$?
-
-mkdir -p "$build/artifacts"
-cp "$log" "$build/artifacts/e2e-demo.log"
-fail=0
-if [ "$status" -ne 0 ]; then
-    echo "e2e-demo: the program ended with status $status" >&2
-    fail=1
-fi
-if e2e_log_errors "$log" >&2; then
-    echo "e2e-demo: the log reports errors" >&2
-    fail=1
-fi
+e2e_run 180 +set developer 1 +ruzi kvsample +wait 480 +exec e2e_demo.cfg +quit
 
 for line in 'recording to demos/e2e_walk.kvdemo.' 'Stopped demo.' 'Demo file: demos/e2e_walk.kvdemo' \
             'Playing demo e2e_walk'; do
