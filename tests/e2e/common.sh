@@ -53,6 +53,20 @@ e2e_bright_share() {
         -format '%[fx:int(1000*mean)]' info: 2>/dev/null
 }
 
+# e2e_keep_shot NAME: sets shot to the program's screenshot NAME (of any picture type, in the
+# sample's game folder) and keeps a copy in BUILD_DIR/artifacts; when there is none, says so, sets
+# fail and is false.
+e2e_keep_shot() {
+    shot=$(ls "$work/data/baseKV/screenshots/$1".* 2>/dev/null | head -n 1)
+    if [ -z "$shot" ]; then
+        echo "$e2e: no screenshot $1" >&2
+        fail=1
+        return 1
+    fi
+    mkdir -p "$build/artifacts"
+    cp "$shot" "$build/artifacts/"
+}
+
 # At the end of a run: the program and the display it started in the background (program_pid
 # and xvfb_pid, when set) are stopped and the work folder goes.
 e2e_cleanup() {

@@ -125,12 +125,7 @@ else
     echo "e2e-demo: $(basename "$demo") is $(wc -c <"$demo") bytes"
 fi
 
-shot=$(ls "$work"/data/baseKV/screenshots/e2e_demo.* 2>/dev/null | head -n 1)
-if [ -z "$shot" ]; then
-    echo "e2e-demo: no screenshot e2e_demo" >&2
-    fail=1
-else
-    cp "$shot" "$build/artifacts/"
+if e2e_keep_shot e2e_demo; then
     spread=$(e2e_spread "$shot")
     if e2e_is_uniform "$spread"; then
         echo "e2e-demo: the screenshot during playback is blank (spread '${spread}')" >&2
@@ -150,5 +145,4 @@ else
     fi
 fi
 
-[ "$fail" -eq 0 ] || { echo "e2e-demo: FAILED; log in $build/artifacts/e2e-demo.log" >&2; tail -n 30 "$log" >&2; }
-exit "$fail"
+e2e_finish
