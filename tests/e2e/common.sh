@@ -196,14 +196,16 @@ e2e_start_display() {
 # SECONDS on the display started by e2e_start_display, with the software Vulkan driver and SDL's
 # audio driver e2e_audio (dummy when unset), in a window of e2e_width x e2e_height (1024 x 768
 # when unset) at up to 60 frames a second, ARGS after that on its command line; its output goes
-# to the log.
+# to the log. A signal sent to program_pid reaches the program once: timeout in the foreground
+# passes it on without signalling its group as well (a second signal ends the program at once,
+# with status 1).
 e2e_start_program() {
     seconds=$1
     shift
     XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER="${e2e_audio:-dummy}" \
     VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-    timeout "$seconds" "$program" --data-dir "$work/data" \
+    timeout --foreground "$seconds" "$program" --data-dir "$work/data" \
         +set r_mode -1 +set r_customwidth "${e2e_width:-1024}" +set r_customheight "${e2e_height:-768}" \
         +set com_maxfps 60 "$@" >"$log" 2>&1 &
     program_pid=$!

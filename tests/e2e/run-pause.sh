@@ -103,9 +103,8 @@ press Escape
 press Escape
 echo "$e2e: Escape leaves the chat line, and the next Escape opens the in-game menu"
 
-# Quit from the console: a signal to the program through timeout reaches it twice (timeout passes
-# it on and signals its group), and a second signal ends the program at once with status 1.
-e2e_quit
+kill -TERM "$program_pid" 2>/dev/null
+e2e_await_end
 grep -q "'nan' is not a valid value for timescale" "$log" || { echo "$e2e: timescale nan was not refused" >&2; fail=1; }
 grep -q "Screenshot name '../e2e_outside' is not allowed" "$log" ||
     { echo "$e2e: the screenshot name outside the folder was not refused" >&2; fail=1; }
