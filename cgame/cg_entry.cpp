@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 // Command 5 hands over the address of the caller's vector. A pointer does not fit one int on
 // this system, so it travels split: a1 the low 32 bits, a2 the high 32 bits.
@@ -43,6 +44,25 @@ void CG_PrintMessage(const char *fmt, ...) {
     vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
     cgi_PrintText(text);
+}
+
+bool CG_ReadTextFile(const char *path, char *buffer, int maxLength, const char *caller, const char *shownName) {
+    fileHandle_t f = 0;
+    const int length = cgi_OpenFile(path, &f, FS_READ);
+    if (!f) {
+        CG_PrintMessage("^1%s : %s file not found!\n", caller, shownName);
+        return false;
+    }
+    if (length < 0 || length > maxLength) {
+        CG_PrintMessage("^1%s : %s file bigger than %d!\n", caller, shownName, maxLength);
+        cgi_CloseFile(f);   // a refused file is closed as well, so its handle is not lost
+        return false;
+    }
+    memset(buffer, 0, size_t(maxLength) + 1);
+    cgi_ReadFromFile(buffer, length, f);
+    cgi_CloseFile(f);
+    buffer[length] = '\0';
+    return true;
 }
 
 void CG_ErrorMessage(const char *fmt, ...) {

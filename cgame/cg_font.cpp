@@ -140,24 +140,10 @@ void CG_LoadFonts() {
         fontShaders[font] = cgi_LoadShaderNoMip(fontProps[font].picture);
     gridShader = cgi_LoadShaderNoMip("gfx/2d/charsgrid_med");
 
-    fileHandle_t f = 0;
-    const int length = cgi_OpenFile("ext_data/fonts.dat", &f, FS_READ);
-    if (!f) {
-        CG_PrintMessage("^1CG_LoadFonts : FONTS.DAT file not found!\n");
-        return;
-    }
-    if (length < 0 || length > FONT_FILE_MAX) {
-        CG_PrintMessage("^1CG_LoadFonts : FONTS.DAT file bigger than %d!\n", FONT_FILE_MAX);
-        cgi_CloseFile(f);   // a refused file is closed as well, so its handle is not lost
-        return;
-    }
     // One byte more than the largest file: the text always ends in a NUL, even at full size.
     static char buffer[FONT_FILE_MAX + 1];
-    memset(buffer, 0, sizeof buffer);
-    cgi_ReadFromFile(buffer, length, f);
-    cgi_CloseFile(f);
-    buffer[length] = '\0';
-    CG_ParseFontFile(buffer);
+    if (CG_ReadTextFile("ext_data/fonts.dat", buffer, FONT_FILE_MAX, "CG_LoadFonts", "FONTS.DAT"))
+        CG_ParseFontFile(buffer);
 }
 
 int CG_FontForStyle(int style) {

@@ -224,6 +224,10 @@ void CG_RefreshCvars();
 int CG_CrosshairEntity();
 int CG_CameraOrigin(vec3_t out);
 void CG_PrintMessage(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// Reads a whole text file of at most maxLength bytes into buffer (maxLength + 1 bytes, so the text
+// always ends in a NUL); a missing or larger file is said under the caller's and the file's
+// names and gives false.
+bool CG_ReadTextFile(const char *path, char *buffer, int maxLength, const char *caller, const char *shownName);
 [[noreturn]] void CG_ErrorMessage(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 const char *CG_CommandArgument(int n);
 void CG_TargetCommand_f();

@@ -1,6 +1,7 @@
 // Impact marks: scorches, bullet holes and shadows projected onto the world as polygons. One
 // fixed pool ordered by age; when it runs out the oldest impact goes whole, never half a decal.
 #include "cgame/cg_local.h"
+#include "cgame/cg_pool.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,9 +10,7 @@ namespace {
 enum { MAX_DECAL_POINTS = 384, MAX_DECAL_FRAGMENTS = 128 };
 const float DECAL_DEPTH = 20;
 
-impactMark marks[MAX_IMPACT_MARKS];
-impactMark activeMarks;   // sentinel: next is the oldest, prev the newest
-impactMark *freeMarks;
+cgPool_t<impactMark, MAX_IMPACT_MARKS> pool;
 int burnShader = -1;      // "gfx/damage/burnmark3" once looked up; -1 until then
 
 void Normalise(const vec3_t in, vec3_t out) {
@@ -40,13 +39,6 @@ void RotateAbout(const vec3_t k, const vec3_t v, float degrees, vec3_t out) {
     const float kv = DotProduct(k, v);
     for (int i = 0; i < 3; i++)
         out[i] = v[i] * c + kxv[i] * s + k[i] * kv * (1 - c);
-}
-
-void LinkNewest(impactMark *mark) {
-    mark->next = &activeMarks;
-    mark->prev = activeMarks.prev;
-    activeMarks.prev->next = mark;
-    activeMarks.prev = mark;
 }
 
 int BurnShader() {
@@ -83,48 +75,26 @@ void FadeLastSecond(impactMark *mark) {
 } // namespace
 
 void CG_MarkPoolInit() {
-    memset(marks, 0, sizeof marks);
-    activeMarks = impactMark{};
-    activeMarks.next = activeMarks.prev = &activeMarks;
-    freeMarks = marks;
-    for (int i = 0; i < MAX_IMPACT_MARKS - 1; i++)
-        marks[i].next = &marks[i + 1];
+    pool.Init();
     burnShader = -1;
 }
 
-void CG_FreeMark(impactMark *mark) {
-    if (!mark->prev)
-        cgi_FatalError("CG_FreeLocalEntity: not active");   // straight to the host, so the pool links without the entry module
-    mark->prev->next = mark->next;
-    mark->next->prev = mark->prev;
-    mark->prev = nullptr;
-    mark->next = freeMarks;
-    freeMarks = mark;
-}
+void CG_FreeMark(impactMark *mark) { pool.Free(mark); }
 
 impactMark *CG_NewMark() {
-    if (!freeMarks) {
-        const int time = activeMarks.next->time;
-        CG_FreeMark(activeMarks.next);
+    if (!pool.free) {
+        const int time = pool.active.next->time;
+        CG_FreeMark(pool.active.next);
         // The sentinel is no mark: when the whole pool is one impact, stop once the list is empty.
-        while (activeMarks.next != &activeMarks && activeMarks.next->time == time)
-            CG_FreeMark(activeMarks.next);
+        while (pool.active.next != &pool.active && pool.active.next->time == time)
+            CG_FreeMark(pool.active.next);
     }
-    impactMark *mark = freeMarks;
-    freeMarks = mark->next;
-    memset(mark, 0, sizeof *mark);
-    LinkNewest(mark);
-    return mark;
+    return pool.Take();
 }
 
-impactMark *CG_OldestMark() { return activeMarks.next != &activeMarks ? activeMarks.next : nullptr; }
+impactMark *CG_OldestMark() { return pool.Oldest(); }
 
-int CG_ActiveMarkCount() {
-    int n = 0;
-    for (const impactMark *m = activeMarks.next; m && m != &activeMarks; m = m->next)
-        n++;
-    return n;
-}
+int CG_ActiveMarkCount() { return pool.Count(); }
 
 void CG_ImpactMark(int shader, const vec3_t origin, const vec3_t dir, float orientation, float r, float g, float b,
                    float a, int alphaFade, float radius, int temporary) {
@@ -193,11 +163,11 @@ void CG_ImpactMark(int shader, const vec3_t origin, const vec3_t dir, float orie
 }
 
 void CG_AddImpactMarks() {
-    if (!cg_marks.integer || activeMarks.prev == &activeMarks)
+    if (!cg_marks.integer || pool.active.prev == &pool.active)
         return;
     const int burn = BurnShader();
     impactMark *next;
-    for (impactMark *mark = activeMarks.prev; mark != &activeMarks; mark = next) {
+    for (impactMark *mark = pool.active.prev; mark != &pool.active; mark = next) {
         next = mark->prev;   // newest first; the step may free this one
         if (cg.time > mark->time + MARK_LIFE_MSEC) {
             CG_FreeMark(mark);

@@ -76,9 +76,9 @@ int MsPerChar(int sound, const char *text) {
     return chars ? length / chars : length;
 }
 
-// Newlines end lines; a line that reaches 64 characters breaks after its last space, which is
-// dropped, or after the 64th character when it has none. Lines past the buffer are dropped.
-int SplitFixed(const char *text, char (*lines)[LINE_BYTES], int maxLines) {
+// Newlines end lines; a line that reaches width characters breaks after its last space, which is
+// dropped, or after its width-th character when it has none. Lines past the buffer are dropped.
+int SplitLines(const char *text, char (*lines)[LINE_BYTES], int maxLines, int width) {
     int count = 1, length = 0;
     memset(lines[0], 0, LINE_BYTES);
     for (const char *p = text; *p; p++) {
@@ -92,7 +92,7 @@ int SplitFixed(const char *text, char (*lines)[LINE_BYTES], int maxLines) {
         }
         char *line = lines[count - 1];
         line[length++] = *p;
-        if (length < SPLIT_WIDTH)
+        if (length < width)
             continue;
         if (count == maxLines)
             break;
@@ -185,24 +185,10 @@ void CG_LoadIngameText() {
         }
     }
 
-    fileHandle_t f = 0;
-    const int length = cgi_OpenFile(name, &f, FS_READ);
-    if (!f) {
-        CG_PrintMessage("^1CG_LoadIngameText : sp_ingametext.dat file not found!\n");
-        return;
-    }
-    if (length < 0 || length > INGAME_TEXT_MAX) {
-        CG_PrintMessage("^1CG_LoadIngameText : sp_ingametext.dat file bigger than %d!\n", INGAME_TEXT_MAX);
-        cgi_CloseFile(f);
-        return;
-    }
     // One byte more than the largest file, so a file of exactly 4000 bytes still ends in a NUL.
     static char buffer[INGAME_TEXT_MAX + 1];
-    memset(buffer, 0, sizeof buffer);
-    cgi_ReadFromFile(buffer, length, f);
-    cgi_CloseFile(f);
-    buffer[length] = '\0';
-    CG_ParseIngameText(buffer);
+    if (CG_ReadTextFile(name, buffer, INGAME_TEXT_MAX, "CG_LoadIngameText", "sp_ingametext.dat"))
+        CG_ParseIngameText(buffer);
 }
 
 const char *CG_IngameText(int slot) {
@@ -252,7 +238,7 @@ void CG_GameText(int width) {
     const int sound = unsigned(soundIndex) < MAX_SOUNDS ? cgLevel.soundPrecache[soundIndex] : 0;
     gameText.msPerChar = MsPerChar(sound, text);
     memset(sharedLines, 0, sizeof sharedLines);
-    lineCount = SplitFixed(text, sharedLines, SHARED_LINES);
+    lineCount = SplitLines(text, sharedLines, SHARED_LINES, SPLIT_WIDTH);
     StopScroll();
     gameText.pageEnd = cg.time + LineChars(sharedLines, 0, GAME_TEXT_PAGE, lineCount) * gameText.msPerChar;
 }
@@ -426,32 +412,7 @@ void CG_ScrollText(const char *text, int width) {
     int perLine = width > 0 ? (640 - 2 * width) / width : LINE_BYTES - 1;
     perLine = perLine < 1 ? 1 : perLine > LINE_BYTES - 1 ? LINE_BYTES - 1 : perLine;
     memset(sharedLines, 0, sizeof sharedLines);
-    int count = 1, length = 0;
-    for (const char *p = text; *p; p++) {
-        if (*p == '\n') {
-            if (count == SHARED_LINES)
-                break;
-            count++;
-            length = 0;
-            continue;
-        }
-        char *line = sharedLines[count - 1];
-        line[length++] = *p;
-        if (length < perLine)
-            continue;
-        if (count == SHARED_LINES)
-            break;
-        char *next = sharedLines[count++];
-        char *space = strrchr(line, ' ');
-        if (space) {
-            strcpy(next, space + 1);
-            *space = '\0';
-            length = int(strlen(next));
-        } else {
-            length = 0;
-        }
-    }
-    lineCount = count;
+    lineCount = SplitLines(text, sharedLines, SHARED_LINES, perLine);
 }
 
 void CG_DrawScrollText() {
@@ -480,7 +441,7 @@ void CG_MELOXText(const char *key) {
         return;
     }
     memset(melox.lines, 0, sizeof melox.lines);
-    melox.lineCount = SplitFixed(text, melox.lines, SHARED_LINES);
+    melox.lineCount = SplitLines(text, melox.lines, SHARED_LINES, SPLIT_WIDTH);
     const int length = int(strlen(text));
     melox.endTime = cg.time + (length > 100 ? 50 * length : 5000);
 }

@@ -77,6 +77,25 @@ function(kv_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# kv_loader_cases(PREFIX SOURCE OUT_VAR "case:DEFINE[,DEFINE...]"...): one tiny shared library
+# PREFIX_case of SOURCE per case, built with that case's definitions into this folder for a
+# loader test to open by absolute path; OUT_VAR gets their targets.
+function(kv_loader_cases prefix source out_var)
+  set(targets)
+  foreach(entry ${ARGN})
+    string(REPLACE ":" ";" parts "${entry}")
+    string(REPLACE "," ";" parts "${parts}")
+    list(GET parts 0 name)
+    list(REMOVE_AT parts 0)
+    add_library(${prefix}_${name} SHARED ${source})
+    target_compile_definitions(${prefix}_${name} PRIVATE ${parts})
+    target_include_directories(${prefix}_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    set_target_properties(${prefix}_${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    list(APPEND targets ${prefix}_${name})
+  endforeach()
+  set(${out_var} ${targets} PARENT_SCOPE)
+endfunction()
+
 # kv_xvfb_test(NAME TARGET): runs the test program TARGET once more under a display of its own
 # (xvfb-run) with the software Vulkan driver, for the window cases that skip without one.
 function(kv_xvfb_test name target)

@@ -9,6 +9,46 @@ namespace {
 bool Has(const std::vector<std::string> &texts, const std::string &text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
+
+// While it lives, the game's file slots serve a one-line animation file for every name that
+// holds `match` and find nothing else.
+class ServedAnimations {
+public:
+    explicit ServedAnimations(const char *match) {
+        Match() = match;
+        gameImports.OpenFile = [](const char *name, fileHandle_t *f, fsMode_t) {
+            *f = 0;
+            if (!strstr(name, Match()))
+                return -1;
+            Served() = 0;
+            *f = 1;
+            return int(sizeof kText - 1);
+        };
+        gameImports.ReadFromFile = [](void *buffer, int length, fileHandle_t) {
+            const int n = std::min(length, int(sizeof kText - 1 - Served()));
+            memcpy(buffer, kText + Served(), size_t(n));
+            Served() += size_t(n);
+            return n;
+        };
+        gameImports.CloseFile = [](fileHandle_t) {};
+    }
+    ~ServedAnimations() {
+        gameImports.OpenFile = nullptr;
+        gameImports.ReadFromFile = nullptr;
+        gameImports.CloseFile = nullptr;
+    }
+
+private:
+    static constexpr char kText[] = "BOTH_STAND1 0 1 0 10\n";
+    static const char *&Match() {
+        static const char *match;
+        return match;
+    }
+    static size_t &Served() {
+        static size_t served;
+        return served;
+    }
+};
 } // namespace
 
 TEST_F(CgameTest, StartRegistersTheLoadingArtFirst) {
@@ -109,28 +149,11 @@ TEST_F(CgameTest, AClientWithoutItsModelsGetsTheDefaultBody) {
     entities[0].client = &client;
     gameEntities = entities;
     host.missing = { "models/players/nobody/lower.mdr", "models/players/nobody/lower.md3" };
-    // The default body's animations come through the game's file slots.
-    static const char animations[] = "BOTH_STAND1 0 1 0 10\n";
-    static size_t served;
-    gameImports.OpenFile = [](const char *name, fileHandle_t *f, fsMode_t) {
-        *f = 0;
-        if (strcmp(name, "models/players/dravex/animation.cfg") != 0)
-            return -1;
-        served = 0;
-        *f = 1;
-        return int(sizeof animations - 1);
-    };
-    gameImports.ReadFromFile = [](void *buffer, int length, fileHandle_t) {
-        const int n = std::min(length, int(sizeof animations - 1 - served));
-        memcpy(buffer, animations + served, size_t(n));
-        served += size_t(n);
-        return n;
-    };
-    gameImports.CloseFile = [](fileHandle_t) {};
-    Start();
-    gameImports.OpenFile = nullptr;
-    gameImports.ReadFromFile = nullptr;
-    gameImports.CloseFile = nullptr;
+    {
+        // The default body's animations come through the game's file slots.
+        const ServedAnimations served("models/players/dravex/animation.cfg");
+        Start();
+    }
     const std::vector<std::string> models = host.Texts(CG_R_LOAD_MODEL);
     EXPECT_TRUE(Has(models, "models/players/dravex/lower.mdr"));
     EXPECT_TRUE(Has(models, "models/players/vessik/head.md3"));
@@ -168,28 +191,11 @@ TEST_F(CgameTest, MarkedNpcSpawnersPrecacheTheirDefinition) {
     entities[6].NPC_type = random;
     entities[7].NPC_type = quiet;   // not marked
     gameEntities = entities;
-    // Every body's animations come through the game's file slots.
-    static const char animations[] = "BOTH_STAND1 0 1 0 10\n";
-    static size_t served;
-    gameImports.OpenFile = [](const char *name, fileHandle_t *f, fsMode_t) {
-        *f = 0;
-        if (!strstr(name, "/animation.cfg"))
-            return -1;
-        served = 0;
-        *f = 1;
-        return int(sizeof animations - 1);
-    };
-    gameImports.ReadFromFile = [](void *buffer, int length, fileHandle_t) {
-        const int n = std::min(length, int(sizeof animations - 1 - served));
-        memcpy(buffer, animations + served, size_t(n));
-        served += size_t(n);
-        return n;
-    };
-    gameImports.CloseFile = [](fileHandle_t) {};
-    Start();
-    gameImports.OpenFile = nullptr;
-    gameImports.ReadFromFile = nullptr;
-    gameImports.CloseFile = nullptr;
+    {
+        // Every body's animations come through the game's file slots.
+        const ServedAnimations served("/animation.cfg");
+        Start();
+    }
     npcDefinitionText[0] = '\0';
     const std::vector<std::string> models = host.Texts(CG_R_LOAD_MODEL);
     auto registered = [&](const char *part) {

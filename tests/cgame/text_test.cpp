@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,31 @@ TEST_F(TextTest, ScrollTextAndTheSharedState) {
     CG_DrawScrollText();
     EXPECT_TRUE(host.pics.empty());
     CG_ScrollText("plain text, no key", 0);   // a width of 0 divides nothing
+}
+
+// The scroll text's lines hold as many characters as the screen's width less a margin of one
+// character each side, so a wider character breaks the same words onto more lines.
+TEST_F(TextTest, ScrollTextBreaksItsLinesByTheCharacterWidth) {
+    Key("@words", "AAAA BBBB CCCC");
+    const struct {
+        int width;
+        size_t lines;
+        const char *why;
+    } cases[] = {
+        { 64, 3, "(640 - 2 * 64) / 64 = 8 characters a line: each word on a line of its own" },
+        { 16, 1, "(640 - 2 * 16) / 16 = 38 characters a line: the words fit on one" },
+    };
+    for (const auto &c : cases) {
+        cg.time = 1000;
+        CG_ScrollText("@words", c.width);
+        cg.time = 1000 + 10000;   // 200 units up: every line is in view
+        host.pics.clear();
+        CG_DrawScrollText();
+        std::set<int> rows;   // each line's and its shadow's
+        for (const fakeCgamePic &p : host.pics)
+            rows.insert(int(p.y));
+        EXPECT_EQ(rows.size(), 2 * c.lines) << c.why;
+    }
 }
 
 TEST_F(TextTest, ShipComputerTextStaysByItsLength) {

@@ -14,18 +14,9 @@
 # WAITS (600) is each stretch in console "wait" steps; the command buffer runs more than once a
 # frame, so the frames are counted from the timing lines rather than assumed.
 set -u
-build=${1:?usage: bench-frame.sh BUILD_DIR [WAITS]}
+. "$(dirname "$0")/common.sh"
+e2e_begin bench "${1:?usage: bench-frame.sh BUILD_DIR [WAITS]}"
 waits=${2:-600}
-build=$(cd "$build" && pwd)
-program="$build/bin/halvernsp"
-[ -x "$program" ] || { echo "bench: no program at $program" >&2; exit 2; }
-[ -f "$build/bin/libkvgame.so" ] || { echo "bench: no libkvgame.so in $build/bin" >&2; exit 2; }
-[ -d "$build/sampledata/baseKV" ] || { echo "bench: no sample data in $build/sampledata" >&2; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cp -r "$build/sampledata" "$work/data"
-mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
 
 # Every line is stamped in milliseconds as it arrives (the program flushes each line), so the
 # echoed marks time the level's start and the measured stretch. The level is started the way

@@ -53,6 +53,20 @@ e2e_bright_share() {
         -format '%[fx:int(1000*mean)]' info: 2>/dev/null
 }
 
+# e2e_keep_shot NAME: sets shot to the program's screenshot NAME (of any picture type, in the
+# sample's game folder) and keeps a copy in BUILD_DIR/artifacts; when there is none, says so, sets
+# fail and is false.
+e2e_keep_shot() {
+    shot=$(ls "$work/data/baseKV/screenshots/$1".* 2>/dev/null | head -n 1)
+    if [ -z "$shot" ]; then
+        echo "$e2e: no screenshot $1" >&2
+        fail=1
+        return 1
+    fi
+    mkdir -p "$build/artifacts"
+    cp "$shot" "$build/artifacts/"
+}
+
 # At the end of a run: the program and the display it started in the background (program_pid
 # and xvfb_pid, when set) are stopped and the work folder goes.
 e2e_cleanup() {
@@ -67,7 +81,10 @@ e2e_cleanup() {
 # folder, removed at exit) and log; a missing program, game library or sample data ends the
 # script with 2.
 e2e_begin() {
+    e2e_name=$1
     e2e=e2e-$1
+    e2e_keep=""
+    fail=0
     build=$(cd "$2" && pwd)
     program="$build/bin/halvernsp"
     [ -x "$program" ] || { echo "$e2e: no program at $program" >&2; exit 2; }
@@ -81,6 +98,14 @@ e2e_begin() {
     cp -r "$build/sampledata" "$work/data"
     mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
     log="$work/program.log"
+}
+
+# e2e_need_tools TOOL...: ends the script with 2 when a tool the run drives the program with is
+# not installed.
+e2e_need_tools() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "$e2e: $tool is not installed (scripts/deps.sh)" >&2; exit 2; }
+    done
 }
 
 # e2e_run SECONDS ARGS...: the program for at most SECONDS under a display of its own with the
@@ -100,14 +125,56 @@ e2e_run() {
     mkdir -p "$build/artifacts"
     cp "$log" "$build/artifacts/$e2e.log"
     fail=0
-    if [ "$status" -ne 0 ]; then
-        echo "$e2e: the program ended with status $status" >&2
+    e2e_judge_end "$status"
+}
+
+# e2e_judge_end STATUS: fail becomes 1 when the program's exit status is not 0 or its log
+# reports errors; each is said.
+e2e_judge_end() {
+    if [ "$1" -ne 0 ]; then
+        echo "$e2e: the program ended with status $1" >&2
         fail=1
     fi
     if e2e_log_errors "$log" >&2; then
         echo "$e2e: the log reports errors" >&2
         fail=1
     fi
+}
+
+# e2e_await_end: waits for the program started in the background (program_pid) to end and judges
+# its end (e2e_judge_end).
+e2e_await_end() {
+    wait "$program_pid"
+    status=$?
+    program_pid=""
+    e2e_judge_end "$status"
+}
+
+# The end of a run that started the program in the background: the log and the run's screenshots
+# (e2e_NAME_* in any game folder), with the work files named in e2e_keep (kept as e2e-NAME-FILE),
+# are copied to BUILD_DIR/artifacts; a failed run says so with the log's last lines. Exits with
+# $fail.
+e2e_finish() {
+    mkdir -p "$build/artifacts"
+    cp "$log" "$build/artifacts/$e2e.log" 2>/dev/null
+    for f in "$work"/data/*/screenshots/e2e_${e2e_name}_*; do
+        [ -f "$f" ] && cp "$f" "$build/artifacts/"
+    done
+    for f in $e2e_keep; do
+        cp "$f" "$build/artifacts/$e2e-$(basename "$f")" 2>/dev/null
+    done
+    if [ "$fail" -ne 0 ]; then
+        echo "$e2e: FAILED; log in $build/artifacts/$e2e.log" >&2
+        tail -n 30 "$log" >&2
+    fi
+    exit "$fail"
+}
+
+# e2e_die WORDS...: says what went wrong and ends the run as failed.
+e2e_die() {
+    echo "$e2e: $*" >&2
+    fail=1
+    e2e_finish
 }
 
 # A display of the run's own: Xvfb picks a free number and tells it on a descriptor; -noreset
@@ -125,23 +192,43 @@ e2e_start_display() {
     export DISPLAY
 }
 
-# e2e_wait_for_log SECONDS PATTERN: waits until a line of the log matches the extended
-# expression; false when the program (program_pid) ended first or the time ran out.
+# e2e_start_program SECONDS ARGS...: the program in the background (program_pid) for at most
+# SECONDS on the display started by e2e_start_display, with the software Vulkan driver and SDL's
+# audio driver e2e_audio (dummy when unset), in a window of e2e_width x e2e_height (1024 x 768
+# when unset) at up to 60 frames a second, ARGS after that on its command line; its output goes
+# to the log. A signal sent to program_pid reaches the program once: timeout in the foreground
+# passes it on without signalling its group as well (a second signal ends the program at once,
+# with status 1).
+e2e_start_program() {
+    seconds=$1
+    shift
+    XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER="${e2e_audio:-dummy}" \
+    VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+    timeout --foreground "$seconds" "$program" --data-dir "$work/data" \
+        +set r_mode -1 +set r_customwidth "${e2e_width:-1024}" +set r_customheight "${e2e_height:-768}" \
+        +set com_maxfps 60 "$@" >"$log" 2>&1 &
+    program_pid=$!
+}
+
+# e2e_wait_for_log SECONDS PATTERN [COUNT]: waits until COUNT (1 when not given) lines of the
+# log match the extended expression; false when the program (program_pid) ended first or the time
+# ran out.
 e2e_wait_for_log() {
     limit=$(($(date +%s) + $1))
-    while ! grep -qE "$2" "$log" 2>/dev/null; do
+    while [ "$(grep -cE "$2" "$log" 2>/dev/null)" -lt "${3:-1}" ]; do
         kill -0 "$program_pid" 2>/dev/null || return 1
         [ "$(date +%s)" -ge "$limit" ] && return 1
         sleep 0.2
     done
 }
 
-# e2e_find_window: sets window to the program's window once it shows (up to 30 seconds); false
-# when it never does.
+# e2e_find_window: sets window to the program's window once it shows (up to 30 seconds), the
+# newest where a restart of the game folder made another; false when it never does.
 e2e_find_window() {
     window=""
     for _ in $(seq 1 150); do
-        window=$(xdotool search --name "Tamsel Halvern SP" 2>/dev/null | head -n 1)
+        window=$(xdotool search --name "Tamsel Halvern SP" 2>/dev/null | tail -n 1)
         [ -n "$window" ] && return 0
         kill -0 "$program_pid" 2>/dev/null || return 1
         sleep 0.2
@@ -161,4 +248,24 @@ e2e_wait_for_shot() {
         [ "$(date +%s)" -ge "$limit" ] && return 1
         sleep 0.3
     done
+}
+
+# e2e_console_type LINE: the program's console opens on its key (in $window) and LINE is typed
+# into it and entered.
+e2e_console_type() {
+    xdotool key --window "$window" grave
+    sleep 0.5
+    xdotool type --window "$window" --delay 40 "$1"
+    xdotool key --window "$window" Return
+}
+
+# e2e_quit: "quit" typed into the console, as a player would end the program; its end is awaited
+# (up to 20 seconds) and judged (e2e_judge_end).
+e2e_quit() {
+    e2e_console_type quit
+    for _ in $(seq 1 100); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    e2e_await_end
 }

@@ -12,9 +12,6 @@
 #   usage: tests/e2e/run-campaign.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
-for tool in Xvfb xdotool convert import; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "e2e-campaign: $tool is not installed (scripts/deps.sh)" >&2; exit 2; }
-done
 run=campaign
 . "$(dirname "$0")/menu_window.sh"
 shots="$work/data/baseKV/screenshots"
@@ -25,17 +22,14 @@ mkdir -p "$shots"
 # (a level change, a menu) runs right after them, not after a whole scripted walk.
 run_lines() {
     printf 'toggleconsole\nwait 10\n%b\n' "$2" >"$work/data/baseKV/$1.cfg"
-    xdotool key --window "$window" grave
-    sleep 0.5
-    xdotool type --window "$window" --delay 30 "exec $1.cfg"
-    xdotool key --window "$window" Return
+    e2e_console_type "exec $1.cfg"
     sleep 1
 }
 # A screenshot NAME from the console, with console lines run before it.
 shot() {
     rm -f "$shots/$1.tga"
     run_lines "$1" "${2:-}\nscreenshot $1"
-    e2e_wait_for_shot "$shots/$1.tga" || die "no screenshot $1"
+    e2e_wait_for_shot "$shots/$1.tga" || e2e_die "no screenshot $1"
 }
 # check SHOT WHAT GEOMETRY CHANNEL [MARGIN]: a region of a screenshot taken above, where one
 # channel stands above the other two.
@@ -82,7 +76,7 @@ need() {
 # 1. The intro movie (its orange left half) over the window, then the main menu; Space leaves the
 # welcome splash. The script steps and the NPCs' reports go to the log from here on.
 grab_until e2e_campaign_intro 200x200+100+300 r 60 "the intro movie's orange half"
-wait_for_log 60 'SetActiveMenu\(main\)' || die "the menus never opened"
+e2e_wait_for_log 60 'SetActiveMenu\(main\)' || e2e_die "the menus never opened"
 need 'I/bink\] open video/kvlogo\.bik' "the first start did not open the intro movie" "the intro movie played"
 sleep 0.5
 xdotool key --window "$window" space
@@ -103,12 +97,12 @@ for _ in 1 2 3 4 5 6 7; do
 done
 xdotool key --window "$window" Return
 grab_until e2e_campaign_opening 200x200+700+300 g 90 "the opening cinematic's yellow-green half"
-wait_for_log 90 "SP map 'ombrix1' loaded" || die "new game did not start the first map"
-wait_for_log 30 'I/bink\] open video/kvopening\.bik' || die "the opening did not play its cinematic"
+e2e_wait_for_log 90 "SP map 'ombrix1' loaded" || e2e_die "new game did not start the first map"
+e2e_wait_for_log 30 'I/bink\] open video/kvopening\.bik' || e2e_die "the opening did not play its cinematic"
 
 # 3. The cutscene: the camera over the hall and the caption, then the squad in formation and the
 # view given back.
-wait_for_log 30 'print\("The landing party follows you"\)' || die "the opening cutscene did not end"
+e2e_wait_for_log 30 'print\("The landing party follows you"\)' || e2e_die "the opening cutscene did not end"
 for step in 'camera\( ENABLE \)' 'camera\( MOVE, <-40\.000000 -200\.000000 180\.000000>, 1200\.000000\)' \
             'centre print: Away team: secure the landing hall' 'set\( "SET_OBJECTIVE_SHOW", "OBJ_OMBRIX1_HALL" \)' \
             'camera\( DISABLE \)'; do
@@ -126,8 +120,8 @@ floor e2e_campaign_start "the hall's floor"
 # behind the squad). The player, in god mode with the kralvan rifle, fires east at the raider;
 # the squad fires at them; the hall's counter fires the objective's script at the second death.
 run_lines e2e_campaign_fight "set sv_cheats 1\ngod\ngive all\nsetviewpos -280 0 24 0\nwait 60\nweapon 4\nwait 60\n+attack"
-wait_for_log 60 'NPC (KvRaider|KvDrone) spawned at ' || die "the hostiles never came"
-wait_for_log 90 'target_counter hallcount used by .* \(2/2\)' || die "the hall's hostiles did not both die"
+e2e_wait_for_log 60 'NPC (KvRaider|KvDrone) spawned at ' || e2e_die "the hostiles never came"
+e2e_wait_for_log 90 'target_counter hallcount used by .* \(2/2\)' || e2e_die "the hall's hostiles did not both die"
 run_lines e2e_campaign_ceasefire "-attack"
 need '^NPC squadmate_[ab] fires weapon 2 at NPC$' "no squad member fired at the hostiles" "the squad fired at the hostiles"
 need '^NPC hallraider fires weapon 4 at player$' "the raider never fired at the player" "the raider fired at the player"
@@ -136,7 +130,7 @@ need 'target_counter hallcount used by hallraider' "the raider did not die" "the
 
 # 5. The objective completed: the script's steps and its caption; the objectives panel ("+info")
 # shows it.
-wait_for_log 20 'centre print: Hall secure' || die "the cleared hall's caption never came"
+e2e_wait_for_log 20 'centre print: Hall secure' || e2e_die "the cleared hall's caption never came"
 need 'set\( "SET_OBJECTIVE_SUCCEEDED", "OBJ_OMBRIX1_HALL" \)' "the hall's objective was not completed" "the hall's objective is completed"
 # The panel's first line, the hall, has its circle filled in the done colour (blue); the second,
 # the ship, pending, has only its grey ring.
@@ -151,13 +145,13 @@ fi
 
 # 6. A save here, a step away, and its load: the player is back where the save was made.
 run_lines e2e_campaign_save "viewpos\nsave campaign"
-wait_for_log 30 'save: wrote .*campaign' || die "the save was not written"
+e2e_wait_for_log 30 'save: wrote .*campaign' || e2e_die "the save was not written"
 saved=$(last_view ombrix1)
 run_lines e2e_campaign_away "setviewpos -450 -150 24 90\nwait 10\nviewpos"
 sleep 1
 run_lines e2e_campaign_load "load campaign"
-wait_for_log 60 'load: saves/campaign\.sav' || die "the save was not loaded"
-wait_for_log 60 'SP_FinishTransition: ombrix1 spawn=' || die "the load did not rebuild the level"
+e2e_wait_for_log 60 'load: saves/campaign\.sav' || e2e_die "the save was not loaded"
+e2e_wait_for_log 60 'SP_FinishTransition: ombrix1 spawn=' || e2e_die "the load did not rebuild the level"
 sleep 2
 shot e2e_campaign_loaded "viewpos"
 loaded=$(last_view ombrix1)
@@ -193,8 +187,8 @@ check e2e_campaign_broken "the corridor behind the broken panel" 200x200+412+284
 # 9. The level change: the transporter point at the corridor's end beams the player to the
 # ship's deck, at the spot the level change names; the deck's two consoles (red) face him.
 run_lines e2e_campaign_beam "setviewpos 620 0 160 0"
-wait_for_log 60 "SP_MapTransition: -> shipdeck \(spawn 'from_surface' hub 0\)" || die "the transporter point did not change the level"
-wait_for_log 90 'SP_FinishTransition: shipdeck spawn=from_surface' || die "the ship's deck did not load"
+e2e_wait_for_log 60 "SP_MapTransition: -> shipdeck \(spawn 'from_surface' hub 0\)" || e2e_die "the transporter point did not change the level"
+e2e_wait_for_log 90 'SP_FinishTransition: shipdeck spawn=from_surface' || e2e_die "the ship's deck did not load"
 sleep 1
 # Once the beam-in's white fade is over:
 shot e2e_campaign_deck "wait 360\nviewpos"
@@ -213,13 +207,13 @@ for k in Down Return Up Up Return; do
     xdotool key --window "$window" "$k"
     sleep 0.3
 done
-wait_for_log 20 '^Vertrail: deck 1$' || die "the console's deck 1 did not run its command"
+e2e_wait_for_log 20 '^Vertrail: deck 1$' || e2e_die "the console's deck 1 did not run its command"
 
 # 11. Back down through the hub: the deck's transporter pad takes the player to the first map's
 # lift room, at the spot its level change names, with what he carried.
 run_lines e2e_campaign_down "setviewpos 200 -200 24 0"
-wait_for_log 60 "SP_MapTransition: -> ombrix1 \(spawn 'from_ship' hub 1\)" || die "the transporter pad did not take the player down"
-wait_for_log 90 'SP_FinishTransition: ombrix1 spawn=from_ship' || die "the first map did not load again"
+e2e_wait_for_log 60 "SP_MapTransition: -> ombrix1 \(spawn 'from_ship' hub 1\)" || e2e_die "the transporter pad did not take the player down"
+e2e_wait_for_log 90 'SP_FinishTransition: ombrix1 spawn=from_ship' || e2e_die "the first map did not load again"
 sleep 1
 shot e2e_campaign_back "wait 360\nviewpos"
 need 'maps/ombrix1\.bsp \(200 150 [0-9]*\) : (270|-90)' "the player did not land at the lift room's north side" "the player landed back in the lift room"
@@ -232,12 +226,12 @@ check e2e_campaign_back "the carried kralvan rifle" 100x100+700+620 g 60
 # 12. The end: the evacuation point runs the end script, whose closing credits (their red-orange
 # logo) end the game; Escape ends them early and the main menu comes back.
 run_lines e2e_campaign_evacuate "setviewpos 90 -200 24 270"
-wait_for_log 30 'centre print: Evacuation complete' || die "the evacuation point did not run the end"
-wait_for_log 30 'set\( "SET_CLOSINGCREDITS", "1" \)' || die "the end did not roll the credits"
+e2e_wait_for_log 30 'centre print: Evacuation complete' || e2e_die "the evacuation point did not run the end"
+e2e_wait_for_log 30 'set\( "SET_CLOSINGCREDITS", "1" \)' || e2e_die "the end did not roll the credits"
 grab_until e2e_campaign_credits 224x96+400+112 r 30 "the credits' red-orange logo"
 menus=$(grep -cE 'SetActiveMenu\(main\)' "$log")
 xdotool key --window "$window" Escape
-wait_for_log 30 'SetActiveMenu\(main\)' $((menus + 1)) || die "the credits did not end the game at the main menu"
+e2e_wait_for_log 30 'SetActiveMenu\(main\)' $((menus + 1)) || e2e_die "the credits did not end the game at the main menu"
 echo "e2e-campaign: the credits ended the game at the main menu"
 
 quit_and_finish

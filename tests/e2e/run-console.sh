@@ -11,47 +11,12 @@ set -u
 . "$(dirname "$0")/common.sh"
 e2e_begin console "${1:?usage: run-console.sh BUILD_DIR}"
 [ -f "$build/bin/libkvui.so" ] || { echo "e2e-console: no libkvui.so in $build/bin" >&2; exit 2; }
-for tool in Xvfb xdotool convert; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "e2e-console: $tool is not installed (scripts/deps.sh)" >&2; exit 2; }
-done
+e2e_need_tools Xvfb xdotool convert
 shots="$work/data/baseKV/screenshots"
 mkdir -p "$build/artifacts"
 rm -f "$build/artifacts"/e2e_console_* "$build/artifacts/e2e-console.log"
-fail=0
 
-finish() {
-    cp "$log" "$build/artifacts/e2e-console.log" 2>/dev/null
-    for f in "$shots"/e2e_console_*; do
-        [ -f "$f" ] && cp "$f" "$build/artifacts/"
-    done
-    if [ "$fail" -ne 0 ]; then
-        echo "e2e-console: FAILED; log in $build/artifacts/e2e-console.log" >&2
-        tail -n 30 "$log" >&2
-    fi
-    exit "$fail"
-}
-die() {
-    echo "e2e-console: $*" >&2
-    fail=1
-    finish
-}
-
-# Waits up to $1 seconds for a line of the log matching the extended expression $2.
-wait_for_log() {
-    limit=$(($(date +%s) + $1))
-    while ! grep -qE "$2" "$log" 2>/dev/null; do
-        kill -0 "$program_pid" 2>/dev/null || return 1
-        [ "$(date +%s)" -ge "$limit" ] && return 1
-        sleep 0.2
-    done
-}
-
-# Waits until the screenshot $1 is whole.
-wait_for_shot() {
-    e2e_wait_for_shot "$shots/$1.tga"
-}
-
-e2e_start_display || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+e2e_start_display || e2e_die "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # The level's opening shot holds the view for about two seconds; the 480 waits let it end. The
 # target_interface appends "genericmenu vertrail" behind the rest of the config, so the config
@@ -61,61 +26,27 @@ cat >"$work/data/baseKV/e2e_console.cfg" <<'CFG'
 viewpos
 use liftpanel
 CFG
-cat >"$work/data/baseKV/e2e_console_open.cfg" <<'CFG'
-toggleconsole
-wait 10
-+forward
-wait 40
--forward
-wait 5
-viewpos
-screenshot e2e_console_vertrail
-CFG
-cat >"$work/data/baseKV/e2e_console_after.cfg" <<'CFG'
-toggleconsole
-wait 10
-+forward
-wait 40
--forward
-wait 5
-viewpos
-screenshot e2e_console_after
-wait 5
-quit
-CFG
-
-# Runs a config from the program's console, typed into its window.
-exec_typed() {
-    xdotool key --window "$window" grave
-    sleep 0.5
-    xdotool type --window "$window" --delay 40 "exec $1"
-    xdotool key --window "$window" Return
+# walk_cfg NAME SHOT [LINE...]: a config NAME.cfg that closes the console, walks forward, prints
+# the view position and takes screenshot SHOT; the lines given follow.
+walk_cfg() {
+    { printf 'toggleconsole\nwait 10\n+forward\nwait 40\n-forward\nwait 5\nviewpos\nscreenshot %s\n' "$2"
+      shift 2
+      for line in "$@"; do printf '%s\n' "$line"; done; } >"$work/data/baseKV/$1.cfg"
 }
+walk_cfg e2e_console_open e2e_console_vertrail
+walk_cfg e2e_console_after e2e_console_after "wait 5" quit
 
-XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
-VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-timeout "${KV_E2E_CONSOLE_TIMEOUT:-180}" "$program" --data-dir "$work/data" \
-    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 +set developer 1 \
-    +set scr_conspeed 100 +ruzi kvsample +wait 480 +exec e2e_console.cfg >"$log" 2>&1 &
-program_pid=$!
-
-window=""
-for _ in $(seq 1 150); do
-    window=$(xdotool search --name "Tamsel Halvern SP" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.2
-done
-[ -n "$window" ] || die "no program window appeared"
+e2e_start_program "${KV_E2E_CONSOLE_TIMEOUT:-180}" +set developer 1 +set scr_conspeed 100 \
+    +ruzi kvsample +wait 480 +exec e2e_console.cfg
+e2e_find_window || e2e_die "no program window appeared"
 # The pointer rests in the window over a corner where no console item is.
 xdotool mousemove --window "$window" 1010 755
 
-wait_for_log 90 'maps/kvsample\.bsp \(' || die "the level did not start"
+e2e_wait_for_log 90 'maps/kvsample\.bsp \(' || e2e_die "the level did not start"
 sleep 2
-exec_typed e2e_console_open.cfg
-wait_for_shot e2e_console_vertrail || die "no screenshot of the lift panel"
+e2e_console_type "exec e2e_console_open.cfg"
 shot="$shots/e2e_console_vertrail.tga"
+e2e_wait_for_shot "$shot" || e2e_die "no screenshot of the lift panel"
 if e2e_is_uniform "$(e2e_spread "$shot")"; then
     echo "e2e-console: the lift panel screenshot is blank" >&2
     fail=1
@@ -131,22 +62,15 @@ for k in Down Return Up Up Return; do
     xdotool key --window "$window" "$k"
     sleep 0.3
 done
-wait_for_log 20 '^Vertrail: deck 1$' || die "going to deck 1 did not run the deck's command"
+e2e_wait_for_log 20 '^Vertrail: deck 1$' || e2e_die "going to deck 1 did not run the deck's command"
 sleep 0.5
-exec_typed e2e_console_after.cfg
+e2e_console_type "exec e2e_console_after.cfg"
 limit=$(($(date +%s) + 60))
 while kill -0 "$program_pid" 2>/dev/null; do
-    [ "$(date +%s)" -ge "$limit" ] && die "the program did not quit"
+    [ "$(date +%s)" -ge "$limit" ] && e2e_die "the program did not quit"
     sleep 0.3
 done
-wait "$program_pid"
-status=$?
-program_pid=""
-[ "$status" -eq 0 ] || { echo "e2e-console: the program ended with status $status" >&2; fail=1; }
-if e2e_log_errors "$log" >&2; then
-    echo "e2e-console: the log reports errors" >&2
-    fail=1
-fi
+e2e_await_end
 
 # Three view positions: the start, after the walk under the open panel, after the walk once the
 # panel was left.
@@ -164,4 +88,4 @@ elif [ "$3" -le "$2" ]; then
 else
     echo "e2e-console: paused under the panel at x $2, walked to x $3 after leaving it"
 fi
-finish
+e2e_finish

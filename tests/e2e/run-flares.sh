@@ -21,18 +21,11 @@ wait 10
 CFG
 e2e_run 150 +set r_flares 1 +set cg_drawGun 0 +ruzi kvsample +wait 720 +exec e2e_flares.cfg +quit
 
-shots="$work/data/baseKV/screenshots"
 # The flare's point lies 150 units left of the view's middle and 130 above the eye, 396 ahead:
 # about (281, 187) of the 1024 x 768 picture, where the glow is brightest.
 region=32x32+265+171
 for state in on off; do
-    shot=$(ls "$shots/e2e_flares_$state".* 2>/dev/null | head -n 1)
-    if [ -z "$shot" ]; then
-        echo "$e2e: no screenshot with the flares $state" >&2
-        fail=1
-        continue
-    fi
-    cp "$shot" "$build/artifacts/"
+    e2e_keep_shot "e2e_flares_$state" || continue
     bright=$(e2e_bright_share "$shot" "$region")
     colour=$(e2e_mean_colour "$shot" "$region")
     echo "$e2e: flares $state: $bright per mille near white where the flare is (mean colour $colour)"

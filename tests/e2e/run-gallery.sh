@@ -10,7 +10,7 @@ set -u
 run=gallery
 . "$(dirname "$0")/menu_window.sh"
 
-wait_for_log 60 'SetActiveMenu\(main\)' || die "the menus never opened"
+e2e_wait_for_log 60 'SetActiveMenu\(main\)' || e2e_die "the menus never opened"
 sleep 0.5
 xdotool key --window "$window" space
 sleep 3
@@ -27,7 +27,7 @@ check_shot() {
 # The ship tour button (481, 62); its first topic's picture at (425, 200).
 click 546 71
 sleep 1
-shoot e2e_gallery_tour baseKV || die "no ship tour screenshot"
+shoot e2e_gallery_tour baseKV || e2e_die "no ship tour screenshot"
 check_shot e2e_gallery_tour "the ship tour" "the bridge picture" 160x96+704+416 r 20
 click 164 410   # back
 sleep 3
@@ -35,7 +35,7 @@ sleep 3
 # The space map button of the main menu (305, 86); the walk starts on the first region's map.
 click 370 95
 sleep 1.5
-shoot e2e_gallery_spacemap baseKV || die "no space map screenshot"
+shoot e2e_gallery_spacemap baseKV || e2e_die "no space map screenshot"
 # Right of the places and below their descriptions: the star map alone.
 check_shot e2e_gallery_spacemap "the space map" "the star map" 240x128+704+544 b
 click 547 145   # back
@@ -45,7 +45,7 @@ sleep 3
 click 370 71
 click 166 173
 sleep 1
-shoot e2e_gallery_crew baseKV || die "no crew biography screenshot"
+shoot e2e_gallery_crew baseKV || e2e_die "no crew biography screenshot"
 # The upper part of the portrait at (252, 186), above the description lines.
 check_shot e2e_gallery_crew "the crew biography" "the portrait" 170x140+418+306 g
 click 547 145
@@ -53,16 +53,8 @@ click 547 145
 # The closing credits from the console, as the campaign's end opens them; the logo page.
 sleep 3
 printf 'toggleconsole\nui_closingcredits 0\nwait 30\nscreenshot e2e_gallery_credits\n' >"$work/data/baseKV/e2e_gallery_credits.cfg"
-xdotool key --window "$window" grave
-sleep 0.5
-xdotool type --window "$window" --delay 40 "exec e2e_gallery_credits.cfg"
-xdotool key --window "$window" Return
-limit=$(($(date +%s) + 30))
-while [ ! -s "$work/data/baseKV/screenshots/e2e_gallery_credits.tga" ]; do
-    [ "$(date +%s)" -ge "$limit" ] && die "no credits screenshot"
-    sleep 0.3
-done
-sleep 1
+e2e_console_type "exec e2e_gallery_credits.cfg"
+e2e_wait_for_shot "$work/data/baseKV/screenshots/e2e_gallery_credits.tga" || e2e_die "no credits screenshot"
 # The middle of the logo at (64, 30), above the page's texts.
 check_shot e2e_gallery_credits "the closing credits" "the logo" 224x96+400+112 r
 

@@ -17,45 +17,20 @@
 set -u
 . "$(dirname "$0")/common.sh"
 e2e_begin menus "${1:?usage: run-menus.sh BUILD_DIR}"
-for tool in Xvfb xdotool convert; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "e2e-menus: $tool is not installed (scripts/deps.sh)" >&2; exit 2; }
-done
+e2e_need_tools Xvfb xdotool convert
 shots="$work/data/baseKV/screenshots"
 mkdir -p "$build/artifacts"
 # Artefacts of an earlier run must not pass for this one's.
 rm -f "$build/artifacts"/e2e_menus_* "$build/artifacts/e2e-menus.log"
-fail=0
 
-# The whole run has a deadline; each wait below also has its own.
+# The whole run has a deadline; each wait below also has its own, cut to what is left of the run's.
 deadline=$(($(date +%s) + ${KV_E2E_MENUS_TIMEOUT:-240}))
-out_of_time() { [ "$(date +%s)" -ge "$deadline" ]; }
-
-finish() {
-    cp "$log" "$build/artifacts/e2e-menus.log" 2>/dev/null
-    for f in "$shots"/e2e_menus_*; do
-        [ -f "$f" ] && cp "$f" "$build/artifacts/"
-    done
-    if [ "$fail" -ne 0 ]; then
-        echo "e2e-menus: FAILED; log in $build/artifacts/e2e-menus.log" >&2
-        tail -n 30 "$log" >&2
-    fi
-    exit "$fail"
-}
-die() {
-    echo "e2e-menus: $*" >&2
-    fail=1
-    finish
-}
-
-# Waits up to $1 seconds for a line of the log matching the extended expression $2.
 wait_for_log() {
-    limit=$(($(date +%s) + $1))
-    while ! grep -qE "$2" "$log" 2>/dev/null; do
-        kill -0 "$program_pid" 2>/dev/null || return 1
-        [ "$(date +%s)" -ge "$limit" ] && return 1
-        out_of_time && return 1
-        sleep 0.2
-    done
+    left=$((deadline - $(date +%s)))
+    [ "$left" -gt 0 ] || return 1
+    [ "$1" -lt "$left" ] && left=$1
+    shift
+    e2e_wait_for_log "$left" "$@"
 }
 
 # One screenshot NAME taken by the program: the console opens on its key, runs the config that
@@ -66,10 +41,7 @@ shoot() {
     shift
     { for c in "$@"; do printf '%s\n' "$c"; done
       printf 'toggleconsole\nwait 10\nscreenshot %s\n' "$name"; } >"$work/data/baseKV/$name.cfg"
-    xdotool key --window "$window" grave
-    sleep 0.5
-    xdotool type --window "$window" --delay 40 "exec $name.cfg"
-    xdotool key --window "$window" Return
+    e2e_console_type "exec $name.cfg"
     e2e_wait_for_shot "$shots/$name.tga"
 }
 
@@ -103,24 +75,10 @@ not_uniform() {
     fi
 }
 
-e2e_start_display || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+e2e_start_display || e2e_die "Xvfb did not start: $(cat "$work/xvfb.log")"
 
-XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
-VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-timeout "${KV_E2E_MENUS_TIMEOUT:-240}" "$program" --data-dir "$work/data" \
-    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
-    +set scr_conspeed 100 >"$log" 2>&1 &
-program_pid=$!
-
-window=""
-for _ in $(seq 1 150); do
-    window=$(xdotool search --name "Tamsel Halvern SP" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.2
-done
-[ -n "$window" ] || die "no program window appeared"
+e2e_start_program "${KV_E2E_MENUS_TIMEOUT:-240}" +set scr_conspeed 100
+e2e_find_window || e2e_die "no program window appeared"
 # The pointer rests in the window (so it has the keyboard) over a corner where no menu item is:
 # the item under a resting pointer takes the focus when a menu opens.
 xdotool mousemove --window "$window" 1010 755
@@ -131,14 +89,14 @@ xdotool mousemove --window "$window" 1010 755
 # takes about two seconds. The splash also ends by itself after four seconds; Space does nothing
 # on the main menu, so on a machine slow enough to let the splash run out first the step still
 # ends there (Enter would then press "new game" one menu too early).
-wait_for_log 60 'SetActiveMenu\(main\)' || die "the menus never opened"
+wait_for_log 60 'SetActiveMenu\(main\)' || e2e_die "the menus never opened"
 sleep 0.5
 xdotool key --window "$window" space
 sleep 3
 # A first start shows the set-up (gamma and languages) before the main menu. Escape does not
 # skip it; four steps down from the gamma slider reach "done". Without hardware gamma done
 # restarts the video, so the window and the menus (and their welcome splash) come up again.
-shoot e2e_menus_setup || die "no set-up screenshot"
+shoot e2e_menus_setup || e2e_die "no set-up screenshot"
 not_uniform "$shots/e2e_menus_setup.tga"
 xdotool key --window "$window" Escape
 sleep 0.3
@@ -147,42 +105,35 @@ for _ in 1 2 3 4; do
     sleep 0.2
 done
 xdotool key --window "$window" Return
-limit=$(($(date +%s) + 60))
-while [ "$(grep -cE 'SetActiveMenu\(main\)' "$log")" -lt 2 ]; do
-    kill -0 "$program_pid" 2>/dev/null || die "the program ended after the set-up"
-    [ "$(date +%s)" -ge "$limit" ] && die "the menus did not come back after the set-up's video restart"
-    sleep 0.2
-done
-for _ in $(seq 1 150); do
-    window=$(xdotool search --name "Tamsel Halvern SP" 2>/dev/null | tail -n 1)
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-[ -n "$window" ] || die "no program window after the video restart"
+if ! e2e_wait_for_log 60 'SetActiveMenu\(main\)' 2; then
+    kill -0 "$program_pid" 2>/dev/null || e2e_die "the program ended after the set-up"
+    e2e_die "the menus did not come back after the set-up's video restart"
+fi
+e2e_find_window || e2e_die "no program window after the video restart"
 xdotool mousemove --window "$window" 1010 755
 sleep 0.5
 xdotool key --window "$window" space
 sleep 3
-shoot e2e_menus_main || die "no main menu screenshot"
+shoot e2e_menus_main || e2e_die "no main menu screenshot"
 picmip_before=$(sed -n 's/^seta r_picmip "\(.*\)"/\1/p' "$work/data/baseKV/kvspconfig.cfg" 2>/dev/null)
 
 # Enter on the main menu's first button opens the new-game menu, whose first button is "back";
 # seven steps down reach "start the first mission".
 xdotool key --window "$window" Return
 sleep 1.5
-shoot e2e_menus_newgame || die "no new-game screenshot"
+shoot e2e_menus_newgame || e2e_die "no new-game screenshot"
 for _ in 1 2 3 4 5 6 7; do
     xdotool key --window "$window" Down
     sleep 0.2
 done
 xdotool key --window "$window" Return
 
-wait_for_log 90 "SP map 'ombrix1' loaded" || die "the first map did not load after new game"
+wait_for_log 90 "SP map 'ombrix1' loaded" || e2e_die "the first map did not load after new game"
 # The level opens with a scripted shot of about three seconds that allows no save; the menus come
 # after it.
 sleep 5
 # The cvars the new-game menu wrote for the game: the player's models, printed to the log.
-shoot e2e_menus_game legsmodel headmodel sex || die "no screenshot of the level"
+shoot e2e_menus_game legsmodel headmodel sex || e2e_die "no screenshot of the level"
 
 # Escape in play pauses the game under the in-game menu; its cursor starts on "resume", one down
 # is "save game", whose menu starts on "back" with "save" one below. Saving writes the first free
@@ -190,9 +141,9 @@ shoot e2e_menus_game legsmodel headmodel sex || die "no screenshot of the level"
 # the grey delete button and the hidden arrows and question) reach the first row, and Enter there
 # chooses it, which fetches its thumbnail. Escape twice goes back to play.
 xdotool key --window "$window" Escape
-wait_for_log 10 'SetActiveMenu\(ingame\)' || die "Escape in play did not ask for the in-game menu"
+wait_for_log 10 'SetActiveMenu\(ingame\)' || e2e_die "Escape in play did not ask for the in-game menu"
 sleep 1
-shoot e2e_menus_ingame || die "no in-game menu screenshot"
+shoot e2e_menus_ingame || e2e_die "no in-game menu screenshot"
 xdotool key --window "$window" Down
 sleep 0.2
 xdotool key --window "$window" Return
@@ -200,7 +151,7 @@ sleep 1
 xdotool key --window "$window" Down
 sleep 0.2
 xdotool key --window "$window" Return
-wait_for_log 30 'save: wrote .*kvath0' || die "the save menu's save button wrote no save"
+wait_for_log 30 'save: wrote .*kvath0' || e2e_die "the save menu's save button wrote no save"
 sleep 1
 for _ in 1 2; do
     xdotool key --window "$window" Down
@@ -208,12 +159,12 @@ for _ in 1 2; do
 done
 xdotool key --window "$window" Return
 sleep 1
-shoot e2e_menus_saved || die "no save menu screenshot"
+shoot e2e_menus_saved || e2e_die "no save menu screenshot"
 xdotool key --window "$window" Escape
 sleep 0.5
 xdotool key --window "$window" Escape
 sleep 1
-shoot e2e_menus_back || die "no screenshot after the menus closed"
+shoot e2e_menus_back || e2e_die "no screenshot after the menus closed"
 
 # The rest goes by mouse, as a player would click (menu units, the window is 1024 x 768).
 click() {
@@ -229,7 +180,7 @@ xdotool key --window "$window" Escape
 sleep 1
 click 169 117
 click 124 208
-shoot e2e_menus_load || die "no load menu screenshot"
+shoot e2e_menus_load || e2e_die "no load menu screenshot"
 click 180 109
 sleep 4
 # Settings from the in-game menu: the first controls page's first row ("weapon 1") takes the K
@@ -240,7 +191,7 @@ click 345 70
 # The controls page draws the player's model beside the bindings: the sample's skeletal legs
 # and torso of "dravex", the torso a strong blue over the page's dark ground.
 sleep 1
-shoot e2e_menus_controls || die "no controls page screenshot"
+shoot e2e_menus_controls || e2e_die "no controls page screenshot"
 click 220 192
 xdotool key --window "$window" k
 sleep 0.5
@@ -251,23 +202,7 @@ sleep 3
 xdotool mousemove --window "$window" 1010 755
 
 # The program ends from its console, as a player would end it.
-xdotool key --window "$window" grave
-sleep 0.5
-xdotool type --window "$window" --delay 40 "quit"
-xdotool key --window "$window" Return
-for _ in $(seq 1 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.2
-done
-wait "$program_pid"
-status=$?
-program_pid=""
-[ "$status" -eq 0 ] || { echo "e2e-menus: the program ended with status $status" >&2; fail=1; }
-
-if e2e_log_errors "$log" >&2; then
-    echo "e2e-menus: the log reports errors" >&2
-    fail=1
-fi
+e2e_quit
 # The settings changed in the menus are in the configuration written at quit.
 if ! grep -qiE '^bind k "weapon 1"' "$work/data/baseKV/kvspconfig.cfg"; then
     echo "e2e-menus: kvspconfig.cfg lacks the key bound in the controls page" >&2
@@ -359,4 +294,4 @@ if ! grep -q 'save: wrote .*kvath0' "$log"; then
 fi
 
 [ "$fail" -eq 0 ] && echo "e2e-menus: ok"
-finish
+e2e_finish

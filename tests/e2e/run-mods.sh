@@ -9,50 +9,35 @@ set -u
 . "$(dirname "$0")/common.sh"
 run=mods
 . "$(dirname "$0")/menu_window.sh"
-[ -d "$build/sampledata/kvsamplemod" ] || die "no sample mod in $build/sampledata"
+[ -d "$build/sampledata/kvsamplemod" ] || e2e_die "no sample mod in $build/sampledata"
 pidfile="Tamsel Halvern SP.pid"
 
-wait_for_log 60 'SetActiveMenu\(main\)' || die "the menus never opened"
+e2e_wait_for_log 60 'SetActiveMenu\(main\)' || e2e_die "the menus never opened"
 sleep 0.5
 xdotool key --window "$window" space
 sleep 3
-[ -f "$work/data/baseKV/$pidfile" ] || die "no process-id file in baseKV while running"
+[ -f "$work/data/baseKV/$pidfile" ] || e2e_die "no process-id file in baseKV while running"
 
 # The mods button of the main menu (481, 86); the menu lists the base game, then the sample mod.
 click 540 94
-shoot e2e_mods_menu baseKV || die "no mods menu screenshot"
+shoot e2e_mods_menu baseKV || e2e_die "no mods menu screenshot"
 if e2e_is_uniform "$(e2e_spread "$work/data/baseKV/screenshots/e2e_mods_menu.tga")"; then
     echo "e2e-mods: the mods menu screenshot is blank" >&2; fail=1
 fi
-grep -q "2 mods parsed" "$log" || die "the mods menu did not list the sample mod"
+grep -q "2 mods parsed" "$log" || e2e_die "the mods menu did not list the sample mod"
 click 200 219   # its row
 click 330 422   # load
 
-wait_for_log 60 'FS_InitFilesystem' 2 || die "the game folder did not restart"
-wait_for_log 60 'SetActiveMenu\(main\)' 2 || die "the menus did not come back after the switch"
+e2e_wait_for_log 60 'FS_InitFilesystem' 2 || e2e_die "the game folder did not restart"
+e2e_wait_for_log 60 'SetActiveMenu\(main\)' 2 || e2e_die "the menus did not come back after the switch"
 grep -q 'kvsamplemod/pak0.pk3' "$log" || { echo "e2e-mods: the search path does not list the mod's pak" >&2; fail=1; }
 sleep 1
 [ -f "$work/data/kvsamplemod/$pidfile" ] || { echo "e2e-mods: the process-id file did not move to the mod" >&2; fail=1; }
 [ -f "$work/data/baseKV/$pidfile" ] && { echo "e2e-mods: the base game's process-id file is left" >&2; fail=1; }
 
-find_window || die "no window after the switch"
-xdotool key --window "$window" grave
-sleep 0.5
-xdotool type --window "$window" --delay 40 "quit"
-xdotool key --window "$window" Return
-for _ in $(seq 1 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.2
-done
-wait "$program_pid"
-status=$?
-program_pid=""
-[ "$status" -eq 0 ] || { echo "e2e-mods: the program ended with status $status" >&2; fail=1; }
+e2e_find_window || e2e_die "no window after the switch"
+e2e_quit
 [ -f "$work/data/kvsamplemod/kvspconfig.cfg" ] ||
     { echo "e2e-mods: the configuration was not written into the mod's folder" >&2; fail=1; }
-if e2e_log_errors "$log" >&2; then
-    echo "e2e-mods: the log reports errors" >&2
-    fail=1
-fi
 [ "$fail" -eq 0 ] && echo "e2e-mods: ok"
-finish
+e2e_finish

@@ -16,66 +16,27 @@
 #   usage: tests/e2e/run-movie.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
-build=${1:?usage: run-movie.sh BUILD_DIR}
-build=$(cd "$build" && pwd)
-program="$build/bin/halvernsp"
-[ -x "$program" ] || { echo "e2e-movie: no program at $program" >&2; exit 2; }
-[ -d "$build/sampledata/baseKV" ] || { echo "e2e-movie: no sample data in $build/sampledata" >&2; exit 2; }
-command -v convert >/dev/null 2>&1 || { echo "e2e-movie: convert is not installed (scripts/deps.sh)" >&2; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-movie.XXXXXX")
-xvfb_pid=""
-program_pid=""
-watchdog_pid=""
-cleanup() {
-    [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-cp -r "$build/sampledata" "$work/data"
-mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
+e2e_begin movie "${1:?usage: run-movie.sh BUILD_DIR}"
+e2e_need_tools convert
 mkdir -p "$build/artifacts"
 rm -f "$build/artifacts"/e2e_movie* "$build/artifacts"/e2e-movie*
-fail=0
+export SDL_DISKAUDIOFILE="$work/audio.raw"
 
 # One display for both runs.
 e2e_start_display || { echo "e2e-movie: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
 
-# The program on the sample data: LOG AUDIODRIVER then its commands.
+# The program on the sample data: LOG AUDIODRIVER then its commands; a run that hangs is ended
+# after two minutes (and fails on its status).
 start_program() {
-    log=$1 driver=$2
+    log=$1 e2e_audio=$2
     shift 2
-    XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE="$work/audio.raw" \
-    VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
-    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-    "$program" --data-dir "$work/data" \
-        +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 "$@" >"$log" 2>&1 &
-    program_pid=$!
-    # A run that hangs is ended after two minutes (and fails on its status).
-    ( sleep 120; kill -KILL "$program_pid" 2>/dev/null ) >/dev/null 2>&1 &
-    watchdog_pid=$!
+    e2e_start_program 120 "$@"
 }
 
 # Ends with the program's status; a non-zero one or errors in the log fail the check.
 finish_program() {
-    log=$1
-    wait "$program_pid"
-    status=$?
-    program_pid=""
-    kill "$watchdog_pid" 2>/dev/null
+    e2e_await_end
     cp "$log" "$build/artifacts/"
-    if [ "$status" -ne 0 ]; then
-        echo "e2e-movie: $(basename "$log"): the program ended with status $status" >&2
-        fail=1
-    fi
-    if e2e_log_errors "$log" >&2; then
-        echo "e2e-movie: $(basename "$log"): the log reports errors" >&2
-        fail=1
-    fi
 }
 
 # 1. A first start: the intro, then the main menu; a termination request ends the program once

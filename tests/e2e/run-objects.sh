@@ -105,17 +105,10 @@ fi
 
 # The panel is a red block a little left of the middle of the view while it stands, and the blue
 # wall behind it once it is gone.
-shots_dir="$work/data/baseKV/screenshots"
 # Facing the slab its foot stands over the floor line in the middle of the view; once broken the
 # floor shows there.
 for name in e2e_objects_slab e2e_objects_broken; do
-    shot=$(ls "$shots_dir/$name".* 2>/dev/null | head -n 1)
-    if [ -z "$shot" ]; then
-        echo "e2e-objects: no screenshot $name" >&2
-        fail=1
-        continue
-    fi
-    cp "$shot" "$build/artifacts/"
+    e2e_keep_shot "$name" || continue
     if [ "$name" = e2e_objects_slab ]; then
         e2e_dominant e2e-objects "$name" "$shot" "the slab's foot" northwest 200x16+400+584 b 30 || fail=1
     else
@@ -123,13 +116,7 @@ for name in e2e_objects_slab e2e_objects_broken; do
     fi
 done
 for name in e2e_objects_panel e2e_objects_gone; do
-    shot=$(ls "$shots_dir/$name".* 2>/dev/null | head -n 1)
-    if [ -z "$shot" ]; then
-        echo "e2e-objects: no screenshot $name" >&2
-        fail=1
-        continue
-    fi
-    cp "$shot" "$build/artifacts/"
+    e2e_keep_shot "$name" || continue
     spread=$(e2e_spread "$shot")
     if e2e_is_uniform "$spread"; then
         echo "e2e-objects: $name is blank or uniform (spread '${spread}')" >&2

@@ -19,28 +19,11 @@ set -u
 . "$(dirname "$0")/common.sh"
 e2e_begin pause "${1:?usage: run-pause.sh BUILD_DIR}"
 [ -f "$build/bin/libkvui.so" ] || { echo "$e2e: no libkvui.so in $build/bin" >&2; exit 2; }
-for tool in Xvfb xdotool od; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "$e2e: $tool is not installed (scripts/deps.sh)" >&2; exit 2; }
-done
+e2e_need_tools Xvfb xdotool od
 mkdir -p "$build/artifacts"
 rm -f "$build/artifacts/$e2e.log" "$build/artifacts/$e2e-audio.raw"
 audio="$work/audio.raw"
-fail=0
-
-finish() {
-    cp "$log" "$build/artifacts/$e2e.log" 2>/dev/null
-    cp "$audio" "$build/artifacts/$e2e-audio.raw" 2>/dev/null
-    if [ "$fail" -ne 0 ]; then
-        echo "$e2e: FAILED; log in $build/artifacts/$e2e.log" >&2
-        tail -n 30 "$log" >&2
-    fi
-    exit "$fail"
-}
-die() {
-    echo "$e2e: $*" >&2
-    fail=1
-    finish
-}
+e2e_keep=$audio
 
 # How many times the in-game menu has opened so far.
 menus_opened() { grep -c 'SetActiveMenu(ingame)' "$log" 2>/dev/null; }
@@ -66,22 +49,19 @@ press() {
     sleep 0.4
 }
 
-e2e_start_display || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+e2e_start_display || e2e_die "Xvfb did not start: $(cat "$work/xvfb.log")"
 
-XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" \
-VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-timeout "${KV_E2E_PAUSE_TIMEOUT:-180}" "$program" --data-dir "$work/data" \
-    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 768 +set com_maxfps 60 \
+export SDL_DISKAUDIOFILE="$audio"
+e2e_audio=disk
+e2e_start_program "${KV_E2E_PAUSE_TIMEOUT:-180}" \
     +set e2e_padding "$(printf '%01100d' 0)" +set timescale nan \
     +set developer 1 +set s_musicvolume 1 +bind t messagemode2 +ruzi kvsample \
-    +wait 30 +screenshot silent +screenshot ../e2e_outside >"$log" 2>&1 &
-program_pid=$!
+    +wait 30 +screenshot silent +screenshot ../e2e_outside
 
-e2e_find_window || die "no program window appeared"
+e2e_find_window || e2e_die "no program window appeared"
 xdotool mousemove --window "$window" 1010 755
 
-e2e_wait_for_log 90 'SP_DrawFrame #2' || die "the level did not start"
+e2e_wait_for_log 90 'SP_DrawFrame #2' || e2e_die "the level did not start"
 # The opening shot holds the view for about two seconds; the music plays through it.
 sleep 3
 
@@ -89,7 +69,7 @@ sleep 3
 before=$(loud_for 2)
 opened=$(menus_opened)
 press Escape
-e2e_wait_for_log 10 'SetActiveMenu\(ingame\)' || die "Escape did not open the in-game menu"
+e2e_wait_for_log 10 'SetActiveMenu\(ingame\)' || e2e_die "Escape did not open the in-game menu"
 sleep 1.5
 during=$(loud_for 1.5)
 press Escape
@@ -110,28 +90,21 @@ press t
 xdotool type --window "$window" --delay 40 "hello"
 press Return
 press Escape
-[ "$(menus_opened)" -gt "$opened" ] || die "after a line sent from the chat line, Escape did not open the in-game menu"
+[ "$(menus_opened)" -gt "$opened" ] || e2e_die "after a line sent from the chat line, Escape did not open the in-game menu"
 press Escape
 echo "$e2e: a line typed into the chat line and sent, Escape opens the in-game menu"
 # The key again, Escape leaves the line (no menu yet), the next Escape opens the menu.
 opened=$(menus_opened)
 press t
 press Escape
-[ "$(menus_opened)" -eq "$opened" ] || die "Escape on the open chat line opened the menu instead of leaving the line"
+[ "$(menus_opened)" -eq "$opened" ] || e2e_die "Escape on the open chat line opened the menu instead of leaving the line"
 press Escape
-[ "$(menus_opened)" -gt "$opened" ] || die "after leaving the chat line, Escape did not open the in-game menu"
+[ "$(menus_opened)" -gt "$opened" ] || e2e_die "after leaving the chat line, Escape did not open the in-game menu"
 press Escape
 echo "$e2e: Escape leaves the chat line, and the next Escape opens the in-game menu"
 
 kill -TERM "$program_pid" 2>/dev/null
-wait "$program_pid"
-status=$?
-program_pid=""
-[ "$status" -eq 0 ] || { echo "$e2e: the program ended with status $status" >&2; fail=1; }
-if e2e_log_errors "$log" >&2; then
-    echo "$e2e: the log reports errors" >&2
-    fail=1
-fi
+e2e_await_end
 grep -q "'nan' is not a valid value for timescale" "$log" || { echo "$e2e: timescale nan was not refused" >&2; fail=1; }
 grep -q "Screenshot name '../e2e_outside' is not allowed" "$log" ||
     { echo "$e2e: the screenshot name outside the folder was not refused" >&2; fail=1; }
@@ -146,4 +119,4 @@ if grep -n 'Warning: cvar "fs_.*path" given initial values' "$log" >&2; then
     fail=1
 fi
 [ "$fail" -eq 0 ] && echo "$e2e: passed"
-finish
+e2e_finish

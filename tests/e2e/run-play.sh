@@ -218,13 +218,7 @@ fi
 
 shots_dir="$work/data/baseKV/screenshots"
 for name in e2e_play_start e2e_play e2e_play_weapon2; do
-    shot=$(ls "$shots_dir/$name".* 2>/dev/null | head -n 1)
-    if [ -z "$shot" ]; then
-        echo "e2e-play: no screenshot $name in $shots_dir" >&2
-        fail=1
-        continue
-    fi
-    cp "$shot" "$build/artifacts/"
+    e2e_keep_shot "$name" || continue
     spread=$(e2e_spread "$shot")
     if e2e_is_uniform "$spread"; then
         echo "e2e-play: $name is blank or uniform (spread '${spread}')" >&2; fail=1; continue

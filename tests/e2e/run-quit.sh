@@ -6,17 +6,9 @@
 #   usage: tests/e2e/run-quit.sh BUILD_DIR [RUNS]
 set -u
 . "$(dirname "$0")/common.sh"
-build=${1:?usage: run-quit.sh BUILD_DIR [RUNS]}
+e2e_begin quit "${1:?usage: run-quit.sh BUILD_DIR [RUNS]}"
 runs=${2:-4}
-build=$(cd "$build" && pwd)
-program="$build/bin/halvernsp"
-[ -x "$program" ] || { echo "e2e-quit: no program at $program" >&2; exit 2; }
-[ -f "$build/bin/libkvgame.so" ] || { echo "e2e-quit: no libkvgame.so in $build/bin" >&2; exit 2; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv-e2e-quit.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cp -r "$build/sampledata" "$work/data"
-mkdir -p "$work/xdg" "$build/artifacts" && chmod 700 "$work/xdg"
+mkdir -p "$build/artifacts"
 
 # One run; "quit" ends it from the console, "term" with SIGTERM once the level stands.
 run_once() {

@@ -6,18 +6,18 @@
 #   usage: tests/e2e/run-setup.sh BUILD_DIR WIDTH HEIGHT
 set -u
 . "$(dirname "$0")/common.sh"
-menu_width=${2:-1280}
-menu_height=${3:-720}
+e2e_width=${2:-1280}
+e2e_height=${3:-720}
 menu_setup=0
-run=setup_${menu_width}x$menu_height
+run=setup_${e2e_width}x$e2e_height
 . "$(dirname "$0")/menu_window.sh"
 
-wait_for_log 60 'SetActiveMenu\(main\)' || die "the menus never opened"
+e2e_wait_for_log 60 'SetActiveMenu\(main\)' || e2e_die "the menus never opened"
 sleep 0.5
 xdotool key --window "$window" space   # past the welcome splash: the set-up opens in the main menu's place
 sleep 3
 shot_name=e2e_${run}_page
-shoot "$shot_name" baseKV || die "no set-up page screenshot"
+shoot "$shot_name" baseKV || e2e_die "no set-up page screenshot"
 shot="$work/data/baseKV/screenshots/$shot_name.tga"
 if e2e_is_uniform "$(e2e_spread "$shot")"; then
     echo "e2e-$run: the set-up page screenshot is blank" >&2; fail=1
@@ -27,8 +27,8 @@ fi
 # out in, stretched to the window): the dark letters on the purple bar must keep clear of both
 # ends (they may not touch them), since letters past an end are lost against the black around it.
 check_label() {
-    left=$((189 * menu_width / 640 + 1)) right=$((269 * menu_width / 640 - 1))
-    top=$((($2 + 3) * menu_height / 480)) bottom=$((($2 + 15) * menu_height / 480))
+    left=$((189 * e2e_width / 640 + 1)) right=$((269 * e2e_width / 640 - 1))
+    top=$((($2 + 3) * e2e_height / 480)) bottom=$((($2 + 15) * e2e_height / 480))
     width=$((right - left)) height=$((bottom - top))
     ink=$(convert "$shot" -crop "${width}x$height+$left+$top" +repage -colorspace gray -threshold 25% -negate \
         -bordercolor black -border 1 -trim -format '%w %X' info: 2>/dev/null | sed 's/+//')

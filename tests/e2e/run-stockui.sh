@@ -11,38 +11,24 @@ set -u
 e2e_begin stockui "${1:?usage: run-stockui.sh BUILD_DIR}"
 module="$build/testmodules/stockui/uix86_64.so"
 [ -f "$module" ] || { echo "$e2e: no test module at $module (build kv_stock_test_ui)" >&2; exit 2; }
-for tool in Xvfb xdotool convert; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "$e2e: $tool is not installed (scripts/deps.sh)" >&2; exit 2; }
-done
+e2e_need_tools Xvfb xdotool convert
 cp "$module" "$work/data/baseKV/"
 mkdir -p "$build/artifacts"
-fail=0
-die() {
-    echo "$e2e: $*" >&2
-    cp "$log" "$build/artifacts/$e2e.log" 2>/dev/null
-    tail -n 30 "$log" >&2
-    exit 1
-}
+e2e_start_display || e2e_die "Xvfb did not start: $(cat "$work/xvfb.log")"
+e2e_height=576
+e2e_start_program 120 +set sp_ui 0
 
-e2e_start_display || die "Xvfb did not start: $(cat "$work/xvfb.log")"
-XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
-VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-timeout 120 "$program" --data-dir "$work/data" \
-    +set r_mode -1 +set r_customwidth 1024 +set r_customheight 576 +set com_maxfps 60 +set sp_ui 0 >"$log" 2>&1 &
-program_pid=$!
-
-e2e_find_window || die "no program window appeared"
-e2e_wait_for_log 60 'stock menu module: drew its first frame' || die "the stock module drew no frame"
-grep -q "Loading stock menu module .*/baseKV/uix86_64.so" "$log" || die "the module was not loaded from the game folder"
-grep -q "stock menu module: started (in game 0)" "$log" || die "the module was not started"
-grep -q "stock menu module: menu 1" "$log" || die "the module was not asked for its main menu"
-grep -q "dlopen libkvui.so" "$log" && die "the menu library was tried with sp_ui 0"
+e2e_find_window || e2e_die "no program window appeared"
+e2e_wait_for_log 60 'stock menu module: drew its first frame' || e2e_die "the stock module drew no frame"
+grep -q "Loading stock menu module .*/baseKV/uix86_64.so" "$log" || e2e_die "the module was not loaded from the game folder"
+grep -q "stock menu module: started (in game 0)" "$log" || e2e_die "the module was not started"
+grep -q "stock menu module: menu 1" "$log" || e2e_die "the module was not asked for its main menu"
+grep -q "dlopen libkvui.so" "$log" && e2e_die "the menu library was tried with sp_ui 0"
 sleep 1
 xdotool key --window "$window" Return
-e2e_wait_for_log 10 'stock menu module: key 13 down' || die "the module did not take the Return key"
+e2e_wait_for_log 10 'stock menu module: key 13 down' || e2e_die "the module did not take the Return key"
 shot="$build/artifacts/$e2e.png"
-import -window root "$shot" 2>/dev/null || die "no screenshot"
+import -window root "$shot" 2>/dev/null || e2e_die "no screenshot"
 # The window sits at the display's top left: 1024x576, the 4:3 area 768 wide in its middle.
 e2e_dominant "$e2e" "the centre" "$shot" "the module's blue picture" northwest 200x200+412+188 b 60 || fail=1
 band=$(e2e_mean_colour "$shot" 100x400+10+88)
@@ -51,15 +37,7 @@ case "$band" in
     *) echo "$e2e: the left band is not black ($band)" >&2; fail=1 ;;
 esac
 xdotool key --window "$window" Escape
-wait "$program_pid"
-status=$?
-program_pid=""
-cp "$log" "$build/artifacts/$e2e.log"
-[ "$status" -eq 0 ] || { echo "$e2e: the program ended with status $status" >&2; fail=1; }
+e2e_await_end
 grep -q "stock menu module: shut down" "$log" || { echo "$e2e: the module was not shut down" >&2; fail=1; }
-if e2e_log_errors "$log" >&2; then
-    echo "$e2e: the log reports errors" >&2
-    fail=1
-fi
 [ "$fail" -eq 0 ] && echo "$e2e: the stock module loaded, drew, took a key and quit the program"
-exit "$fail"
+e2e_finish

@@ -11,7 +11,7 @@ set -u
 run=tour
 . "$(dirname "$0")/menu_window.sh"
 
-wait_for_log 60 'SetActiveMenu\(main\)' || die "the menus never opened"
+e2e_wait_for_log 60 'SetActiveMenu\(main\)' || e2e_die "the menus never opened"
 sleep 0.5
 xdotool key --window "$window" space
 sleep 3
@@ -20,24 +20,13 @@ sleep 3
 # so what the lines open takes the keys.
 run_lines() {
     printf 'toggleconsole\nwait 10\n%b\n' "$2" >"$work/data/baseKV/$1.cfg"
-    xdotool key --window "$window" grave
-    sleep 0.5
-    xdotool type --window "$window" --delay 40 "exec $1.cfg"
-    xdotool key --window "$window" Return
+    e2e_console_type "exec $1.cfg"
     sleep 1.5
 }
 # Waits until the screenshot $1 is whole, then checks it is not blank.
 shot_ok() {
     f="$work/data/baseKV/screenshots/$1.tga"
-    limit=$(($(date +%s) + 30))
-    last=-1
-    while :; do
-        size=$(stat -c %s "$f" 2>/dev/null || echo -1)
-        [ "$size" -gt 0 ] && [ "$size" -eq "$last" ] && break
-        last=$size
-        [ "$(date +%s)" -ge "$limit" ] && return 1
-        sleep 0.3
-    done
+    e2e_wait_for_shot "$f" || return 1
     ! e2e_is_uniform "$(e2e_spread "$f")"
 }
 # Keys typed into the window, with the pointer resting in a corner where no menu item is.
@@ -54,34 +43,34 @@ keys() {
 click 546 71
 sleep 1
 click 547 384
-wait_for_log 90 "SP map 'tour/deck02' loaded" || die "the new tour did not start on its first deck"
+e2e_wait_for_log 90 "SP map 'tour/deck02' loaded" || e2e_die "the new tour did not start on its first deck"
 sleep 2
-grep -q 'wipe hub/tour' "$log" && die "a first tour wiped saves it has not got"
+grep -q 'wipe hub/tour' "$log" && e2e_die "a first tour wiped saves it has not got"
 
 # In the tour the team-orders key asks to save the tour; its dialog opens on yes, which writes
 # the save "virtual".
 run_lines e2e_tour_save "ui_teamOrders"
 keys Return
-wait_for_log 30 'save: wrote .*virtual' || die "the tour's save dialog wrote no tour save"
+e2e_wait_for_log 30 'save: wrote .*virtual' || e2e_die "the tour's save dialog wrote no tour save"
 sleep 1
 
 # The transporter console opens on exit (energize is grey until a site is chosen): down past it
 # to the first and the second site, choose the second, up twice to energize, and press it: the
 # site's command jumps to its level.
 run_lines e2e_tour_transporter "ui_transporter\nwait 20\nscreenshot e2e_tour_transporter"
-shot_ok e2e_tour_transporter || die "the transporter console screenshot is blank or missing"
+shot_ok e2e_tour_transporter || e2e_die "the transporter console screenshot is blank or missing"
 keys Down Down Return Up Up Return
-wait_for_log 90 "SP map 'kvsample' loaded" || die "the transporter's energize did not jump to the bridge site's level"
+e2e_wait_for_log 90 "SP map 'kvsample' loaded" || e2e_die "the transporter's energize did not jump to the bridge site's level"
 sleep 2
 
 # The level-select key asks to load the tour save: yes loads it, back on the first deck.
 run_lines e2e_tour_load "levelselect"
 keys Return
-wait_for_log 30 'load: .*virtual' || die "the tour's load dialog loaded no tour save"
-wait_for_log 90 'CG_R_LOADWORLDMAP maps/tour/deck02.bsp' 2 || die "the tour save did not bring the first deck back"
+e2e_wait_for_log 30 'load: .*virtual' || e2e_die "the tour's load dialog loaded no tour save"
+e2e_wait_for_log 90 'CG_R_LOADWORLDMAP maps/tour/deck02.bsp' 2 || e2e_die "the tour save did not bring the first deck back"
 sleep 2
 run_lines e2e_tour_loaded "screenshot e2e_tour_loaded"
-shot_ok e2e_tour_loaded || die "the loaded tour's screenshot is blank or missing"
+shot_ok e2e_tour_loaded || e2e_die "the loaded tour's screenshot is blank or missing"
 
 # Leaving: Escape, "leave game" (305, 86), yes (215, 365), and "no" (371, 365) to the offer to
 # save the tour first: the game ends at the main menu.
@@ -90,7 +79,7 @@ sleep 1
 click 370 95
 click 266 374
 click 422 374
-wait_for_log 30 'SetActiveMenu\(main\)' 2 || die "leaving the tour did not end at the main menu"
+e2e_wait_for_log 30 'SetActiveMenu\(main\)' 2 || e2e_die "leaving the tour did not end at the main menu"
 sleep 1
 
 quit_and_finish

@@ -9,13 +9,13 @@ set -u
 run=video
 . "$(dirname "$0")/menu_window.sh"
 
-wait_for_log 60 'SetActiveMenu\(main\)' || die "the menus never opened"
+e2e_wait_for_log 60 'SetActiveMenu\(main\)' || e2e_die "the menus never opened"
 sleep 0.5
 xdotool key --window "$window" space
 sleep 3
 
 window_size() { xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
-[ "$(window_size)" = 1024x768 ] || die "the window starts at $(window_size), not 1024x768"
+[ "$(window_size)" = 1024x768 ] || e2e_die "the window starts at $(window_size), not 1024x768"
 
 open_video_page() {
     click 160 115   # the main menu's settings button (129, 109): the controls page
@@ -25,7 +25,7 @@ open_video_page() {
 }
 
 open_video_page
-shoot e2e_video_page baseKV || die "no video page screenshot"
+shoot e2e_video_page baseKV || e2e_die "no video page screenshot"
 shot="$work/data/baseKV/screenshots/e2e_video_page.tga"
 if e2e_is_uniform "$(e2e_spread "$shot")"; then
     echo "e2e-video: the video page screenshot is blank" >&2; fail=1
@@ -52,7 +52,7 @@ sleep 2
 
 size=$(window_size)
 [ "$size" = 1024x768 ] || { echo "e2e-video: leaving the video page changed the window to $size" >&2; fail=1; }
-shoot e2e_video_after baseKV || die "no screenshot after leaving the video page"
+shoot e2e_video_after baseKV || e2e_die "no screenshot after leaving the video page"
 shotsize=$(identify -format '%wx%h' "$work/data/baseKV/screenshots/e2e_video_after.tga" 2>/dev/null)
 [ "$shotsize" = 1024x768 ] || { echo "e2e-video: the screenshot after leaving is $shotsize" >&2; fail=1; }
 starts=$(grep -c 'VKimp_Init( )' "$log")

@@ -1,7 +1,6 @@
 // The recording renderer.
 #include "tests/support/fake_renderer.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -23,17 +22,6 @@ namespace {
 
 FakeRenderer &R() { return *FakeRenderer::current; }
 
-void Note(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void Note(const char *fmt, ...) {
-    char line[1024];
-    va_list args;
-    va_start(args, fmt);
-    vsnprintf(line, sizeof line, fmt, args);
-    va_end(args);
-    R().calls.push_back(line);
-}
-
-const char *Text(const char *s) { return s ? s : "null"; }
 const char *V(const float *v) {
     static std::string text[4];
     static int next;
@@ -42,92 +30,92 @@ const char *V(const float *v) {
     return slot.c_str();
 }
 
-void Shutdown(int code) { Note("RE_Shutdown(%d)", code); }
-void StartRegistration(glConfig *) { Note("RE_StartRegistration()"); }
-int RegisterModel(const char *name) { Note("RE_RegisterModel(%s)", Text(name)); return R().modelHandle; }
-int RegisterSkin(const char *name) { Note("RE_RegisterSkin(%s)", Text(name)); return R().skinHandle; }
-int RegisterMipped(const char *name) { Note("RE_RegisterShaderMipped(%s)", Text(name)); return R().shaderHandle; }
+void Shutdown(int code) { R().calls.Note("RE_Shutdown(%d)", code); }
+void StartRegistration(glConfig *) { R().calls.Note("RE_StartRegistration()"); }
+int RegisterModel(const char *name) { R().calls.Note("RE_RegisterModel(%s)", FakeText(name)); return R().modelHandle; }
+int RegisterSkin(const char *name) { R().calls.Note("RE_RegisterSkin(%s)", FakeText(name)); return R().skinHandle; }
+int RegisterMipped(const char *name) { R().calls.Note("RE_RegisterShaderMipped(%s)", FakeText(name)); return R().shaderHandle; }
 int RegisterUnmipped(const char *name) {
-    Note("RE_RegisterShaderUnmipped(%s)", Text(name));
+    R().calls.Note("RE_RegisterShaderUnmipped(%s)", FakeText(name));
     return R().shaderNoMipHandle;
 }
-int RegisterNoLightmap(const char *name) { Note("RE_RegisterShaderNoLightmap(%s)", Text(name)); return 0; }
-void LoadWorldMap(const char *path) { Note("RE_LoadWorldMap(%s)", Text(path)); }
-void UseWorldVisData(const byte *) { Note("RE_UseWorldVisData()"); }
-void FinishRegistration() { Note("RE_FinishRegistration()"); }
-void ResetScene() { Note("RE_ResetScene()"); }
+int RegisterNoLightmap(const char *name) { R().calls.Note("RE_RegisterShaderNoLightmap(%s)", FakeText(name)); return 0; }
+void LoadWorldMap(const char *path) { R().calls.Note("RE_LoadWorldMap(%s)", FakeText(path)); }
+void UseWorldVisData(const byte *) { R().calls.Note("RE_UseWorldVisData()"); }
+void FinishRegistration() { R().calls.Note("RE_FinishRegistration()"); }
+void ResetScene() { R().calls.Note("RE_ResetScene()"); }
 void AddRefEntity(const renderRefEntity *entity, qboolean intShaderTime) {
-    Note("RE_AddRefEntityToScene(%d)", entity->reType);
+    R().calls.Note("RE_AddRefEntityToScene(%d)", entity->reType);
     R().entities.push_back(*entity);
     R().entityShaderTimeFlags.push_back(intShaderTime);
 }
 void AddPoly(int shader, int count, const polyVert *verts, int polygons) {
-    Note("RE_AddPolyToScene(%d,%d,%s,%d)", shader, count, V(verts ? verts[0].xyz : nullptr), polygons);
+    R().calls.Note("RE_AddPolyToScene(%d,%d,%s,%d)", shader, count, V(verts ? verts[0].xyz : nullptr), polygons);
 }
 int SampleLight(const vec3_t point, vec3_t ambient, vec3_t directed, vec3_t direction) {
-    Note("RE_SampleLightAtPoint(%s)", V(point));
+    R().calls.Note("RE_SampleLightAtPoint(%s)", V(point));
     memcpy(ambient, R().lightAmbient, sizeof(vec3_t));
     return 1;
 }
 void AddLight(const vec3_t origin, float intensity, float r, float g, float b) {
-    Note("RE_AddDynamicLight(%s,%g,%g,%g,%g)", V(origin), double(intensity), double(r), double(g), double(b));
+    R().calls.Note("RE_AddDynamicLight(%s,%g,%g,%g,%g)", V(origin), double(intensity), double(r), double(g), double(b));
 }
 void AddAdditiveLight(const vec3_t origin, float intensity, float r, float g, float b) {
-    Note("RE_AddAdditiveDynamicLight(%s,%g,%g,%g,%g)", V(origin), double(intensity), double(r), double(g),
+    R().calls.Note("RE_AddAdditiveDynamicLight(%s,%g,%g,%g,%g)", V(origin), double(intensity), double(r), double(g),
          double(b));
 }
 void RenderScene(const sceneView_t *view) {
-    Note("R_RenderScene(%d,%d,%d,%d)", view->x, view->y, view->width, view->height);
+    R().calls.Note("R_RenderScene(%d,%d,%d,%d)", view->x, view->y, view->width, view->height);
     R().views.push_back(*view);
 }
-void QueueColor(const float *rgba) { Note("RE_QueueColor(%s)", FakeVector(rgba, 4).c_str()); }
+void QueueColor(const float *rgba) { R().calls.Note("RE_QueueColor(%s)", FakeVector(rgba, 4).c_str()); }
 void StretchPic(float x, float y, float w, float h, float s1, float t1, float s2, float t2, int shader) {
-    Note("RE_QueueStretchPic(%g,%g,%g,%g,%g,%g,%g,%g,%d)", double(x), double(y), double(w), double(h), double(s1),
+    R().calls.Note("RE_QueueStretchPic(%g,%g,%g,%g,%g,%g,%g,%g,%d)", double(x), double(y), double(w), double(h), double(s1),
          double(t1), double(s2), double(t2), shader);
 }
 void StretchRaw(int x, int y, int w, int h, int columns, int rows, const byte *data, int client, qboolean dirty) {
-    Note("RE_StretchRaw(%d,%d,%d,%d,%d,%d,%s,%d,%d)", x, y, w, h, columns, rows, data ? "pixels" : "null", client,
+    R().calls.Note("RE_StretchRaw(%d,%d,%d,%d,%d,%d,%s,%d,%d)", x, y, w, h, columns, rows, data ? "pixels" : "null", client,
          dirty);
 }
 void UploadCinematic(int w, int h, int columns, int rows, const byte *, int client, qboolean dirty) {
-    Note("RE_UploadCinematic(%d,%d,%d,%d,%d,%d)", w, h, columns, rows, client, dirty);
+    R().calls.Note("RE_UploadCinematic(%d,%d,%d,%d,%d,%d)", w, h, columns, rows, client, dirty);
 }
-void BeginFrame(int stereo) { Note("RE_BeginFrame(%d)", stereo); }
-void FinishFrame(int *, int *) { Note("RE_FinishFrame()"); }
+void BeginFrame(int stereo) { R().calls.Note("RE_BeginFrame(%d)", stereo); }
+void FinishFrame(int *, int *) { R().calls.Note("RE_FinishFrame()"); }
 int ClipMarks(int pointCount, const vec3_t *points, const vec3_t projection, int maxPoints, vec3_t *,
               int maxFragments, markFragment_t *) {
-    Note("RE_ClipMarkFragments(%d,%s,%s,%d,%d)", pointCount, V(points ? points[0] : nullptr), V(projection),
+    R().calls.Note("RE_ClipMarkFragments(%d,%s,%s,%d,%d)", pointCount, V(points ? points[0] : nullptr), V(projection),
          maxPoints, maxFragments);
     return R().fragmentCount;
 }
 int InterpolateTag(tagOrientation_t *tag, int model, int start, int end, float fraction, const char *name) {
-    Note("RE_InterpolateTag(%d,%d,%d,%g,%s)", model, start, end, double(fraction), Text(name));
+    R().calls.Note("RE_InterpolateTag(%d,%d,%d,%g,%s)", model, start, end, double(fraction), FakeText(name));
     tag->origin[0] = 42;
     return R().tagResult;
 }
 void ModelBounds(int model, vec3_t mins, vec3_t maxs) {
-    Note("RE_GetModelBounds(%d)", model);
+    R().calls.Note("RE_GetModelBounds(%d)", model);
     memcpy(mins, R().boundsMins, sizeof(vec3_t));
     memcpy(maxs, R().boundsMaxs, sizeof(vec3_t));
 }
-void RegisterFont(const char *name, int pointSize, fontInfo_t *) { Note("RE_RegisterFont(%s,%d)", Text(name), pointSize); }
+void RegisterFont(const char *name, int pointSize, fontInfo_t *) { R().calls.Note("RE_RegisterFont(%s,%d)", FakeText(name), pointSize); }
 void RemapShader(const char *from, const char *to, const char *offset) {
-    Note("RE_RemapShader(%s,%s,%s)", Text(from), Text(to), Text(offset));
+    R().calls.Note("RE_RemapShader(%s,%s,%s)", FakeText(from), FakeText(to), FakeText(offset));
 }
 qboolean NextEntityToken(char *buffer, int size) {
-    Note("RE_NextEntityToken(%d)", size);
+    R().calls.Note("RE_NextEntityToken(%d)", size);
     return qfalse;
 }
 qboolean SamePVS(const vec3_t p1, const vec3_t p2) {
-    Note("RE_PointsInSamePVS(%s,%s)", V(p1), V(p2));
+    R().calls.Note("RE_PointsInSamePVS(%s,%s)", V(p1), V(p2));
     return qtrue;
 }
 void VideoFrame(int width, int height, byte *, byte *, qboolean motionJpeg) {
-    Note("RE_QueueVideoFrame(%d,%d,%d)", width, height, motionJpeg);
+    R().calls.Note("RE_QueueVideoFrame(%d,%d,%d)", width, height, motionJpeg);
 }
-void RequestThumbnail() { Note("RE_RequestSaveThumbnail()"); }
+void RequestThumbnail() { R().calls.Note("RE_RequestSaveThumbnail()"); }
 int FetchThumbnail(byte *buffer) {
-    Note("RE_FetchSaveThumbnail(%s)", buffer ? "buffer" : "null");
+    R().calls.Note("RE_FetchSaveThumbnail(%s)", buffer ? "buffer" : "null");
     return R().thumbnailResult;
 }
 
@@ -151,8 +139,5 @@ FakeRenderer::~FakeRenderer() {
 }
 
 std::string FakeRenderer::Calls() const {
-    std::string text;
-    for (const std::string &line : calls)
-        text += (text.empty() ? "" : "\n") + line;
-    return text;
+    return calls.Joined();
 }

@@ -2,6 +2,7 @@
 // one line "Slot(arguments)" and keeps the records it was handed, and whose registrations and
 // queries answer with the values set here. Put `exports` into the host's table to use it.
 #pragma once
+#include "tests/support/fake_calls.h"
 #include "renderer/tr_public.h"
 
 #include <string>
@@ -14,7 +15,7 @@ public:
 
     render_export_t exports;   // every slot set except RE_LiveResize, as the real renderer
 
-    std::vector<std::string> calls;            // one line per call, in order
+    FakeCalls calls;            // one line per call, in order
     std::vector<renderRefEntity> entities;     // the records RE_AddRefEntityToScene received
     std::vector<int> entityShaderTimeFlags;
     std::vector<sceneView_t> views;            // the records R_RenderScene received

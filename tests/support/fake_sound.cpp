@@ -2,8 +2,6 @@
 #include "tests/support/fake_sound.h"
 #include "tests/support/fake_renderer.h"
 
-#include <cstdarg>
-#include <cstdio>
 
 FakeSound *FakeSound::current;
 
@@ -11,47 +9,36 @@ namespace {
 
 FakeSound &S() { return *FakeSound::current; }
 
-void Note(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void Note(const char *fmt, ...) {
-    char line[1024];
-    va_list args;
-    va_start(args, fmt);
-    vsnprintf(line, sizeof line, fmt, args);
-    va_end(args);
-    S().calls.push_back(line);
-}
-
-const char *Text(const char *s) { return s ? s : "null"; }
 
 int Register(const char *name, qboolean compressed) {
-    Note("S_RegisterSoundFile(%s,%d)", Text(name), compressed);
-    S().registered.push_back(Text(name));
+    S().calls.Note("S_RegisterSoundFile(%s,%d)", FakeText(name), compressed);
+    S().registered.push_back(FakeText(name));
     return int(S().registered.size());
 }
 int Duration(int sfx) {
-    Note("S_SoundDurationMsec(%d)", sfx);
+    S().calls.Note("S_SoundDurationMsec(%d)", sfx);
     auto found = S().durationMsec.find(sfx);
     return found == S().durationMsec.end() ? 0 : found->second;
 }
 void Play(const vec3_t origin, int entityNum, int channel, int sfx) {
-    Note("S_PlaySound(%s,%d,%d,%d)", FakeVector(origin).c_str(), entityNum, channel, sfx);
+    S().calls.Note("S_PlaySound(%s,%d,%d,%d)", FakeVector(origin).c_str(), entityNum, channel, sfx);
 }
 void PlayVolume(const vec3_t origin, int entityNum, int channel, int sfx, int volume) {
-    Note("S_PlaySoundWithVolume(%s,%d,%d,%d,%d)", FakeVector(origin).c_str(), entityNum, channel, sfx, volume);
+    S().calls.Note("S_PlaySoundWithVolume(%s,%d,%d,%d,%d)", FakeVector(origin).c_str(), entityNum, channel, sfx, volume);
 }
-void PlayLocal(int sfx, int channel) { Note("S_PlayLocalSound(%d,%d)", sfx, channel); }
-void ResetLoops(qboolean killAll) { Note("S_ResetLoopingSounds(%d)", killAll); }
+void PlayLocal(int sfx, int channel) { S().calls.Note("S_PlayLocalSound(%d,%d)", sfx, channel); }
+void ResetLoops(qboolean killAll) { S().calls.Note("S_ResetLoopingSounds(%d)", killAll); }
 void QueueLoop(int entityNum, const vec3_t origin, const vec3_t velocity, int sfx) {
-    Note("S_QueueLoopingSound(%d,%s,%s,%d)", entityNum, FakeVector(origin).c_str(), FakeVector(velocity).c_str(), sfx);
+    S().calls.Note("S_QueueLoopingSound(%d,%s,%s,%d)", entityNum, FakeVector(origin).c_str(), FakeVector(velocity).c_str(), sfx);
 }
 void MoveEntity(int entityNum, const vec3_t origin) {
-    Note("S_MoveEntitySound(%d,%s)", entityNum, FakeVector(origin).c_str());
+    S().calls.Note("S_MoveEntitySound(%d,%s)", entityNum, FakeVector(origin).c_str());
 }
 void PlaceListener(int entityNum, const vec3_t origin, const vec3_t axis[3], int inWater) {
-    Note("S_PlaceListener(%d,%s,%s,%s,%s,%d)", entityNum, FakeVector(origin).c_str(), FakeVector(axis[0]).c_str(),
+    S().calls.Note("S_PlaceListener(%d,%s,%s,%s,%s,%d)", entityNum, FakeVector(origin).c_str(), FakeVector(axis[0]).c_str(),
          FakeVector(axis[1]).c_str(), FakeVector(axis[2]).c_str(), inWater);
 }
-void PlayMusic(const char *intro, const char *loop) { Note("S_PlayMusic(%s,%s)", Text(intro), Text(loop)); }
+void PlayMusic(const char *intro, const char *loop) { S().calls.Note("S_PlayMusic(%s,%s)", FakeText(intro), FakeText(loop)); }
 
 } // namespace
 
@@ -67,8 +54,5 @@ FakeSound::~FakeSound() {
 }
 
 std::string FakeSound::Calls() const {
-    std::string text;
-    for (const std::string &line : calls)
-        text += (text.empty() ? "" : "\n") + line;
-    return text;
+    return calls.Joined();
 }

@@ -2,6 +2,7 @@
 // host's sound wrappers call them, each writing one line "S_Name(arguments)". Registration hands
 // out handles 1, 2, ... by name; durations are looked up per handle (0 when not set).
 #pragma once
+#include "tests/support/fake_calls.h"
 #include "host/client/sp_render.h"
 
 #include <map>
@@ -15,7 +16,7 @@ public:
 
     spSoundInterface_t entryPoints;   // put into the host's sp_sound to use it
 
-    std::vector<std::string> calls;
+    FakeCalls calls;
     std::vector<std::string> registered;    // names, handle = position + 1
     std::map<int, int> durationMsec;        // by handle
 

@@ -109,15 +109,7 @@ TEST_F(DrawPathAllocations, ASecondFrameOfTheSameSceneAllocatesNothing) {
     const int dot = re->RE_RegisterShaderMipped("gfx/dot");
     re->RE_FinishRegistration();
 
-    sceneView_t view{};
-    view.width = kWidth;
-    view.height = kHeight;
-    view.fovX = 90;
-    view.fovY = float(2 * atan(tan(M_PI / 4) * kHeight / kWidth) * 180 / M_PI);
-    VectorSet(view.viewOrigin, -400, 0, 64);
-    VectorSet(view.viewAxis[0], 1, 0, 0);
-    VectorSet(view.viewAxis[1], 0, 1, 0);
-    VectorSet(view.viewAxis[2], 0, 0, 1);
+    sceneView_t view = ViewAlongX(-400, 64);
     auto frame = [&](int time) {
         view.time = time;
         re->RE_BeginFrame(0);

@@ -31,20 +31,6 @@ std::vector<uint8_t> RoomWithBoxes() {
     return BuildMap(d);
 }
 
-sceneView_t ViewAlongX(float fromX, float height = 0) {
-    sceneView_t view{};
-    view.width = kWidth;
-    view.height = kHeight;
-    view.fovX = 90;
-    view.fovY = float(2 * atan(tan(M_PI / 4) * kHeight / kWidth) * 180 / M_PI);
-    VectorSet(view.viewOrigin, fromX, 0, height);
-    VectorSet(view.viewAxis[0], 1, 0, 0);
-    VectorSet(view.viewAxis[1], 0, 1, 0);
-    VectorSet(view.viewAxis[2], 0, 0, 1);
-    view.time = 1000;
-    return view;
-}
-
 class FrontDrawPath : public FrontWindowTest {
 protected:
     void Load() {
@@ -83,7 +69,7 @@ protected:
 
 TEST_F(FrontDrawPath, WhatLiesBehindTheViewerIsLeftOutOfTheList) {
     Load();
-    const sceneView_t view = ViewAlongX(0);
+    const sceneView_t view = ViewAlongX(0, 0);
     uint32_t drawn[2];
     for (int legacy : { 1, 0 }) {
         Cvar_Assign("r_legacyDrawPath", legacy ? "1" : "0");

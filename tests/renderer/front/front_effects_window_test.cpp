@@ -13,20 +13,6 @@
 namespace front {
 namespace {
 
-sceneView_t Looking(float x, float y, float z, const vec3_t forward, const vec3_t left) {
-    sceneView_t view{};
-    view.width = kWidth;
-    view.height = kHeight;
-    view.fovX = 90;
-    view.fovY = float(2 * atan(tan(M_PI / 4) * kHeight / kWidth) * 180 / M_PI);
-    VectorSet(view.viewOrigin, x, y, z);
-    VectorCopy(forward, view.viewAxis[0]);
-    VectorCopy(left, view.viewAxis[1]);
-    R_Cross(forward, left, view.viewAxis[2]);
-    view.time = 1000;
-    return view;
-}
-
 // A floor, a wall at x = 256 and a pillar standing clear of it, all white.
 std::vector<uint8_t> WallMap() {
     using namespace mapbuild;
@@ -76,7 +62,7 @@ protected:
         const vec3_t additive = { 0, 100, 16 }, plain = { 0, -100, 16 };
         re->RE_AddAdditiveDynamicLight(additive, 60, 1, 0, 0);
         re->RE_AddDynamicLight(plain, 60, 1, 0, 0);
-        const sceneView_t view = Looking(0, 0, 200, down, plusY);
+        const sceneView_t view = ViewFrom(0, 0, 200, down, plusY);
         re->R_RenderScene(&view);
         return Screenshot(shot);
     }
@@ -235,7 +221,7 @@ TEST_F(FrontEffects, ASceneHoldsTheEffectPolygonsRMaxpolysAllows) {
             re->RE_AddPolyToScene(shader, 4, verts, 1);
         EXPECT_EQ(tr.polys.size(), c.kept);
         const vec3_t plusX = { 1, 0, 0 }, plusY = { 0, 1, 0 };
-        const sceneView_t view = Looking(-200, 0, 64, plusX, plusY);
+        const sceneView_t view = ViewFrom(-200, 0, 64, plusX, plusY);
         re->R_RenderScene(&view);
         re->RE_FinishFrame(nullptr, nullptr);
     }
@@ -262,7 +248,7 @@ TEST_F(FrontEffects, ADecalShowsOnTheWallWhereItWasClipped) {
     re->RE_BeginFrame(0);
     re->RE_AddPolyToScene(decal, fragments[0].numPoints, verts, 1);
     const vec3_t plusX = { 1, 0, 0 }, plusY = { 0, 1, 0 };
-    const sceneView_t view = Looking(-200, 0, 64, plusX, plusY);
+    const sceneView_t view = ViewFrom(-200, 0, 64, plusX, plusY);
     re->R_RenderScene(&view);
     const probe_t probes[] = {
         { 160, 120, 255, 0, 0, "the decal in the middle of the wall" },
@@ -358,7 +344,7 @@ TEST_F(FrontEffects, EveryShapeKindDrawsWhereItWasPut) {
         re->RE_AddRefEntityToScene(&e, qfalse);
     }
     const vec3_t plusX = { 1, 0, 0 }, plusY = { 0, 1, 0 };
-    sceneView_t view = Looking(0, 0, 0, plusX, plusY);
+    sceneView_t view = ViewFrom(0, 0, 0, plusX, plusY);
     view.renderFlags = SCENE_VIEW_NO_WORLD;
     re->R_RenderScene(&view);
     const std::vector<uint8_t> shot = Screenshot("shapes");
@@ -383,7 +369,7 @@ TEST_F(FrontEffects, ShapesBeyondTheScenesBudgetAreDroppedWithOneWarning) {
     const int shader = re->RE_RegisterShaderMipped("effects/test/shape");
     re->RE_FinishRegistration();
     const vec3_t plusX = { 1, 0, 0 }, plusY = { 0, 1, 0 };
-    sceneView_t view = Looking(0, 0, 0, plusX, plusY);
+    sceneView_t view = ViewFrom(0, 0, 0, plusX, plusY);
     view.renderFlags = SCENE_VIEW_NO_WORLD;
     for (int frame = 0; frame < 2; frame++) {
         re->RE_BeginFrame(0);

@@ -330,4 +330,61 @@ inline void ExpectPixels(const std::vector<uint8_t> &rgba, const probe_t *probes
     }
 }
 
+// The test window's view, 90 degrees across, from (x, y, z) along forward with left to its left
+// (up is their cross product), at time 1000.
+inline sceneView_t ViewFrom(float x, float y, float z, const vec3_t forward, const vec3_t left) {
+    sceneView_t view{};
+    view.width = kWidth;
+    view.height = kHeight;
+    view.fovX = 90;
+    view.fovY = float(2 * atan(tan(M_PI / 4) * kHeight / kWidth) * 180 / M_PI);
+    VectorSet(view.viewOrigin, x, y, z);
+    VectorCopy(forward, view.viewAxis[0]);
+    VectorCopy(left, view.viewAxis[1]);
+    CrossProduct(forward, left, view.viewAxis[2]);
+    view.time = 1000;
+    return view;
+}
+
+// The view along +x from (x, 0, z), +y to its left.
+inline sceneView_t ViewAlongX(float x, float z) {
+    const vec3_t forward = { 1, 0, 0 }, left = { 0, 1, 0 };
+    return ViewFrom(x, 0, z, forward, left);
+}
+
+// An MD3 of one frame: a 32 x 32 square in the y-z plane facing -x, one tag ("tag_top", 16 up),
+// one surface with the given shader. Its normals point at -x (half a turn round from +x, a
+// quarter turn down from +z).
+inline std::vector<uint8_t> SquareMd3(const char *shader) {
+    std::vector<uint8_t> f;
+    auto i32 = [&](int32_t v) { f.insert(f.end(), reinterpret_cast<uint8_t *>(&v), reinterpret_cast<uint8_t *>(&v) + 4); };
+    auto f32 = [&](float v) { f.insert(f.end(), reinterpret_cast<uint8_t *>(&v), reinterpret_cast<uint8_t *>(&v) + 4); };
+    auto text = [&](const char *t, size_t n) { std::string s(t); s.resize(n, '\0'); f.insert(f.end(), s.begin(), s.end()); };
+    auto i16 = [&](int16_t v) { f.insert(f.end(), reinterpret_cast<uint8_t *>(&v), reinterpret_cast<uint8_t *>(&v) + 2); };
+    const int32_t ofsFrames = 108, ofsTags = ofsFrames + 56, ofsSurfaces = ofsTags + 112;
+    const int32_t surfHeader = 108, ofsShaders = surfHeader, ofsTris = ofsShaders + 68, ofsSt = ofsTris + 2 * 12,
+                  ofsXyz = ofsSt + 4 * 8, surfEnd = ofsXyz + 4 * 8;
+    text("IDP3", 4), i32(15), text("square", 64), i32(0), i32(1), i32(1), i32(1), i32(0);
+    i32(ofsFrames), i32(ofsTags), i32(ofsSurfaces), i32(ofsSurfaces + surfEnd);
+    for (float v : { 0.f, -16.f, -16.f, 0.f, 16.f, 16.f, 0.f, 0.f, 0.f, 23.f })
+        f32(v);
+    text("frame0", 16);
+    text("tag_top", 64);
+    for (float v : { 0.f, 0.f, 16.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f })
+        f32(v);
+    text("IDP3", 4), text("square", 64), i32(0), i32(1), i32(1), i32(4), i32(2);
+    i32(ofsTris), i32(ofsShaders), i32(ofsSt), i32(ofsXyz), i32(surfEnd);
+    text(shader, 64), i32(0);
+    for (int32_t v : { 0, 1, 3, 3, 1, 2 })
+        i32(v);
+    for (float v : { 0.f, 0.f, 1.f, 0.f, 1.f, 1.f, 0.f, 1.f })
+        f32(v);
+    // +y+z, -y+z, -y-z, +y-z in 1/64 units; the normal's angle round z in the high byte, from +z
+    // in the low byte.
+    const int16_t corners[4][2] = { { 16, 16 }, { -16, 16 }, { -16, -16 }, { 16, -16 } };
+    for (const auto &c : corners)
+        i16(0), i16(int16_t(c[0] * 64)), i16(int16_t(c[1] * 64)), i16(int16_t(128 << 8 | 64));
+    return f;
+}
+
 }   // namespace front

@@ -42,20 +42,6 @@ std::vector<uint8_t> OpenRoom(const std::vector<mapbuild::Brush> &inside, const 
     return OpenRoomWith(inside, shaders, {});
 }
 
-sceneView_t ViewAlongX() {
-    sceneView_t view{};
-    view.width = kWidth;
-    view.height = kHeight;
-    view.fovX = 90;
-    view.fovY = float(2 * atan(tan(M_PI / 4) * kHeight / kWidth) * 180 / M_PI);
-    VectorSet(view.viewOrigin, -200, 0, 64);
-    VectorSet(view.viewAxis[0], 1, 0, 0);
-    VectorSet(view.viewAxis[1], 0, 1, 0);
-    VectorSet(view.viewAxis[2], 0, 0, 1);
-    view.time = 1000;
-    return view;
-}
-
 // An 8 x 8 picture whose left four columns are see-through black and right four opaque red.
 std::vector<uint8_t> GrilleTga() {
     std::vector<byte> rgba(8 * 8 * 4, 0);
@@ -103,7 +89,7 @@ protected:
     std::vector<uint8_t> Draw(const char *name) {
         re->RE_LoadWorldMap("maps/room.bsp");
         re->RE_FinishRegistration();
-        const sceneView_t view = ViewAlongX();
+        const sceneView_t view = ViewAlongX(-200, 64);
         re->RE_BeginFrame(0);
         re->R_RenderScene(&view);
         return Screenshot(name);
@@ -394,7 +380,7 @@ TEST_F(FrontShading, PortalSurfacesShowAMirrorOrACamerasView) {
             VectorSet(portal.axis[2], 0, -1, 0);
             re->RE_AddRefEntityToScene(&portal, qfalse);
         }
-        const sceneView_t view = ViewAlongX();
+        const sceneView_t view = ViewAlongX(-200, 64);
         re->R_RenderScene(&view);
         const std::vector<uint8_t> shot = Screenshot(c.shot);
         ASSERT_EQ(shot.size(), size_t(kWidth) * kHeight * 4);

@@ -71,20 +71,6 @@ std::vector<uint8_t> WithFloorLightmap(std::vector<uint8_t> map, uint8_t r, uint
     return map;
 }
 
-sceneView_t ViewDownTheRoom() {
-    sceneView_t view{};
-    view.width = kWidth;
-    view.height = kHeight;
-    view.fovX = 90;
-    view.fovY = float(2 * atan(tan(M_PI / 4) * kHeight / kWidth) * 180 / M_PI);
-    VectorSet(view.viewOrigin, -200, 0, 64);
-    VectorSet(view.viewAxis[0], 1, 0, 0);
-    VectorSet(view.viewAxis[1], 0, 1, 0);
-    VectorSet(view.viewAxis[2], 0, 0, 1);
-    view.time = 1000;
-    return view;
-}
-
 class FrontWindow : public FrontWindowTest {
 protected:
     void WriteRoomData(const std::vector<uint8_t> &map) {
@@ -455,7 +441,7 @@ TEST_F(FrontWindow, DrawsTheMapFromAFixedViewWithItsVisibility) {
     re->RE_LoadWorldMap("maps/room.bsp");
     re->RE_FinishRegistration();
 
-    const sceneView_t view = ViewDownTheRoom();
+    const sceneView_t view = ViewAlongX(-200, 64);
     re->RE_BeginFrame(0);
     re->R_RenderScene(&view);
     std::vector<uint8_t> shot = Screenshot("room");
@@ -497,7 +483,7 @@ TEST_F(FrontWindow, LightsTheFloorWithTheMapsLightmap) {
     WriteRoomData(WithFloorLightmap(RoomMap(), 50, 25, 12));
     Start();
     re->RE_LoadWorldMap("maps/room.bsp");
-    const sceneView_t view = ViewDownTheRoom();
+    const sceneView_t view = ViewAlongX(-200, 64);
     re->RE_BeginFrame(0);
     re->R_RenderScene(&view);
     const std::vector<uint8_t> shot = Screenshot("room_lightmap");
@@ -556,7 +542,7 @@ TEST_F(FrontWindow, ScenesTakeSpritesAndRefuseWhatTheyCannotHold) {
     memset(sprite.shaderRGBA, 255, 4);
     sprite.shapeParams[1] = 20;   // radius
 
-    sceneView_t view = ViewDownTheRoom();
+    sceneView_t view = ViewAlongX(-200, 64);
     view.renderFlags = SCENE_VIEW_NO_WORLD;
     VectorSet(view.viewOrigin, 0, 0, 0);
     re->RE_BeginFrame(0);
@@ -597,38 +583,6 @@ TEST_F(FrontWindow, ScenesTakeSpritesAndRefuseWhatTheyCannotHold) {
     re->RE_ResetScene();
 }
 
-// An MD3 of one frame: a 32 x 32 square in the y-z plane facing -x, one tag, one surface.
-std::vector<uint8_t> SquareMd3(const char *shader) {
-    std::vector<uint8_t> f;
-    auto i32 = [&](int32_t v) { f.insert(f.end(), reinterpret_cast<uint8_t *>(&v), reinterpret_cast<uint8_t *>(&v) + 4); };
-    auto f32 = [&](float v) { f.insert(f.end(), reinterpret_cast<uint8_t *>(&v), reinterpret_cast<uint8_t *>(&v) + 4); };
-    auto text = [&](const char *t, size_t n) { std::string s(t); s.resize(n, '\0'); f.insert(f.end(), s.begin(), s.end()); };
-    auto i16 = [&](int16_t v) { f.insert(f.end(), reinterpret_cast<uint8_t *>(&v), reinterpret_cast<uint8_t *>(&v) + 2); };
-    const int32_t ofsFrames = 108, ofsTags = ofsFrames + 56, ofsSurfaces = ofsTags + 112;
-    const int32_t surfHeader = 108, ofsShaders = surfHeader, ofsTris = ofsShaders + 68, ofsSt = ofsTris + 2 * 12,
-                  ofsXyz = ofsSt + 4 * 8, surfEnd = ofsXyz + 4 * 8;
-    text("IDP3", 4), i32(15), text("square", 64), i32(0), i32(1), i32(1), i32(1), i32(0);
-    i32(ofsFrames), i32(ofsTags), i32(ofsSurfaces), i32(ofsSurfaces + surfEnd);
-    for (float v : { 0.f, -16.f, -16.f, 0.f, 16.f, 16.f, 0.f, 0.f, 0.f, 23.f })
-        f32(v);
-    text("frame0", 16);
-    text("tag_top", 64);
-    for (float v : { 0.f, 0.f, 16.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f })
-        f32(v);
-    text("IDP3", 4), text("square", 64), i32(0), i32(1), i32(1), i32(4), i32(2);
-    i32(ofsTris), i32(ofsShaders), i32(ofsSt), i32(ofsXyz), i32(surfEnd);
-    text(shader, 64), i32(0);
-    for (int32_t v : { 0, 1, 3, 3, 1, 2 })
-        i32(v);
-    for (float v : { 0.f, 0.f, 1.f, 0.f, 1.f, 1.f, 0.f, 1.f })
-        f32(v);
-    // +y+z, -y+z, -y-z, +y-z in 1/64 units; the normals point at -x (latitude 64, longitude 128).
-    const int16_t corners[4][2] = { { 16, 16 }, { -16, 16 }, { -16, -16 }, { 16, -16 } };
-    for (const auto &c : corners)
-        i16(0), i16(int16_t(c[0] * 64)), i16(int16_t(c[1] * 64)), i16(int16_t(64 << 8 | 128));
-    return f;
-}
-
 // The model 100 units ahead of a viewer at the origin, with no world: its square fills the centre.
 void DrawModelAhead(render_export_t *re, int model) {
     renderRefEntity e{};
@@ -638,7 +592,7 @@ void DrawModelAhead(render_export_t *re, int model) {
     VectorSet(e.axis[0], 1, 0, 0);
     VectorSet(e.axis[1], 0, 1, 0);
     VectorSet(e.axis[2], 0, 0, 1);
-    sceneView_t view = ViewDownTheRoom();
+    sceneView_t view = ViewAlongX(-200, 64);
     view.renderFlags = SCENE_VIEW_NO_WORLD;
     VectorSet(view.viewOrigin, 0, 0, 0);
     re->RE_BeginFrame(0);

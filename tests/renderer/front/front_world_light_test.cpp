@@ -107,20 +107,6 @@ TEST(LightGrid, PointsComeFromTheWorldBoundsAndTheGridSize) {
 
 // ---- drawn on built maps
 
-sceneView_t ViewFrom(float x, float y, float z, const vec3_t forward, const vec3_t left) {
-    sceneView_t view{};
-    view.width = kWidth;
-    view.height = kHeight;
-    view.fovX = 90;
-    view.fovY = float(2 * atan(tan(M_PI / 4) * kHeight / kWidth) * 180 / M_PI);
-    VectorSet(view.viewOrigin, x, y, z);
-    VectorCopy(forward, view.viewAxis[0]);
-    VectorCopy(left, view.viewAxis[1]);
-    R_Cross(forward, left, view.viewAxis[2]);
-    view.time = 1000;
-    return view;
-}
-
 const vec3_t kPlusX = { 1, 0, 0 }, kPlusY = { 0, 1, 0 };
 
 // The six walls of a closed room with one shader, 1024 wide, around the origin.
@@ -234,38 +220,6 @@ TEST_F(FrontWorldLight, SkyBoxSidesLieInTheirDirectionsWithTheCloudsOverThem) {
     ExpectPixels(Screenshot("sky_moved"), moved, std::size(moved));
 }
 
-// A 32 x 32 square of one frame in the y-z plane; its normals point at -x (half a turn round
-// from +x, a quarter turn down from +z).
-std::vector<uint8_t> SquareModel(const char *shader) {
-    std::vector<uint8_t> f;
-    auto i32 = [&](int32_t v) { f.insert(f.end(), reinterpret_cast<uint8_t *>(&v), reinterpret_cast<uint8_t *>(&v) + 4); };
-    auto f32 = [&](float v) { f.insert(f.end(), reinterpret_cast<uint8_t *>(&v), reinterpret_cast<uint8_t *>(&v) + 4); };
-    auto text = [&](const char *t, size_t n) { std::string s(t); s.resize(n, '\0'); f.insert(f.end(), s.begin(), s.end()); };
-    auto i16 = [&](int16_t v) { f.insert(f.end(), reinterpret_cast<uint8_t *>(&v), reinterpret_cast<uint8_t *>(&v) + 2); };
-    const int32_t ofsFrames = 108, ofsTags = ofsFrames + 56, ofsSurfaces = ofsTags + 112;
-    const int32_t surfHeader = 108, ofsShaders = surfHeader, ofsTris = ofsShaders + 68, ofsSt = ofsTris + 2 * 12,
-                  ofsXyz = ofsSt + 4 * 8, surfEnd = ofsXyz + 4 * 8;
-    text("IDP3", 4), i32(15), text("square", 64), i32(0), i32(1), i32(1), i32(1), i32(0);
-    i32(ofsFrames), i32(ofsTags), i32(ofsSurfaces), i32(ofsSurfaces + surfEnd);
-    for (float v : { 0.f, -16.f, -16.f, 0.f, 16.f, 16.f, 0.f, 0.f, 0.f, 23.f })
-        f32(v);
-    text("frame0", 16);
-    text("tag_top", 64);
-    for (float v : { 0.f, 0.f, 16.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f })
-        f32(v);
-    text("IDP3", 4), text("square", 64), i32(0), i32(1), i32(1), i32(4), i32(2);
-    i32(ofsTris), i32(ofsShaders), i32(ofsSt), i32(ofsXyz), i32(surfEnd);
-    text(shader, 64), i32(0);
-    for (int32_t v : { 0, 1, 3, 3, 1, 2 })
-        i32(v);
-    for (float v : { 0.f, 0.f, 1.f, 0.f, 1.f, 1.f, 0.f, 1.f })
-        f32(v);
-    const int16_t corners[4][2] = { { 16, 16 }, { -16, 16 }, { -16, -16 }, { 16, -16 } };
-    for (const auto &c : corners)
-        i16(0), i16(int16_t(c[0] * 64)), i16(int16_t(c[1] * 64)), i16(int16_t(128 << 8 | 64));
-    return f;
-}
-
 TEST_F(FrontWorldLight, ModelsTakeTheLightOfTheGridWhereTheyStand) {
     using namespace mapbuild;
     Description d;
@@ -280,7 +234,7 @@ TEST_F(FrontWorldLight, ModelsTakeTheLightOfTheGridWhereTheyStand) {
                  { { -300, -300, -300 }, { 300, 300, 300 }, { 20, 20, 20 }, { 20, 10, 0 }, { -1, 0, 0 } } };
     HomeFile("maps/grid.bsp", BuildMap(d));
     HomeFile("textures/test/wall.tga", SolidTga(8, 8, 255, 255, 255));
-    HomeFile("models/test/square.md3", SquareModel("models/test/square"));
+    HomeFile("models/test/square.md3", SquareMd3("models/test/square"));
     HomeFile("models/test/square.tga", SolidTga(4, 4, 255, 255, 255));
     HomeText("scripts/models.shader",
              "models/test/square\n{\n  cull none\n  {\n    map models/test/square.tga\n    rgbGen lightingDiffuse\n  }\n}\n");

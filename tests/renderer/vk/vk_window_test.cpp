@@ -184,6 +184,14 @@ void ExpectPixels(const std::vector<uint8_t> &rgba, uint32_t width, const probe_
     }
 }
 
+// Reads the last frame back and holds the probes against it.
+void ExpectReadBack(vkBackend_t &backend, const probe_t *probes, size_t count) {
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    ASSERT_EQ(backend.ReadPixels(&rgba, &w, &h), vkStatus_t::Ok) << backend.Error();
+    ExpectPixels(rgba, w, probes, count);
+}
+
 TEST_F(VkWindow, DrawsPicturesAndDepthTestedGeometryThatReadBack) {
     ASSERT_EQ(backend.Init(Desc(false)), vkStatus_t::Ok) << backend.Error();
     ASSERT_EQ(backend.SwapchainWidth(), uint32_t(kWidth));
@@ -265,14 +273,11 @@ TEST_F(VkWindow, MipLevelsAreTheMeanOfTheLevelAbove) {
     ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
     backend.QueuePicture({ 100, 100, 8, 8, 0, 0, 1, 1, { 1, 1, 1, 1 }, image });
     ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
-    std::vector<uint8_t> rgba;
-    uint32_t w = 0, h = 0;
-    ASSERT_EQ(backend.ReadPixels(&rgba, &w, &h), vkStatus_t::Ok) << backend.Error();
     const probe_t probes[] = {
         { 101, 104, 128, 128, 128, "the squares' half: their mean" },
         { 106, 104, 0, 0, 255, "the blue half" },
     };
-    ExpectPixels(rgba, w, probes, std::size(probes));
+    ExpectReadBack(backend, probes, std::size(probes));
 }
 
 TEST_F(VkWindow, RebuildsTheSwapchainAfterAResize) {
@@ -322,14 +327,11 @@ TEST_F(VkWindow, GrowsTheFrameGeometryBufferPastItsFirstSize) {
         backend.DrawGeometry(g);
         ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
     }
-    std::vector<uint8_t> rgba;
-    uint32_t w = 0, h = 0;
-    ASSERT_EQ(backend.ReadPixels(&rgba, &w, &h), vkStatus_t::Ok) << backend.Error();
     const probe_t probes[] = {
         { 40, 40, 0, 255, 255, "inside the triangle of the buffer's last vertices" },
         { 300, 220, 0, 0, 0, "outside it" },
     };
-    ExpectPixels(rgba, w, probes, std::size(probes));
+    ExpectReadBack(backend, probes, std::size(probes));
 }
 
 // A frame asked to be counted reports its draws, pipeline binds and the pixels its opaque and
@@ -665,14 +667,11 @@ TEST_F(VkWindow, SixteenBitPicturesSampleAtTheirOwnDepth) {
     for (int i = 0; i < 4; i++)
         backend.QueuePicture({ 100.0f + 20 * i, 100, 8, 8, 0, 0, 1, 1, { 1, 1, 1, 1 }, images[i] });
     ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
-    std::vector<uint8_t> rgba;
-    uint32_t w = 0, h = 0;
-    ASSERT_EQ(backend.ReadPixels(&rgba, &w, &h), vkStatus_t::Ok) << backend.Error();
     const probe_t probes[] = {
         { 104, 104, 8, 12, 8, "opaque at 16 bits: R5G6B5" },
         { 124, 104, 12, 12, 12, "opaque at 32 bits" },
         { 144, 104, 17, 17, 17, "graded alpha at 16 bits: R4G4B4A4" },
         { 164, 104, 25, 25, 25, "graded alpha at 32 bits" },
     };
-    ExpectPixels(rgba, w, probes, std::size(probes));
+    ExpectReadBack(backend, probes, std::size(probes));
 }

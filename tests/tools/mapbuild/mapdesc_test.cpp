@@ -11,6 +11,15 @@ using namespace mapbuild;
 
 namespace {
 
+// A lump of a built map as its records.
+template <typename T> std::vector<T> LumpOf(const std::vector<uint8_t> &map, int lump) {
+    bspHeader_t h;
+    memcpy(&h, map.data(), sizeof(h));
+    std::vector<T> records(size_t(h.lumps[lump].filelen) / sizeof(T));
+    memcpy(records.data(), map.data() + h.lumps[lump].fileofs, records.size() * sizeof(T));
+    return records;
+}
+
 const char *const minimal =
     "shader wall\n"
     "shader ice flags 0x2\n"
@@ -94,9 +103,8 @@ TEST(MapBuilder, WritesRenderSurfacesForDrawnFacesAndPatches) {
     memcpy(&h, map.data(), sizeof(h));
     EXPECT_EQ(h.ident, BSP_IDENT);
     EXPECT_EQ(h.version, BSP_VERSION);
-    int count = h.lumps[LUMP_SURFACES].filelen / int(sizeof(bspSurface_t));
-    std::vector<bspSurface_t> s(count);
-    memcpy(s.data(), map.data() + h.lumps[LUMP_SURFACES].fileofs, count * sizeof(bspSurface_t));
+    const std::vector<bspSurface_t> s = LumpOf<bspSurface_t>(map, LUMP_SURFACES);
+    const int count = int(s.size());
     // 6 floor faces, the wedge's 5 faces (no bevels), the patch, then the door's 6 faces.
     ASSERT_EQ(count, 6 + 5 + 1 + 6);
     EXPECT_EQ(s[0].surfaceType, MST_PLANAR);
@@ -118,10 +126,8 @@ TEST(MapBuilder, WritesASoupAsOneSurfaceWithItsSharedCornersOnce) {
         "  soup f { 0 0 8  0 8 8  0 8 0  0 0 0   0 8 8  0 16 8  0 16 0  0 8 0   0 16 8  0 24 8  0 24 0  0 16 0 } }"));
     bspHeader_t h;
     memcpy(&h, map.data(), sizeof(h));
-    const int count = h.lumps[LUMP_SURFACES].filelen / int(sizeof(bspSurface_t));
-    std::vector<bspSurface_t> s(static_cast<size_t>(count));
-    memcpy(s.data(), map.data() + h.lumps[LUMP_SURFACES].fileofs, size_t(count) * sizeof(bspSurface_t));
-    ASSERT_EQ(count, 6 + 1);
+    const std::vector<bspSurface_t> s = LumpOf<bspSurface_t>(map, LUMP_SURFACES);
+    ASSERT_EQ(s.size(), size_t(6 + 1));
     const bspSurface_t &soup = s[6];
     EXPECT_EQ(soup.surfaceType, MST_TRIANGLE_SOUP);
     EXPECT_EQ(soup.numVerts, 8);
@@ -142,10 +148,8 @@ TEST(MapBuilder, WritesAFlareAsAPointSurfaceOfTheWorld) {
         "  flare flareShader  10 20 30  1 0.5 0.25  -1 0 0 }"));
     bspHeader_t h;
     memcpy(&h, map.data(), sizeof(h));
-    const int count = h.lumps[LUMP_SURFACES].filelen / int(sizeof(bspSurface_t));
-    std::vector<bspSurface_t> s(static_cast<size_t>(count));
-    memcpy(s.data(), map.data() + h.lumps[LUMP_SURFACES].fileofs, size_t(count) * sizeof(bspSurface_t));
-    ASSERT_EQ(count, 6 + 1);
+    const std::vector<bspSurface_t> s = LumpOf<bspSurface_t>(map, LUMP_SURFACES);
+    ASSERT_EQ(s.size(), size_t(6 + 1));
     const bspSurface_t &flare = s[6];
     EXPECT_EQ(flare.surfaceType, MST_FLARE);
     EXPECT_EQ(flare.shaderNum, 1);
@@ -162,8 +166,7 @@ TEST(MapBuilder, WritesAFlareAsAPointSurfaceOfTheWorld) {
     bspModel_t world;
     memcpy(&world, map.data() + h.lumps[LUMP_MODELS].fileofs, sizeof(world));
     EXPECT_EQ(world.numSurfaces, 7);
-    std::vector<int32_t> leafSurfaces(size_t(h.lumps[LUMP_LEAFSURFACES].filelen) / 4);
-    memcpy(leafSurfaces.data(), map.data() + h.lumps[LUMP_LEAFSURFACES].fileofs, leafSurfaces.size() * 4);
+    const std::vector<int32_t> leafSurfaces = LumpOf<int32_t>(map, LUMP_LEAFSURFACES);
     EXPECT_NE(std::find(leafSurfaces.begin(), leafSurfaces.end(), 6), leafSurfaces.end());
 
     EXPECT_THROW(BuildMap(ParseDescription("shader w\n"
@@ -205,10 +208,8 @@ TEST(MapBuilder, WritesTheLightGridAndTheFogVolumes) {
     EXPECT_STREQ(fog.shader, "mist");
     EXPECT_EQ(fog.brushNum, 1);
     EXPECT_EQ(fog.visibleSide, 5) << "seen through its top, the +z side";
-    const int count = h.lumps[LUMP_SURFACES].filelen / int(sizeof(bspSurface_t));
-    std::vector<bspSurface_t> s(static_cast<size_t>(count));
-    memcpy(s.data(), map.data() + h.lumps[LUMP_SURFACES].fileofs, size_t(count) * sizeof(bspSurface_t));
-    ASSERT_EQ(count, 13) << "of the fog brush's faces only its top gets a surface";
+    const std::vector<bspSurface_t> s = LumpOf<bspSurface_t>(map, LUMP_SURFACES);
+    ASSERT_EQ(s.size(), size_t(13)) << "of the fog brush's faces only its top gets a surface";
     int fogged = 0;
     for (const bspSurface_t &surface : s)
         fogged += surface.fogNum == 0;
@@ -225,10 +226,7 @@ TEST(MapBuilder, WritesTheLightGridAndTheFogVolumes) {
                                                "entity {\n  \"classname\" \"worldspawn\"\n"
                                                "  box -512 -512 -16  512 512 0  wall\n"
                                                "  box 100 100 0  200 200 40  mist\n}\n");
-    map = BuildMap(pool);
-    memcpy(&h, map.data(), sizeof(h));
-    std::vector<bspSurface_t> floor(size_t(h.lumps[LUMP_SURFACES].filelen) / sizeof(bspSurface_t));
-    memcpy(floor.data(), map.data() + h.lumps[LUMP_SURFACES].fileofs, floor.size() * sizeof(bspSurface_t));
+    const std::vector<bspSurface_t> floor = LumpOf<bspSurface_t>(BuildMap(pool), LUMP_SURFACES);
     ASSERT_EQ(floor.size(), 7u);
     EXPECT_EQ(floor[5].fogNum, 0) << "the floor's top runs under the mist";
     EXPECT_EQ(floor[4].fogNum, -1) << "its bottom does not";
