@@ -3,17 +3,8 @@
 #include "ui/ui_font.h"
 
 void UI_SetUpPage(menu_t &menu, int titleId, int footerId, void (*draw)(menu_t *), int (*key)(int)) {
-    menu = menu_t{};
-    menu.wrapAround = 1;
-    menu.fullscreen = 1;
-    menu.descX = 100;
-    menu.descY = 444;
-    menu.titleX = 611;
-    menu.titleY = 24;
-    menu.titleId = titleId;
-    menu.footerId = footerId;
-    menu.draw = draw;
-    menu.key = key;
+    menu = menu_t{ .draw = draw, .key = key, .wrapAround = 1, .fullscreen = 1, .descX = 100, .descY = 444,
+                   .titleX = 611, .titleY = 24, .titleId = titleId, .footerId = footerId };
 }
 
 void UI_PlaceItem(menuItem_t &item, unsigned type, int id, int x, int y, unsigned flags, menuEventFunc_t callback) {
@@ -60,20 +51,11 @@ void UI_SetUpBoxButton(menuButton_t &b, int id, int x, int y, int w, int h, int 
 }
 
 void UI_SetUpSlider(menuSlider_t &s, int id, int x, int y, float low, float high, menuEventFunc_t callback) {
-    s = menuSlider_t{};
+    s = menuSlider_t{ .minvalue = low, .maxvalue = high, .width = 256, .height = 18, .color = CT_DKPURPLE1,
+                      .focusColor = CT_LTPURPLE1, .thumbName = "menu/common/slider.tga", .thumbWidth = 16,
+                      .thumbHeight = 32, .thumbColor = CT_DKBLUE1, .thumbFocusColor = CT_LTBLUE1 };
     UI_PlaceItem(s.generic, MIT_SLIDER, id, x, y, MIF_HIGHLIGHT_IF_FOCUS, callback);
     s.generic.name = "menu/common/monbar_2.tga";
-    s.minvalue = low;
-    s.maxvalue = high;
-    s.width = 256;
-    s.height = 18;
-    s.color = CT_DKPURPLE1;
-    s.focusColor = CT_LTPURPLE1;
-    s.thumbName = "menu/common/slider.tga";
-    s.thumbWidth = 16;
-    s.thumbHeight = 32;
-    s.thumbColor = CT_DKBLUE1;
-    s.thumbFocusColor = CT_LTBLUE1;
 }
 
 void UI_SetHidden(menuItem_t &item, bool hidden) {
