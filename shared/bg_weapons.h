@@ -19,7 +19,8 @@ enum ammoType_t { AMMO_NONE, AMMO_HELMORAN, AMMO_ALIEN, AMMO_ZELTOR, AMMO_MAX };
 struct centity_t;                                    // the client game's entity record
 typedef void (*missileRenderFunc_t)(centity_t *cent);
 
-struct weaponDef_t {
+// A weapon's row as the data file describes it: what the menus keep of it.
+struct weaponFileRow_t {
     char weaponclass[32];
     char weaponmodel[64];
     vec3_t flashcolor;
@@ -48,6 +49,11 @@ struct weaponDef_t {
     vec3_t altmissileLightColor;
     char missileHitSound[64];
     char altmissileHitSound[64];
+};
+static_assert(sizeof(weaponFileRow_t) == 944, "weapon row as the file describes it");
+
+// The game's row adds the client game's two render functions.
+struct weaponDef_t : weaponFileRow_t {
     missileRenderFunc_t missileRender;
     missileRenderFunc_t altmissileRender;
 };

@@ -5,6 +5,7 @@
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
 #include "ui/ui_frontend.h"
+#include "ui/ui_items.h"
 #include "ui/ui_text.h"
 
 #include <cstring>
@@ -291,27 +292,6 @@ void CrewBiosMenu_Draw(menu_t *menu) {
     Menu_DrawDefault(menu);
 }
 
-void SetUpButton(menuBitmap_t &b, int id, int x, int y, int w, int h, const char *picture, int text, menuEventFunc_t event) {
-    b = menuBitmap_t{};
-    b.generic.type = MIT_BITMAP;
-    b.generic.id = id;
-    b.generic.x = x;
-    b.generic.y = y;
-    b.generic.name = picture;
-    b.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-    b.generic.callback = event;
-    b.width = w;
-    b.height = h;
-    b.color = CT_DKPURPLE1;
-    b.focusColor = CT_LTPURPLE1;
-    b.textId = text;
-    b.textX = 5;
-    b.textY = 1;
-    b.textStyle = TS_SMALLFONT;
-    b.textColor = CT_BLACK;
-    b.textFocusColor = CT_WHITE;
-}
-
 } // namespace
 
 void UI_CrewBiosMenu_Cache() {
@@ -328,23 +308,15 @@ void UI_CrewBiosMenu_Cache() {
 
 void UI_CrewBiosMenu() {
     UI_CrewBiosMenu_Cache();
-    biosMenu = menu_t{};
+    UI_SetUpPage(biosMenu, 11, 15, CrewBiosMenu_Draw, [](int key) { return Menu_HandleKeyDefault(&biosMenu, key); });
     biosMenu.wrapAround = 0;
-    biosMenu.fullscreen = 1;
-    biosMenu.titleX = 611;
-    biosMenu.titleY = 24;
-    biosMenu.titleId = 11;
-    biosMenu.footerId = 15;
-    biosMenu.descX = 100;
-    biosMenu.descY = 444;
-    biosMenu.draw = CrewBiosMenu_Draw;
-    biosMenu.key = [](int key) { return Menu_HandleKeyDefault(&biosMenu, key); };
 
     static const int tabX[TAB_COUNT] = { 110, 280, 450 };
     static const int tabTexts[TAB_COUNT][2] = { { 99, 0 }, { 100, 101 }, { 100, 102 } };
     for (int t = 0; t < TAB_COUNT; t++) {
         menuBitmap_t &b = tabButtons[t];
-        SetUpButton(b, ID_TAB_FIRST + t, tabX[t], 66, 130, 50, "menu/common/square.tga", tabTexts[t][0], CrewBiosMenuEvent);
+        UI_SetUpButton(b, ID_TAB_FIRST + t, tabX[t], 66, 130, 50, "menu/common/square.tga", tabTexts[t][0],
+                       CrewBiosMenuEvent);
         b.textId2 = tabTexts[t][1];
         b.textX = 20;
         b.textY = t == 0 ? 20 : 5;
@@ -354,12 +326,12 @@ void UI_CrewBiosMenu() {
     for (int k = 0; k < CREW_COUNT; k++) {
         menuBitmap_t &b = crewButtons[k];
         const int g = crew[k].tab - ID_TAB_FIRST;
-        SetUpButton(b, ID_CREW_FIRST + k, 96, 164 + 22 * inGroup[g]++, 140, 18, "menu/common/square.tga", crew[k].buttonText,
-                    CrewBioButtonEvent);
+        UI_SetUpButton(b, ID_CREW_FIRST + k, 96, 164 + 22 * inGroup[g]++, 140, 18, "menu/common/square.tga",
+                       crew[k].buttonText, CrewBioButtonEvent);
         b.textX = 4;
         Menu_AddItem(&biosMenu, &b);
     }
-    SetUpButton(backButton, ID_BACK, 482, 136, 130, 18, "menu/new/bar1.tga", 61, CrewBiosMenuEvent);
+    UI_SetUpButton(backButton, ID_BACK, 482, 136, 130, 18, "menu/new/bar1.tga", 61, CrewBiosMenuEvent);
     Menu_AddItem(&biosMenu, &backButton);
     ChooseTab(ID_TAB_FIRST);
 

@@ -3,6 +3,7 @@
 // and the turning-model view.
 #include "ui/ui_console.h"
 #include "ui/ui_font.h"
+#include "ui/ui_items.h"
 #include "ui/ui_text.h"
 
 #include <cmath>
@@ -487,15 +488,8 @@ void Console_BeginOpening() {
     UI_ShowCursor();
 }
 
-void Console_ResetMenu(menu_t *menu, void (*draw)(menu_t *), int (*key)(int)) {
-    *menu = menu_t{};
-    menu->wrapAround = 1;
-    menu->fullscreen = 1;
-    menu->descX = 100;
-    menu->descY = 444;
-    menu->draw = draw;
-    menu->key = key;
-}
+// The consoles draw their own titles and footers.
+void Console_ResetMenu(menu_t *menu, void (*draw)(menu_t *), int (*key)(int)) { UI_SetUpPage(*menu, 0, 0, draw, key); }
 
 void Console_Push(menu_t *menu) {
     UI_PushMenu(menu);
@@ -504,16 +498,9 @@ void Console_Push(menu_t *menu) {
 
 void Console_SetButton(menuBitmap_t *b, int id, int x, int y, int w, int h, const char *picture, int color,
                        int focusColor, int textId, int textX, int textY, unsigned flags, menuEventFunc_t callback) {
-    *b = menuBitmap_t{};
-    b->generic.type = MIT_BITMAP;
-    b->generic.id = id;
-    b->generic.x = x;
-    b->generic.y = y;
-    b->generic.name = picture;
+    UI_SetUpBitmap(*b, id, x, y, w, h, picture);
     b->generic.flags = flags;
     b->generic.callback = callback;
-    b->width = w;
-    b->height = h;
     b->color = color;
     b->focusColor = focusColor;
     b->textId = textId;

@@ -5,6 +5,7 @@
 
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
+#include "ui/ui_items.h"
 #include "ui/ui_playermodel.h"
 #include "ui/ui_settings.h"
 #include "ui/ui_text.h"
@@ -267,18 +268,7 @@ void BindPage_Draw(menu_t *menu) {
 int BindPage_Key(int key) { return Controls_KeyEvent(key); }
 
 void ResetPageMenu(int page, void (*draw)(menu_t *), int (*key)(int), int footer) {
-    menu_t &m = controlsMenus[page];
-    m = menu_t{};
-    m.draw = draw;
-    m.key = key;
-    m.wrapAround = 1;
-    m.fullscreen = 1;
-    m.descX = 100;
-    m.descY = 444;
-    m.titleX = 611;
-    m.titleY = 24;
-    m.titleId = 9;
-    m.footerId = footer;
+    UI_SetUpPage(controlsMenus[page], 9, footer, draw, key);
 }
 
 void AddBindItems(int page) {
@@ -321,23 +311,7 @@ void AddBindItems(int page) {
     }
 
     menuButton_t &prompt = promptItems[page];
-    prompt = menuButton_t{};
-    prompt.generic.type = MIT_BUTTON;
-    prompt.generic.id = ID_PROMPT;
-    prompt.generic.x = 202;
-    prompt.generic.y = 410;
-    prompt.generic.flags = MIF_HIDDEN;
-    prompt.width = 255;
-    prompt.height = 18;
-    prompt.textId = 147;
-    prompt.textX = 5;
-    prompt.textY = 1;
-    prompt.colors[0] = CT_DKPURPLE1;
-    prompt.colors[1] = CT_LTPURPLE1;
-    prompt.colors[2] = CT_DKGREY;
-    prompt.textColors[0] = CT_BLACK;
-    prompt.textColors[1] = CT_WHITE;
-    prompt.textColors[2] = CT_LTGREY;
+    UI_SetUpBoxButton(prompt, ID_PROMPT, 202, 410, 255, 18, 147, 1, MIF_HIDDEN, nullptr);
     Menu_AddItem(&m, &prompt);
 }
 

@@ -3,6 +3,7 @@
 // on/off options.
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
+#include "ui/ui_items.h"
 #include "ui/ui_settings.h"
 #include "ui/ui_text.h"
 
@@ -282,17 +283,6 @@ void GameOptions_Draw(menu_t *menu) {
     Menu_DrawDefault(menu);
 }
 
-void SetUpPicture(menuBitmap_t &b, int id, const char *picture, int x, int y, int w, int h) {
-    b = menuBitmap_t{};
-    b.generic.type = MIT_BITMAP;
-    b.generic.name = picture;
-    b.generic.id = id;
-    b.generic.x = x;
-    b.generic.y = y;
-    b.width = w;
-    b.height = h;
-}
-
 void SetUpSpin(menuSpin_t &s, int id, int y, int label, const int *list) {
     Settings_SetUpSpin(s, id, 320, y, 80, label, 1, list, GameOptions_ButtonEvent);
 }
@@ -323,23 +313,14 @@ int GameOptions_Crosshair() { return crosshair; }
 
 void GameOptions_Open() {
     GameOptions_Cache();
-    gameOptionsMenu = menu_t{};
-    gameOptionsMenu.draw = GameOptions_Draw;
-    gameOptionsMenu.key = [](int key) { return Menu_HandleKeyDefault(&gameOptionsMenu, key); };
-    gameOptionsMenu.wrapAround = 1;
-    gameOptionsMenu.fullscreen = 1;
-    gameOptionsMenu.descX = 100;
-    gameOptionsMenu.descY = 444;
-    gameOptionsMenu.titleX = 611;
-    gameOptionsMenu.titleY = 24;
-    gameOptionsMenu.titleId = 9;
-    gameOptionsMenu.footerId = 282;
+    UI_SetUpPage(gameOptionsMenu, 9, 282, GameOptions_Draw,
+                 [](int key) { return Menu_HandleKeyDefault(&gameOptionsMenu, key); });
     Settings_AddSideBar(&gameOptionsMenu, SIDEBAR_GAMEOPTIONS);
 
     for (int i = 0; i < TOGGLES; i++) {
         const toggle_t &t = toggles[i];
         menuBitmap_t &b = toggleButtons[i];
-        SetUpPicture(b, t.buttonId, t.picture, t.x, t.y, t.w, t.h);
+        UI_SetUpBitmap(b, t.buttonId, t.x, t.y, t.w, t.h, t.picture);
         b.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
         b.generic.callback = GameOptions_ButtonEvent;
         b.hitX = t.hitX;
@@ -355,7 +336,7 @@ void GameOptions_Open() {
         b.textColor = CT_BLACK;
         b.textFocusColor = CT_WHITE;
         menuBitmap_t &s = toggleStates[i];
-        SetUpPicture(s, t.stateId, t.statePicture, t.stateX, t.stateY, 64, 64);
+        UI_SetUpBitmap(s, t.stateId, t.stateX, t.stateY, 64, 64, t.statePicture);
         s.generic.flags = MIF_INACTIVE;
         s.textX = t.stateTextX;
         s.textY = t.stateTextY;
@@ -364,7 +345,7 @@ void GameOptions_Open() {
         Menu_AddItem(&gameOptionsMenu, &b);
         Menu_AddItem(&gameOptionsMenu, &s);
     }
-    SetUpPicture(crosshairButton, ID_CROSSHAIR, "menu/common/full_button2.tga", 394, 244, 100, 32);
+    UI_SetUpBitmap(crosshairButton, ID_CROSSHAIR, 394, 244, 100, 32, "menu/common/full_button2.tga");
     crosshairButton.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
     crosshairButton.generic.callback = GameOptions_ButtonEvent;
     crosshairButton.hitX = 380;

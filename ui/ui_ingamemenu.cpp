@@ -3,6 +3,7 @@
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
 #include "ui/ui_frontend.h"
+#include "ui/ui_items.h"
 #include "ui/ui_text.h"
 
 #include <cstring>
@@ -190,24 +191,7 @@ void AddButtons() {
     for (int i = 0; i < BUTTON_COUNT; i++) {
         const inGameButton_t &row = inGameButtons[i];
         menuBitmap_t &b = buttons[i];
-        b = menuBitmap_t{};
-        b.generic.type = MIT_BITMAP;
-        b.generic.name = row.picture;
-        b.generic.id = row.id;
-        b.generic.x = row.x;
-        b.generic.y = row.y;
-        b.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-        b.generic.callback = row.callback;
-        b.width = 130;
-        b.height = row.height;
-        b.color = CT_DKPURPLE1;
-        b.focusColor = CT_LTPURPLE1;
-        b.textId = row.buttonId;
-        b.textX = 5;
-        b.textY = 1;
-        b.textStyle = TS_SMALLFONT;
-        b.textColor = CT_BLACK;
-        b.textFocusColor = CT_WHITE;
+        UI_SetUpButton(b, row.id, row.x, row.y, 130, row.height, row.picture, row.buttonId, row.callback);
         if (row.id == ID_SAVE && !saveAllowed)
             b.generic.flags |= MIF_GRAYED;
         if (row.id == ID_LOAD && tour && !ui.SaveExists("virtual"))
@@ -251,16 +235,9 @@ void AddSuitTopics() {
 
 void BuildInGameMenu() {
     UI_InGameMenu_Cache();
-    inGameMenu = menu_t{};
-    inGameMenu.wrapAround = 1;
-    inGameMenu.titleId = 249;
-    inGameMenu.titleX = 611;
-    inGameMenu.titleY = 24;
-    inGameMenu.footerId = 250;
-    inGameMenu.descX = 100;
-    inGameMenu.descY = 444;
-    inGameMenu.draw = UI_InGameMenu_Draw;
-    inGameMenu.key = [](int key) { return Menu_HandleKeyDefault(&inGameMenu, key); };
+    UI_SetUpPage(inGameMenu, 249, 250, UI_InGameMenu_Draw,
+                 [](int key) { return Menu_HandleKeyDefault(&inGameMenu, key); });
+    inGameMenu.fullscreen = 0;   // the game shows through a veil behind it
     AddButtons();
     AddSuitTopics();
     // Nothing is shown until the first advance, which then shows the topic after the first.

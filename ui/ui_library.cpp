@@ -4,6 +4,7 @@
 #include "ui/ui_console.h"
 #include "ui/ui_controls.h"
 #include "ui/ui_font.h"
+#include "ui/ui_items.h"
 #include "ui/ui_text.h"
 
 #include <cstring>
@@ -38,13 +39,6 @@ const libraryTopic_t *Topic(int t) { return t >= 0 && t < LIBRARY_TOPICS ? &libr
 int SubtopicCount(int t) { return t >= 0 && t < LIBRARY_TOPICS ? libraryData.subtopicCounts[t] : 0; }
 const librarySubtopic_t *Current() { return UI_LibrarySubtopic(lb.topic, lb.subtopic); }
 
-void SetHidden(menuBitmap_t &b, bool hidden) {
-    if (hidden)
-        b.generic.flags |= MIF_HIDDEN;
-    else
-        b.generic.flags &= ~MIF_HIDDEN;
-}
-
 void RelabelTopics() {
     for (int k = 0; k < TOPIC_SLOTS; k++) {
         const libraryTopic_t *t = Topic(lb.firstTopic + k);
@@ -60,13 +54,7 @@ void RelabelSubtopics() {
     }
 }
 
-void MoveHighlight(int by) {
-    if (lb.highlighted >= 0 && lb.highlighted < SUB_SLOTS)
-        lb.subs[lb.highlighted].textColor = CT_BLACK;
-    lb.highlighted += by;
-    if (lb.highlighted >= 0 && lb.highlighted < SUB_SLOTS)
-        lb.subs[lb.highlighted].textColor = CT_VLTGOLD1;
-}
+void MoveHighlight(int by) { UI_MoveHighlight(lb.subs, SUB_SLOTS, lb.highlighted, by); }
 
 void UI_LibrarySelectSubtopic(int s) {
     if (s == lb.subtopic)
@@ -106,18 +94,18 @@ void UI_LibraryMenuEvent(menuItem_t *item, int event) {
             lb.firstTopic--;
             RelabelTopics();
         }
-        SetHidden(lb.topicsDown, false);
-        SetHidden(lb.topicsUp, lb.firstTopic == 0);
+        UI_SetHidden(lb.topicsDown.generic, false);
+        UI_SetHidden(lb.topicsUp.generic, lb.firstTopic == 0);
         return;
     case ID_TOPICS_DOWN:
         if (lb.firstTopic + TOPIC_SLOTS < topicCount) {
             lb.firstTopic++;
             RelabelTopics();
-            SetHidden(lb.topicsUp, false);
-            SetHidden(lb.topicsDown, !(lb.firstTopic + TOPIC_SLOTS < topicCount));
+            UI_SetHidden(lb.topicsUp.generic, false);
+            UI_SetHidden(lb.topicsDown.generic, !(lb.firstTopic + TOPIC_SLOTS < topicCount));
         } else {
-            SetHidden(lb.topicsUp, false);
-            SetHidden(lb.topicsDown, true);
+            UI_SetHidden(lb.topicsUp.generic, false);
+            UI_SetHidden(lb.topicsDown.generic, true);
         }
         return;
     case ID_SUBS_UP:
@@ -126,16 +114,16 @@ void UI_LibraryMenuEvent(menuItem_t *item, int event) {
             RelabelSubtopics();
             MoveHighlight(+1);
         }
-        SetHidden(lb.subsDown, false);
-        SetHidden(lb.subsUp, lb.firstSub == 0);
+        UI_SetHidden(lb.subsDown.generic, false);
+        UI_SetHidden(lb.subsUp.generic, lb.firstSub == 0);
         return;
     case ID_SUBS_DOWN:
         if (lb.firstSub + SUB_SLOTS < SubtopicCount(lb.topic)) {
             lb.firstSub++;
             RelabelSubtopics();
             MoveHighlight(-1);
-            SetHidden(lb.subsUp, false);
-            SetHidden(lb.subsDown, !(lb.firstSub + SUB_SLOTS < SubtopicCount(lb.topic)));
+            UI_SetHidden(lb.subsUp.generic, false);
+            UI_SetHidden(lb.subsDown.generic, !(lb.firstSub + SUB_SLOTS < SubtopicCount(lb.topic)));
         }
         return;
     case ID_NARRATION:
@@ -169,8 +157,8 @@ void UI_LibraryMenuEvent(menuItem_t *item, int event) {
         UI_HideTypedText();
         lb.subtopic = -1;
         UI_LibrarySelectSubtopic(0);
-        SetHidden(lb.subsUp, true);
-        SetHidden(lb.subsDown, !(SubtopicCount(lb.topic) > SUB_SLOTS));
+        UI_SetHidden(lb.subsUp.generic, true);
+        UI_SetHidden(lb.subsDown.generic, !(SubtopicCount(lb.topic) > SUB_SLOTS));
     } else if (id >= ID_SUB0 && id < ID_SUB0 + SUB_SLOTS) {
         const int k = id - ID_SUB0;
         for (menuBitmap_t &b : lb.subs)
@@ -313,8 +301,8 @@ void BuildItems() {
     lb.preview.generic.y = 95;
     lb.preview.width = 243;
     lb.preview.height = 425;
-    SetHidden(lb.topicsDown, !(lb.firstTopic + TOPIC_SLOTS < libraryData.topicCount));
-    SetHidden(lb.subsDown, !(lb.firstSub + SUB_SLOTS < SubtopicCount(0)));
+    UI_SetHidden(lb.topicsDown.generic, !(lb.firstTopic + TOPIC_SLOTS < libraryData.topicCount));
+    UI_SetHidden(lb.subsDown.generic, !(lb.firstSub + SUB_SLOTS < SubtopicCount(0)));
     lb.subtopic = -1;
     UI_LibrarySelectSubtopic(0);
 }

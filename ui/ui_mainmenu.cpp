@@ -3,6 +3,7 @@
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
 #include "ui/ui_frontend.h"
+#include "ui/ui_items.h"
 #include "ui/ui_text.h"
 
 #include <cstdlib>
@@ -157,40 +158,18 @@ void BuildItems() {
     for (int i = 0; i < BAR_COUNT; i++) {
         const mainBar_t &b = mainBars[i];
         menuBitmap_t &item = barItems[i];
-        item = menuBitmap_t{};
-        item.generic.type = MIT_BITMAP;
-        item.generic.name = "menu/new/bar1.tga";
-        item.generic.id = b.id;
-        item.generic.x = b.x;
-        item.generic.y = b.y;
-        item.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-        item.generic.callback = UI_MainMenuEvent;
-        item.width = 130;
-        item.height = 18;
+        UI_SetUpButton(item, b.id, b.x, b.y, 130, 18, "menu/new/bar1.tga", b.buttonId, UI_MainMenuEvent);
         item.color = b.color;
         item.focusColor = b.focusColor;
-        item.textId = b.buttonId;
-        item.textX = 5;
-        item.textY = 1;
-        item.textStyle = TS_SMALLFONT;
-        item.textColor = CT_BLACK;
-        item.textFocusColor = CT_WHITE;
         Menu_AddItem(&mainMenu, &item);
     }
     const bool nameFirst = QuadrantNameFirst();
     for (int k = 0; k < HOTSPOT_COUNT; k++) {
         const hotSpot_t &h = hotSpots[k];
         menuBitmap_t &item = hotSpotItems[k];
-        item = menuBitmap_t{};
-        item.generic.type = MIT_BITMAP;
-        item.generic.name = "menu/common/square2.tga";
-        item.generic.id = ID_HOTSPOT_FIRST + k;
-        item.generic.x = h.x;
-        item.generic.y = h.y;
+        UI_SetUpBitmap(item, ID_HOTSPOT_FIRST + k, h.x, h.y, h.width, h.height, "menu/common/square2.tga");
         item.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
         item.generic.callback = UI_MainMenuEvent;
-        item.width = h.width;
-        item.height = h.height;
         item.color = CT_DKPURPLE1;
         item.focusColor = CT_LTPURPLE1;
         if (h.buttonId) {
@@ -392,19 +371,9 @@ void BuildMainMenu() {
     UI_MainMenu_Cache();
     ui.SetCvarNumber("cg_virtualHalvern", 0);
     const float introTime = mainMenu.introTime;
-    mainMenu = menu_t{};
+    UI_SetUpPage(mainMenu, 3, 234, MainMenu_Draw, MainMenu_Key);
     mainMenu.introTime = introTime;
-    mainMenu.wrapAround = 1;
-    mainMenu.fullscreen = 1;
-    mainMenu.descX = 100;
-    mainMenu.descY = 444;
-    mainMenu.titleX = 611;
-    mainMenu.titleY = 24;
-    mainMenu.titleId = 3;
-    mainMenu.footerId = 234;
     mainMenu.introDraw = MainMenu_IntroDraw;
-    mainMenu.draw = MainMenu_Draw;
-    mainMenu.key = MainMenu_Key;
     BuildItems();
     mainMenu.initialized = 1;
 

@@ -209,8 +209,7 @@ void UI_CloseAllMenus();
 void UI_SetActiveMenu(const char *menuName, const char *id);
 int UI_RunCommand();
 
-// The menus the stack opens by name or command. Each menu's module defines its opener; until it
-// exists a stand-in that does nothing takes its place.
+// The menus the stack opens by name or command; each menu's module defines its opener.
 void UI_MainMenu();
 void UI_InGameMenu();
 void UI_NewGameMenu();

@@ -3,6 +3,7 @@
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
 #include "ui/ui_frontend.h"
+#include "ui/ui_items.h"
 #include "ui/ui_text.h"
 #include "shared/q_string.h"
 
@@ -78,23 +79,7 @@ void ModsEvent(menuItem_t *item, int event) {
 }
 
 void SetUpButton(menuBitmap_t &b, int id, int x, int y, const char *picture, int label) {
-    b = menuBitmap_t{};
-    b.generic.type = MIT_BITMAP;
-    b.generic.id = id;
-    b.generic.x = x;
-    b.generic.y = y;
-    b.generic.name = picture;
-    b.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-    b.generic.callback = ModsEvent;
-    b.width = 130;
-    b.height = 18;
-    b.color = CT_DKPURPLE1;
-    b.focusColor = CT_LTPURPLE1;
-    b.textId = label;
-    b.textX = 5;
-    b.textY = 1;
-    b.textColor = CT_BLACK;
-    b.textFocusColor = CT_WHITE;
+    UI_SetUpButton(b, id, x, y, 130, 18, picture, label, ModsEvent);
 }
 
 void Tiny(int x, int y, const char *text) { UI_DrawText(x, y, text, TS_TINYFONT | TS_RIGHT, menuColors[CT_BLACK]); }
@@ -133,17 +118,7 @@ void UI_ModsMenu() {
                                 "menu/common/corner_ll_18_18.tga", "menu/common/corner_lr_18_18.tga" })
         ui.LoadShaderNoMip(corner);
     BuildList();
-    modsMenu = menu_t{};
-    modsMenu.wrapAround = 1;
-    modsMenu.fullscreen = 1;
-    modsMenu.descX = 100;
-    modsMenu.descY = 444;
-    modsMenu.titleX = 611;
-    modsMenu.titleY = 24;
-    modsMenu.titleId = 1036;
-    modsMenu.footerId = 1035;
-    modsMenu.draw = ModsMenu_Draw;
-    modsMenu.key = [](int key) { return Menu_HandleKeyDefault(&modsMenu, key); };
+    UI_SetUpPage(modsMenu, 1036, 1035, ModsMenu_Draw, [](int key) { return Menu_HandleKeyDefault(&modsMenu, key); });
 
     SetUpButton(backButton, ID_BACK, 482, 136, "menu/common/bar1.tga", 61);
     modList = menuScrollList_t{};

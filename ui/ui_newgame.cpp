@@ -3,6 +3,7 @@
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
 #include "ui/ui_frontend.h"
+#include "ui/ui_items.h"
 #include "ui/ui_text.h"
 
 namespace {
@@ -212,38 +213,15 @@ void UI_SetPlayerModel(int male) {
 
 void UI_NewGameMenu() {
     UI_NewGameMenu_Cache();
-    newGameMenu = menu_t{};
+    UI_SetUpPage(newGameMenu, 7, 292, UI_NewGameMenu_Draw,
+                 [](int key) { return Menu_HandleKeyDefault(&newGameMenu, key); });
     newGameMenu.wrapAround = 0;
-    newGameMenu.fullscreen = 1;
-    newGameMenu.titleId = 7;
-    newGameMenu.titleX = 611;
-    newGameMenu.titleY = 24;
-    newGameMenu.footerId = 292;
-    newGameMenu.descX = 100;
-    newGameMenu.descY = 444;
-    newGameMenu.draw = UI_NewGameMenu_Draw;
-    newGameMenu.key = [](int key) { return Menu_HandleKeyDefault(&newGameMenu, key); };
     for (int i = 0; i < ITEM_COUNT; i++) {
         const newGameRow_t &row = newGameRows[i];
         menuBitmap_t &item = newGameItems[i];
-        item = menuBitmap_t{};
-        item.generic.type = MIT_BITMAP;
-        item.generic.name = row.picture;
-        item.generic.id = row.id;
-        item.generic.x = row.x;
-        item.generic.y = row.y;
-        item.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-        item.generic.callback = UI_NewGameMenuEvent;
-        item.width = row.width;
-        item.height = row.height;
-        item.color = CT_DKPURPLE1;
-        item.focusColor = CT_LTPURPLE1;
-        item.textId = row.buttonId;
-        item.textX = 5;
+        UI_SetUpButton(item, row.id, row.x, row.y, row.width, row.height, row.picture, row.buttonId,
+                       UI_NewGameMenuEvent);
         item.textY = row.textY;
-        item.textStyle = TS_SMALLFONT;
-        item.textColor = CT_BLACK;
-        item.textFocusColor = CT_WHITE;
         Menu_AddItem(&newGameMenu, &item);
     }
 

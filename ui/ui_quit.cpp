@@ -4,6 +4,7 @@
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
 #include "ui/ui_frontend.h"
+#include "ui/ui_items.h"
 #include "ui/ui_text.h"
 
 #include <cstdlib>
@@ -309,18 +310,8 @@ void UI_QuitMenuSelectPart(int row, int hold) {
 
 menu_t *UI_QuitMenu() {
     UI_QuitMenu_Cache();
-    quitMenu = menu_t{};
-    quitMenu.wrapAround = 1;
-    quitMenu.fullscreen = 1;
+    UI_SetUpPage(quitMenu, 4, 280, QuitMenu_Draw, QuitMenu_Key);
     quitMenu.initialized = 1;
-    quitMenu.descX = 100;
-    quitMenu.descY = 444;
-    quitMenu.titleX = 611;
-    quitMenu.titleY = 24;
-    quitMenu.titleId = 4;
-    quitMenu.footerId = 280;
-    quitMenu.draw = QuitMenu_Draw;
-    quitMenu.key = QuitMenu_Key;
     for (int i = 0; i < QUIT_ITEMS; i++) {
         const quitRow_t &row = quitRows[i];
         quitItem_t &item = quitItems[i];

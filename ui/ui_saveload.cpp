@@ -5,6 +5,7 @@
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
 #include "ui/ui_frontend.h"
+#include "ui/ui_items.h"
 #include "ui/ui_saveload.h"
 #include "ui/ui_text.h"
 
@@ -53,37 +54,14 @@ void UI_SaveRowStatus(menuItem_t *item);
 
 void Button(menuBitmap_t &b, int id, int x, int y, int w, int h, const char *picture, int textId, unsigned flags,
             menuEventFunc_t callback) {
-    b = menuBitmap_t{};
-    b.generic.type = MIT_BITMAP;
-    b.generic.name = picture;
-    b.generic.id = id;
-    b.generic.x = x;
-    b.generic.y = y;
+    UI_SetUpButton(b, id, x, y, w, h, picture, textId, callback);
     b.generic.flags = flags;
-    b.generic.callback = callback;
-    b.width = w;
-    b.height = h;
-    b.color = CT_DKPURPLE1;
-    b.focusColor = CT_LTPURPLE1;
-    b.textId = textId;
-    b.textX = 5;
-    b.textY = 1;
-    b.textStyle = TS_SMALLFONT;
-    b.textColor = CT_BLACK;
-    b.textFocusColor = CT_WHITE;
 }
 
 void Row(menuBitmap_t &b, int id, int x, int y, int w, const char *picture, menuEventFunc_t callback) {
-    b = menuBitmap_t{};
-    b.generic.type = MIT_BITMAP;
-    b.generic.name = picture;
-    b.generic.id = id;
-    b.generic.x = x;
-    b.generic.y = y;
+    UI_SetUpBitmap(b, id, x, y, w, 16, picture);
     b.generic.flags = MIF_INACTIVE;
     b.generic.callback = callback;
-    b.width = w;
-    b.height = 16;
     b.color = CT_DKPURPLE1;
     b.focusColor = CT_LTPURPLE1;
     b.textX = 4;
@@ -347,16 +325,8 @@ void UI_LoadMenu_Draw(menu_t *menu) {
 }
 
 void SetUpMenu(menu_t &menu, int titleId, int footerId, void (*draw)(menu_t *)) {
-    menu = menu_t{};
+    UI_SetUpPage(menu, titleId, footerId, draw, nullptr);
     menu.wrapAround = 0;
-    menu.fullscreen = 1;
-    menu.titleId = titleId;
-    menu.titleX = 611;
-    menu.titleY = 24;
-    menu.footerId = footerId;
-    menu.descX = 100;
-    menu.descY = 444;
-    menu.draw = draw;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // one level of the menu stack however often the player moves between them.
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
+#include "ui/ui_items.h"
 #include "ui/ui_settings.h"
 #include "ui/ui_text.h"
 
@@ -41,27 +42,6 @@ menuBitmap_t sideBarItems[SIDEBAR_BUTTONS];
 menuItem_t *sideBarApplyItem;
 
 bool DeveloperMode() { return ui.CvarFloatValue("developer") != 0; }
-
-void SetUpButton(menuBitmap_t &b, const char *picture, int id, int x, int y, int w, int h, int label,
-                 int textY, menuEventFunc_t callback) {
-    b = menuBitmap_t{};
-    b.generic.type = MIT_BITMAP;
-    b.generic.name = picture;
-    b.generic.id = id;
-    b.generic.x = x;
-    b.generic.y = y;
-    b.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-    b.generic.callback = callback;
-    b.width = w;
-    b.height = h;
-    b.color = CT_DKPURPLE1;
-    b.focusColor = CT_LTPURPLE1;
-    b.textId = label;
-    b.textX = 5;
-    b.textY = textY;
-    b.textColor = CT_BLACK;
-    b.textFocusColor = CT_WHITE;
-}
 
 // Defaults page.
 menu_t defaultsMenu;
@@ -139,22 +119,14 @@ void FontPage_Draw(menu_t *menu) {
 }
 
 void FontPage_Init() {
-    fontMenu = menu_t{};
-    fontMenu.draw = FontPage_Draw;
-    fontMenu.key = [](int key) { return Menu_HandleKeyDefault(&fontMenu, key); };
+    UI_SetUpPage(fontMenu, 9, 372, FontPage_Draw, [](int key) { return Menu_HandleKeyDefault(&fontMenu, key); });
     fontMenu.wrapAround = 0;
-    fontMenu.fullscreen = 1;
-    fontMenu.descX = 100;
-    fontMenu.descY = 444;
-    fontMenu.titleX = 611;
-    fontMenu.titleY = 24;
-    fontMenu.titleId = 9;
-    fontMenu.footerId = 372;
     Settings_AddSideBar(&fontMenu, SIDEBAR_FONTS);
     static const int labels[4] = { 68, 69, 70, 176 };
     for (int i = 0; i < 4; i++) {
-        SetUpButton(fontButtons[i], "menu/new/bar1.tga", ID_FONT_TINY + i, 100 + 150 * i, 170, 100, 18,
-                    labels[i], 2, FontPage_ButtonEvent);
+        UI_SetUpButton(fontButtons[i], ID_FONT_TINY + i, 100 + 150 * i, 170, 100, 18, "menu/new/bar1.tga", labels[i],
+                       FontPage_ButtonEvent);
+        fontButtons[i].textY = 2;
         Menu_AddItem(&fontMenu, &fontButtons[i]);
     }
     selectedFont = ID_FONT_TINY;
@@ -181,7 +153,8 @@ void Settings_AddSideBar(menu_t *menu, int current, menuItem_t *applyItem) {
         const int y = button.position < 0 ? 136 : sectionPositions[button.position].y;
         const int label = button.id == ID_LEAVE && uis.inGame ? 20 : button.label;
         menuBitmap_t &b = sideBarItems[i];
-        SetUpButton(b, "menu/new/bar1.tga", button.id, x, y, 130, 18, label, 2, callback);
+        UI_SetUpButton(b, button.id, x, y, 130, 18, "menu/new/bar1.tga", label, callback);
+        b.textY = 2;
         if (button.mark == current) {
             b.generic.flags = MIF_GRAYED;
             b.textColor = b.textFocusColor = CT_LTGOLD1;
@@ -235,26 +208,16 @@ void Settings_DrawSideBarCaps() {
 
 void DefaultsMenu_Open() {
     ui.SetInputFocus(KEYCATCH_UI);
-    defaultsMenu = menu_t{};
-    defaultsMenu.draw = DefaultsMenu_Draw;
-    defaultsMenu.key = [](int key) { return Menu_HandleKeyDefault(&defaultsMenu, key); };
-    defaultsMenu.wrapAround = 1;
-    defaultsMenu.fullscreen = 1;
-    defaultsMenu.descX = 100;
-    defaultsMenu.descY = 444;
+    UI_SetUpPage(defaultsMenu, 9, 366, DefaultsMenu_Draw,
+                 [](int key) { return Menu_HandleKeyDefault(&defaultsMenu, key); });
     defaultsMenu.listX = 230;
     defaultsMenu.listY = 188;
-    defaultsMenu.titleX = 611;
-    defaultsMenu.titleY = 24;
-    defaultsMenu.titleId = 9;
-    defaultsMenu.footerId = 366;
     Settings_AddSideBar(&defaultsMenu, SIDEBAR_DEFAULTS);
-    SetUpButton(defaultsButtons[0], "menu/common/square.tga", ID_DEFAULTS_YES, 215, 365, 103, 18, 170, 1, DefaultsButton);
-    SetUpButton(defaultsButtons[1], "menu/common/square.tga", ID_DEFAULTS_NO, 371, 365, 103, 18, 169, 1, DefaultsButton);
-    for (menuBitmap_t &b : defaultsButtons) {
-        b.textStyle = TS_SMALLFONT;
+    const char *square = "menu/common/square.tga";
+    UI_SetUpButton(defaultsButtons[0], ID_DEFAULTS_YES, 215, 365, 103, 18, square, 170, DefaultsButton);
+    UI_SetUpButton(defaultsButtons[1], ID_DEFAULTS_NO, 371, 365, 103, 18, square, 169, DefaultsButton);
+    for (menuBitmap_t &b : defaultsButtons)
         Menu_AddItem(&defaultsMenu, &b);
-    }
     UI_PushMenu(&defaultsMenu);
 }
 
@@ -266,44 +229,15 @@ void FontPage_Open() {
 void Settings_SetUpSpin(menuSpin_t &s, int id, int x, int y, int width, int label, int textY, const int *list,
                         menuEventFunc_t callback) {
     s = menuSpin_t{};
-    s.generic.type = MIT_SPIN;
-    s.generic.id = id;
-    s.generic.x = x;
-    s.generic.y = y;
-    s.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-    s.generic.callback = callback;
+    UI_PlaceItem(s.generic, MIT_SPIN, id, x, y, MIF_HIGHLIGHT_IF_FOCUS, callback);
     s.width = width;
     s.listIds = list;
-    s.color = CT_DKPURPLE1;
-    s.focusColor = CT_LTPURPLE1;
-    s.textId = label;
-    s.textX = 5;
-    s.textY = textY;
-    s.textColor = CT_BLACK;
-    s.textFocusColor = CT_WHITE;
+    UI_SetPurpleLook(s, label, textY);
 }
 
 void Settings_SetUpSlider(menuSlider_t &s, int id, int x, int y, int picX, int picY, int label, float low, float high,
                           menuEventFunc_t callback) {
-    s = menuSlider_t{};
-    s.generic.type = MIT_SLIDER;
-    s.generic.id = id;
-    s.generic.name = "menu/common/monbar_2.tga";
-    s.generic.x = x;
-    s.generic.y = y;
-    s.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-    s.generic.callback = callback;
-    s.minvalue = low;
-    s.maxvalue = high;
-    s.width = 256;
-    s.height = 18;
-    s.color = CT_DKPURPLE1;
-    s.focusColor = CT_LTPURPLE1;
-    s.thumbName = "menu/common/slider.tga";
-    s.thumbWidth = 16;
-    s.thumbHeight = 32;
-    s.thumbColor = CT_DKBLUE1;
-    s.thumbFocusColor = CT_LTBLUE1;
+    UI_SetUpSlider(s, id, x, y, low, high, callback);
     s.picName = "menu/common/square.tga";
     s.picX = picX;
     s.picY = picY;

@@ -4,6 +4,8 @@
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
 #include "ui/ui_frontend.h"
+#include "ui/ui_items.h"
+#include "ui/ui_settings.h"
 #include "ui/ui_text.h"
 #include "shared/q_string.h"
 
@@ -41,56 +43,16 @@ void GammaEvent(menuItem_t *, int event) {
 }
 
 void SetUpSpin(menuSpin_t &s, int id, int y, int label) {
-    s = menuSpin_t{};
-    s.generic.type = MIT_SPIN;
-    s.generic.id = id;
-    s.generic.x = 179;
-    s.generic.y = y;
+    Settings_SetUpSpin(s, id, 179, y, 80, label, 2, nullptr, UI_LanguageSpinEvent);
     s.generic.name = "menu/new/bar1.tga";
-    s.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-    s.generic.callback = UI_LanguageSpinEvent;
-    s.width = 80;
-    s.color = CT_DKPURPLE1;
-    s.focusColor = CT_LTPURPLE1;
-    s.textId = label;
-    s.textX = 5;
-    s.textY = 2;
-    s.textColor = CT_BLACK;
-    s.textFocusColor = CT_WHITE;
 }
 
 void Build() {
     ui.LoadShaderNoMip("menu/special/gamma_test.tga");
-    setupMenu = menu_t{};
-    setupMenu.wrapAround = 1;
-    setupMenu.fullscreen = 1;
-    setupMenu.titleId = 827;
-    setupMenu.titleX = 611;
-    setupMenu.titleY = 24;
-    setupMenu.footerId = 828;
-    setupMenu.descX = 100;
-    setupMenu.descY = 444;
-    setupMenu.draw = [](menu_t *) { UI_SetupMenu_Draw(); };
-    setupMenu.key = UI_SetupMenu_Key;
+    UI_SetUpPage(setupMenu, 827, 828, [](menu_t *) { UI_SetupMenu_Draw(); }, UI_SetupMenu_Key);
 
-    gammaSlider = menuSlider_t{};
-    gammaSlider.generic.type = MIT_SLIDER;
-    gammaSlider.generic.name = "menu/common/monbar_2.tga";
-    gammaSlider.generic.x = 342;
-    gammaSlider.generic.y = 182;
+    UI_SetUpSlider(gammaSlider, 0, 342, 182, 5, 30, GammaEvent);
     gammaSlider.generic.flags = MIF_SMALLFONT;
-    gammaSlider.generic.callback = GammaEvent;
-    gammaSlider.minvalue = 5;
-    gammaSlider.maxvalue = 30;
-    gammaSlider.width = 256;
-    gammaSlider.height = 18;
-    gammaSlider.color = CT_DKPURPLE1;
-    gammaSlider.focusColor = CT_LTPURPLE1;
-    gammaSlider.thumbName = "menu/common/slider.tga";
-    gammaSlider.thumbWidth = 16;
-    gammaSlider.thumbHeight = 32;
-    gammaSlider.thumbColor = CT_DKBLUE1;
-    gammaSlider.thumbFocusColor = CT_LTBLUE1;
 
     SetUpSpin(textSpin, ID_TEXT_LANGUAGE, 260, 195);
     textSpin.listIds = textLanguages;
@@ -99,23 +61,8 @@ void Build() {
     SetUpSpin(keyboardSpin, ID_KEYBOARD_LANGUAGE, 324, 197);
     keyboardSpin.itemnames = keyboardLanguages;
 
-    doneButton = menuButton_t{};
-    doneButton.generic.type = MIT_BUTTON;
-    doneButton.generic.x = 501;
-    doneButton.generic.y = 357;
-    doneButton.generic.flags = MIF_HIGHLIGHT_IF_FOCUS | MIF_BLINK;
-    doneButton.generic.callback = UI_SetupAcceptEvent;
-    doneButton.width = 110;
-    doneButton.height = 65;
-    doneButton.colors[0] = CT_DKPURPLE1;
-    doneButton.colors[1] = CT_LTPURPLE1;
-    doneButton.colors[2] = CT_DKGREY;
-    doneButton.textId = 188;
-    doneButton.textX = 5;
-    doneButton.textY = 47;
-    doneButton.textColors[0] = CT_BLACK;
-    doneButton.textColors[1] = CT_WHITE;
-    doneButton.textColors[2] = CT_LTGREY;
+    UI_SetUpBoxButton(doneButton, 0, 501, 357, 110, 65, 188, 47, MIF_HIGHLIGHT_IF_FOCUS | MIF_BLINK,
+                      UI_SetupAcceptEvent);
 
     Menu_AddItem(&setupMenu, &gammaSlider);
     Menu_AddItem(&setupMenu, &textSpin);

@@ -2,6 +2,7 @@
 // system) and 3D sound, tried at once and shown as the sound system took it.
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
+#include "ui/ui_items.h"
 #include "ui/ui_settings.h"
 #include "ui/ui_text.h"
 
@@ -113,17 +114,8 @@ void SoundMenu_Draw(menu_t *menu) {
 
 void SoundMenu_Init() {
     SoundMenu_Cache();
-    soundMenu = menu_t{};
-    soundMenu.draw = SoundMenu_Draw;
-    soundMenu.key = [](int key) { return Menu_HandleKeyDefault(&soundMenu, key); };
+    UI_SetUpPage(soundMenu, 9, 283, SoundMenu_Draw, [](int key) { return Menu_HandleKeyDefault(&soundMenu, key); });
     soundMenu.wrapAround = 0;
-    soundMenu.fullscreen = 1;
-    soundMenu.descX = 100;
-    soundMenu.descY = 444;
-    soundMenu.titleX = 611;
-    soundMenu.titleY = 24;
-    soundMenu.titleId = 9;
-    soundMenu.footerId = 283;
     Settings_AddSideBar(&soundMenu, SIDEBAR_SOUND);
     SetUpSlider(effectsSlider, ID_EFFECTS, 175, 141);
     SetUpSlider(voiceSlider, ID_VOICE, 212, 142);

@@ -6,6 +6,7 @@
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
 #include "ui/ui_frontend.h"
+#include "ui/ui_items.h"
 #include "ui/ui_text.h"
 
 namespace {
@@ -439,24 +440,7 @@ void SpaceMapMenuEvent(menuItem_t *item, int event) {
 }
 
 void SetUpButton(menuBitmap_t &b, int id, int x, int y, int width, int text) {
-    b = menuBitmap_t{};
-    b.generic.type = MIT_BITMAP;
-    b.generic.id = id;
-    b.generic.x = x;
-    b.generic.y = y;
-    b.generic.name = "menu/new/bar1.tga";
-    b.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-    b.generic.callback = SpaceMapMenuEvent;
-    b.width = width;
-    b.height = 18;
-    b.color = CT_DKPURPLE1;
-    b.focusColor = CT_LTPURPLE1;
-    b.textId = text;
-    b.textX = 5;
-    b.textY = 1;
-    b.textStyle = TS_SMALLFONT;
-    b.textColor = CT_BLACK;
-    b.textFocusColor = CT_WHITE;
+    UI_SetUpButton(b, id, x, y, width, 18, "menu/new/bar1.tga", text, SpaceMapMenuEvent);
 }
 
 } // namespace
@@ -480,17 +464,7 @@ void UI_SpaceMapMenu_Cache() {
 
 void UI_SpaceMapMenu() {
     UI_SpaceMapMenu_Cache();
-    spaceMapMenu = menu_t{};
-    spaceMapMenu.wrapAround = 1;
-    spaceMapMenu.fullscreen = 1;
-    spaceMapMenu.titleX = 611;
-    spaceMapMenu.titleY = 24;
-    spaceMapMenu.titleId = 5;
-    spaceMapMenu.footerId = 281;
-    spaceMapMenu.descX = 100;
-    spaceMapMenu.descY = 444;
-    spaceMapMenu.draw = SpaceMapMenu_Draw;
-    spaceMapMenu.key = SpaceMapMenu_Key;
+    UI_SetUpPage(spaceMapMenu, 5, 281, SpaceMapMenu_Draw, SpaceMapMenu_Key);
     SetUpButton(buttons[0], ID_BACK, 482, 136, 130, 61);
     Menu_AddItem(&spaceMapMenu, &buttons[0]);
     for (int i = 0; i < REGION_COUNT; i++) {

@@ -3,6 +3,7 @@
 // with a turning model when the entry names one.
 #include "ui/ui_console.h"
 #include "ui/ui_font.h"
+#include "ui/ui_items.h"
 #include "ui/ui_text.h"
 
 #include <cstdlib>
@@ -32,21 +33,8 @@ void Relabel() {
         lg.slots[k].text = UI_PageEntryText(Page().labels, lg.first + k);
 }
 
-void SetHidden(menuBitmap_t &b, bool hidden) {
-    if (hidden)
-        b.generic.flags |= MIF_HIDDEN;
-    else
-        b.generic.flags &= ~MIF_HIDDEN;
-}
-
 // Moves the highlighted slot by one as the list scrolls under it.
-void MoveHighlight(int by) {
-    if (lg.highlighted >= 0 && lg.highlighted < SLOTS)
-        lg.slots[lg.highlighted].textColor = CT_BLACK;
-    lg.highlighted += by;
-    if (lg.highlighted >= 0 && lg.highlighted < SLOTS)
-        lg.slots[lg.highlighted].textColor = CT_VLTGOLD1;
-}
+void MoveHighlight(int by) { UI_MoveHighlight(lg.slots, SLOTS, lg.highlighted, by); }
 
 void UI_LogSelectEntry(int entry) {
     if (entry == lg.entry)
@@ -69,18 +57,18 @@ void UI_LogMenuEvent(menuItem_t *item, int event) {
             Relabel();
             MoveHighlight(+1);
         }
-        SetHidden(lg.down, false);
-        SetHidden(lg.up, lg.first == 0);
+        UI_SetHidden(lg.down.generic, false);
+        UI_SetHidden(lg.up.generic, lg.first == 0);
     } else if (id == ID_DOWN) {
         if (lg.first + SLOTS < Page().entryCount) {
             lg.first++;
             Relabel();
             MoveHighlight(-1);
-            SetHidden(lg.up, false);
-            SetHidden(lg.down, !(lg.first + SLOTS < Page().entryCount));
+            UI_SetHidden(lg.up.generic, false);
+            UI_SetHidden(lg.down.generic, !(lg.first + SLOTS < Page().entryCount));
         } else {
-            SetHidden(lg.up, false);
-            SetHidden(lg.down, true);
+            UI_SetHidden(lg.up.generic, false);
+            UI_SetHidden(lg.down.generic, true);
         }
     } else if (id >= ID_SLOT0 && id < ID_SLOT0 + SLOTS) {
         const int k = id - ID_SLOT0;
@@ -226,7 +214,7 @@ void BuildItems() {
     // The first entry's text is typed out like any chosen entry, so every line of it shows.
     UI_HideTypedText();
     UI_StartTypedText(first, TEXT_WIDTH, Page().startHeights[0]);
-    SetHidden(lg.down, !(Page().entryCount > SLOTS - 1));
+    UI_SetHidden(lg.down.generic, !(Page().entryCount > SLOTS - 1));
 }
 
 // The page number after the id's letters, as an index; -1 when there is none.

@@ -4,6 +4,7 @@
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
 #include "ui/ui_frontend.h"
+#include "ui/ui_items.h"
 #include "ui/ui_saveload.h"
 #include "ui/ui_text.h"
 
@@ -114,28 +115,6 @@ void TourMenu_Draw(menu_t *menu) {
     Menu_DrawDefault(menu);
 }
 
-void SetUpBitmap(menuBitmap_t &b, int id, int x, int y, int w, int h, const char *picture, int text,
-                 menuEventFunc_t event) {
-    b = menuBitmap_t{};
-    b.generic.type = MIT_BITMAP;
-    b.generic.id = id;
-    b.generic.x = x;
-    b.generic.y = y;
-    b.generic.name = picture;
-    b.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
-    b.generic.callback = event;
-    b.width = w;
-    b.height = h;
-    b.color = CT_DKPURPLE1;
-    b.focusColor = CT_LTPURPLE1;
-    b.textId = text;
-    b.textX = 5;
-    b.textY = 1;
-    b.textStyle = TS_SMALLFONT;
-    b.textColor = CT_BLACK;
-    b.textFocusColor = CT_WHITE;
-}
-
 void BuildTourGraphics() {
     for (menuGraphic_t &g : tourGraphics)
         g = menuGraphic_t{};
@@ -197,22 +176,12 @@ void Dialog_Draw(menu_t *menu, dialogKind_t kind) {
 
 void SetUpDialog(menu_t &menu, dialogKind_t kind, void (*draw)(menu_t *), int (*key)(int)) {
     ui.LoadShaderNoMip("menu/common/corner_ll_47_18.tga");
-    menu = menu_t{};
-    menu.wrapAround = 1;
-    menu.fullscreen = 1;
-    menu.titleX = 611;
-    menu.titleY = 24;
-    menu.titleId = dialogLayouts[kind].titleId;
-    menu.footerId = dialogLayouts[kind].footerId;
-    menu.descX = 100;
-    menu.descY = 444;
-    menu.draw = draw;
-    menu.key = key;
+    UI_SetUpPage(menu, dialogLayouts[kind].titleId, dialogLayouts[kind].footerId, draw, key);
 }
 
 void SetUpAnswers(menu_t &menu, dialogKind_t kind, menuBitmap_t &yes, menuBitmap_t &no, menuEventFunc_t event) {
-    SetUpBitmap(yes, ID_YES, 215, 365, 103, 18, "menu/common/square.tga", dialogLayouts[kind].yesText, event);
-    SetUpBitmap(no, ID_NO, 371, 365, 103, 18, "menu/common/square.tga", dialogLayouts[kind].noText, event);
+    UI_SetUpButton(yes, ID_YES, 215, 365, 103, 18, "menu/common/square.tga", dialogLayouts[kind].yesText, event);
+    UI_SetUpButton(no, ID_NO, 371, 365, 103, 18, "menu/common/square.tga", dialogLayouts[kind].noText, event);
     Menu_AddItem(&menu, &yes);
     Menu_AddItem(&menu, &no);
 }
@@ -282,20 +251,15 @@ void UI_TourMenu_Cache() {
 
 void UI_TourMenu() {
     UI_TourMenu_Cache();
-    tourMenu = menu_t{};
-    tourMenu.wrapAround = 1;
-    tourMenu.fullscreen = 1;
-    tourMenu.descX = 100;
-    tourMenu.descY = 444;
-    tourMenu.draw = TourMenu_Draw;
-    tourMenu.key = [](int key) { return Menu_HandleKeyDefault(&tourMenu, key); };
+    // The page draws its own title.
+    UI_SetUpPage(tourMenu, 0, 0, TourMenu_Draw, [](int key) { return Menu_HandleKeyDefault(&tourMenu, key); });
 
-    SetUpBitmap(backButton, ID_BACK, 99, 401, 130, 18, "menu/new/bar1.tga", 61, UI_NewGameMenuEvent);
-    SetUpBitmap(maleButton, ID_MALE, 338, 370, 130, 18, "menu/common/square.tga", 58, UI_TourMenuEvent);
-    SetUpBitmap(femaleButton, ID_FEMALE, 338, 395, 130, 18, "menu/common/square.tga", 59, UI_TourMenuEvent);
-    SetUpBitmap(newTourButton, ID_NEW_TOUR, 482, 345, 130, 79, "menu/common/square.tga", 60, UI_TourMenuEvent);
+    UI_SetUpButton(backButton, ID_BACK, 99, 401, 130, 18, "menu/new/bar1.tga", 61, UI_NewGameMenuEvent);
+    UI_SetUpButton(maleButton, ID_MALE, 338, 370, 130, 18, "menu/common/square.tga", 58, UI_TourMenuEvent);
+    UI_SetUpButton(femaleButton, ID_FEMALE, 338, 395, 130, 18, "menu/common/square.tga", 59, UI_TourMenuEvent);
+    UI_SetUpButton(newTourButton, ID_NEW_TOUR, 482, 345, 130, 79, "menu/common/square.tga", 60, UI_TourMenuEvent);
     newTourButton.textY = 56;
-    SetUpBitmap(continueButton, ID_CONTINUE, 99, 345, 130, 38, "menu/common/square.tga", 236, UI_TourMenuEvent);
+    UI_SetUpButton(continueButton, ID_CONTINUE, 99, 345, 130, 38, "menu/common/square.tga", 236, UI_TourMenuEvent);
     continueButton.textY = 6;
     if (!ui.SaveExists(TOUR_SAVE))
         continueButton.generic.flags |= MIF_GRAYED;
@@ -305,8 +269,8 @@ void UI_TourMenu() {
         menuBitmap_t &b = topicButtons[k];
         const int text = topicButtonTexts[k];
         const char *label = UI_ButtonLabel(text);
-        SetUpBitmap(b, ID_TOPIC_FIRST + k, 99, 236 + 14 * k, label ? UI_TextWidth(label, TS_TINYFONT) : 0, 8,
-                    "menu/common/square2.tga", text, UI_TourMenuEvent);
+        UI_SetUpButton(b, ID_TOPIC_FIRST + k, 99, 236 + 14 * k, label ? UI_TextWidth(label, TS_TINYFONT) : 0, 8,
+                       "menu/common/square2.tga", text, UI_TourMenuEvent);
         b.textX = 2;
         b.textStyle = TS_TINYFONT;
         b.textColor = TOPIC_TEXT;
@@ -398,7 +362,7 @@ void UI_LeaveGameDialog() {
                 [](int key) { return Menu_HandleKeyDefault(&leaveDialog, key); });
     leaveDialog.nitems = 0;
     SetUpAnswers(leaveDialog, DIALOG_LEAVE, leaveYes, leaveNo, LeaveDialogEvent);
-    SetUpBitmap(leaveBack, ID_BACK, 482, 136, 130, 18, "menu/new/bar1.tga", 20, UI_NewGameMenuEvent);
+    UI_SetUpButton(leaveBack, ID_BACK, 482, 136, 130, 18, "menu/new/bar1.tga", 20, UI_NewGameMenuEvent);
     Menu_AddItem(&leaveDialog, &leaveBack);
     UI_PushMenu(&leaveDialog);
 }

@@ -4,6 +4,7 @@
 // share a column of tabs.
 #include "ui/ui_draw.h"
 #include "ui/ui_font.h"
+#include "ui/ui_items.h"
 #include "ui/ui_settings.h"
 #include "ui/ui_text.h"
 #include "ui/ui_video.h"
@@ -79,17 +80,7 @@ const int numberY[5] = { 66, 84, 188, 206, 395 };
 void Tiny(int x, int y, const char *text) { UI_DrawText(x, y, text, TS_TINYFONT | TS_RIGHT, menuColors[CT_BLACK]); }
 
 void ResetPage(menu_t &m, void (*draw)(menu_t *), int (*key)(int), int footer) {
-    m = menu_t{};
-    m.draw = draw;
-    m.key = key;
-    m.wrapAround = 1;
-    m.fullscreen = 1;
-    m.descX = 100;
-    m.descY = 444;
-    m.titleX = 611;
-    m.titleY = 24;
-    m.titleId = 9;
-    m.footerId = footer;
+    UI_SetUpPage(m, 9, footer, draw, key);
 }
 
 void SetUpSpin(menuSpin_t &s, int id, int x, int y, int width, int label, int textY, const int *list, menuEventFunc_t cb) {
@@ -384,16 +375,9 @@ void Scroll(int d) {
 }
 
 void SetUpArrow(menuBitmap_t &b, int id, const char *picture, int y) {
-    b = menuBitmap_t{};
-    b.generic.type = MIT_BITMAP;
-    b.generic.name = picture;
-    b.generic.id = id;
-    b.generic.x = 572;
-    b.generic.y = y;
+    UI_SetUpBitmap(b, id, 572, y, 16, 16, picture);
     b.generic.flags = MIF_HIGHLIGHT_IF_FOCUS;
     b.generic.callback = TabEvent;
-    b.width = 16;
-    b.height = 16;
     b.color = CT_DKBLUE1;
     b.focusColor = CT_LTBLUE1;
 }
@@ -522,24 +506,8 @@ void VideoMenu_Open() {
         SetUpSpin(choiceSpins[c], ID_PRESET + c, 170, choices[c].y, 145, choices[c].label, 2, choices[c].list, events[c]);
         Menu_AddItem(&videoMenu, &choiceSpins[c]);
     }
-    applyButton = menuButton_t{};
-    applyButton.generic.type = MIT_BUTTON;
-    applyButton.generic.id = ID_APPLY;
-    applyButton.generic.x = 501;
-    applyButton.generic.y = 245;
-    applyButton.generic.flags = MIF_HIGHLIGHT_IF_FOCUS | MIF_GRAYED;
-    applyButton.generic.callback = ApplyEvent;
-    applyButton.width = 110;
-    applyButton.height = 100;
-    applyButton.textId = 92;
-    applyButton.textX = 5;
-    applyButton.textY = 80;
-    applyButton.colors[0] = CT_DKPURPLE1;
-    applyButton.colors[1] = CT_LTPURPLE1;
-    applyButton.colors[2] = CT_DKGREY;
-    applyButton.textColors[0] = CT_BLACK;
-    applyButton.textColors[1] = CT_WHITE;
-    applyButton.textColors[2] = CT_LTGREY;
+    UI_SetUpBoxButton(applyButton, ID_APPLY, 501, 245, 110, 100, 92, 80, MIF_HIGHLIGHT_IF_FOCUS | MIF_GRAYED,
+                      ApplyEvent);
     Menu_AddItem(&videoMenu, &applyButton);
     VideoMenu_AddTabs(&videoMenu, ID_VIDEO_TAB);
 
@@ -578,24 +546,8 @@ void DisplayMenu_Open() {
     SetUpSlider(brightnessSlider, ID_BRIGHTNESS, 342, 269, 180, 96, 5, 30);
     Menu_AddItem(&displayMenu, &brightnessSlider);
     if (!uis.glconfig.deviceSupportsGamma) {
-        gammaApplyButton = menuButton_t{};
-        gammaApplyButton.generic.type = MIT_BUTTON;
-        gammaApplyButton.generic.id = ID_GAMMA_APPLY;
-        gammaApplyButton.generic.x = 490;
-        gammaApplyButton.generic.y = 191;
-        gammaApplyButton.generic.flags = MIF_HIGHLIGHT_IF_FOCUS | MIF_GRAYED;
-        gammaApplyButton.generic.callback = DisplayEvent;
-        gammaApplyButton.width = 82;
-        gammaApplyButton.height = 70;
-        gammaApplyButton.textId = 188;
-        gammaApplyButton.textX = 5;
-        gammaApplyButton.textY = 30;
-        gammaApplyButton.colors[0] = CT_DKPURPLE1;
-        gammaApplyButton.colors[1] = CT_LTPURPLE1;
-        gammaApplyButton.colors[2] = CT_DKGREY;
-        gammaApplyButton.textColors[0] = CT_BLACK;
-        gammaApplyButton.textColors[1] = CT_WHITE;
-        gammaApplyButton.textColors[2] = CT_LTGREY;
+        UI_SetUpBoxButton(gammaApplyButton, ID_GAMMA_APPLY, 490, 191, 82, 70, 188, 30,
+                          MIF_HIGHLIGHT_IF_FOCUS | MIF_GRAYED, DisplayEvent);
         Menu_AddItem(&displayMenu, &gammaApplyButton);
     } else {
         gammaApplyButton = menuButton_t{};

@@ -6,11 +6,10 @@
 #include "shared/q_string.h"
 
 #include <cstdarg>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
-uiWeaponDef_t uiWeaponData[WP_NUM_WEAPONS];
+weaponFileRow_t uiWeaponData[WP_NUM_WEAPONS];
 
 namespace {
 
@@ -32,10 +31,6 @@ __attribute__((format(printf, 1, 2))) void PrintWarning(const char *fmt, ...) {
 
 const weaponFileRules_t uiRules = { PrintWarning, false, nullptr };
 
-// The UI's row is the game's without its two trailing render functions.
-static_assert(offsetof(uiWeaponDef_t, altmissileHitSound) == offsetof(weaponDef_t, altmissileHitSound),
-              "the UI's weapon row matches the game's up to the render functions");
-
 } // namespace
 
 void BG_SetFileImports(const uiBgFileImports_t *imports) {
@@ -52,7 +47,7 @@ void BG_SetFileImports(const uiBgFileImports_t *imports) {
     if (buffer)
         files.FreeWholeFile(buffer);
     for (int i = 0; i < WP_NUM_WEAPONS; i++)
-        memcpy(&uiWeaponData[i], &readRows[i], sizeof uiWeaponData[i]);
+        uiWeaponData[i] = readRows[i];   // the file's part of the row, without the render functions
     // The menus go on with the rows read before the break.
     if (broken)
         files.PrintMessage("^3WARNING: bad parameter in external weapon data '%s' (%s, line %d)\n", badKey,

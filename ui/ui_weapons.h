@@ -4,40 +4,6 @@
 #pragma once
 #include "shared/bg_weapons.h"
 
-struct uiWeaponDef_t {
-    char weaponclass[32];
-    char weaponmodel[64];   // weaponMdl
-    vec3_t flashcolor;
-    char firingsound[64];
-    char altfiringsound[64];
-    char flashsound[64];
-    char altflashsound[64];
-    char stopsound[64];
-    int ammotype;
-    int ammolowcount;
-    int energypershot;
-    int fireTime;
-    int range;
-    int altenergypershot;
-    int altfireTime;
-    int altrange;
-    char weaponicon[64];
-    int barrelcount;
-    char missileModel[64];
-    char missileSound[64];
-    float missileLight;
-    vec3_t missileLightColor;
-    char altmissileModel[64];
-    char altmissileSound[64];
-    float altmissileLight;
-    vec3_t altmissileLightColor;
-    char missileHitSound[64];
-    char altmissileHitSound[64];
-};
-static_assert(sizeof(uiWeaponDef_t) == 944, "the UI's weapon row");
-static_assert(sizeof(weaponDef_t) == sizeof(uiWeaponDef_t) + 2 * sizeof(void *),
-              "the game's row with its two render functions");
-
 // The nine services the reader is handed, in this order.
 struct uiBgFileImports_t {
     int (*OpenFile)(const char *name, fileHandle_t *handle, fsMode_t mode);
@@ -51,7 +17,7 @@ struct uiBgFileImports_t {
     void (*PrintMessage)(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 };
 
-extern uiWeaponDef_t uiWeaponData[WP_NUM_WEAPONS];
+extern weaponFileRow_t uiWeaponData[WP_NUM_WEAPONS];
 
 // Keeps the services and reads "ext_data/weapons.dat" at once into the cleared table.
 void BG_SetFileImports(const uiBgFileImports_t *imports);

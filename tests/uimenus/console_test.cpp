@@ -253,6 +253,35 @@ TEST_F(ConsoleTest, ChoosingTheCurrentEntryDoesNotRestartItsText) {
     EXPECT_EQ(Bitmap(12)->textColor, CT_VLTGOLD1);
 }
 
+// The chosen entry stays lit as the list scrolls under it; while it is out of view no row is lit,
+// and the arrows beside the list keep their colours.
+TEST_F(ConsoleTest, TheChosenLogEntryStaysLitAsTheListScrolls) {
+    fake.files["ext_data/sp_logs.dat"] = PageWithEntries("LOG", 20);
+    Use("log1");
+    const int upColor = Bitmap(2)->textColor, downColor = Bitmap(3)->textColor;
+    struct Step { int activate; std::vector<int> lit; const char *why; } steps[] = {
+        { 3, {}, "scrolled down by one" },
+        { 22, { 22 }, "the last row chosen" },
+        { 2, {}, "scrolled up: the entry is below the list" },
+        { 3, { 22 }, "scrolled down: back in the last row" },
+        { 13, { 13 }, "the third row chosen, the last goes dark" },
+        { 3, { 12 }, "scrolled down: the entry moves up a row" },
+        { 3, { 11 }, "and up to the first row" },
+        { 3, {}, "scrolled down: the entry is above the list" },
+        { 2, { 11 }, "scrolled up: back in the first row" },
+    };
+    for (const Step &step : steps) {
+        Activate(step.activate);
+        std::vector<int> lit;
+        for (int id = 11; id < 23; id++)
+            if (Bitmap(id)->textColor == CT_VLTGOLD1)
+                lit.push_back(id);
+        EXPECT_EQ(lit, step.lit) << step.why;
+        EXPECT_EQ(Bitmap(2)->textColor, upColor) << step.why;
+        EXPECT_EQ(Bitmap(3)->textColor, downColor) << step.why;
+    }
+}
+
 TEST_F(ConsoleTest, TypedTextRevealsOneLineEvery25ms) {
     std::string text;
     for (int i = 0; i < 30; i++)

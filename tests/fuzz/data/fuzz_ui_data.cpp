@@ -39,7 +39,7 @@ void Weapons() {
     const uiBgFileImports_t files = {FuzzData_OpenFile, FuzzData_ReadFromFile, FuzzData_CloseFile, nullptr, NoLanguage,
                                      nullptr, FuzzData_LoadWholeFile, FuzzData_FreeWholeFile, FuzzData_Print};
     BG_SetFileImports(&files);
-    for (const uiWeaponDef_t &row : uiWeaponData)
+    for (const weaponFileRow_t &row : uiWeaponData)
         if (memchr(row.weaponmodel, 0, sizeof row.weaponmodel) == nullptr)
             __builtin_trap();   // a path copied without its terminator
 }
