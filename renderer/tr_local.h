@@ -142,6 +142,8 @@ void R_DeleteShaders();
 // The stage of the shader's picture when its first two stages can be drawn as one pass (an opaque
 // stage, then one multiplied over it, one of them the plain lightmap), else -1.
 int R_FoldedPictureStage(const shader_t &shader);
+// The state of that one pass: the first stage's, with the lightmap read beside the picture.
+vkDrawState_t R_FoldedState(const shader_t &shader);
 shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps);
 shader_t *R_GetShaderByHandle(int handle);   // the default shader for a bad handle
 shader_t *R_DrawnShader(shader_t *shader);   // after remapping

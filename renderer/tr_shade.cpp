@@ -325,7 +325,7 @@ static void R_DrawFoldedStages(const shader_t &shader, int lightmap, const drawV
         out[size_t(i)].lightmap[0] = verts[i].lightmap[0];
         out[size_t(i)].lightmap[1] = verts[i].lightmap[1];
     }
-    vkDrawState_t state = shader.stages[0].state;
+    vkDrawState_t state = R_FoldedState(shader);
     if (ctx.mirror && state.cull != VK_CULL_MODE_NONE)
         state.cull ^= VK_CULL_MODE_FRONT_AND_BACK;
     R_AddDrawCommand(out.data(), numVerts, indexes, numIndexes, R_StageImage(picture, lightmap, ctx.shaderTime), state,

@@ -151,6 +151,12 @@ static bool R_IsPlainLightmap(const stage_t &stage) {
            (d.rgbGen == CGEN_IDENTITY || d.rgbGen == CGEN_IDENTITY_LIGHTING) && d.alphaGen == CGEN_IDENTITY;
 }
 
+vkDrawState_t R_FoldedState(const shader_t &shader) {
+    vkDrawState_t state = shader.stages[0].state;
+    state.lightmap = true;
+    return state;
+}
+
 int R_FoldedPictureStage(const shader_t &shader) {
     if (shader.sky || shader.stages.size() < 2)
         return -1;
@@ -172,9 +178,12 @@ static shader_t *R_AddShader(std::unique_ptr<shader_t> sh, const std::string &ke
     sh->index = int(tr.shaders.size());
     shader_t *made = sh.get();
     // The stages' pipelines are made in one go when the registration ends, not at a first draw.
-    if (tr.backend)
+    if (tr.backend) {
         for (const stage_t &stage : made->stages)
             tr.backend->DefinePipeline(stage.state);
+        if (made->foldedPicture >= 0)
+            tr.backend->DefinePipeline(R_FoldedState(*made));
+    }
     tr.shaders.push_back(std::move(sh));
     tr.shadersByKey[key] = made;
     return made;

@@ -128,6 +128,9 @@ struct vkDrawState_t {
     bool polygonOffset = false;                 // pulled towards the viewer, for decals
     bool wireframe = false;                     // lines, where the device draws them; else filled
     vkAlphaTest_t alphaTest = VK_ALPHA_TEST_NONE;
+    // The picture is multiplied by a second one, its lightmap. The back end sets it from the
+    // draw's own lightmap; a definition made ahead of the draws names it for the pipeline it wants.
+    bool lightmap = false;
 };
 
 // Two states with the same key draw with the same pipeline.
@@ -147,7 +150,7 @@ struct vkGeometry_t {
     const uint32_t *indices;
     uint32_t numIndices;
     vkImage_t *texture;    // nullptr: white
-    vkImage_t *lightmap;   // nullptr: white
+    vkImage_t *lightmap;   // nullptr: none, the picture alone
     float viewProj[16];
     vkDrawState_t state{};
     vkViewport_t viewport{};   // clip space maps to this rectangle, and nothing is drawn outside it

@@ -272,12 +272,13 @@ void vk_queue_geometry(vkBackendState_t &vk, const vkGeometry_t &g) {
     vkDrawOp_t op{};
     op.world = true;
     op.texture = g.texture ? g.texture : vk.white;
-    op.lightmap = g.lightmap ? g.lightmap : vk.white;
+    op.lightmap = g.lightmap ? g.lightmap : vk.white;   // bound, but read only where there is one
     op.vertexOffset = vk.vertexData.size();
     op.firstIndex = uint32_t(vk.indexData.size());
     op.numIndices = g.numIndices;
     memcpy(op.viewProj, g.viewProj, sizeof(op.viewProj));
     op.state = g.state;
+    op.state.lightmap = g.lightmap != nullptr;
     op.viewport = g.viewport;
     op.clearDepth = g.clearDepth;
     op.colorScale = g.colorScale;

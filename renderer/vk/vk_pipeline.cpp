@@ -163,13 +163,14 @@ static vkStatus_t vk_build_pipeline(vkBackendState_t &vk, const vkPipelineDef_t 
     stages[1].module = frag;
     // The alpha test is the fragment shader's constant 0, so each test is a pipeline of its own
     // and a draw without one pays nothing for it.
-    const int32_t alphaTest = def.state.alphaTest;
-    const VkSpecializationMapEntry alphaTestEntry{ 0, 0, sizeof(alphaTest) };
+    // So is the lightmap: most surfaces of a vertex-lit map have none, and read one picture.
+    const int32_t constants[2] = { def.state.alphaTest, def.state.lightmap ? 1 : 0 };
+    const VkSpecializationMapEntry entries[2] = { { 0, 0, sizeof(int32_t) }, { 1, sizeof(int32_t), sizeof(int32_t) } };
     VkSpecializationInfo specialization{};
-    specialization.mapEntryCount = 1;
-    specialization.pMapEntries = &alphaTestEntry;
-    specialization.dataSize = sizeof(alphaTest);
-    specialization.pData = &alphaTest;
+    specialization.mapEntryCount = 2;
+    specialization.pMapEntries = entries;
+    specialization.dataSize = sizeof(constants);
+    specialization.pData = constants;
     if (def.frag == &vk_spirv_world_frag)
         stages[1].pSpecializationInfo = &specialization;
 
@@ -303,7 +304,7 @@ vkStatus_t vk_create_pipelines(vkBackendState_t &vk) {
 uint32_t vk_draw_state_key(const vkDrawState_t &s) {
     const uint32_t common = uint32_t(s.depthTest) << 12 | uint32_t(s.depthWrite) << 13 | uint32_t(s.cull & 3) << 14 |
                             uint32_t(s.polygonOffset) << 16 | uint32_t(s.wireframe) << 17 |
-                            uint32_t(s.alphaTest & 3) << 18;
+                            uint32_t(s.alphaTest & 3) << 18 | uint32_t(s.lightmap) << 20;
     if (!s.blend)
         return common;
     return 1u | uint32_t(s.srcBlend & 31) << 1 | uint32_t(s.dstBlend & 31) << 6 | common;

@@ -12,7 +12,9 @@
 # frame pixel by its opaque and its blended draws. It prints; it asserts nothing.
 #   usage: tests/e2e/bench-frame.sh BUILD_DIR [WAITS]
 # WAITS (600) is each stretch in console "wait" steps; the command buffer runs more than once a
-# frame, so the frames are counted from the timing lines rather than assumed.
+# frame, so the frames are counted from the timing lines rather than assumed. The command line's
+# "+set" pieces are applied once, at start, before any other runs: a cvar changed between the
+# stretches is changed by its name as a command ("+r_emptyFrame 1"), which runs in its turn.
 set -u
 . "$(dirname "$0")/common.sh"
 e2e_begin bench "${1:?usage: bench-frame.sh BUILD_DIR [WAITS]}"
@@ -28,15 +30,15 @@ bench() {
     out=$1 name=$2 count=$3
     shift 3
     legacy=""
-    [ "$count" -gt 10 ] && legacy="+echo kvbench-legacy +toggle r_legacyDrawPath +wait 30 +echo kvbench-begin +wait $count +framecounts +wait 5 +echo kvbench-end \
-        +echo kvbench-empty +set r_legacyDrawPath 0 +set r_emptyFrame 1 +wait 30 +echo kvbench-begin +wait $count +echo kvbench-end +set r_emptyFrame 0"
+    [ "$count" -gt 10 ] && legacy="+echo kvbench-legacy +toggle r_legacyDrawPath +wait 30 +echo kvbench-begin +wait $count +framecounts +wait 30 +echo kvbench-end \
+        +echo kvbench-empty +r_legacyDrawPath 0 +r_emptyFrame 1 +wait 30 +echo kvbench-begin +wait $count +echo kvbench-end +r_emptyFrame 0"
     XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
     VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
     timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
         +set r_mode -1 +set r_customwidth 1280 +set r_customheight 720 +set com_maxfps 0 +set com_speeds 1 \
         "$@" +set r_legacyDrawPath 0 +wait 30 +echo kvbench-map +ruzi "$name" +wait 60 \
-        +echo kvbench-begin +wait "$count" +framecounts +wait 5 +echo kvbench-end $legacy +quit 2>&1 |
+        +echo kvbench-begin +wait "$count" +framecounts +wait 30 +echo kvbench-end $legacy +quit 2>&1 |
         perl -MTime::HiRes=time -ne 'BEGIN { $| = 1 } printf "%.3f %s", time() * 1000, $_' >"$out"
 }
 
