@@ -410,48 +410,41 @@ int TaskManager::DoPlay(const Task &task) {
     return 0;
 }
 
-int TaskManager::DoPrint(const Task &task) {
+// A task of one text that is done once the game has acted on it. The debug line names the
+// command; print and remove write theirs without the spaces inside the brackets.
+int TaskManager::DoOneText(const Task &task, const char *command, bool tight,
+                           void (*act)(TaskManager &self, const char *text)) {
     int i = 0;
     const char *text;
     if (!GetText(*task.block, i, text))
         return 1;
-    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d print(\"%s\"); [%d]", entity, text, int(task.startTime));
-    Iface()->ShowCenterText("%s", text);   // the text is shown, never taken for a format
+    if (tight)
+        Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d %s(\"%s\"); [%d]", entity, command, text, int(task.startTime));
+    else
+        Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d %s( \"%s\" ); [%d]", entity, command, text, int(task.startTime));
+    act(*this, text);
     TaskDone(task.id);
     return 0;
 }
 
+int TaskManager::DoPrint(const Task &task) {
+    // the text is shown, never taken for a format
+    return DoOneText(task, "print", true, [](TaskManager &self, const char *text) { self.Iface()->ShowCenterText("%s", text); });
+}
 int TaskManager::DoRemove(const Task &task) {
-    int i = 0;
-    const char *name;
-    if (!GetText(*task.block, i, name))
-        return 1;
-    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d remove(\"%s\"); [%d]", entity, name, int(task.startTime));
-    Iface()->Remove(entity, name);
-    TaskDone(task.id);
-    return 0;
+    return DoOneText(task, "remove", true, [](TaskManager &self, const char *name) { self.Iface()->Remove(self.entity, name); });
 }
-
 int TaskManager::DoKill(const Task &task) {
-    int i = 0;
-    const char *name;
-    if (!GetText(*task.block, i, name))
-        return 1;
-    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d kill( \"%s\" ); [%d]", entity, name, int(task.startTime));
-    Iface()->Kill(entity, name);
-    TaskDone(task.id);
-    return 0;
+    return DoOneText(task, "kill", false, [](TaskManager &self, const char *name) { self.Iface()->Kill(self.entity, name); });
 }
-
 int TaskManager::DoUse(const Task &task) {
-    int i = 0;
-    const char *name;
-    if (!GetText(*task.block, i, name))
-        return 1;
-    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d use( \"%s\" ); [%d]", entity, name, int(task.startTime));
-    Iface()->Use(entity, name);
-    TaskDone(task.id);
-    return 0;
+    return DoOneText(task, "use", false, [](TaskManager &self, const char *name) { self.Iface()->Use(self.entity, name); });
+}
+int TaskManager::DoFree(const Task &task) {
+    return DoOneText(task, "free", false, [](TaskManager &self, const char *name) { self.Iface()->FreeVariable(name); });
+}
+int TaskManager::DoSignal(const Task &task) {
+    return DoOneText(task, "signal", false, [](TaskManager &self, const char *name) { self.Instance()->Signal(name); });
 }
 
 int TaskManager::DoDeclare(const Task &task) {
@@ -467,26 +460,25 @@ int TaskManager::DoDeclare(const Task &task) {
     return 0;
 }
 
-int TaskManager::DoFree(const Task &task) {
-    int i = 0;
-    const char *name;
-    if (!GetText(*task.block, i, name))
-        return 1;
-    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d free( \"%s\" ); [%d]", entity, name, int(task.startTime));
-    Iface()->FreeVariable(name);
-    TaskDone(task.id);
-    return 0;
+// Camera commands of two numbers, and of a name and two numbers; the debug line names the command.
+bool TaskManager::CameraNumbers(const Task &task, int &i, const char *command, void (*scriptInterface_t::*act)(float, float)) {
+    float a, b;
+    if (!GetFloat(*task.block, i, a) || !GetFloat(*task.block, i, b))
+        return false;
+    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d camera( %s, %f, %f); [%d]", entity, command, a, b, int(task.startTime));
+    (Iface()->*act)(a, b);
+    return true;
 }
-
-int TaskManager::DoSignal(const Task &task) {
-    int i = 0;
+bool TaskManager::CameraOnName(const Task &task, int &i, const char *command,
+                               void (*scriptInterface_t::*act)(const char *, float, float)) {
     const char *name;
-    if (!GetText(*task.block, i, name))
-        return 1;
-    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d signal( \"%s\" ); [%d]", entity, name, int(task.startTime));
-    Instance()->Signal(name);
-    TaskDone(task.id);
-    return 0;
+    float a, b;
+    if (!GetText(*task.block, i, name) || !GetFloat(*task.block, i, a) || !GetFloat(*task.block, i, b))
+        return false;
+    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d camera( %s, \"%s\", %f, %f); [%d]", entity, command, name, a, b,
+                        int(task.startTime));
+    (Iface()->*act)(name, a, b);
+    return true;
 }
 
 int TaskManager::DoCamera(const Task &task) {
@@ -509,10 +501,8 @@ int TaskManager::DoCamera(const Task &task) {
         iface->CameraPan(v1, v2, f1);
         break;
     case SB_CAM_ZOOM:
-        if (!GetFloat(b, i, f1) || !GetFloat(b, i, f2))
+        if (!CameraNumbers(task, i, "ZOOM", &scriptInterface_t::CameraZoom))
             return 1;
-        iface->DebugPrint(SCRIPT_LOG_DEBUG, "%4d camera( ZOOM, %f, %f); [%d]", entity, f1, f2, start);
-        iface->CameraZoom(f1, f2);
         break;
     case SB_CAM_MOVE:
         if (!GetVector(b, i, v1) || !GetFloat(b, i, f1))
@@ -550,28 +540,20 @@ int TaskManager::DoCamera(const Task &task) {
         iface->CameraShake(f1, Script_Truncate(f2));
         break;
     case SB_CAM_ROLL:
-        if (!GetFloat(b, i, f1) || !GetFloat(b, i, f2))
+        if (!CameraNumbers(task, i, "ROLL", &scriptInterface_t::CameraRoll))
             return 1;
-        iface->DebugPrint(SCRIPT_LOG_DEBUG, "%4d camera( ROLL, %f, %f); [%d]", entity, f1, f2, start);
-        iface->CameraRoll(f1, f2);
         break;
     case SB_CAM_TRACK:
-        if (!GetText(b, i, text) || !GetFloat(b, i, f1) || !GetFloat(b, i, f2))
+        if (!CameraOnName(task, i, "TRACK", &scriptInterface_t::CameraTrack))
             return 1;
-        iface->DebugPrint(SCRIPT_LOG_DEBUG, "%4d camera( TRACK, \"%s\", %f, %f); [%d]", entity, text, f1, f2, start);
-        iface->CameraTrack(text, f1, f2);
         break;
     case SB_CAM_DISTANCE:
-        if (!GetFloat(b, i, f1) || !GetFloat(b, i, f2))
+        if (!CameraNumbers(task, i, "DISTANCE", &scriptInterface_t::CameraDistance))
             return 1;
-        iface->DebugPrint(SCRIPT_LOG_DEBUG, "%4d camera( DISTANCE, %f, %f); [%d]", entity, f1, f2, start);
-        iface->CameraDistance(f1, f2);
         break;
     case SB_CAM_FOLLOW:
-        if (!GetText(b, i, text) || !GetFloat(b, i, f1) || !GetFloat(b, i, f2))
+        if (!CameraOnName(task, i, "FOLLOW", &scriptInterface_t::CameraFollow))
             return 1;
-        iface->DebugPrint(SCRIPT_LOG_DEBUG, "%4d camera( FOLLOW, \"%s\", %f, %f); [%d]", entity, text, f1, f2, start);
-        iface->CameraFollow(text, f1, f2);
         break;
     default:
         break;   // an unknown sub-command calls nothing and is done

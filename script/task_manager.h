@@ -93,6 +93,7 @@ private:
     int DoRotate(const Task &task);
     int DoSet(const Task &task);
     int DoPlay(const Task &task);
+    int DoOneText(const Task &task, const char *command, bool tight, void (*act)(TaskManager &self, const char *text));
     int DoPrint(const Task &task);
     int DoRemove(const Task &task);
     int DoKill(const Task &task);
@@ -101,6 +102,9 @@ private:
     int DoFree(const Task &task);
     int DoSignal(const Task &task);
     int DoCamera(const Task &task);
+    bool CameraNumbers(const Task &task, int &i, const char *command, void (*scriptInterface_t::*act)(float, float));
+    bool CameraOnName(const Task &task, int &i, const char *command,
+                      void (*scriptInterface_t::*act)(const char *, float, float));
     bool DoWait(const Task &task);         // done?
     bool DoWaitSignal(const Task &task);   // done?
 
