@@ -618,22 +618,27 @@ bool AddLegs(const bodyPass_t &b, refEntity &legs) {
     return true;
 }
 
+// A part hung on its parent's tag, drawn with the body's flags; where it sits and faces is kept.
+void HangPart(const bodyPass_t &b, refEntity &part, int model, int skin, const refEntity &parent, const char *tagName,
+              vec3_t point, vec3_t angles) {
+    part.model = model;
+    part.customSkin = skin;
+    VectorCopy(b.cent->lerpOrigin, part.lightingOrigin);
+    float tag[12];
+    CG_PositionRotatedEntityOnTag(&part, &parent, parent.model, tagName, tag);
+    VectorCopy(part.origin, point);
+    VectorToAngles(tag + 3, angles);
+    part.renderFlags = b.bodyFlags;
+    part.shadowPlane = b.shadowPlane;
+    CG_AddRefEntityWithPowerups(&part, b.powerups, b.s);
+}
+
 // The head on the torso, and the eyes in it.
 void AddHead(const bodyPass_t &b, const refEntity &torso, refEntity &head) {
     centity_t *cent = b.cent;
     gameClient_t *c = b.c;
-    head.model = b.ci.media[CI_HEAD_MODEL];
-    head.customSkin = b.ci.media[CI_HEAD_SKIN];
-    if (b.ci.media[CI_HEAD_SKIN_VARIANTS])
-        head.customSkin += CG_ChooseHeadSkinOffset(cent);
-    VectorCopy(cent->lerpOrigin, head.lightingOrigin);
-    float tag[12];
-    CG_PositionRotatedEntityOnTag(&head, &torso, torso.model, "tag_head", tag);
-    VectorCopy(head.origin, cent->headPoint);
-    VectorToAngles(tag + 3, cent->headAngles);
-    head.renderFlags = b.bodyFlags;
-    head.shadowPlane = b.shadowPlane;
-    CG_AddRefEntityWithPowerups(&head, b.powerups, b.s);
+    const int skin = b.ci.media[CI_HEAD_SKIN] + (b.ci.media[CI_HEAD_SKIN_VARIANTS] ? CG_ChooseHeadSkinOffset(cent) : 0);
+    HangPart(b, head, b.ci.media[CI_HEAD_MODEL], skin, torso, "tag_head", cent->headPoint, cent->headAngles);
     AddHeadSparks(head, c->ps.powerups[PW_DISRUPTOR]);
     // The ombrix head carries its eye laser on its "tag_ear".
     if (c->race == RACE_OMBRIX && (cent->currentState.eFlags & EF_EYE_LASER) && c->ps.stats[STAT_HEALTH] > 0)
@@ -653,16 +658,8 @@ void AddHead(const bodyPass_t &b, const refEntity &torso, refEntity &head) {
 void AddTorso(const bodyPass_t &b, const refEntity &legs, refEntity &torso, refEntity &head, refEntity &gun) {
     centity_t *cent = b.cent;
     gameClient_t *c = b.c;
-    torso.model = b.ci.media[CI_TORSO_MODEL];
-    torso.customSkin = b.ci.media[CI_TORSO_SKIN];
-    VectorCopy(cent->lerpOrigin, torso.lightingOrigin);
-    float tag[12];
-    CG_PositionRotatedEntityOnTag(&torso, &legs, legs.model, "tag_torso", tag);
-    VectorCopy(torso.origin, cent->torsoPoint);
-    VectorToAngles(tag + 3, cent->torsoAngles);
-    torso.renderFlags = b.bodyFlags;
-    torso.shadowPlane = b.shadowPlane;
-    CG_AddRefEntityWithPowerups(&torso, b.powerups, b.s);
+    HangPart(b, torso, b.ci.media[CI_TORSO_MODEL], b.ci.media[CI_TORSO_SKIN], legs, "tag_torso", cent->torsoPoint,
+             cent->torsoAngles);
     if (c->race == RACE_TENDRILS)
         AddTendrils(cent, torso);
     else if (c->race == RACE_DRONE && b.s->NPC_type && !Q_stricmp(b.s->NPC_type, "hunterseeker"))
