@@ -70,6 +70,7 @@ const objectiveKey_t objectiveKeys[] = {
     { SET_OBJECTIVE_PHOTONBURST, SET_OBJECTIVE_QUAXYLDISRUPTOR, 32, true },
     { SET_OBJECTIVE_TOURSUCCESSFUL, SET_OBJECTIVE_TOURSUCCESSFUL, 38, true },
 };
+
 // What a row needs of the entity; a refusal names the getter and the row's SET key.
 enum rowNeed_t { NEED_NOTHING, NEED_CLIENT, NEED_NPC };
 bool Lacks(const gentity *ent, rowNeed_t need, const char *getter, const char *setName) {
