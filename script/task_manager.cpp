@@ -194,48 +194,71 @@ bool TaskManager::GetFloat(const Block &block, int &index, float &value) {
     }
 }
 
+// A vector as text, in the text reads' shared buffer.
+const char *TaskManager::VectorText(const vec3_t v) {
+    Com_sprintf(numberText, sizeof numberText, "%f %f %f", v[0], v[1], v[2]);
+    return numberText;
+}
+
+// A tag's origin or angles; the tag's name and which of the two follow the tag marker.
+bool TaskManager::ReadTag(const Block &block, int &index, vec3_t value) {
+    index += 1;
+    const char *name;
+    float kind;
+    if (!GetText(block, index, name) || !GetFloat(block, index, kind))
+        return false;
+    if (!Iface()->GetTagValue(entity, name, Script_Truncate(kind), value)) {
+        Iface()->DebugPrint(SCRIPT_LOG_ERROR, "Unable to find tag \"%s\"!\n", name);
+        return false;
+    }
+    return true;
+}
+
+// A get() read as text: a number or a vector is formatted, a text is taken as it is.
+bool TaskManager::GetAsText(const Block &block, int &index, const char *&value) {
+    const scriptInterface_t *iface = Iface();
+    const int type = Script_Truncate(block.MemberFloat(index + 1));
+    const char *name = block.MemberText(index + 2);
+    index += 3;
+    float f = 0;
+    vec3_t v = {0, 0, 0};
+    bool found;
+    switch (type) {
+    case SB_FLOAT:
+        found = iface->GetFloat(entity, SB_FLOAT, name, &f) != 0;
+        if (found)
+            Com_sprintf(numberText, sizeof numberText, "%f", f);
+        value = numberText;
+        break;
+    case SB_VECTOR:
+        found = iface->GetVector(entity, SB_VECTOR, name, v) != 0;
+        value = found ? VectorText(v) : numberText;
+        break;
+    case SB_STRING: {
+        const char *text = nullptr;
+        found = iface->GetString(entity, SB_STRING, name, &text) != 0;
+        value = text ? text : "";
+        break;
+    }
+    default:
+        iface->DebugPrint(SCRIPT_LOG_ERROR, "Get() call tried to return an unknown type!\n");
+        return false;
+    }
+    if (!found) {
+        iface->DebugPrint(SCRIPT_LOG_ERROR, "Get() parameter \"%s\" could not be found!\n", name);
+        return false;
+    }
+    return true;
+}
+
 bool TaskManager::GetText(const Block &block, int &index, const char *&value) {
     const BlockMember *m = block.GetMember(index);
     if (!m)
         return false;
     const scriptInterface_t *iface = Iface();
     switch (m->kind) {
-    case SB_GET: {
-        const int type = Script_Truncate(block.MemberFloat(index + 1));
-        const char *name = block.MemberText(index + 2);
-        index += 3;
-        float f = 0;
-        vec3_t v = {0, 0, 0};
-        bool found;
-        switch (type) {
-        case SB_FLOAT:
-            found = iface->GetFloat(entity, SB_FLOAT, name, &f) != 0;
-            if (found)
-                Com_sprintf(numberText, sizeof numberText, "%f", f);
-            value = numberText;
-            break;
-        case SB_VECTOR:
-            found = iface->GetVector(entity, SB_VECTOR, name, v) != 0;
-            if (found)
-                Com_sprintf(numberText, sizeof numberText, "%f %f %f", v[0], v[1], v[2]);
-            value = numberText;
-            break;
-        case SB_STRING: {
-            const char *text = nullptr;
-            found = iface->GetString(entity, SB_STRING, name, &text) != 0;
-            value = text ? text : "";
-            break;
-        }
-        default:
-            iface->DebugPrint(SCRIPT_LOG_ERROR, "Get() call tried to return an unknown type!\n");
-            return false;
-        }
-        if (!found) {
-            iface->DebugPrint(SCRIPT_LOG_ERROR, "Get() parameter \"%s\" could not be found!\n", name);
-            return false;
-        }
-        return true;
-    }
+    case SB_GET:
+        return GetAsText(block, index, value);
     case SB_RANDOM:
         Com_sprintf(numberText, sizeof numberText, "%f",
                     iface->RandomFloat(block.MemberFloat(index + 1), block.MemberFloat(index + 2)));
@@ -243,18 +266,10 @@ bool TaskManager::GetText(const Block &block, int &index, const char *&value) {
         index += 3;
         return true;
     case SB_TAG: {
-        index += 1;
-        const char *name;
-        float kind;
-        if (!GetText(block, index, name) || !GetFloat(block, index, kind))
-            return false;
         vec3_t v = {0, 0, 0};
-        if (!iface->GetTagValue(entity, name, Script_Truncate(kind), v)) {
-            iface->DebugPrint(SCRIPT_LOG_ERROR, "Unable to find tag \"%s\"!\n", name);
+        if (!ReadTag(block, index, v))
             return false;
-        }
-        Com_sprintf(numberText, sizeof numberText, "%f %f %f", v[0], v[1], v[2]);
-        value = numberText;
+        value = VectorText(v);
         return true;
     }
     case SB_INT:
@@ -274,8 +289,7 @@ bool TaskManager::GetText(const Block &block, int &index, const char *&value) {
         for (int i = 0; i < 3; i++)
             if (!GetFloat(block, index, v[i]))
                 return false;
-        Com_sprintf(numberText, sizeof numberText, "%f %f %f", v[0], v[1], v[2]);
-        value = numberText;
+        value = VectorText(v);
         return true;
     }
     default:
@@ -307,18 +321,8 @@ bool TaskManager::GetVector(const Block &block, int &index, vec3_t value) {
             value[i] = iface->RandomFloat(min, max);
         return true;
     }
-    case SB_TAG: {
-        index += 1;
-        const char *name;
-        float kind;
-        if (!GetText(block, index, name) || !GetFloat(block, index, kind))
-            return false;
-        if (!iface->GetTagValue(entity, name, Script_Truncate(kind), value)) {
-            iface->DebugPrint(SCRIPT_LOG_ERROR, "Unable to find tag \"%s\"!\n", name);
-            return false;
-        }
-        return true;
-    }
+    case SB_TAG:
+        return ReadTag(block, index, value);
     default:
         // The vector marker is known by its data: any member holding 14.0 stands for one.
         if (Script_Truncate(m->Float()) != SB_VECTOR)

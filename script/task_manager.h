@@ -87,6 +87,9 @@ private:
     const scriptInterface_t *Iface() const;
     VESPIR_Instance *Instance() const;
     bool StartedThisFrame(const Task &task) const;
+    bool GetAsText(const Block &block, int &index, const char *&value);
+    bool ReadTag(const Block &block, int &index, vec3_t value);
+    const char *VectorText(const vec3_t v);
 
     int DoSound(const Task &task);
     int DoMove(const Task &task);
