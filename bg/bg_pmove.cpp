@@ -387,10 +387,9 @@ void PM_ChooseMoveMode() {
     }
 }
 
-} // namespace
-
-void BG_PlayerMove(pmove_t *pmove) {
-    pm = pmove;
+// The frame's start: the flags the last frame left, the firing flags, and the frame's time (a
+// fifth of a second at most) and view.
+void PM_BeginFrame() {
     playerState *ps = pm->ps;
     pm->numTouch = 0;
     c_pmove++;
@@ -420,7 +419,12 @@ void BG_PlayerMove(pmove_t *pmove) {
 
     BG_ApplyViewAngles(ps, &pm->cmd, pm->gent);
     AngleVectors(ps->viewangles, pml.forward, pml.right, pml.up);
+}
 
+// The command's marks on the state: a released jump, a backwards run, and no moving at all for a
+// body past the spectator's kind, whose view sinks.
+void PM_ReadCommand() {
+    playerState *ps = pm->ps;
     if (pm->cmd.upmove < 10)
         ps->pm_flags &= ~PMF_JUMP_HELD;
     if (pm->cmd.forwardmove < 0)
@@ -433,27 +437,31 @@ void BG_PlayerMove(pmove_t *pmove) {
         if (ps->viewheight >= -11)
             ps->viewheight--;
     }
-    switch (ps->pm_type) {
+}
+
+// The movement kinds that go through no world: a spectator flies, noclip passes through walls, a
+// frozen or hidden body stays. True when the frame was one of them.
+bool PM_MovedWithoutTheWorld() {
+    switch (pm->ps->pm_type) {
     case PM_SPECTATOR:
         PM_UpdateDuck();
         PM_FlyStep();
         PM_CountDownTimers();
-        return;
+        return true;
     case PM_NOCLIP:
         PM_NoclipStep();
         PM_CountDownTimers();
-        return;
+        return true;
     case PM_FREEZE:
     case PM_HIDDEN:
-        return;
+        return true;
     default:
-        break;
+        return false;
     }
+}
 
-    PM_UpdateWaterLevel();
-    if (!(pm->watertype & CONTENTS_LADDER))
-        pml.previousWaterlevel = pm->waterlevel;
-
+// The box the move traces: the entity's own for a client, else the player's.
+void PM_TakeBox() {
     if (pm->gent && pm->gent->client) {
         VectorCopy(pm->gent->mins, pm->mins);
         VectorCopy(pm->gent->maxs, pm->maxs);
@@ -461,18 +469,11 @@ void BG_PlayerMove(pmove_t *pmove) {
         VectorCopy(playerMins, pm->mins);
         VectorCopy(playerMaxs, pm->maxs);
     }
-    if (!pmFlyingNPC && !(pm->watertype & CONTENTS_LADDER) && ps->pm_type != PM_DEAD)
-        PM_UpdateDuck();
+}
 
-    PM_TraceGround();
-    if (ps->pm_type == PM_DEAD && pml.walking)
-        PM_DeadSlideOut();
-    PM_CountDownTimers();
-    PM_ChooseMoveMode();
-
-    PM_TraceGround();
-    PM_UpdateWaterLevel();
-
+// After the move: the weapon, the use key, footsteps, the torso's animation and the water's events.
+void PM_EndFrame() {
+    playerState *ps = pm->ps;
     PM_WeaponStep();
     // Nothing else ever lets go of the placement guard, so a placed body could never jump or fire;
     // it ends once attack and button 4 are both released, as the guard promises. Only after the
@@ -490,4 +491,31 @@ void BG_PlayerMove(pmove_t *pmove) {
     if (g_snapVelocity && g_snapVelocity->integer)
         for (int i = 0; i < 3; i++)
             ps->velocity[i] = std::trunc(ps->velocity[i]);
+}
+
+} // namespace
+
+void BG_PlayerMove(pmove_t *pmove) {
+    pm = pmove;
+    PM_BeginFrame();
+    PM_ReadCommand();
+    if (PM_MovedWithoutTheWorld())
+        return;
+
+    PM_UpdateWaterLevel();
+    if (!(pm->watertype & CONTENTS_LADDER))
+        pml.previousWaterlevel = pm->waterlevel;
+    PM_TakeBox();
+    if (!pmFlyingNPC && !(pm->watertype & CONTENTS_LADDER) && pm->ps->pm_type != PM_DEAD)
+        PM_UpdateDuck();
+
+    PM_TraceGround();
+    if (pm->ps->pm_type == PM_DEAD && pml.walking)
+        PM_DeadSlideOut();
+    PM_CountDownTimers();
+    PM_ChooseMoveMode();
+
+    PM_TraceGround();
+    PM_UpdateWaterLevel();
+    PM_EndFrame();
 }

@@ -169,21 +169,21 @@ void PM_UpdateFiringFlags() {
         cgi_MovementFeedback(ps->weapon);
 }
 
-void PM_WeaponStep() {
-    playerState *ps = pm->ps;
-    gameClient_t *client = MoverClient();
-    bool forcedShot = false;
-    if (client && client->fireDelay > 0) {
-        client->fireDelay -= pml.msec;
-        if (client->fireDelay <= 0) {
-            client->fireDelay = 0;
-            forcedShot = true;
-        }
-    }
-    if (ps->pm_flags & PMF_JUST_PLACED)
-        return;
+namespace {
 
-    // The zeltor's magazine refills one unit per 100 ms, whatever weapon is held.
+// An NPC's prepared shot counts down; true on the frame it comes due.
+bool PreparedShotDue(gameClient_t *client) {
+    if (!client || client->fireDelay <= 0)
+        return false;
+    client->fireDelay -= pml.msec;
+    if (client->fireDelay > 0)
+        return false;
+    client->fireDelay = 0;
+    return true;
+}
+
+// The zeltor's magazine refills one unit per 100 ms, whatever weapon is held.
+void RechargeZeltor(playerState *ps) {
     if (ps->rechargeTime > 0) {
         ps->rechargeTime -= pml.msec;
     } else if (int *slot = AmmoSlot(ps, weaponData[WP_ZELTOR].ammotype);
@@ -191,64 +191,62 @@ void PM_WeaponStep() {
         ps->rechargeTime = 100;
         ++*slot;
     }
+}
 
-    if (ps->stats[STAT_HEALTH] <= 0) {
-        if (pm->gent) {
-            if (!client || client->playerTeam != TEAM_OMBRIX)
-                ps->weapon = WP_NONE;
-            pm->gent->state.loopSound = 0;
-        }
-        return;
-    }
-
+// The weapon's own time: a shot or a change still under way, a change asked for, a drop or a
+// raise to finish. True when that is all the step does.
+bool WeaponBusy(playerState *ps) {
     if (ps->weaponTime > 0) {
         ps->weaponTime -= pml.msec;
         if (ps->weaponTime > 0) {
             if (ps->weaponstate != WEAPON_FIRING && ps->weaponstate != WEAPON_DROPPING && WeaponChangeRequested())
                 BeginWeaponChange();
-            return;
+            return true;
         }
     }
     if (ps->weaponstate != WEAPON_DROPPING && WeaponChangeRequested()) {
         BeginWeaponChange();
         if (ps->weaponTime > 0)
-            return;
+            return true;
     }
     if (ps->weaponstate == WEAPON_DROPPING) {
         FinishWeaponChange();
-        return;
+        return true;
     }
     if (ps->weaponstate == WEAPON_RAISING) {
         FinishRaise();
-        return;
+        return true;
     }
+    return false;
+}
 
-    if (!(pm->cmd.buttons & (BUTTON_ATTACK | BUTTON_ALT_ATTACK)) && !forcedShot) {
-        ps->weaponTime = 0;
-        if (client && client->fireDelay > 0)
-            ps->weaponstate = WEAPON_FIRING;
-        else if (ps->weaponstate != WEAPON_READY)
-            ps->weaponstate = WEAPON_IDLE;
-        return;
+// A shot's ammunition; false when there is not enough, which costs half a second (the zeltor
+// fires on an empty magazine and only empties it).
+bool SpendAmmo(playerState *ps, const weaponDef_t &row) {
+    const int cost = ShotCost(row, pm->cmd.buttons);
+    int *slot = AmmoSlot(ps, row.ammotype);
+    if (!slot || *slot == -1)
+        return true;
+    if (*slot - cost >= 0) {
+        *slot -= cost;
+        return true;
     }
+    if (ps->weapon != WP_ZELTOR) {
+        PM_QueueEvent(EV_NOAMMO);
+        ps->weaponTime += 500;
+        return false;
+    }
+    *slot = 0;
+    return true;
+}
 
+// A shot: its animation, its ammunition, its event and the time until the next one.
+void FireShot(playerState *ps, gameClient_t *client) {
     SetFireAnimation();
     ps->weaponstate = WEAPON_FIRING;
     const weaponDef_t &row = WeaponRow(ps->weapon);
-    int cost = ShotCost(row, pm->cmd.buttons);
-    int *slot = AmmoSlot(ps, row.ammotype);
-    if (slot && *slot != -1) {
-        if (*slot - cost < 0) {
-            if (ps->weapon != WP_ZELTOR) {
-                PM_QueueEvent(EV_NOAMMO);
-                ps->weaponTime += 500;
-                return;
-            }
-            *slot = 0;
-        } else {
-            *slot -= cost;
-        }
-    }
+    if (!SpendAmmo(ps, row))
+        return;
     if (client && client->fireDelay > 0) {
         // The NPC's prepared shot is still waiting.
         ps->eFlags &= ~(EF_FIRING | EF_ALT_FIRING);
@@ -269,6 +267,37 @@ void PM_WeaponStep() {
     if (pmTimeScaled && g_timescale)
         add = int(add * g_timescale->value);
     ps->weaponTime += add;
+}
+
+} // namespace
+
+void PM_WeaponStep() {
+    playerState *ps = pm->ps;
+    gameClient_t *client = MoverClient();
+    const bool forcedShot = PreparedShotDue(client);
+    if (ps->pm_flags & PMF_JUST_PLACED)
+        return;
+    RechargeZeltor(ps);
+
+    if (ps->stats[STAT_HEALTH] <= 0) {
+        if (pm->gent) {
+            if (!client || client->playerTeam != TEAM_OMBRIX)
+                ps->weapon = WP_NONE;
+            pm->gent->state.loopSound = 0;
+        }
+        return;
+    }
+    if (WeaponBusy(ps))
+        return;
+    if (!(pm->cmd.buttons & (BUTTON_ATTACK | BUTTON_ALT_ATTACK)) && !forcedShot) {
+        ps->weaponTime = 0;
+        if (client && client->fireDelay > 0)
+            ps->weaponstate = WEAPON_FIRING;
+        else if (ps->weaponstate != WEAPON_READY)
+            ps->weaponstate = WEAPON_IDLE;
+        return;
+    }
+    FireShot(ps, client);
 }
 
 void PM_UpdateUse() {

@@ -103,29 +103,23 @@ template <typename F> void BreakLines(const std::string &text, int font, int gap
 
 bool CG_ShipTourMode() { return cg_virtualhalvernShadow.value == 1; }
 
-void CG_DrawObjectives() {
-    if (cg.predictedPlayerState.pm_type == PM_DEAD || !level.clients)
-        return;
-    const gameClient_t *client = level.clients;
-    const bool tour = CG_ShipTourMode();
-    if (tour)
-        UpdateTourNotes(client);
-    const int Y = TOP;
+namespace {
 
-    cgScreen.fillRect(panelColour, 77, Y, 535, 174);
-    cgScreen.fillRect(panelColour, 30, Y + 168, 47, 9);
-
+// The notes' part of the panel: a line per line of note text, the tour's one column at most.
+int TacticalHeight(const gameClient_t *client, bool tour, std::string &storage) {
     int tacticalLines = 0;
-    std::string storage;
     for (int note = 0; note < NUM_TACTICAL_TEXTS; note++)
         if (tacticalFlags[note])
             if (const char *text = NoteText(note, client, tour, storage))
                 tacticalLines += cgScreen.textWidth(text, FONT_TINY) / 500 + 1;
     if (tour && tacticalLines > TOUR_COLUMN_LINES)
         tacticalLines = TOUR_COLUMN_LINES;
-    int H = tacticalLines ? tacticalLines * TACTICAL_LINE + 30 : 44;
-    cgScreen.fillRect(panelColour, 77, Y + 174, 535, H);
+    return tacticalLines ? tacticalLines * TACTICAL_LINE + 30 : 44;
+}
 
+// The notes' back, the panel's upper frame and its titles; the frame's colour.
+const float *DrawPanel(bool tour, int Y, int H) {
+    cgScreen.fillRect(panelColour, 77, Y + 174, 535, H);
     const float *frame = cgScreen.palette(tour ? 2 : 43);
     Picture("menu/objectives/swoop1.tga", 30, Y, 64, 32, frame);
     cgScreen.fillRect(frame, 50, Y, 353, 22);
@@ -137,49 +131,58 @@ void CG_DrawObjectives() {
     cgScreen.text(96, Y + 174, cgScreen.ingameText(tour ? 110 : 3), TS_MEDIUM, cgScreen.palette(1));
     if (!tour)
         cgScreen.text(96, Y + 6, cgScreen.ingameText(4), TS_MEDIUM, cgScreen.palette(1));
+    return frame;
+}
 
-    // The objectives or the tour items.
+// One objective from line `lines` on, its circle coloured by its state; the lines it takes.
+int DrawObjective(const objectiveSlot_t &slot, const char *entry, int Y, int lines) {
+    const int state = slot.status;
+    const int y = Y + 29 + OBJECTIVE_LINE * lines;
+    int textRow;
+    if (state == OBJECTIVE_DONE || state == OBJECTIVE_FAILED) {
+        const bool done = state == OBJECTIVE_DONE;
+        Picture("menu/objectives/circle.tga", 88, y, 16, 16, cgScreen.palette(done ? 18 : 46));
+        Picture("menu/objectives/circle_out.tga", 88, y, 16, 16, cgScreen.palette(done ? 19 : 47));
+        textRow = done ? 18 : 46;
+    } else {
+        Picture("menu/objectives/circle_out.tga", 88, y, 16, 16, cgScreen.palette(30));
+        textRow = 30;
+    }
+    std::string text = entry ? entry : "";
+    if (state != 0) {
+        // The suffix never runs longer than one character less than the entry's own text,
+        // which players see on short entries; it is kept.
+        const std::string suffix = cgScreen.ingameText(state == OBJECTIVE_FAILED ? 7 : 8);
+        const size_t keep = text.empty() ? 0 : text.size() - 1;
+        text += suffix.substr(0, keep);
+    }
+    const float *colour = cgScreen.palette(textRow);
+    if (cgScreen.textWidth(text.c_str(), FONT_MEDIUM) < 500) {
+        cgScreen.text(108, y, text.c_str(), TS_MEDIUM, colour);
+        return 1;
+    }
+    int taken = 0;
+    BreakLines(text, FONT_MEDIUM, 2, 500, [&](const std::string &part) {
+        cgScreen.text(108, Y + 29 + OBJECTIVE_LINE * (lines + taken++), part.c_str(), TS_MEDIUM, colour);
+    });
+    return taken;
+}
+
+// The objectives or the tour items, or a line saying there are none.
+void DrawObjectiveList(const gameClient_t *client, bool tour, int Y) {
     const int count = tour ? TOUR_ITEMS_SHOWN : OBJECTIVES_SHOWN;
     const objectiveSlot_t *slots = tour ? client->extraObjectives : client->objectives;
     const char *const *texts = tour ? extraObjectiveTexts : objectiveTexts;
     int lines = 0;
-    for (int i = 0; i < count; i++) {
-        if (!slots[i].display)
-            continue;
-        const int state = slots[i].status;
-        const int y = Y + 29 + OBJECTIVE_LINE * lines;
-        int textRow;
-        if (state == OBJECTIVE_DONE || state == OBJECTIVE_FAILED) {
-            const bool done = state == OBJECTIVE_DONE;
-            Picture("menu/objectives/circle.tga", 88, y, 16, 16, cgScreen.palette(done ? 18 : 46));
-            Picture("menu/objectives/circle_out.tga", 88, y, 16, 16, cgScreen.palette(done ? 19 : 47));
-            textRow = done ? 18 : 46;
-        } else {
-            Picture("menu/objectives/circle_out.tga", 88, y, 16, 16, cgScreen.palette(30));
-            textRow = 30;
-        }
-        std::string text = texts[i] ? texts[i] : "";
-        if (state != 0) {
-            // The suffix never runs longer than one character less than the entry's own text,
-            // which players see on short entries; it is kept.
-            const std::string suffix = cgScreen.ingameText(state == OBJECTIVE_FAILED ? 7 : 8);
-            const size_t keep = text.empty() ? 0 : text.size() - 1;
-            text += suffix.substr(0, keep);
-        }
-        const float *colour = cgScreen.palette(textRow);
-        if (cgScreen.textWidth(text.c_str(), FONT_MEDIUM) < 500) {
-            cgScreen.text(108, y, text.c_str(), TS_MEDIUM, colour);
-            lines++;
-        } else {
-            BreakLines(text, FONT_MEDIUM, 2, 500, [&](const std::string &part) {
-                cgScreen.text(108, Y + 29 + OBJECTIVE_LINE * lines++, part.c_str(), TS_MEDIUM, colour);
-            });
-        }
-    }
+    for (int i = 0; i < count; i++)
+        if (slots[i].display)
+            lines += DrawObjective(slots[i], texts[i], Y, lines);
     if (!lines)
         cgScreen.text(108, Y + 29, cgScreen.ingameText(5), TS_MEDIUM, cgScreen.palette(18));
+}
 
-    // The tactical notes; on the tour in three columns of six lines.
+// The tactical notes; on the tour in three columns of six lines. The lines drawn.
+int DrawTacticalNotes(const gameClient_t *client, bool tour, int Y, std::string &storage) {
     int noteLines = 0;
     for (int note = 0; note < NUM_TACTICAL_TEXTS; note++) {
         if (!tacticalFlags[note])
@@ -202,10 +205,30 @@ void CG_DrawObjectives() {
             noteLines++;
         });
     }
-    if (!noteLines) {
+    if (!noteLines)
         cgScreen.text(102, Y + 198, cgScreen.ingameText(5), TS_TINY, cgScreen.palette(22));
+    return noteLines;
+}
+
+} // namespace
+
+void CG_DrawObjectives() {
+    if (cg.predictedPlayerState.pm_type == PM_DEAD || !level.clients)
+        return;
+    const gameClient_t *client = level.clients;
+    const bool tour = CG_ShipTourMode();
+    if (tour)
+        UpdateTourNotes(client);
+    const int Y = TOP;
+
+    cgScreen.fillRect(panelColour, 77, Y, 535, 174);
+    cgScreen.fillRect(panelColour, 30, Y + 168, 47, 9);
+    std::string storage;
+    int H = TacticalHeight(client, tour, storage);
+    const float *frame = DrawPanel(tour, Y, H);
+    DrawObjectiveList(client, tour, Y);
+    if (!DrawTacticalNotes(client, tour, Y, storage))
         H = 44;
-    }
 
     cgScreen.fillRect(frame, 30, Y + 174, 47, H + 8);
     cgScreen.fillRect(frame, 604, Y + 182, 8, H);

@@ -214,20 +214,11 @@ void CG_MoveHeadAngle(float *angle, float destination, float min, float max, flo
         *angle = Angle_Wrap360(base + min);
 }
 
-void CG_PlayerAngles(centity_t *cent, vec3_t legs[3], vec3_t torso[3], vec3_t head[3]) {
-    const float yaw = cent->lerpAngles[YAW], roll = cent->lerpAngles[ROLL];
-    gentity *s = cent->gent;
-    gameClient_t *c = s->client;
-    vec3_t legsAngles = { 0, yaw, roll }, torsoAngles = { 0, 0, 0 }, headAngles = { 0, 0, 0 };
-    if (cent->currentState.number == 0 && cg.renderingThirdPerson) {
-        CG_AnglesToAxis(legsAngles, legs);
-        CG_AnglesToAxis(torsoAngles, torso);
-        CG_AnglesToAxis(headAngles, head);
-        return;
-    }
-    const turnLimits_t t = LimitsFor(cent);
+namespace {
 
-    const vec3_t view = { cent->lerpAngles[PITCH], Angle_Wrap360(yaw), roll };
+// The legs swing toward the way the body moves, the torso toward the view; a lean and a pain's
+// twitch on top.
+void SwingBody(centity_t *cent, const turnLimits_t &t, const vec3_t view, vec3_t legsAngles, vec3_t torsoAngles) {
     const int direction = int(cent->currentState.angles2[YAW]);
     VectorClear(legsAngles);
     legsAngles[YAW] = view[YAW] + float(movementOffsets[direction >= 0 && direction < 8 ? direction : 0]);
@@ -243,7 +234,7 @@ void CG_PlayerAngles(centity_t *cent, vec3_t legs[3], vec3_t torso[3], vec3_t he
     torsoAngles[YAW] = cent->torso.yawAngle;
     torsoAngles[PITCH] = cent->torso.pitchAngle;
 
-    if (s->state.eFlags & int(0x80000000u))
+    if (cent->gent->state.eFlags & int(0x80000000u))
         Lean(cent, legsAngles, torsoAngles);
 
     const int sincePain = cg.time - cent->painTime;
@@ -251,11 +242,12 @@ void CG_PlayerAngles(centity_t *cent, vec3_t legs[3], vec3_t torso[3], vec3_t he
         const float twitch = (1 - float(sincePain) / 200) * 20;
         torsoAngles[ROLL] += cent->painSide ? twitch : -twitch;
     }
+}
 
-    // The head looks at the look target when the body has a torso and a head to turn.
-    vec3_t goal, current;
-    VectorCopy(view, goal);
-    VectorCopy(cent->lastHeadAngles, current);
+// Where the head wants to look, and how fast it turns there: at the look target when the body
+// has a torso and a head to turn, faster at an enemy; a look or a bob holds the head a second.
+float HeadGoal(centity_t *cent, const turnLimits_t &t, vec3_t goal) {
+    gameClient_t *c = cent->gent->client;
     const clientInfo_t &ci = c->clientInfo;
     bool looking = false;
     float lookSpeed = 0.15f;
@@ -268,39 +260,66 @@ void CG_PlayerAngles(centity_t *cent, vec3_t legs[3], vec3_t torso[3], vec3_t he
         VectorSubtract(point, eye, toTarget);
         VectorToAngles(toTarget, goal);
         looking = true;
-        if (s->enemy && s->enemy->state.number == c->lookTarget)
+        const gentity *enemy = cent->gent->enemy;
+        if (enemy && enemy->state.number == c->lookTarget)
             lookSpeed = t.torsoSpeed;
     }
     const bool bobbing = ci.media[CI_HEAD_SKIN_VARIANTS] && HeadBob(cent);
-    float headSpeed;
-    if (cent->torso.yawing || cent->torso.pitching)
-        headSpeed = t.torsoSpeed;
-    else if (bobbing)
-        headSpeed = 0.15f;
-    else
-        headSpeed = looking ? lookSpeed : 0.15f;
     if (looking || bobbing)
         cent->lookingDebounceTime = cg.time + 1000;
+    if (cent->torso.yawing || cent->torso.pitching)
+        return t.torsoSpeed;
+    if (bobbing)
+        return 0.15f;
+    return looking ? lookSpeed : 0.15f;
+}
 
-    if (cg.time < cent->lookingDebounceTime) {
-        for (int i = 0; i < 3; i++)
-            goal[i] = Angle_Wrap360(goal[i] + cent->headBob[i]);
-        if (goal[0] != current[0] || goal[1] != current[1] || goal[2] != current[2]) {
-            CG_MoveHeadAngle(&current[PITCH], goal[PITCH], t.headPitch.min / 1.25f, t.headPitch.max / 1.25f, headSpeed,
-                             view[PITCH]);
-            CG_MoveHeadAngle(&current[YAW], goal[YAW], t.headYaw.min / 1.25f, t.headYaw.max / 1.25f, headSpeed,
-                             view[YAW]);
-            CG_MoveHeadAngle(&current[ROLL], goal[ROLL], -10, 10, headSpeed, view[ROLL]);
-        }
-        if (!(s->enemy && c->lookTarget == s->enemy->state.number)) {
-            const float d = Angle_Difference(legsAngles[YAW], current[YAW]);
-            torsoAngles[YAW] = legsAngles[YAW] - fabsf(d) / (t.legsYawClamp.max + 0.01f) * 0.5f * d;
-            const float e = Angle_Difference(legsAngles[PITCH], current[PITCH]);
-            torsoAngles[PITCH] = legsAngles[PITCH] - fabsf(e) / (t.torsoPitchClamp.max + 0.01f) * 0.5f * e;
-        }
-    } else {
-        VectorCopy(view, current);
+// The head eases toward its goal within its ranges, and the torso turns part of the way with it
+// unless the head watches the enemy.
+void TurnHead(centity_t *cent, const turnLimits_t &t, const vec3_t view, const vec3_t headGoal, float headSpeed,
+              vec3_t current, const vec3_t legsAngles, vec3_t torsoAngles) {
+    const gentity *s = cent->gent;
+    const gameClient_t *c = s->client;
+    vec3_t goal;
+    for (int i = 0; i < 3; i++)
+        goal[i] = Angle_Wrap360(headGoal[i] + cent->headBob[i]);
+    if (goal[0] != current[0] || goal[1] != current[1] || goal[2] != current[2]) {
+        CG_MoveHeadAngle(&current[PITCH], goal[PITCH], t.headPitch.min / 1.25f, t.headPitch.max / 1.25f, headSpeed,
+                         view[PITCH]);
+        CG_MoveHeadAngle(&current[YAW], goal[YAW], t.headYaw.min / 1.25f, t.headYaw.max / 1.25f, headSpeed, view[YAW]);
+        CG_MoveHeadAngle(&current[ROLL], goal[ROLL], -10, 10, headSpeed, view[ROLL]);
     }
+    if (!(s->enemy && c->lookTarget == s->enemy->state.number)) {
+        const float d = Angle_Difference(legsAngles[YAW], current[YAW]);
+        torsoAngles[YAW] = legsAngles[YAW] - fabsf(d) / (t.legsYawClamp.max + 0.01f) * 0.5f * d;
+        const float e = Angle_Difference(legsAngles[PITCH], current[PITCH]);
+        torsoAngles[PITCH] = legsAngles[PITCH] - fabsf(e) / (t.torsoPitchClamp.max + 0.01f) * 0.5f * e;
+    }
+}
+
+} // namespace
+
+void CG_PlayerAngles(centity_t *cent, vec3_t legs[3], vec3_t torso[3], vec3_t head[3]) {
+    const float yaw = cent->lerpAngles[YAW], roll = cent->lerpAngles[ROLL];
+    vec3_t legsAngles = { 0, yaw, roll }, torsoAngles = { 0, 0, 0 }, headAngles = { 0, 0, 0 };
+    if (cent->currentState.number == 0 && cg.renderingThirdPerson) {
+        CG_AnglesToAxis(legsAngles, legs);
+        CG_AnglesToAxis(torsoAngles, torso);
+        CG_AnglesToAxis(headAngles, head);
+        return;
+    }
+    const turnLimits_t t = LimitsFor(cent);
+    const vec3_t view = { cent->lerpAngles[PITCH], Angle_Wrap360(yaw), roll };
+    SwingBody(cent, t, view, legsAngles, torsoAngles);
+
+    vec3_t goal, current;
+    VectorCopy(view, goal);
+    VectorCopy(cent->lastHeadAngles, current);
+    const float headSpeed = HeadGoal(cent, t, goal);
+    if (cg.time < cent->lookingDebounceTime)
+        TurnHead(cent, t, view, goal, headSpeed, current, legsAngles, torsoAngles);
+    else
+        VectorCopy(view, current);
 
     VectorCopy(current, cent->lastHeadAngles);
     for (int i = 0; i < 3; i++) {

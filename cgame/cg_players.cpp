@@ -580,6 +580,100 @@ void CG_SetFaceTimers(int entityNum, float blink, float frown, float aux) {
     cent.faceAuxTime = aux;
 }
 
+namespace {
+
+// What every part of one character's body is drawn with.
+struct bodyPass_t {
+    centity_t *cent;
+    gentity *s;
+    gameClient_t *c;
+    const clientInfo_t &ci;
+    float scale[3];
+    int base, bodyFlags, powerups;
+    float shadowPlane;
+};
+
+// The legs at the body's origin; false when there is no legs model, and so no body.
+bool AddLegs(const bodyPass_t &b, refEntity &legs) {
+    centity_t *cent = b.cent;
+    legs.model = b.ci.media[CI_LEGS_MODEL];
+    legs.customSkin = b.ci.media[CI_LEGS_SKIN];
+    VectorCopy(cent->lerpOrigin, legs.origin);
+    VectorCopy(cent->lerpOrigin, legs.oldOrigin);
+    VectorCopy(cent->lerpOrigin, legs.lightingOrigin);
+    legs.shadowPlane = b.shadowPlane;
+    legs.renderFlags = b.bodyFlags;
+    if (b.scale[0] != 1 || b.scale[1] != 1 || b.scale[2] != 1) {
+        ScaleAxis(legs.axis, b.scale);
+        legs.nonNormalizedAxes = 1;
+        // the legs model stands on its origin 24 units up, so a taller body is raised to keep its feet down
+        legs.origin[2] += 24 * (b.scale[2] - 1);
+        legs.lightingOrigin[2] += 24 * (b.scale[2] - 1);
+    }
+    if (b.s->target && cg_highlightDeathScripts.string[0] && strstr(b.s->target, cg_highlightDeathScripts.string))
+        cent->currentState.powerups |= PWB_OMBRIX_SHIELD;
+    if (!legs.model)
+        return false;
+    CG_AddRefEntityWithPowerups(&legs, b.powerups, b.s);
+    return true;
+}
+
+// A part hung on its parent's tag, drawn with the body's flags; where it sits and faces is kept.
+void HangPart(const bodyPass_t &b, refEntity &part, int model, int skin, const refEntity &parent, const char *tagName,
+              vec3_t point, vec3_t angles) {
+    part.model = model;
+    part.customSkin = skin;
+    VectorCopy(b.cent->lerpOrigin, part.lightingOrigin);
+    float tag[12];
+    CG_PositionRotatedEntityOnTag(&part, &parent, parent.model, tagName, tag);
+    VectorCopy(part.origin, point);
+    VectorToAngles(tag + 3, angles);
+    part.renderFlags = b.bodyFlags;
+    part.shadowPlane = b.shadowPlane;
+    CG_AddRefEntityWithPowerups(&part, b.powerups, b.s);
+}
+
+// The head on the torso, and the eyes in it.
+void AddHead(const bodyPass_t &b, const refEntity &torso, refEntity &head) {
+    centity_t *cent = b.cent;
+    gameClient_t *c = b.c;
+    const int skin = b.ci.media[CI_HEAD_SKIN] + (b.ci.media[CI_HEAD_SKIN_VARIANTS] ? CG_ChooseHeadSkinOffset(cent) : 0);
+    HangPart(b, head, b.ci.media[CI_HEAD_MODEL], skin, torso, "tag_head", cent->headPoint, cent->headAngles);
+    AddHeadSparks(head, c->ps.powerups[PW_DISRUPTOR]);
+    // The ombrix head carries its eye laser on its "tag_ear".
+    if (c->race == RACE_OMBRIX && (cent->currentState.eFlags & EF_EYE_LASER) && c->ps.stats[STAT_HEALTH] > 0)
+        CG_OmbrixEyeLaser(cent, &head, "tag_ear");
+    if (!firstPersonBody) {
+        const float *offset = CG_RaceEyeOffset(c->race);
+        VectorCopy(head.origin, c->eyePoint);
+        VectorMA(c->eyePoint, offset[1] * b.scale[2], head.axis[2], c->eyePoint);
+        VectorMA(c->eyePoint, offset[0] * b.scale[0], head.axis[0], c->eyePoint);
+        VectorToAngles(head.axis[0], cent->eyeAngles);
+    }
+    if (b.s->state.eFlags & EF_HEAD_SPARKS)
+        AddBodySparks(cent, head, torso);
+}
+
+// The torso on the legs with what its race wears, the head on it and the held weapon.
+void AddTorso(const bodyPass_t &b, const refEntity &legs, refEntity &torso, refEntity &head, refEntity &gun) {
+    centity_t *cent = b.cent;
+    gameClient_t *c = b.c;
+    HangPart(b, torso, b.ci.media[CI_TORSO_MODEL], b.ci.media[CI_TORSO_SKIN], legs, "tag_torso", cent->torsoPoint,
+             cent->torsoAngles);
+    if (c->race == RACE_TENDRILS)
+        AddTendrils(cent, torso);
+    else if (c->race == RACE_DRONE && b.s->NPC_type && !Q_stricmp(b.s->NPC_type, "hunterseeker"))
+        AddDroneParts(cent, legs);
+    AddAssimilatorTubes(cent, torso);
+    if (b.ci.media[CI_HEAD_MODEL])
+        AddHead(b, torso, head);
+    else
+        EyeFromPart(c, cent, torso, b.s->maxs[2] - 4);   // without a head the eyes sit near the top of the box
+    AddHeldWeapon(cent, torso, b.bodyFlags, b.shadowPlane, b.base, gun);
+}
+
+} // namespace
+
 void CG_DrawCharacter(centity_t *cent) {
     firstPersonBody = false;
     SetEntityLightLevel(cent);
@@ -602,7 +696,6 @@ void CG_DrawCharacter(centity_t *cent) {
     memset(&head, 0, sizeof head);
     memset(&gun, 0, sizeof gun);
     UpdateBeamScale(cent);
-    const float scale[3] = { c->modelScale[0] / 100, c->modelScale[1] / 100, c->modelScale[2] / 100 };
 
     CG_PlayerAngles(cent, legs.axis, torso.axis, head.axis);
     CG_PlayerAnimation(cent, &legs.oldFrame, &legs.frame, &legs.backLerp, &torso.oldFrame, &torso.frame,
@@ -617,84 +710,18 @@ void CG_DrawCharacter(centity_t *cent) {
     AddWake(cent);
 
     const int base = ownBody && !cg.renderingThirdPerson ? RF_THIRD_PERSON : 0;
-    const int bodyFlags = base | RF_LIGHTING_ORIGIN | (cg_shadows.integer == 3 && shadowHit ? RF_SHADOW_PLANE : 0);
-    const int powerups = state.powerups & ~PWB_WEAPON_SWAP;
-
-    // Legs.
-    legs.model = ci.media[CI_LEGS_MODEL];
-    legs.customSkin = ci.media[CI_LEGS_SKIN];
-    VectorCopy(cent->lerpOrigin, legs.origin);
-    VectorCopy(cent->lerpOrigin, legs.oldOrigin);
-    VectorCopy(cent->lerpOrigin, legs.lightingOrigin);
-    legs.shadowPlane = shadowPlane;
-    legs.renderFlags = bodyFlags;
-    if (scale[0] != 1 || scale[1] != 1 || scale[2] != 1) {
-        ScaleAxis(legs.axis, scale);
-        legs.nonNormalizedAxes = 1;
-        // the legs model stands on its origin 24 units up, so a taller body is raised to keep its feet down
-        legs.origin[2] += 24 * (scale[2] - 1);
-        legs.lightingOrigin[2] += 24 * (scale[2] - 1);
-    }
-    if (s->target && cg_highlightDeathScripts.string[0] && strstr(s->target, cg_highlightDeathScripts.string))
-        cent->currentState.powerups |= PWB_OMBRIX_SHIELD;
-    if (!legs.model)
+    const bodyPass_t body = {
+        cent, s, c, ci, { c->modelScale[0] / 100, c->modelScale[1] / 100, c->modelScale[2] / 100 }, base,
+        base | RF_LIGHTING_ORIGIN | (cg_shadows.integer == 3 && shadowHit ? RF_SHADOW_PLANE : 0),
+        state.powerups & ~PWB_WEAPON_SWAP, shadowPlane,
+    };
+    if (!AddLegs(body, legs))
         return;
-    CG_AddRefEntityWithPowerups(&legs, powerups, s);
-
-    if (ci.media[CI_TORSO_MODEL]) {
-        // Torso on the legs.
-        torso.model = ci.media[CI_TORSO_MODEL];
-        torso.customSkin = ci.media[CI_TORSO_SKIN];
-        VectorCopy(cent->lerpOrigin, torso.lightingOrigin);
-        float tag[12];
-        CG_PositionRotatedEntityOnTag(&torso, &legs, legs.model, "tag_torso", tag);
-        VectorCopy(torso.origin, cent->torsoPoint);
-        VectorToAngles(tag + 3, cent->torsoAngles);
-        torso.renderFlags = bodyFlags;
-        torso.shadowPlane = shadowPlane;
-        CG_AddRefEntityWithPowerups(&torso, powerups, s);
-        if (c->race == RACE_TENDRILS)
-            AddTendrils(cent, torso);
-        else if (c->race == RACE_DRONE && s->NPC_type && !Q_stricmp(s->NPC_type, "hunterseeker"))
-            AddDroneParts(cent, legs);
-        AddAssimilatorTubes(cent, torso);
-
-        if (ci.media[CI_HEAD_MODEL]) {
-            // Head on the torso.
-            head.model = ci.media[CI_HEAD_MODEL];
-            head.customSkin = ci.media[CI_HEAD_SKIN];
-            if (ci.media[CI_HEAD_SKIN_VARIANTS])
-                head.customSkin += CG_ChooseHeadSkinOffset(cent);
-            VectorCopy(cent->lerpOrigin, head.lightingOrigin);
-            CG_PositionRotatedEntityOnTag(&head, &torso, torso.model, "tag_head", tag);
-            VectorCopy(head.origin, cent->headPoint);
-            VectorToAngles(tag + 3, cent->headAngles);
-            head.renderFlags = bodyFlags;
-            head.shadowPlane = shadowPlane;
-            CG_AddRefEntityWithPowerups(&head, powerups, s);
-            AddHeadSparks(head, c->ps.powerups[PW_DISRUPTOR]);
-            // The ombrix head carries its eye laser on its "tag_ear".
-            if (c->race == RACE_OMBRIX && (state.eFlags & EF_EYE_LASER) && c->ps.stats[STAT_HEALTH] > 0)
-                CG_OmbrixEyeLaser(cent, &head, "tag_ear");
-            if (!firstPersonBody) {
-                const float *offset = CG_RaceEyeOffset(c->race);
-                VectorCopy(head.origin, c->eyePoint);
-                VectorMA(c->eyePoint, offset[1] * scale[2], head.axis[2], c->eyePoint);
-                VectorMA(c->eyePoint, offset[0] * scale[0], head.axis[0], c->eyePoint);
-                VectorToAngles(head.axis[0], cent->eyeAngles);
-            }
-            if (s->state.eFlags & EF_HEAD_SPARKS)
-                AddBodySparks(cent, head, torso);
-        } else {
-            // Without a head the eyes sit near the top of the box, above the torso.
-            EyeFromPart(c, cent, torso, s->maxs[2] - 4);
-        }
-        AddHeldWeapon(cent, torso, bodyFlags, shadowPlane, base, gun);
-    } else {
-        // Nor without a torso, above the legs; such a body carries no weapon.
-        EyeFromPart(c, cent, legs, s->maxs[2] - 4);
-    }
+    if (ci.media[CI_TORSO_MODEL])
+        AddTorso(body, legs, torso, head, gun);
+    else
+        EyeFromPart(c, cent, legs, s->maxs[2] - 4);   // nor without a torso, above the legs; such a body carries no weapon
 
     const refEntity *const parents[BOLT_PARENTS] = { &legs, &torso, &head, &gun };
-    AddBoltOns(cent, parents, powerups);
+    AddBoltOns(cent, parents, body.powerups);
 }

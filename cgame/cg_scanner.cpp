@@ -195,15 +195,11 @@ int CG_WorldToScreen(const vec3_t point, int *x, int *y, int clamp) {
     return 1;
 }
 
-void CG_DrawScannerReadout() {
-    const bool holding = PlayerWeapon() == WP_VIZULOR;
-    if ((!cg_drawCrosshairNames.integer && !holding) || cg.renderingThirdPerson || !gameEntities) {
-        scan.typingTime = 0;
-        return;
-    }
-    const gameClient_t *player = PlayerClient();
-    const bool scanning = holding && player && (player->buttons & BUTTON_ATTACK);
+namespace {
 
+// The aim's trace: what is under the crosshair, and the entity the read-out follows when it has
+// something to tell or the scanner is on it.
+void TraceAim(bool scanning) {
     vec3_t end;
     VectorMA(cg.refdef.viewOrigin, 4096, cg.refdef.viewAxis[0], end);
     traceResult_t trace;
@@ -214,54 +210,34 @@ void CG_DrawScannerReadout() {
     aimRange = 4096 * trace.fraction;
     if (aimRange < float(CLOSE_RANGE))
         scan.closeRangeTime += cg.frametime;
-
-    if (trace.entityNum >= 0 && trace.entityNum < ENTITYNUM_NONE) {
-        const gentity *hit = &gameEntities[trace.entityNum];
-        const bool hasInfo = hit->infoString && !(hit->state.eFlags & EF_NO_SCAN_INFO);
-        if ((hasInfo || scanning) && !(gameImports.ContentsAt(trace.endpos, ENTITYNUM_NONE) & CONTENTS_NO_SCAN) &&
-            !(hit->state.powerups & POWERUP_NO_SCAN)) {
-            if (scan.entity != trace.entityNum)
-                scan.typingTime = 0;
-            scan.entity = trace.entityNum;
-            scan.time = cg.time;
-        }
+    if (trace.entityNum < 0 || trace.entityNum >= ENTITYNUM_NONE)
+        return;
+    const gentity *hit = &gameEntities[trace.entityNum];
+    const bool hasInfo = hit->infoString && !(hit->state.eFlags & EF_NO_SCAN_INFO);
+    if ((hasInfo || scanning) && !(gameImports.ContentsAt(trace.endpos, ENTITYNUM_NONE) & CONTENTS_NO_SCAN) &&
+        !(hit->state.powerups & POWERUP_NO_SCAN)) {
+        if (scan.entity != trace.entityNum)
+            scan.typingTime = 0;
+        scan.entity = trace.entityNum;
+        scan.time = cg.time;
     }
+}
 
-    const float *fade = CG_FadingColour(scan.time, SCAN_FADE_MSEC);
-    if (!fade) {
-        scan.typingTime = 0;
-        return;
-    }
-    if (scan.entity < 1 || scan.entity > ENTITYNUM_WORLD - 1)
-        return;
-    const gentity *ent = &gameEntities[scan.entity];
-    if (!ent->isUsed)
-        return;
-    const gameClient_t *client = ent->client;
-
-    float bracket[4];
-    if (client) {
+// The brackets' colour: green for an ally, red for another character, else the entity's own.
+void BracketColour(const gentity *ent, const gameClient_t *player, const float *fade, float bracket[4]) {
+    if (const gameClient_t *client = ent->client) {
         const bool ally = player && client->playerTeam == player->playerTeam;
         VectorSet(bracket, ally ? 0 : 1, ally ? 1 : 0, 0);
     } else {
         EntityColour(ent, bracket);
     }
     bracket[3] = fade[3] * 0.5f;
+}
 
-    readout_t lines;
-    if (!scanning && ent->infoString) {
-        lines.name = ent->infoString;
-        if (ent->infoString[0] == '@') {
-            const int key = CG_FindTextKey(ent->infoString);
-            if (key >= 0 && key < numPrecacheTexts && key < MAX_PRECACHE_TEXTS && precacheTexts[key].text)
-                lines.name = precacheTexts[key].text;
-        }
-        DrawBrackets(ent, bracket, fade, lines, false);
-        return;
-    }
-
-    const bool character = client && ent->NPC;
-    if (character) {
+// What the read-out names: a character's race, name, rank and weapon, or an entity's name.
+void NameLines(const gentity *ent, bool scanning, readout_t &lines) {
+    const gameClient_t *client = ent->client;
+    if (client && ent->NPC) {
         lines.race = Line(71, RaceName(client->race));
         const bool named = ent->fullName && ent->fullName[0];
         if (client->playerTeam == TEAM_HELMORAN) {
@@ -280,27 +256,72 @@ void CG_DrawScannerReadout() {
     } else if (scanning) {
         lines.name = cgScreen.ingameText(77);
     }
+}
 
-    if (scanning) {
-        const float top = character ? float(client->standHeight) : ent->maxs[2];
-        float height = 3.46875f * (top - ent->mins[2]);
-        vec3_t diagonal;
-        VectorSubtract(ent->maxs, ent->mins, diagonal);
-        float mass = 1.4f * VectorLength(diagonal);
-        if (client) {
-            const char *model = client->clientInfo.modelName;
-            if (strstr(model, "female") || strstr(model, "ulvana"))
-                mass *= 0.73f;
-            height *= client->modelScale[2] / 100;
-            mass *= (client->modelScale[0] + client->modelScale[1] + client->modelScale[2]) / 300;
-        }
-        if (!character)
-            mass /= 10;
-        if (height != 0)
-            lines.height = MeasureLine(78, height, 79);
-        if (mass != 0)
-            lines.mass = MeasureLine(80, mass, 81);
+// The scanner's measures of a body: its height, and a mass from its size, lighter for a female
+// model and a tenth for a thing that is no character.
+void MeasureLines(const gentity *ent, readout_t &lines) {
+    const gameClient_t *client = ent->client;
+    const bool character = client && ent->NPC;
+    const float top = character ? float(client->standHeight) : ent->maxs[2];
+    float height = 3.46875f * (top - ent->mins[2]);
+    vec3_t diagonal;
+    VectorSubtract(ent->maxs, ent->mins, diagonal);
+    float mass = 1.4f * VectorLength(diagonal);
+    if (client) {
+        const char *model = client->clientInfo.modelName;
+        if (strstr(model, "female") || strstr(model, "ulvana"))
+            mass *= 0.73f;
+        height *= client->modelScale[2] / 100;
+        mass *= (client->modelScale[0] + client->modelScale[1] + client->modelScale[2]) / 300;
     }
+    if (!character)
+        mass /= 10;
+    if (height != 0)
+        lines.height = MeasureLine(78, height, 79);
+    if (mass != 0)
+        lines.mass = MeasureLine(80, mass, 81);
+}
+
+} // namespace
+
+void CG_DrawScannerReadout() {
+    const bool holding = PlayerWeapon() == WP_VIZULOR;
+    if ((!cg_drawCrosshairNames.integer && !holding) || cg.renderingThirdPerson || !gameEntities) {
+        scan.typingTime = 0;
+        return;
+    }
+    const gameClient_t *player = PlayerClient();
+    const bool scanning = holding && player && (player->buttons & BUTTON_ATTACK);
+    TraceAim(scanning);
+
+    const float *fade = CG_FadingColour(scan.time, SCAN_FADE_MSEC);
+    if (!fade) {
+        scan.typingTime = 0;
+        return;
+    }
+    if (scan.entity < 1 || scan.entity > ENTITYNUM_WORLD - 1)
+        return;
+    const gentity *ent = &gameEntities[scan.entity];
+    if (!ent->isUsed)
+        return;
+    float bracket[4];
+    BracketColour(ent, player, fade, bracket);
+
+    readout_t lines;
+    if (!scanning && ent->infoString) {
+        lines.name = ent->infoString;
+        if (ent->infoString[0] == '@') {
+            const int key = CG_FindTextKey(ent->infoString);
+            if (key >= 0 && key < numPrecacheTexts && key < MAX_PRECACHE_TEXTS && precacheTexts[key].text)
+                lines.name = precacheTexts[key].text;
+        }
+        DrawBrackets(ent, bracket, fade, lines, false);
+        return;
+    }
+    NameLines(ent, scanning, lines);
+    if (scanning)
+        MeasureLines(ent, lines);
     DrawBrackets(ent, bracket, fade, lines, true);
 }
 

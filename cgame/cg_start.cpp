@@ -268,17 +268,8 @@ void LoadLevelSounds() {
     }
 }
 
-void LoadLevelGraphics() {
-    FX_KillAllEffects();
-    memset(&cg.refdef, 0, sizeof cg.refdef);
-    cgi_EmptyScene();
-
-    cg.loadingStep = 3;
-    CG_SetLoadingStep(cgLevel.mapname);
-    cgi_LoadWorld(cgLevel.mapname);
-
-    cg.loadingStep = 4;
-    CG_SetLoadingStep("game media shaders");
+// The game's own pictures: the numbers, the effects, the crosshairs and the HUD.
+void RegisterGameShaders() {
     for (const char *prefix : { "", "t_" })
         for (const char *digit : digitNames) {
             char path[MAX_QPATH];
@@ -293,14 +284,10 @@ void LoadLevelGraphics() {
     }
     RegisterMediaRows(hudMedia);
     RegisterMediaRows(hudMediaNoMip, NO_MIPS);
+}
 
-    cg.loadingStep = 5;
-    CG_SetLoadingStep("game media models");
-    RegisterMediaRows(chunkMedia);
-    cgLevel.media.ombrixEyeFlareShader = RegisterMedia("gfx/misc/ombrixeyeflare");
-    RegisterMediaRows(chunkShadersAfterFlare);
-
-    cg.loadingStep = 6;
+// The visuals of the items the level's configuration names.
+void RegisterLevelItems() {
     CG_ClearItemAndWeaponRegistration();
     char items[256];
     Q_strncpyz(items, CG_ConfigString(CS_ITEMS), sizeof items);
@@ -309,9 +296,10 @@ void LoadLevelGraphics() {
             CG_SetLoadingStep(itemList[n].pickupName);
             CG_RegisterItemVisuals(n);
         }
-    RegisterMediaRows(markMedia);
+}
 
-    CG_SetLoadingStep("map brushes");
+// The map's brush models, with their midpoints.
+void LoadInlineModels() {
     cgLevel.numInlineModels = cgi_InlineModelCount();
     if (cgLevel.numInlineModels > CG_MAX_INLINE_MODELS)   // the handle table holds 256; more would overrun it
         cgLevel.numInlineModels = CG_MAX_INLINE_MODELS;
@@ -324,17 +312,10 @@ void LoadLevelGraphics() {
         for (int j = 0; j < 3; j++)
             cgLevel.inlineModelMidpoints[n][j] = mins[j] + 0.5f * (maxs[j] - mins[j]);
     }
+}
 
-    cg.loadingStep = 7;
-    CG_SetLoadingStep("map models");
-    for (int n = 1; n < MAX_MODELS; n++) {
-        const char *name = CG_ConfigString(CS_MODELS + n);
-        if (!name[0])
-            break;
-        cgLevel.modelDraw[n] = cgi_LoadModel(name);
-    }
-    if (CG_ConfigString(CS_PLAYERS)[0])
-        CG_ParsePlayerInfo(0);
+// What the level's characters and NPC spawners need: bodies, weapons, voices and greetings.
+void RegisterCharacters() {
     for (int n = 0; gameEntities && n < ENTITYNUM_MAX_NORMAL; n++) {
         gentity *ent = &gameEntities[n];
         char text[MAX_STRING_CHARS];
@@ -361,6 +342,44 @@ void LoadLevelGraphics() {
     }
     for (const char *type : crewGreetings)
         RegisterGreeting(type);
+}
+
+void LoadLevelGraphics() {
+    FX_KillAllEffects();
+    memset(&cg.refdef, 0, sizeof cg.refdef);
+    cgi_EmptyScene();
+
+    cg.loadingStep = 3;
+    CG_SetLoadingStep(cgLevel.mapname);
+    cgi_LoadWorld(cgLevel.mapname);
+
+    cg.loadingStep = 4;
+    CG_SetLoadingStep("game media shaders");
+    RegisterGameShaders();
+
+    cg.loadingStep = 5;
+    CG_SetLoadingStep("game media models");
+    RegisterMediaRows(chunkMedia);
+    cgLevel.media.ombrixEyeFlareShader = RegisterMedia("gfx/misc/ombrixeyeflare");
+    RegisterMediaRows(chunkShadersAfterFlare);
+
+    cg.loadingStep = 6;
+    RegisterLevelItems();
+    RegisterMediaRows(markMedia);
+    CG_SetLoadingStep("map brushes");
+    LoadInlineModels();
+
+    cg.loadingStep = 7;
+    CG_SetLoadingStep("map models");
+    for (int n = 1; n < MAX_MODELS; n++) {
+        const char *name = CG_ConfigString(CS_MODELS + n);
+        if (!name[0])
+            break;
+        cgLevel.modelDraw[n] = cgi_LoadModel(name);
+    }
+    if (CG_ConfigString(CS_PLAYERS)[0])
+        CG_ParsePlayerInfo(0);
+    RegisterCharacters();
 
     cg.loadingStep = 8;
     CG_RegisterInterfaceArt();

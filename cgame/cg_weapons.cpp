@@ -343,33 +343,12 @@ void CG_AddWeaponBeam(centity_t *cent, const vec3_t muzzle) {
     fxCalls.FX_Weapon9Beam(from, tr.endpos, tr.plane.normal, spark);
 }
 
-void CG_DrawFirstPersonWeapon(const playerState *ps) {
-    if (cg.renderingThirdPerson || ps->pm_type == PM_HIDDEN || !cg.snap)
-        return;
-    const int number = cg.snap->ps.clientNum;
-    if (number < 0 || number >= MAX_GENTITIES)
-        return;
-    centity_t *cent = &cg_entities[number];
+namespace {
 
-    if (!cg_drawGun.integer || cg.zoomed) {
-        // No gun in view, but a firing beam still leaves from below and right of the eye.
-        vec3_t muzzle;
-        VectorMA(cg.refdef.viewOrigin, -6, cg.refdef.viewAxis[1], muzzle);
-        VectorMA(muzzle, -8, cg.refdef.viewAxis[2], muzzle);
-        CG_AddWeaponBeam(cent, muzzle);
-        return;
-    }
-    if (cg.testGun)
-        return;
-
+// The view hand where the view bobs it, moved by the gun offsets, at the frame the torso's
+// animation gives (or the one gun_frame holds).
+void PlaceHand(centity_t *cent, refEntity &hand) {
     const float fovOffset = cg_fov.integer > 80 ? -0.1f * (cg_fov.value - 80) : 0;
-    const int weapon = ps->weapon;
-    if (weapon <= 0 || weapon >= WP_NUM_WEAPONS)
-        return;
-    CG_RegisterWeapon(weapon);
-    const weaponInfo_t &info = cgWeapons[weapon];
-
-    refEntity hand;
     memset(&hand, 0, sizeof hand);
     vec3_t angles;
     CG_CalculateWeaponPosition(hand.origin, angles);
@@ -380,33 +359,26 @@ void CG_DrawFirstPersonWeapon(const playerState *ps) {
     if (gun_frame.integer) {
         hand.frame = hand.oldFrame = gun_frame.integer;
         hand.backLerp = 0;
-    } else {
-        const clientInfo_t *ci = PlayerClientInfo(cent);
-        const int animation = cent->torso.animationNumber & ~ANIM_TOGGLEBIT;
-        const int firing = cent->currentState.eFlags & EF_FIRING;
-        const int held = cent->currentState.weapon;
-        hand.frame = CG_MapTorsoToWeaponFrame(ci, cent->torso.frame, animation, held, firing);
-        hand.oldFrame = CG_MapTorsoToWeaponFrame(ci, cent->torso.oldFrame, animation, held, firing);
-        hand.backLerp = cent->torso.backlerp;
-    }
-
-    refEntity gun;
-    memset(&gun, 0, sizeof gun);
-    gun.shaderRGBA[0] = gun.shaderRGBA[1] = gun.shaderRGBA[2] = gun.shaderRGBA[3] = 255;
-    gun.model = info.weaponModel;
-    if (!gun.model)
         return;
-    CG_PositionEntityOnTag(&gun, &hand, info.handModel, "tag_weapon");
-    gun.renderFlags = VIEW_WEAPON_FLAGS;
-    cgi_AddSceneEntity(&gun);
+    }
+    const clientInfo_t *ci = PlayerClientInfo(cent);
+    const int animation = cent->torso.animationNumber & ~ANIM_TOGGLEBIT;
+    const int firing = cent->currentState.eFlags & EF_FIRING;
+    const int held = cent->currentState.weapon;
+    hand.frame = CG_MapTorsoToWeaponFrame(ci, cent->torso.frame, animation, held, firing);
+    hand.oldFrame = CG_MapTorsoToWeaponFrame(ci, cent->torso.oldFrame, animation, held, firing);
+    hand.backLerp = cent->torso.backlerp;
+}
 
+// The weapon's barrels on the hand's barrel tags, at most four; the disruptor's turn.
+void AddBarrels(centity_t *cent, int weapon, const weaponInfo_t &info, const refEntity &hand, int renderFlags) {
     const int barrels = weaponData[weapon].barrelcount < 0 ? 0
                         : weaponData[weapon].barrelcount > 4 ? 4 : weaponData[weapon].barrelcount;
     for (int i = 0; i < barrels; i++) {
         refEntity barrel;
         memset(&barrel, 0, sizeof barrel);
         barrel.model = info.barrelModels[i];
-        barrel.renderFlags = gun.renderFlags;
+        barrel.renderFlags = renderFlags;
         vec3_t barrelAngles = { 0, 0, 0 };
         if (weapon == WP_QUAXIL_DISRUPTOR)
             barrelAngles[ROLL] = BarrelAngle(cent);
@@ -419,7 +391,11 @@ void CG_DrawFirstPersonWeapon(const playerState *ps) {
         CG_PositionRotatedEntityOnTag(&barrel, &hand, info.handModel, tag, nullptr);
         cgi_AddSceneEntity(&barrel);
     }
+}
 
+// The muzzle flash on the gun's flash tag, drawn just after a shot or while the zeltor beams; the
+// beam leaves from it, and the server game's shots leave from where it is.
+void AddFlash(centity_t *cent, int weapon, const weaponInfo_t &info, const refEntity &gun) {
     refEntity flash;
     memset(&flash, 0, sizeof flash);
     if (info.flashModel) {
@@ -440,9 +416,49 @@ void CG_DrawFirstPersonWeapon(const playerState *ps) {
             cgi_AddSceneEntity(&flash);
         }
     }
-    // Shots of the server game leave from the muzzle the player sees.
     if (cent->gent && cent->gent->client) {
         VectorCopy(flash.origin, cent->gent->client->muzzlePoint);
         cent->gent->client->muzzlePointTime = cg.time;
     }
+}
+
+} // namespace
+
+void CG_DrawFirstPersonWeapon(const playerState *ps) {
+    if (cg.renderingThirdPerson || ps->pm_type == PM_HIDDEN || !cg.snap)
+        return;
+    const int number = cg.snap->ps.clientNum;
+    if (number < 0 || number >= MAX_GENTITIES)
+        return;
+    centity_t *cent = &cg_entities[number];
+
+    if (!cg_drawGun.integer || cg.zoomed) {
+        // No gun in view, but a firing beam still leaves from below and right of the eye.
+        vec3_t muzzle;
+        VectorMA(cg.refdef.viewOrigin, -6, cg.refdef.viewAxis[1], muzzle);
+        VectorMA(muzzle, -8, cg.refdef.viewAxis[2], muzzle);
+        CG_AddWeaponBeam(cent, muzzle);
+        return;
+    }
+    if (cg.testGun)
+        return;
+    const int weapon = ps->weapon;
+    if (weapon <= 0 || weapon >= WP_NUM_WEAPONS)
+        return;
+    CG_RegisterWeapon(weapon);
+    const weaponInfo_t &info = cgWeapons[weapon];
+
+    refEntity hand;
+    PlaceHand(cent, hand);
+    refEntity gun;
+    memset(&gun, 0, sizeof gun);
+    gun.shaderRGBA[0] = gun.shaderRGBA[1] = gun.shaderRGBA[2] = gun.shaderRGBA[3] = 255;
+    gun.model = info.weaponModel;
+    if (!gun.model)
+        return;
+    CG_PositionEntityOnTag(&gun, &hand, info.handModel, "tag_weapon");
+    gun.renderFlags = VIEW_WEAPON_FLAGS;
+    cgi_AddSceneEntity(&gun);
+    AddBarrels(cent, weapon, info, hand, gun.renderFlags);
+    AddFlash(cent, weapon, info, gun);
 }

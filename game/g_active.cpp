@@ -133,9 +133,114 @@ void G_ClientThinkEntry(int clientNum, usercmd *cmd) {
     G_RunClientThink(ent, cmd);
 }
 
-void G_RunClientThink(gentity *ent, usercmd *cmd) {
+namespace {
+
+// A forced move replaces the command's, and gives a body with no speed its running speed.
+void ForceMove(gentity *ent, signed char forced, signed char &move, int gSpeed) {
+    if (!forced)
+        return;
+    move = forced;
+    if (!ent->client->ps.speed)
+        ent->client->ps.speed = ent->NPC ? ent->NPC->runSpeed : gSpeed;
+}
+
+// How the body may move this frame: its movement type, gravity, speed and forced moves.
+void SetMoveRules(gentity *ent, usercmd *cmd) {
     gameClient_t *client = ent->client;
     playerState &ps = client->ps;
+    ps.pm_type = client->noclip ? PM_NOCLIP : ps.stats[STAT_HEALTH] <= 0 ? PM_DEAD : PM_NORMAL;
+    if (!(ent->svFlags & SVF_OWN_GRAVITY))
+        ps.gravity = GravityCvar();
+    const int gSpeed = g_speed ? int(g_speed->value) : 250;
+    if (!ent->NPC)
+        ps.speed = gSpeed;
+    else
+        ChooseNpcSpeed(ent, cmd);
+    ForceMove(ent, client->forcedForwardMove, cmd->forwardmove, gSpeed);
+    ForceMove(ent, client->forcedRightMove, cmd->rightmove, gSpeed);
+    G_ApplyPushVelocity(ent, cmd);
+    G_SetBodyTurnModes(ent, cmd);
+}
+
+// The shared movement run on the body's state, with the world's traces.
+void RunMove(gentity *ent, const usercmd *cmd, pmove_t &pm) {
+    playerState &ps = ent->client->ps;
+    memset(&pm, 0, sizeof pm);
+    pm.ps = &ps;
+    pm.cmd = *cmd;
+    pm.tracemask = ent->clipmask;
+    pm.debugLevel = g_debugMove ? g_debugMove->integer : 0;
+    pm.gent = ent;
+    pm.trace = gameImports.TraceMove;
+    pm.pointContents = gameImports.ContentsAt;
+    const int oldCommandTime = ps.commandTime;
+    BG_PlayerMove(&pm);
+    if (ent->NPC)
+        NPC_CountDownAttackMotion(ent->client, ps.commandTime - oldCommandTime);
+}
+
+// The entity takes the moved state: its newest event, its place, its box and its water.
+void TakeMovedState(gentity *ent, const pmove_t &pm, const usercmd *cmd, int oldSequence) {
+    gameClient_t *client = ent->client;
+    const playerState &ps = client->ps;
+    if (ps.eventSequence != oldSequence) {
+        ent->eventTime = level.time;
+        const int slot = (ps.eventSequence - 1) & (MAX_PS_EVENTS - 1);
+        ent->state.event = ((ps.eventSequence << 8) & EV_EVENT_BITS) | ps.events[slot];
+        ent->state.eventParm = ps.eventParms[slot];
+    }
+    BG_CopyPlayerStateToEntity(&client->ps, &ent->state);
+    VectorCopy(ent->currentOrigin, ent->lastOrigin);
+    VectorCopy(ps.origin, ent->currentOrigin);
+    VectorCopy(pm.mins, ent->mins);
+    VectorCopy(pm.maxs, ent->maxs);
+    ent->watertype = pm.watertype;
+    ent->waterlevel = pm.waterlevel;
+    for (int i = 0; i < 3; i++)
+        client->cmdAngles[i] = short(cmd->angles[i]);
+}
+
+// Touches between an NPC mover and what the movement ran into, each entity once.
+void TouchWhatTheMoveMet(gentity *ent, const pmove_t &pm) {
+    for (int i = 0; i < pm.numTouch && i < MAXTOUCH; i++) {
+        bool repeat = false;
+        for (int j = 0; j < i && !repeat; j++)
+            repeat = pm.touchEnts[j] == pm.touchEnts[i];
+        if (repeat || pm.touchEnts[i] < 0 || pm.touchEnts[i] >= ENTITYNUM_MAX_NORMAL)
+            continue;
+        gentity *other = &gameEntities[pm.touchEnts[i]];
+        const traceResult_t none = {};
+        if (ent->NPC && ent->touchFunc)
+            GEntity_TouchFunc(ent, other, &none);
+        if (other->touchFunc)
+            GEntity_TouchFunc(other, ent, &none);
+    }
+}
+
+// The buttons of this command: latched, and pressed to respawn a dead player or to leave the
+// analysis screen.
+void TakeButtons(gentity *ent, const usercmd *cmd) {
+    gameClient_t *client = ent->client;
+    const playerState &ps = client->ps;
+    client->oldbuttons = client->buttons;
+    client->buttons = cmd->buttons;
+    client->latchedButtons |= client->buttons & ~client->oldbuttons;
+
+    if (ps.stats[STAT_HEALTH] <= 0) {
+        if (!ent->NPC && level.time > client->respawnTime &&
+            (level.time - client->respawnTime > 9999 || ps.groundEntityNum != ENTITYNUM_NONE) &&
+            (cmd->buttons & BUTTON_ANY_ATTACK_OR_USE))
+            G_RespawnPlayer(ent);
+    } else if (cgAnalysisMode && cgOverlayTime + 1 < level.time && (cmd->buttons & BUTTON_ANY_ATTACK_OR_USE)) {
+        cgAnalysisMode = 0;
+        CG_ResetScreenOverlays();
+    }
+}
+
+} // namespace
+
+void G_RunClientThink(gentity *ent, usercmd *cmd) {
+    gameClient_t *client = ent->client;
     if (ent != &gameEntities[0]) {
         NPC_MatchPlayerWeapon(ent);
     } else {
@@ -153,57 +258,11 @@ void G_RunClientThink(gentity *ent, usercmd *cmd) {
     if (!G_InactivityCheck(client))
         return;
 
-    ps.pm_type = client->noclip ? PM_NOCLIP : ps.stats[STAT_HEALTH] <= 0 ? PM_DEAD : PM_NORMAL;
-    if (!(ent->svFlags & SVF_OWN_GRAVITY))
-        ps.gravity = GravityCvar();
-    const int gSpeed = g_speed ? int(g_speed->value) : 250;
-    if (!ent->NPC)
-        ps.speed = gSpeed;
-    else
-        ChooseNpcSpeed(ent, cmd);
-    if (client->forcedForwardMove) {
-        cmd->forwardmove = client->forcedForwardMove;
-        if (!ps.speed)
-            ps.speed = ent->NPC ? ent->NPC->runSpeed : gSpeed;
-    }
-    if (client->forcedRightMove) {
-        cmd->rightmove = client->forcedRightMove;
-        if (!ps.speed)
-            ps.speed = ent->NPC ? ent->NPC->runSpeed : gSpeed;
-    }
-    G_ApplyPushVelocity(ent, cmd);
-    G_SetBodyTurnModes(ent, cmd);
-
+    SetMoveRules(ent, cmd);
     pmove_t pm;
-    memset(&pm, 0, sizeof pm);
-    pm.ps = &ps;
-    pm.cmd = *cmd;
-    pm.tracemask = ent->clipmask;
-    pm.debugLevel = g_debugMove ? g_debugMove->integer : 0;
-    pm.gent = ent;
-    pm.trace = gameImports.TraceMove;
-    pm.pointContents = gameImports.ContentsAt;
-    const int oldSequence = ps.eventSequence;
-    const int oldCommandTime = ps.commandTime;
-    BG_PlayerMove(&pm);
-    if (ent->NPC)
-        NPC_CountDownAttackMotion(client, ps.commandTime - oldCommandTime);
-
-    if (ps.eventSequence != oldSequence) {
-        ent->eventTime = level.time;
-        const int slot = (ps.eventSequence - 1) & (MAX_PS_EVENTS - 1);
-        ent->state.event = ((ps.eventSequence << 8) & EV_EVENT_BITS) | ps.events[slot];
-        ent->state.eventParm = ps.eventParms[slot];
-    }
-    BG_CopyPlayerStateToEntity(&ps, &ent->state);
-    VectorCopy(ent->currentOrigin, ent->lastOrigin);
-    VectorCopy(ps.origin, ent->currentOrigin);
-    VectorCopy(pm.mins, ent->mins);
-    VectorCopy(pm.maxs, ent->maxs);
-    ent->watertype = pm.watertype;
-    ent->waterlevel = pm.waterlevel;
-    for (int i = 0; i < 3; i++)
-        client->cmdAngles[i] = short(cmd->angles[i]);
+    const int oldSequence = client->ps.eventSequence;
+    RunMove(ent, cmd, pm);
+    TakeMovedState(ent, pm, cmd, oldSequence);
 
     G_ProcessClientEvents(ent, oldSequence);
     if (pm.useEvent)
@@ -212,35 +271,8 @@ void G_RunClientThink(gentity *ent, usercmd *cmd) {
     client->hideRange = 0;
     if (!client->noclip)
         G_TouchTriggersIfAlive(ent);
-
-    // Touches between an NPC mover and what the movement ran into, each entity once.
-    for (int i = 0; i < pm.numTouch && i < MAXTOUCH; i++) {
-        bool repeat = false;
-        for (int j = 0; j < i && !repeat; j++)
-            repeat = pm.touchEnts[j] == pm.touchEnts[i];
-        if (repeat || pm.touchEnts[i] < 0 || pm.touchEnts[i] >= ENTITYNUM_MAX_NORMAL)
-            continue;
-        gentity *other = &gameEntities[pm.touchEnts[i]];
-        const traceResult_t none = {};
-        if (ent->NPC && ent->touchFunc)
-            GEntity_TouchFunc(ent, other, &none);
-        if (other->touchFunc)
-            GEntity_TouchFunc(other, ent, &none);
-    }
-
-    client->oldbuttons = client->buttons;
-    client->buttons = cmd->buttons;
-    client->latchedButtons |= client->buttons & ~client->oldbuttons;
-
-    if (ps.stats[STAT_HEALTH] <= 0) {
-        if (!ent->NPC && level.time > client->respawnTime &&
-            (level.time - client->respawnTime > 9999 || ps.groundEntityNum != ENTITYNUM_NONE) &&
-            (cmd->buttons & BUTTON_ANY_ATTACK_OR_USE))
-            G_RespawnPlayer(ent);
-    } else if (cgAnalysisMode && cgOverlayTime + 1 < level.time && (cmd->buttons & BUTTON_ANY_ATTACK_OR_USE)) {
-        cgAnalysisMode = 0;
-        CG_ResetScreenOverlays();
-    }
+    TouchWhatTheMoveMet(ent, pm);
+    TakeButtons(ent, cmd);
 }
 
 // ---- command preparation

@@ -319,34 +319,35 @@ void G_ClientLeaveEntry(int clientNum) {
 
 // ---- placement
 
-int G_PlaceClient(gentity *ent, int kind) {
+namespace {
+
+// A full restart within a hub keeps the player where he stands: only his counts, his view and his
+// links are renewed.
+void KeepPlace(gentity *ent) {
     gameClient_t *client = ent->client;
     playerState &ps = client->ps;
-    if (kind == eFULL && !hubTransition) {
-        ps.persistant[PERS_SPAWN_COUNT]++;
-        ps.persistant[PERS_TEAM] = client->sessionTeam;
-        client->airOutTime = level.time + 12000;
-        memset(client->cmdAngles, 0, sizeof client->cmdAngles);
-        const vec3_t angles = { ps.viewangles[0], ps.viewangles[1], ps.viewangles[2] };
-        G_SetViewAngles(ent, angles);
-        gameImports.LinkIntoWorld(ent);
-        G_ClientEndFrame(ent);
-        BG_CopyPlayerStateToEntity(&ps, &ent->state);
-        ent->max_health = ps.stats[STAT_MAX_HEALTH];
-        return 0;
-    }
+    ps.persistant[PERS_SPAWN_COUNT]++;
+    ps.persistant[PERS_TEAM] = client->sessionTeam;
+    client->airOutTime = level.time + 12000;
+    memset(client->cmdAngles, 0, sizeof client->cmdAngles);
+    const vec3_t angles = { ps.viewangles[0], ps.viewangles[1], ps.viewangles[2] };
+    G_SetViewAngles(ent, angles);
+    gameImports.LinkIntoWorld(ent);
+    G_ClientEndFrame(ent);
+    BG_CopyPlayerStateToEntity(&ps, &ent->state);
+    ent->max_health = ps.stats[STAT_MAX_HEALTH];
+}
 
-    vec3_t origin, angles, avoid;
-    VectorCopy(ps.origin, avoid);
-    gentity *spot = G_SelectSpawnPoint(avoid, origin, angles);
+// The player as he starts a level: his name, team, body, health, the rifle and full ammunition.
+void FreshPlayer(gentity *ent) {
+    gameClient_t *client = ent->client;
+    playerState &ps = client->ps;
     ClearKeepingPlacementRegions(*client);
     ps.persistant[PERS_SPAWN_COUNT]++;
     ps.persistant[PERS_TEAM] = client->sessionTeam;
     client->airOutTime = level.time + 12000;
     ps.stats[STAT_MAX_HEALTH] = client->maxHealth;
 
-    const int number = int(ent - gameEntities);
-    ent->client = client;
     ent->classname = const_cast<char *>("player");
     ent->state.groundEntityNum = -1;
     ent->takedamage = 1;
@@ -365,13 +366,19 @@ int G_PlaceClient(gentity *ent, int kind) {
     client->lookTarget = ENTITYNUM_NONE;
     VectorCopy(playerMins, ent->mins);
     VectorCopy(playerMaxs, ent->maxs);
-    ps.clientNum = number;
+    ps.clientNum = int(ent - gameEntities);
     client->standHeight = 32;
     client->crouchHeight = 16;
     ps.stats[STAT_WEAPONS] = 7;
     for (int type = 1; type < AMMO_MAX; type++)
         ps.ammo[type] = ammoData[type].ammomax;
     ps.stats[STAT_HEALTH] = ps.stats[STAT_ARMOR] = ent->health = ps.stats[STAT_MAX_HEALTH];
+}
+
+// The player at the spot: placed, standing, holding the rifle, with a knockback guard.
+void PutAtSpot(gentity *ent, const vec3_t origin, const vec3_t angles) {
+    gameClient_t *client = ent->client;
+    playerState &ps = client->ps;
     VectorCopy(origin, ps.origin);
     VectorCopy(origin, ent->currentOrigin);
     ps.pm_flags |= PMF_JUST_PLACED;
@@ -388,31 +395,55 @@ int G_PlaceClient(gentity *ent, int kind) {
     client->inactivityTime = level.time + (g_inactivity ? g_inactivity->integer : 0) * 1000;
     ps.legsAnim = ps.torsoAnim = BOTH_STAND2_ANIM;
     client->latchedButtons = 0;
+}
 
-    if (kind == eAUTO || (spot->spawnflags & SPOT_RESTORE) || hubTransition == 1)
-        G_RestorePlayerCarryOver(ent);
-
+// A first think at the level's time, with the angles the client last sent, then the frame's end,
+// fresh scripts and empty bolt-on slots.
+void FirstThink(gentity *ent) {
+    gameClient_t *client = ent->client;
+    playerState &ps = client->ps;
     ps.commandTime = level.time - 100;
     usercmd cmd = client->cmd;
     cmd.serverTime = level.time;
     for (int i = 0; i < 3; i++)
         cmd.angles[i] = int(client->cmdAngles[i]);
-    G_ClientThinkEntry(number, &cmd);
+    G_ClientThinkEntry(int(ent - gameEntities), &cmd);
 
     G_ClientEndFrame(ent);
     BG_CopyPlayerStateToEntity(&ps, &ent->state);
     Q3_ReleaseEntityScripts(ent);
     Q3_AttachEntityScripts(ent);
     G_EmptyBoltOnSlots(ent);
+}
 
-    if (spot->spawnflags & SPOT_UNARMED) {
-        ps.stats[STAT_WEAPONS] = 1;
-        const int type = weaponData[WP_NONE].ammotype;
-        if (type >= 0 && type < AMMO_MAX)
-            ps.ammo[type] = 32000;
-        ps.weapon = WP_NONE;
-        ps.weaponstate = 0;
+// A spot marked unarmed takes every weapon but the empty hand.
+void Disarm(playerState &ps) {
+    ps.stats[STAT_WEAPONS] = 1;
+    const int type = weaponData[WP_NONE].ammotype;
+    if (type >= 0 && type < AMMO_MAX)
+        ps.ammo[type] = 32000;
+    ps.weapon = WP_NONE;
+    ps.weaponstate = 0;
+}
+
+} // namespace
+
+int G_PlaceClient(gentity *ent, int kind) {
+    if (kind == eFULL && !hubTransition) {
+        KeepPlace(ent);
+        return 0;
     }
+    playerState &ps = ent->client->ps;
+    vec3_t origin, angles, avoid;
+    VectorCopy(ps.origin, avoid);
+    gentity *spot = G_SelectSpawnPoint(avoid, origin, angles);
+    FreshPlayer(ent);
+    PutAtSpot(ent, origin, angles);
+    if (kind == eAUTO || (spot->spawnflags & SPOT_RESTORE) || hubTransition == 1)
+        G_RestorePlayerCarryOver(ent);
+    FirstThink(ent);
+    if (spot->spawnflags & SPOT_UNARMED)
+        Disarm(ps);
     G_FireTargets(spot, ent);
     G_FireTargetsNamed(spot, ent, spot->target2);
     ent->max_health = ps.stats[STAT_MAX_HEALTH];

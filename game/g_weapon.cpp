@@ -564,6 +564,58 @@ int G_CheckShieldAdaptation(gentity *attacker, int index, gentity *target, const
 
 // ---- the dispatcher
 
+namespace {
+
+// The shots of each weapon: one that tells its two shots apart itself takes the alt flag, the
+// others name a function for each shot, the same one where both are alike. A weapon without a row
+// (none, melee, the vizulor, the turret and numbers beyond the table) fires nothing.
+struct weaponShots_t {
+    int weapon;
+    void (*withAlt)(gentity *shooter, int alt);
+    void (*primary)(gentity *shooter);
+    void (*alternate)(gentity *shooter);
+};
+void FireKralvanRifle(gentity *shooter, int alt) { G_FireWeapon4(shooter, alt, 0); }
+void FireSkulvaneGuardGun(gentity *shooter) { G_FireWeapon4(shooter, 0, 1); }
+const weaponShots_t weaponShots[] = {
+    { WP_ZELTOR, FireZeltor, nullptr, nullptr },
+    { WP_COMPRESSION_RIFLE, FireCompressionRifle, nullptr, nullptr },
+    { WP_ZELK, FireZelk, nullptr, nullptr },
+    { WP_KRALVAN_RIFLE, FireKralvanRifle, nullptr, nullptr },
+    { WP_VELQUOR, nullptr, G_FireVelquorSpread, FireVelquorBeam },
+    { WP_GRENADE_LAUNCHER, G_FireGrenade, nullptr, nullptr },
+    { WP_QUAXIL_DISRUPTOR, nullptr, FireQuaxilPellets, G_LaunchQuaxilProjectile },
+    { WP_QUANTUM_BURST, G_FireQuantum, nullptr, nullptr },
+    { WP_DREADNOUGHT, nullptr, FireDreadnoughtBeam, G_LaunchDreadnoughtCrawler },
+    { WP_ARDANO_GUN, nullptr, FireArdanoGun, FireArdanoGun },
+    { WP_HALVERN_HYPO, nullptr, FireHalvernHypo, FireHalvernHypo },
+    { WP_BLUE_HYPO, nullptr, FireBlueHypo, FireBlueHypo },
+    { WP_RED_HYPO, nullptr, FireRedHypo, FireRedHypo },
+    { WP_OMBRIX_WEAPON, nullptr, G_FireOmbrixWeapon, G_FireOmbrixWeapon },
+    { WP_OMBRIX_TASER, nullptr, FireOmbrixTaser, FireOmbrixTaser },
+    { WP_OMBRIX_ASSIMILATOR, nullptr, FireOmbrixDrill, FireOmbrixDrill },
+    { WP_OMBRIX_DRILL, nullptr, FireOmbrixDrill, FireOmbrixDrill },
+    { WP_BOT_WELDER, nullptr, G_FireBotWelder, G_FireBotWelder },
+    { WP_SKULVANE_GUARD_GUN, nullptr, FireSkulvaneGuardGun, FireSkulvaneGuardGun },
+    { WP_BOT_ROCKET, nullptr, G_LaunchBotRocket, FireBotLaser },
+    { WP_FORGE_PROJ, nullptr, G_FireForgeProjectile, G_FireForgeProjectile },
+    { WP_FORGE_PSYCH, nullptr, G_FirePsychicProjectile, G_FirePsychicProjectile },
+    { WP_PARASITE, nullptr, G_FireParasiteAcid, G_FireParasiteAcid },
+    { WP_VELQUOR_ATTACK, nullptr, G_FireVelquorAttack, G_FireVelquorAttack },
+    { WP_TARKESH_BLADE, nullptr, FireBlade, FireBlade },
+    { WP_IMPERIAL_BLADE, nullptr, FireBlade, FireBlade },
+    { WP_DESPERADO, nullptr, FireDesperado, FireDesperado },
+    { WP_PALADIN, nullptr, G_FirePaladin, G_FirePaladin },
+};
+const weaponShots_t *ShotsOf(int weapon) {
+    for (const weaponShots_t &row : weaponShots)
+        if (row.weapon == weapon)
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
 void G_FireHeldWeapon(gentity *shooter, int alt) {
     gameClient_t *client = shooter->client;
     if (!client)
@@ -577,56 +629,10 @@ void G_FireHeldWeapon(gentity *shooter, int alt) {
         firingScope_t() { firing = true; }
         ~firingScope_t() { firing = false; }
     } scope;
-    switch (shooter->state.weapon) {
-    case WP_ZELTOR: FireZeltor(shooter, alt); break;
-    case WP_COMPRESSION_RIFLE: FireCompressionRifle(shooter, alt); break;
-    case WP_ZELK: FireZelk(shooter, alt); break;
-    case WP_KRALVAN_RIFLE: G_FireWeapon4(shooter, alt, 0); break;
-    case WP_VELQUOR:
-        if (alt)
-            FireVelquorBeam(shooter);
+    if (const weaponShots_t *shots = ShotsOf(shooter->state.weapon)) {
+        if (shots->withAlt)
+            shots->withAlt(shooter, alt);
         else
-            G_FireVelquorSpread(shooter);
-        break;
-    case WP_GRENADE_LAUNCHER: G_FireGrenade(shooter, alt); break;
-    case WP_QUAXIL_DISRUPTOR:
-        if (alt)
-            G_LaunchQuaxilProjectile(shooter);
-        else
-            FireQuaxilPellets(shooter);
-        break;
-    case WP_QUANTUM_BURST: G_FireQuantum(shooter, alt); break;
-    case WP_DREADNOUGHT:
-        if (alt)
-            G_LaunchDreadnoughtCrawler(shooter);
-        else
-            FireDreadnoughtBeam(shooter);
-        break;
-    case WP_ARDANO_GUN: FireArdanoGun(shooter); break;
-    case WP_VIZULOR: break;
-    case WP_HALVERN_HYPO: FireHalvernHypo(shooter); break;
-    case WP_BLUE_HYPO: FireBlueHypo(shooter); break;
-    case WP_RED_HYPO: FireRedHypo(shooter); break;
-    case WP_OMBRIX_WEAPON: G_FireOmbrixWeapon(shooter); break;
-    case WP_OMBRIX_TASER: FireOmbrixTaser(shooter); break;
-    case WP_OMBRIX_ASSIMILATOR:
-    case WP_OMBRIX_DRILL: FireOmbrixDrill(shooter); break;
-    case WP_BOT_WELDER: G_FireBotWelder(shooter); break;
-    case WP_SKULVANE_GUARD_GUN: G_FireWeapon4(shooter, 0, 1); break;
-    case WP_BOT_ROCKET:
-        if (alt)
-            FireBotLaser(shooter);
-        else
-            G_LaunchBotRocket(shooter);
-        break;
-    case WP_FORGE_PROJ: G_FireForgeProjectile(shooter); break;
-    case WP_FORGE_PSYCH: G_FirePsychicProjectile(shooter); break;
-    case WP_PARASITE: G_FireParasiteAcid(shooter); break;
-    case WP_VELQUOR_ATTACK: G_FireVelquorAttack(shooter); break;
-    case WP_TARKESH_BLADE:
-    case WP_IMPERIAL_BLADE: FireBlade(shooter); break;
-    case WP_DESPERADO: FireDesperado(shooter); break;
-    case WP_PALADIN: G_FirePaladin(shooter); break;
-    default: break;   // none, melee, the turret and numbers beyond the table fire nothing
+            (alt ? shots->alternate : shots->primary)(shooter);
     }
 }

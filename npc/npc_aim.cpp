@@ -300,6 +300,58 @@ void NPC_FireWeapon() {
     PressAttack();
 }
 
+namespace {
+
+// The enemy's head, jittered by the NPC's aim, from the NPC's muzzle: the body turns its yaw to
+// it. The distance.
+float TurnToEnemy(gentity *enemy, vec3_t aim, vec3_t muzzle, vec3_t angles) {
+    vec3_t dir;
+    G_GetEntitySpot(enemy, SPOT_HEAD, aim);
+    NPC_AimJitter(aim);
+    G_GetEntitySpot(g_npc, SPOT_WEAPON, muzzle);
+    VectorSubtract(aim, muzzle, dir);
+    const float dist = VectorLength(dir);
+    VectorToAngles(dir, angles);
+    g_npcInfo->desiredYaw = angles[YAW];
+    NPC_UpdateAimAngles(false, true);
+    return dist;
+}
+
+// The chance of a shot at what stands in the way: something solid takes the view's closeness to
+// the enemy, and a volatile thing doubles it unless it would blow up in the NPC's face. False for a
+// miss.
+bool ChanceThroughCover(gentity *hit, const vec3_t muzzle, const vec3_t aim, float dist, float &f) {
+    const bool weak = hit && G_IsWeakBreakable(hit);
+    if (hit && hit->health > 30 && !weak) {
+        // Fire only when the view itself points close enough to the enemy, the closer the
+        // likelier. An aim of 8 or more would leave no spread at all.
+        float spread = 128.0f - 16.0f * float(g_npcInfo->aim);
+        if (spread < 1)
+            spread = 1;
+        vec3_t forward, p, off;
+        AngleVectors(g_npcClient->ps.viewangles, forward, nullptr, nullptr);
+        VectorMA(muzzle, dist, forward, p);
+        VectorSubtract(p, aim, off);
+        const float e = VectorLength(off);
+        if (e > RandomFraction() * spread) {
+            if (e > RandomFraction() * spread)
+                return false;
+            f = (spread - e + 1) / spread * (f * 0.75f);
+        } else {
+            f = f * (spread - e + 1) / spread;
+        }
+    } else if (hit && hit->dieFunc == 4 && hit->splashDamage) {
+        vec3_t at;
+        G_GetEntitySpot(hit, SPOT_ORIGIN, at);
+        if (NPC_DistanceSquared(g_npc->currentOrigin, at) < hit->splashRadius * float(hit->splashRadius))
+            return false;
+        f *= 2;
+    }
+    return true;
+}
+
+} // namespace
+
 bool NPC_AimAndFire(bool countMiss, float chanceScale) {
     gentity *enemy = g_npc ? g_npc->enemy : nullptr;
     if (!enemy)
@@ -314,15 +366,8 @@ bool NPC_AimAndFire(bool countMiss, float chanceScale) {
     if (enemy->flags & FL_NOTARGET)
         return false;
 
-    vec3_t aim, muzzle, dir, angles;
-    G_GetEntitySpot(enemy, SPOT_HEAD, aim);
-    NPC_AimJitter(aim);
-    G_GetEntitySpot(g_npc, SPOT_WEAPON, muzzle);
-    VectorSubtract(aim, muzzle, dir);
-    const float dist = VectorLength(dir);
-    VectorToAngles(dir, angles);
-    g_npcInfo->desiredYaw = angles[YAW];
-    NPC_UpdateAimAngles(false, true);
+    vec3_t aim, muzzle, angles;
+    const float dist = TurnToEnemy(enemy, aim, muzzle, angles);
     auto aimPitch = [&]() {
         SetDesiredPitch(angles[PITCH]);
         NPC_UpdateAimAngles(true, false);
@@ -366,32 +411,8 @@ bool NPC_AimAndFire(bool countMiss, float chanceScale) {
     SetDesiredPitch(endAngles[PITCH]);
     NPC_UpdateAimAngles(true, false);
 
-    const bool weak = hit && G_IsWeakBreakable(hit);
-    if (!clean && hit && hit->health > 30 && !weak) {
-        // Something solid stands in the way: fire only when the view itself points close enough
-        // to the enemy, the closer the likelier. An aim of 8 or more would leave no spread at all.
-        float spread = 128.0f - 16.0f * float(g_npcInfo->aim);
-        if (spread < 1)
-            spread = 1;
-        vec3_t forward, p, off;
-        AngleVectors(g_npcClient->ps.viewangles, forward, nullptr, nullptr);
-        VectorMA(muzzle, dist, forward, p);
-        VectorSubtract(p, aim, off);
-        const float e = VectorLength(off);
-        if (e > RandomFraction() * spread) {
-            if (e > RandomFraction() * spread)
-                return miss();
-            f = (spread - e + 1) / spread * (f * 0.75f);
-        } else {
-            f = f * (spread - e + 1) / spread;
-        }
-    } else if (!clean && hit && hit->dieFunc == 4 && hit->splashDamage) {
-        vec3_t at;
-        G_GetEntitySpot(hit, SPOT_ORIGIN, at);
-        if (NPC_DistanceSquared(g_npc->currentOrigin, at) < hit->splashRadius * float(hit->splashRadius))
-            return miss();   // it would blow up in the NPC's face
-        f *= 2;
-    }
+    if (!clean && !ChanceThroughCover(hit, muzzle, aim, dist, f))
+        return miss();
     if (!NPC_RollFire(f))
         return false;
     g_enemyVisibility = SEEN_IN_SIGHTS;

@@ -510,6 +510,101 @@ bool Fail(gentity *ent, bool setBlocked, int blocker) {
 
 bool IsDoor(const gentity *e) { return e->classname && !strcmp(e->classname, "func_door"); }
 
+// The world is ahead: the move turns to whichever side of where the trace stopped is clearer, if
+// either is clearer than straight on.
+bool SidestepWorld(gentity *ent, const traceResult_t &tr, const vec3_t right, float step, vec3_t move, bool setBlocked) {
+    const float *origin = ent->currentOrigin;
+    const float r = HorizontalLength(ent->maxs);
+    const float side = (1 - tr.fraction) * r + r;
+    float fractions[2];
+    vec3_t points[2];
+    for (int s = 0; s < 2; s++) {
+        vec3_t p, d;
+        VectorMA(tr.endpos, s == 0 ? side : -side, right, p);
+        VectorSubtract(p, origin, d);
+        VectorNormalize(d);
+        VectorMA(origin, step, d, points[s]);
+        traceResult_t st;
+        BoxTrace(ent, points[s], &st);
+        if (st.startsolid || st.allsolid)
+            return Fail(ent, setBlocked, ENTITYNUM_WORLD);
+        if (st.fraction == 1) {
+            VectorSubtract(points[s], origin, move);
+            return true;
+        }
+        fractions[s] = st.fraction;
+    }
+    const int s = fractions[1] > fractions[0] ? 1 : 0;
+    if (fractions[s] > tr.fraction) {
+        VectorSubtract(points[s], origin, move);
+        return true;
+    }
+    return Fail(ent, setBlocked, ENTITYNUM_WORLD);
+}
+
+// A body that cannot be steered past: a teammate NPC is pushed aside, else the mover itself (the
+// ombrix never give way); a push lasts a second, and its side holds while it does.
+bool PushPast(gentity *ent, npcFormation_t &f, gentity *hit, int hitNum, const vec3_t toE, float dE, const vec3_t right,
+              float step, bool setBlocked) {
+    if (!f.pushAllowed)
+        return Fail(ent, setBlocked, hitNum);
+    gentity *pushed;
+    float amount;
+    if (hit->client && hit->NPC && ent->client && hit->client->playerTeam == ent->client->playerTeam) {
+        pushed = hit;
+        amount = step - dE;
+    } else {
+        if (ent->client && ent->client->race == RACE_OMBRIX)
+            return Fail(ent, setBlocked, hitNum);
+        pushed = ent;
+        amount = dE - step;
+    }
+    amount = std::clamp(amount, 100.0f, 300.0f);
+    const int blocking = ent->NPC->blockingEnt;
+    if (blocking != hitNum && blocking >= 0 && blocking < ENTITYNUM_MAX_NORMAL)
+        f.pushTime = 0;
+    if (level.time > f.pushTime) {
+        f.pushTime = level.time + 1000;
+        f.pushDist = DotProduct(toE, right);
+        f.pushCount++;
+    }
+    const float sign = f.pushDist < 0 ? -1.0f : 1.0f;
+    VectorMA(pushed->state.pushVec, amount * sign, right, pushed->state.pushVec);
+    return Fail(ent, setBlocked, hitNum);
+}
+
+// A body is ahead: the move turns past it, by more the closer it is, on the side it already lies.
+bool SteerPastBody(gentity *ent, npcFormation_t &f, gentity *hit, int hitNum, const vec3_t right, float step, vec3_t move,
+                   bool setBlocked) {
+    const float *origin = ent->currentOrigin;
+    vec3_t toE;
+    VectorSubtract(hit->currentOrigin, origin, toE);
+    const float dE = VectorNormalize(toE);
+    const float radii = HorizontalLength(hit->maxs) + HorizontalLength(ent->maxs);
+    const float angle = dE <= radii ? 135 : radii / dE * 60 + 4;
+    if (angle > 180)
+        return Fail(ent, setBlocked, hitNum);
+    float yaw = YawOfVector(toE) + (DotProduct(toE, right) >= 0 ? angle : -angle);
+    yaw = fmodf(yaw, 360.0f);
+    if (yaw < 0)
+        yaw += 360;
+    const vec3_t angles = { 0, yaw, 0 };
+    vec3_t forward, end;
+    AngleVectors(angles, forward, nullptr, nullptr);
+    VectorMA(origin, step, forward, end);
+    traceResult_t st;
+    BoxTrace(ent, end, &st);
+    if (st.fraction == 1 && !st.startsolid) {
+        const float length = VectorLength(move);
+        vec3_t d;
+        VectorSubtract(end, origin, d);
+        VectorNormalize(d);
+        VectorScale(d, length, move);
+        return true;
+    }
+    return PushPast(ent, f, hit, hitNum, toE, dE, right, step, setBlocked);
+}
+
 } // namespace
 
 bool NPC_AvoidAhead(gentity *ent, const vec3_t target, vec3_t move, bool setBlocked, int ignoreEnt, float lookAhead) {
@@ -546,85 +641,7 @@ bool NPC_AvoidAhead(gentity *ent, const vec3_t target, vec3_t move, bool setBloc
     }
     if (hit && tr.fraction * step > 24 && IsDoor(hit))
         return true;
-
-    if (!hit) {
-        // the world: try either side of where the trace stopped
-        const float r = HorizontalLength(ent->maxs);
-        const float side = (1 - tr.fraction) * r + r;
-        float fractions[2];
-        vec3_t points[2];
-        for (int s = 0; s < 2; s++) {
-            vec3_t p, d;
-            VectorMA(tr.endpos, s == 0 ? side : -side, right, p);
-            VectorSubtract(p, origin, d);
-            VectorNormalize(d);
-            VectorMA(origin, step, d, points[s]);
-            traceResult_t st;
-            BoxTrace(ent, points[s], &st);
-            if (st.startsolid || st.allsolid)
-                return Fail(ent, setBlocked, ENTITYNUM_WORLD);
-            if (st.fraction == 1) {
-                VectorSubtract(points[s], origin, move);
-                return true;
-            }
-            fractions[s] = st.fraction;
-        }
-        const int s = fractions[1] > fractions[0] ? 1 : 0;
-        if (fractions[s] > tr.fraction) {
-            VectorSubtract(points[s], origin, move);
-            return true;
-        }
-        return Fail(ent, setBlocked, ENTITYNUM_WORLD);
-    }
-
-    // a body: steer past it
-    vec3_t toE;
-    VectorSubtract(hit->currentOrigin, origin, toE);
-    const float dE = VectorNormalize(toE);
-    const float radii = HorizontalLength(hit->maxs) + HorizontalLength(ent->maxs);
-    const float angle = dE <= radii ? 135 : radii / dE * 60 + 4;
-    if (angle > 180)
-        return Fail(ent, setBlocked, hitNum);
-    float yaw = YawOfVector(toE) + (DotProduct(toE, right) >= 0 ? angle : -angle);
-    yaw = fmodf(yaw, 360.0f);
-    if (yaw < 0)
-        yaw += 360;
-    const vec3_t angles = { 0, yaw, 0 };
-    vec3_t forward, end2;
-    AngleVectors(angles, forward, nullptr, nullptr);
-    VectorMA(origin, step, forward, end2);
-    traceResult_t st;
-    BoxTrace(ent, end2, &st);
-    if (st.fraction == 1 && !st.startsolid) {
-        const float length = VectorLength(move);
-        vec3_t d;
-        VectorSubtract(end2, origin, d);
-        VectorNormalize(d);
-        VectorScale(d, length, move);
-        return true;
-    }
-    if (!f.pushAllowed)
-        return Fail(ent, setBlocked, hitNum);
-    gentity *pushed;
-    float amount;
-    if (hit->client && hit->NPC && ent->client && hit->client->playerTeam == ent->client->playerTeam) {
-        pushed = hit;
-        amount = step - dE;
-    } else {
-        if (ent->client && ent->client->race == RACE_OMBRIX)
-            return Fail(ent, setBlocked, hitNum);
-        pushed = ent;
-        amount = dE - step;
-    }
-    amount = std::clamp(amount, 100.0f, 300.0f);
-    if (info->blockingEnt != hitNum && info->blockingEnt >= 0 && info->blockingEnt < ENTITYNUM_MAX_NORMAL)
-        f.pushTime = 0;
-    if (level.time > f.pushTime) {
-        f.pushTime = level.time + 1000;
-        f.pushDist = DotProduct(toE, right);
-        f.pushCount++;
-    }
-    const float sign = f.pushDist < 0 ? -1.0f : 1.0f;
-    VectorMA(pushed->state.pushVec, amount * sign, right, pushed->state.pushVec);
-    return Fail(ent, setBlocked, hitNum);
+    if (!hit)
+        return SidestepWorld(ent, tr, right, step, move, setBlocked);
+    return SteerPastBody(ent, f, hit, hitNum, right, step, move, setBlocked);
 }

@@ -425,34 +425,31 @@ void NPC_ApplyClassTraits(gentity *npc) {
         npc->spawnflags |= 8;
 }
 
-void NPC_StartThink(gentity *npc) {
-    if (!npc->client || !npc->NPC) {
-        G_ReleaseEntity(npc);
-        return;
-    }
-    gameClient_t *client = npc->client;
+namespace {
+
+// A solid NPC whose spot is taken tries again after its wait, or, with no wait, fires its third
+// target and goes; true when it had to.
+bool SpotTaken(gentity *npc) {
+    if ((npc->spawnflags & SPF_NOT_SOLID) || !G_SpotOccupied(npc, 0))
+        return false;
     const char *name = npc->targetname ? npc->targetname : "";
-    if (!(npc->spawnflags & SPF_NOT_SOLID) && G_SpotOccupied(npc, 0)) {
-        if (npc->wait < 0) {
-            Q3_LogMessage(4, "NPC %s could not spawn, firing target3 (%s) and removing self\n", name,
-                          npc->target3 ? npc->target3 : "");
-            G_FireTargetsNamed(npc, npc, npc->target3);
-            npc->thinkFunc = THINK_FREE;
-            npc->thinkTime = level.time + 100;
-        } else {
-            Q3_LogMessage(4, "NPC %s could not spawn, waiting %4.2f secs to try again\n", name,
-                          double(npc->wait / 1000.0f));
-            npc->thinkFunc = THINK_START;
-            npc->thinkTime = level.time + int(npc->wait);
-        }
-        return;
+    if (npc->wait < 0) {
+        Q3_LogMessage(4, "NPC %s could not spawn, firing target3 (%s) and removing self\n", name,
+                      npc->target3 ? npc->target3 : "");
+        G_FireTargetsNamed(npc, npc, npc->target3);
+        npc->thinkFunc = THINK_FREE;
+        npc->thinkTime = level.time + 100;
+    } else {
+        Q3_LogMessage(4, "NPC %s could not spawn, waiting %4.2f secs to try again\n", name, double(npc->wait / 1000.0f));
+        npc->thinkFunc = THINK_START;
+        npc->thinkTime = level.time + int(npc->wait);
     }
+    return true;
+}
 
-    NPC_ArrivalEffect(npc);
-
-    const vec3_t angles = { npc->currentAngles[PITCH], npc->NPC->desiredYaw, npc->currentAngles[ROLL] };
-    vec3_t origin;
-    VectorCopy(client->ps.origin, origin);
+// The body's state as it comes into the world: what it is, what it touches, its health.
+void TakeUpBody(gentity *npc) {
+    gameClient_t *client = npc->client;
     client->ps.persistant[PERS_SPAWN_COUNT]++;
     client->airOutTime = level.time + 12000;
     client->ps.clientNum = npc->state.number;
@@ -488,7 +485,11 @@ void NPC_StartThink(gentity *npc) {
         npc->health = client->ps.stats[STAT_HEALTH] = int(float(npc->max_health) * 1.25f);
     }
     client->ps.pm_flags |= PMF_JUST_PLACED;
+}
 
+// The body placed where it spawned, facing its way, standing, with its first move run.
+void PlaceBody(gentity *npc, const vec3_t origin, const vec3_t angles) {
+    gameClient_t *client = npc->client;
     VectorCopy(origin, client->ps.origin);
     G_PlaceAt(npc, origin);
     npc->state.eType = ET_PLAYER;
@@ -512,7 +513,11 @@ void NPC_StartThink(gentity *npc) {
     for (int i = 0; i < 3; i++)
         cmd.angles[i] = client->cmdAngles[i];
     G_ClientThinkEntry(npc->state.number, &cmd);
+}
 
+// The mind: scripts, no enemy nor goal, its reactions, its spawn script and its first think.
+void WakeMind(gentity *npc) {
+    gameClient_t *client = npc->client;
     if (!npc->sequencer)
         Q3_AttachEntityScripts(npc);
     NPC_SetCurrent(npc);
@@ -530,6 +535,25 @@ void NPC_StartThink(gentity *npc) {
     npc->useFunc = USE_NPC;
     npc->thinkFunc = THINK_NPC;
     npc->thinkTime = level.time + 100 + Random(0, 100);
+}
+
+} // namespace
+
+void NPC_StartThink(gentity *npc) {
+    if (!npc->client || !npc->NPC) {
+        G_ReleaseEntity(npc);
+        return;
+    }
+    if (SpotTaken(npc))
+        return;
+    NPC_ArrivalEffect(npc);
+    // where it stands and faces is taken before the body's state is set
+    const vec3_t angles = { npc->currentAngles[PITCH], npc->NPC->desiredYaw, npc->currentAngles[ROLL] };
+    vec3_t origin;
+    VectorCopy(npc->client->ps.origin, origin);
+    TakeUpBody(npc);
+    PlaceBody(npc, origin, angles);
+    WakeMind(npc);
 
     NPC_ApplyClassTraits(npc);
     if (!(npc->spawnflags & SPF_NO_SETTLE))

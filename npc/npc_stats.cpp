@@ -299,30 +299,38 @@ struct DefinitionKey {
     clientAnimFields_t &body;
     npcStats_t &stats;
 
-    void HeadModel() {
+    // The next word of the block, null when there is none.
+    const char *Word() {
         const char *word = nullptr;
         G_ParseStringToken(cursor, &word);
+        return word;
+    }
+    // A head or torso model; "none" leaves the part off, and it turns no more.
+    template <size_t N> void PartModel(char (&model)[N], int &yawLeft, int &yawRight, int &pitchUp, int &pitchDown) {
+        const char *word = Word();
         if (!Q_stricmp(word, "none")) {
-            body.headModel[0] = '\0';
-            body.headYawRangeLeft = body.headYawRangeRight = body.headPitchRangeUp = body.headPitchRangeDown = 0;
+            model[0] = '\0';
+            yawLeft = yawRight = pitchUp = pitchDown = 0;
         } else {
-            Q_strncpyz(body.headModel, word, sizeof body.headModel);
+            Q_strncpyz(model, word, N);
         }
+    }
+    // A sound folder, unless the entity's flags keep that set of sounds off.
+    void SoundFolderKey(unsigned refused, char *clientInfo_t::*folder) {
+        const char *word = Word();
+        if (!(unsigned(npc->svFlags) & refused))
+            client->clientInfo.*folder = SoundFolder(word);
+    }
+
+    void HeadModel() {
+        PartModel(body.headModel, body.headYawRangeLeft, body.headYawRangeRight, body.headPitchRangeUp, body.headPitchRangeDown);
     }
     void TorsoModel() {
-        const char *word = nullptr;
-        G_ParseStringToken(cursor, &word);
-        if (!Q_stricmp(word, "none")) {
-            body.torsoModel[0] = '\0';
-            body.torsoYawRangeLeft = body.torsoYawRangeRight = body.torsoPitchRangeUp = body.torsoPitchRangeDown = 0;
-        } else {
-            Q_strncpyz(body.torsoModel, word, sizeof body.torsoModel);
-        }
+        PartModel(body.torsoModel, body.torsoYawRangeLeft, body.torsoYawRangeRight, body.torsoPitchRangeUp,
+                  body.torsoPitchRangeDown);
     }
     void LegsModel() {
-        const char *word = nullptr;
-        G_ParseStringToken(cursor, &word);
-        SetLegsModel(npc, word);
+        SetLegsModel(npc, Word());
         G_ParseAnimFileSet(body.legsModel, &client->clientInfo.animFileIndex, 0);
     }
     void HeadYawRangeLeft() { IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &body.headYawRangeLeft); }
@@ -344,10 +352,8 @@ struct DefinitionKey {
             client->modelScale[tolower(static_cast<unsigned char>(key[5])) - 'x'] = float(value);
     }
     void BoltOn() {
-        const char *word = nullptr;
-        G_ParseStringToken(cursor, &word);
         char name[MAX_QPATH];
-        Q_strncpyz(name, word, sizeof name);
+        Q_strncpyz(name, Word(), sizeof name);
         G_AttachBoltOn(npc, name);
     }
     void Aggression() { IntKey(cursor, key, typeName, 1, 5, REJECT_BAD, &stats.aggression); }
@@ -366,31 +372,11 @@ struct DefinitionKey {
         if (IntKey(cursor, key, typeName, 30, 180, REJECT_BAD, &value))
             stats.vfov = value >> 1;
     }
-    void Race() {
-        const char *word = nullptr;
-        G_ParseStringToken(cursor, &word);
-        client->race = WordValue(raceWords, word);
-    }
-    void Rank() {
-        const char *word = nullptr;
-        G_ParseStringToken(cursor, &word);
-        info->rank = WordValue(rankWords, word);
-    }
-    void FullName() {
-        const char *word = nullptr;
-        G_ParseStringToken(cursor, &word);
-        npc->fullName = Pooled(word);
-    }
-    void PlayerTeam() {
-        const char *word = nullptr;
-        G_ParseStringToken(cursor, &word);
-        client->playerTeam = G_TeamNumberByName(word);
-    }
-    void EnemyTeam() {
-        const char *word = nullptr;
-        G_ParseStringToken(cursor, &word);
-        client->enemyTeam = G_TeamNumberByName(word);
-    }
+    void Race() { client->race = WordValue(raceWords, Word()); }
+    void Rank() { info->rank = WordValue(rankWords, Word()); }
+    void FullName() { npc->fullName = Pooled(Word()); }
+    void PlayerTeam() { client->playerTeam = G_TeamNumberByName(Word()); }
+    void EnemyTeam() { client->enemyTeam = G_TeamNumberByName(Word()); }
     void Width() {
         int value = 0;
         if (!G_ParseIntToken(cursor, &value)) {
@@ -412,11 +398,7 @@ struct DefinitionKey {
         if (!G_ParseIntToken(cursor, &value))
             client->crouchHeight = AboveFeet(value);
     }
-    void MoveType() {
-        const char *word = nullptr;
-        G_ParseStringToken(cursor, &word);
-        info->moveType = WordValue(moveTypeWords, word);
-    }
+    void MoveType() { info->moveType = WordValue(moveTypeWords, Word()); }
     void YawSpeed() {
         int value = 0;
         if (IntKey(cursor, key, typeName, 1, ANY, REJECT_BAD, &value))
@@ -426,30 +408,10 @@ struct DefinitionKey {
     void RunSpeed() { IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &info->runSpeed); }
     void Acceleration() { IntKey(cursor, key, typeName, 0, ANY, REJECT_WARNING, &info->acceleration); }
     void Behavior() { IntKey(cursor, key, typeName, 0, NUM_BSTATES - 1, REJECT_WARNING, &info->defaultBehavior); }
-    void BasicSounds() {
-        const char *word = nullptr;
-        G_ParseStringToken(cursor, &word);
-        if (!(unsigned(npc->svFlags) & SVF_NO_BASIC_SOUNDS))
-            client->clientInfo.customBasicSoundDir = SoundFolder(word);
-    }
-    void CombatSounds() {
-        const char *word = nullptr;
-        G_ParseStringToken(cursor, &word);
-        if (!(unsigned(npc->svFlags) & SVF_NO_COMBAT_SOUNDS))
-            client->clientInfo.customCombatSoundDir = SoundFolder(word);
-    }
-    void ExtraSounds() {
-        const char *word = nullptr;
-        G_ParseStringToken(cursor, &word);
-        if (!(unsigned(npc->svFlags) & SVF_NO_EXTRA_SOUNDS))
-            client->clientInfo.customExtraSoundDir = SoundFolder(word);
-    }
-    void KralSounds() {
-        const char *word = nullptr;
-        G_ParseStringToken(cursor, &word);
-        if (!(unsigned(npc->svFlags) & SVF_NO_KRAL_SOUNDS))
-            client->clientInfo.customKralSoundDir = SoundFolder(word);
-    }
+    void BasicSounds() { SoundFolderKey(SVF_NO_BASIC_SOUNDS, &clientInfo_t::customBasicSoundDir); }
+    void CombatSounds() { SoundFolderKey(SVF_NO_COMBAT_SOUNDS, &clientInfo_t::customCombatSoundDir); }
+    void ExtraSounds() { SoundFolderKey(SVF_NO_EXTRA_SOUNDS, &clientInfo_t::customExtraSoundDir); }
+    void KralSounds() { SoundFolderKey(SVF_NO_KRAL_SOUNDS, &clientInfo_t::customKralSoundDir); }
 };
 
 // The keys a definition block may hold, each with its reader.

@@ -71,18 +71,42 @@ const objectiveKey_t objectiveKeys[] = {
     { SET_OBJECTIVE_TOURSUCCESSFUL, SET_OBJECTIVE_TOURSUCCESSFUL, 38, true },
 };
 
-bool NotNPC(const gentity *ent, const char *setName) {
-    if (ent->NPC)
-        return false;
-    Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetFloat: %s, %s not an NPC\n", setName, Q3_TargetName(ent));
-    return true;
+// What a row needs of the entity; a refusal names the getter and the row's SET key.
+enum rowNeed_t { NEED_NOTHING, NEED_CLIENT, NEED_NPC };
+bool Lacks(const gentity *ent, rowNeed_t need, const char *getter, const char *setName) {
+    if (need == NEED_CLIENT && !ent->client) {
+        Q3_LogMessage(Q3_LOG_WARNING, "%s: %s, %s not a client\n", getter, setName, Q3_TargetName(ent));
+        return true;
+    }
+    if (need == NEED_NPC && !ent->NPC) {
+        Q3_LogMessage(Q3_LOG_WARNING, "%s: %s, %s not an NPC\n", getter, setName, Q3_TargetName(ent));
+        return true;
+    }
+    return false;
 }
-bool NotClient(const gentity *ent, const char *setName) {
-    if (ent->client)
-        return false;
-    Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetFloat: %s, %s not a client\n", setName, Q3_TargetName(ent));
-    return true;
+
+// The row of a table for a SET id, or null.
+template <typename Row, size_t N> const Row *RowFor(const Row (&rows)[N], int id) {
+    for (const Row &row : rows)
+        if (row.id == id)
+            return &row;
+    return nullptr;
 }
+
+// Keys a script may set but a getter does not read back.
+struct unreadableRow_t {
+    int id;
+    const char *setName;
+};
+template <size_t N> bool Unreadable(const unreadableRow_t (&rows)[N], int id, const char *getter) {
+    const unreadableRow_t *row = RowFor(rows, id);
+    if (row)
+        Q3_LogMessage(Q3_LOG_WARNING, "%s: %s not implemented\n", getter, row->setName);
+    return row != nullptr;
+}
+
+bool IsParm(int id) { return id >= SET_PARM1 && id <= SET_PARM16; }
+const char *ParmOf(const gentity *ent, int id) { return ent->parms + (id - SET_PARM1) * PARM_SIZE; }
 
 int ClientInt(const gameClient_t *c, int id) {
     switch (id) {
@@ -99,12 +123,49 @@ int ClientInt(const gameClient_t *c, int id) {
 
 const char *TargetNameOrNull(const gentity *ent) { return ent ? ent->targetname : nullptr; }
 
+// ---- float rows
+
+// The word a flag row masks; the NPC's words refuse a non-NPC.
+bool FlagWord(const gentity *ent, const flagRow_t &row, int *word) {
+    switch (row.word) {
+    case WORD_SERVER: *word = ent->svFlags; return true;
+    case WORD_ENTITY: *word = ent->flags; return true;
+    case WORD_EFFECTS: *word = ent->state.eFlags; return true;
+    case WORD_AI:
+        if (Lacks(ent, NEED_NPC, "Q3_GetFloat", row.setName))
+            return false;
+        *word = ent->NPC->aiFlags;
+        return true;
+    case WORD_SCRIPT:
+        if (Lacks(ent, NEED_NPC, "Q3_GetFloat", row.setName))
+            return false;
+        *word = int(NPC_GetScriptField(ent, NPCF_SCRIPT_FLAGS));
+        return true;
+    }
+    return false;
+}
+
+// The objective key whose range holds a SET id, or null.
+const objectiveKey_t *ObjectiveKeyFor(int id) {
+    for (const objectiveKey_t &key : objectiveKeys)
+        if (id >= key.firstId && id <= key.lastId)
+            return &key;
+    return nullptr;
+}
+// An objective key's status, or false before the player is there.
+bool ObjectiveStatus(const objectiveKey_t &key, int id, float *value) {
+    if (!level.clients)
+        return false;
+    const int index = key.firstIndex + (id - key.firstId);
+    *value = float(key.special ? level.clients[0].extraObjectives[index].status : level.clients[0].objectives[index].status);
+    return true;
+}
+
 // Float rows read from the entity, its client or its NPC record, or the world; the SET name is the
 // one a refusal shows.
-enum floatNeed_t { NEED_NOTHING, NEED_CLIENT, NEED_NPC };
 struct floatGetRow_t {
     int id;
-    floatNeed_t need;
+    rowNeed_t need;
     const char *setName;
     float (*read)(const gentity *ent, int id);
 };
@@ -149,18 +210,140 @@ const floatGetRow_t floatGetRows[] = {
     { SET_SKILL, NEED_NOTHING, nullptr, [](const gentity *, int) { return float(g_spskill ? g_spskill->integer : 0); } },
 };
 
-// Keys a script may set but not read back as a float.
-struct unreadableRow_t {
-    int id;
-    const char *setName;
-};
-const unreadableRow_t unreadableRows[] = {
+const unreadableRow_t floatUnreadableRows[] = {
     { SET_FACEAUX, "SET_FACE___" },         { SET_FACEBLINK, "SET_FACE___" },
     { SET_FACEBLINKFROWN, "SET_FACE___" },  { SET_FACEFROWN, "SET_FACE___" },
     { SET_FACENORMAL, "SET_FACE___" },      { SET_ANIM_HOLDTIME_BOTH, "SET_ANIM_HOLDTIME_BOTH" },
     { SET_CREATEFORMATION, "SET_CREATEFORMATION" }, { SET_INTERFACE, "SET_INTERFACE" },
     { SET_VIDEO_FADE_IN, "SET_VIDEO_FADE_IN" },     { SET_VIDEO_FADE_OUT, "SET_VIDEO_FADE_OUT" },
 };
+
+// ---- vector rows
+
+struct vectorGetRow_t {
+    int id;
+    bool (*read)(const gentity *ent, vec3_t value);
+};
+bool AngularVelocity(const gentity *ent, vec3_t value) {
+    if (ent->client) {
+        Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetVector: SET_AVELOCITY not implemented on clients\n");
+        return false;
+    }
+    VectorCopy(ent->state.apos.trDelta, value);
+    return true;
+}
+const vectorGetRow_t vectorGetRows[] = {
+    { SET_ORIGIN, [](const gentity *ent, vec3_t value) { VectorCopy(ent->currentOrigin, value); return true; } },
+    { SET_ANGLES, [](const gentity *ent, vec3_t value) { VectorCopy(ent->currentAngles, value); return true; } },
+    { SET_VELOCITY,
+      [](const gentity *ent, vec3_t value) {
+          VectorCopy(ent->client ? ent->client->ps.velocity : ent->state.pos.trDelta, value);
+          return true;
+      } },
+    { SET_AVELOCITY, AngularVelocity },
+};
+const unreadableRow_t vectorUnreadableRows[] = {
+    { SET_TELEPORT_DEST, "SET_TELEPORT_DEST" },
+};
+
+// ---- text rows
+
+// Keys that read a text field of the entity itself.
+struct textFieldRow_t {
+    int id;
+    char *gentity::*field;
+};
+const textFieldRow_t textFieldRows[] = {
+    { SET_TARGETNAME, &gentity::targetname }, { SET_PAINTARGET, &gentity::paintarget },
+    { SET_CAMERA_GROUP, &gentity::cameraGroup }, { SET_TARGET, &gentity::target },
+    { SET_PLUG_TARGET, &gentity::target },   { SET_TARGET2, &gentity::target2 },
+    { SET_REMOVE_TARGET, &gentity::target3 }, { SET_FULLNAME, &gentity::fullName },
+};
+
+// Text rows that read further than the entity's own fields; a reader answers false where there is
+// nothing to read (no enemy, no goal, no location).
+struct textGetRow_t {
+    int id;
+    rowNeed_t need;
+    const char *setName;
+    bool (*read)(gentity *ent, const char **value);
+};
+bool Text(const char **value, const char *text) {
+    *value = text;
+    return true;
+}
+bool AnimationsText(gentity *ent, const char **value) {
+    *value = nullptr;
+    if (!ent->client) {
+        Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetAnimLower: attempted to read animation state off non-client!\n");
+        Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetAnimUpper: attempted to read animation state off non-client!\n");
+        return false;
+    }
+    const char *legs = BG_AnimName(ent->client->ps.legsAnim & ~0x400);
+    const char *torso = BG_AnimName(ent->client->ps.torsoAnim & ~0x400);
+    if (!legs || !legs[0]) {
+        Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetAnimBoth: NULL legs animation string found!\n");
+        return false;
+    }
+    if (!torso || !torso[0]) {
+        Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetAnimBoth: NULL torso animation string found!\n");
+        return false;
+    }
+    return Text(value, legs);
+}
+const textGetRow_t textGetRows[] = {
+    { SET_ENEMY, NEED_NOTHING, nullptr, [](gentity *ent, const char **value) { return ent->enemy && Text(value, ent->enemy->targetname); } },
+    { SET_LEADER, NEED_CLIENT, "SET_LEADER",
+      [](gentity *ent, const char **value) { return Text(value, TargetNameOrNull(ent->client->leader)); } },
+    { SET_CAPTURE, NEED_NPC, "SET_CAPTURE",
+      [](gentity *ent, const char **value) { return ent->NPC->captureGoal && Text(value, ent->NPC->captureGoal->targetname); } },
+    { SET_HIDING, NEED_NPC, "SET_HIDING",
+      [](gentity *ent, const char **value) { return ent->NPC->hidingGoal && Text(value, ent->NPC->hidingGoal->targetname); } },
+    { SET_SQUADNAME, NEED_CLIENT, "SET_SQUADNAME", [](gentity *ent, const char **value) { return Text(value, ent->client->squadname); } },
+    { SET_LOOK_TARGET, NEED_CLIENT, "SET_LOOK_TARGET",   // a stale number reads as none
+      [](gentity *ent, const char **value) { return Text(value, TargetNameOrNull(Q3_Entity(ent->client->lookTarget))); } },
+    { SET_LOCATION, NEED_NOTHING, nullptr,
+      [](gentity *ent, const char **value) {
+          const char *location = G_LocationOf(ent);
+          return location && Text(value, location);
+      } },
+    { SET_SEX, NEED_NOTHING, nullptr, [](gentity *, const char **value) { return Text(value, g_sex ? g_sex->string : ""); } },
+    { SET_ANIM_BOTH, NEED_NOTHING, nullptr, AnimationsText },
+    { SET_WEAPON, NEED_CLIENT, "SET_WEAPON",
+      [](gentity *ent, const char **value) {
+          const int weapon = ent->client->ps.weapon;
+          return Text(value, weapon >= 0 && weapon < WP_NUM_WEAPONS ? weaponTagNames[weapon] : "");
+      } },
+};
+const unreadableRow_t textUnreadableRows[] = {
+    { SET_PRECACHE, "SET_PRECACHE" },     { SET_VIDEO_PLAY, "SET_VIDEO_PLAY" },
+    { SET_NAVGOAL, "SET_NAVGOAL" },       { SET_VIEWTARGET, "SET_VIEWTARGET" },
+    { SET_CAPTIONTEXTCOLOR, "SET_CAPTIONTEXTCOLOR" }, { SET_CENTERTEXTCOLOR, "SET_CENTERTEXTCOLOR" },
+    { SET_SCROLLTEXTCOLOR, "SET_SCROLLTEXTCOLOR" },   { SET_COPY_ORIGIN, "SET_COPY_ORIGIN" },
+    { SET_DEFEND_TARGET, "SET_COPY_ORIGIN" }, { SET_LOADGAME, "SET_LOADGAME" },
+    { SET_CON_COMMAND, "SET_CON_COMMAND" },   { SET_LOCKYAW, "SET_LOCKYAW" },
+    { SET_SCROLLTEXT, "SET_SCROLLTEXT" },     { SET_MELOXTEXT, "SET_MELOXTEXT" },
+};
+
+// Texts and vectors compare for equality only; an order between them is refused.
+int CompareForEquality(bool same, int op, const char *kind) {
+    switch (op) {
+    case SB_EQUAL: return same;
+    case SB_NOT_EQUAL: return !same;
+    case SB_GREATER:
+        Q3_LogMessage(Q3_LOG_ERROR, "Q3_Evaluate %s comparisons of type GREATER THAN cannot be performed!", kind);
+        return false;
+    case SB_LESS:
+        Q3_LogMessage(Q3_LOG_ERROR, "Q3_Evaluate %s comparisons of type LESS THAN cannot be performed!", kind);
+        return false;
+    default:
+        Q3_LogMessage(Q3_LOG_ERROR, "Q3_Evaluate unknown operator used!\n");
+        return false;
+    }
+}
+
+// The behaviour-set slot of a script key: the first fourteen in order, the friendly-fire pair at 16.
+int BehaviorSlot(int id) { return id <= SET_BLOCKEDSCRIPT ? id - SET_SPAWNSCRIPT : 16 + (id - SET_FFIRESCRIPT); }
 
 } // namespace
 
@@ -171,69 +354,38 @@ int Q3_GetFloat(int entity, int type, const char *name, float *value) {
     if (!ent || !name)
         return false;
     const int id = Q3_SetIdForName(name);
-    if (id >= SET_PARM1 && id <= SET_PARM16) {
+    if (IsParm(id)) {
         if (!ent->parms) {
             Q3_LogMessage(Q3_LOG_ERROR, "GET_PARM: %s %s did not have any parms set!\n", ent->classname ? ent->classname : "",
                           Q3_TargetName(ent));
             return false;
         }
-        *value = float(strtod(ent->parms + (id - SET_PARM1) * PARM_SIZE, nullptr));
+        *value = float(strtod(ParmOf(ent, id), nullptr));
         return true;
     }
-    for (const npcFloatRow_t &row : npcFloatRows) {
-        if (row.id != id)
-            continue;
-        if (NotNPC(ent, row.setName))
+    if (const npcFloatRow_t *row = RowFor(npcFloatRows, id)) {
+        if (Lacks(ent, NEED_NPC, "Q3_GetFloat", row->setName))
             return false;
-        *value = float(NPC_GetScriptField(ent, row.field));
+        *value = float(NPC_GetScriptField(ent, row->field));
         return true;
     }
-    for (const flagRow_t &row : flagRows) {
-        if (row.id != id)
-            continue;
+    if (const flagRow_t *row = RowFor(flagRows, id)) {
         int word = 0;
-        switch (row.word) {
-        case WORD_SERVER: word = ent->svFlags; break;
-        case WORD_ENTITY: word = ent->flags; break;
-        case WORD_EFFECTS: word = ent->state.eFlags; break;
-        case WORD_AI:
-            if (NotNPC(ent, row.setName))
-                return false;
-            word = ent->NPC->aiFlags;
-            break;
-        case WORD_SCRIPT:
-            if (NotNPC(ent, row.setName))
-                return false;
-            word = int(NPC_GetScriptField(ent, NPCF_SCRIPT_FLAGS));
-            break;
-        }
-        *value = float(word & row.bit);
+        if (!FlagWord(ent, *row, &word))
+            return false;
+        *value = float(word & row->bit);
         return true;
     }
-    for (const objectiveKey_t &key : objectiveKeys) {
-        if (id < key.firstId || id > key.lastId)
-            continue;
-        if (!level.clients)
+    if (const objectiveKey_t *key = ObjectiveKeyFor(id))
+        return ObjectiveStatus(*key, id, value);
+    if (const floatGetRow_t *row = RowFor(floatGetRows, id)) {
+        if (Lacks(ent, row->need, "Q3_GetFloat", row->setName))
             return false;
-        const int index = key.firstIndex + (id - key.firstId);
-        *value = float(key.special ? level.clients[0].extraObjectives[index].status : level.clients[0].objectives[index].status);
+        *value = row->read(ent, id);
         return true;
     }
-
-    for (const floatGetRow_t &row : floatGetRows) {
-        if (row.id != id)
-            continue;
-        if ((row.need == NEED_CLIENT && NotClient(ent, row.setName)) || (row.need == NEED_NPC && NotNPC(ent, row.setName)))
-            return false;
-        *value = row.read(ent, id);
-        return true;
-    }
-    for (const unreadableRow_t &row : unreadableRows) {
-        if (row.id == id) {
-            Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetFloat: %s not implemented\n", row.setName);
-            return false;
-        }
-    }
+    if (Unreadable(floatUnreadableRows, id, "Q3_GetFloat"))
+        return false;
     return Q3_GetFloatVariable(name, value);
 }
 
@@ -244,35 +396,17 @@ int Q3_GetVector(int entity, int type, const char *name, vec3_t value) {
     if (!ent || !name)
         return false;
     const int id = Q3_SetIdForName(name);
-    if (id >= SET_PARM1 && id <= SET_PARM16) {
+    if (IsParm(id)) {
         if (!ent->parms)
             return false;
-        sscanf(ent->parms + (id - SET_PARM1) * PARM_SIZE, "%f %f %f", &value[0], &value[1], &value[2]);
+        sscanf(ParmOf(ent, id), "%f %f %f", &value[0], &value[1], &value[2]);
         return true;
     }
-    switch (id) {
-    case SET_ORIGIN:
-        VectorCopy(ent->currentOrigin, value);
-        return true;
-    case SET_ANGLES:
-        VectorCopy(ent->currentAngles, value);
-        return true;
-    case SET_VELOCITY:
-        VectorCopy(ent->client ? ent->client->ps.velocity : ent->state.pos.trDelta, value);
-        return true;
-    case SET_AVELOCITY:
-        if (ent->client) {
-            Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetVector: SET_AVELOCITY not implemented on clients\n");
-            return false;
-        }
-        VectorCopy(ent->state.apos.trDelta, value);
-        return true;
-    case SET_TELEPORT_DEST:
-        Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetVector: SET_TELEPORT_DEST not implemented\n");
+    if (const vectorGetRow_t *row = RowFor(vectorGetRows, id))
+        return row->read(ent, value);
+    if (Unreadable(vectorUnreadableRows, id, "Q3_GetVector"))
         return false;
-    default:
-        return Q3_GetVectorVariable(name, value);
-    }
+    return Q3_GetVectorVariable(name, value);
 }
 
 // ---- texts
@@ -282,124 +416,22 @@ int Q3_GetString(int entity, int type, const char *name, const char **value) {
     if (!ent || !name)
         return false;
     const int id = Q3_SetIdForName(name);
-    if (id >= SET_PARM1 && id <= SET_PARM16) {
+    if (IsParm(id)) {
         if (!ent->parms) {
             Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetString: invalid ent %s has no parms!\n", Q3_TargetName(ent));
             return false;
         }
-        *value = ent->parms + (id - SET_PARM1) * PARM_SIZE;
-        return true;
+        return Text(value, ParmOf(ent, id));
     }
-    if (id >= SET_SPAWNSCRIPT && id <= SET_FFDEATHSCRIPT) {
-        const int slot = id <= SET_BLOCKEDSCRIPT ? id - SET_SPAWNSCRIPT : 16 + (id - SET_FFIRESCRIPT);
-        *value = ent->behaviorSet[slot];
-        return true;
-    }
-    auto notImplemented = [](const char *setName) {
-        Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetString: %s not implemented\n", setName);
+    if (id >= SET_SPAWNSCRIPT && id <= SET_FFDEATHSCRIPT)
+        return Text(value, ent->behaviorSet[BehaviorSlot(id)]);
+    if (const textFieldRow_t *row = RowFor(textFieldRows, id))
+        return Text(value, ent->*row->field);
+    if (const textGetRow_t *row = RowFor(textGetRows, id))
+        return !Lacks(ent, row->need, "Q3_GetString", row->setName) && row->read(ent, value);
+    if (Unreadable(textUnreadableRows, id, "Q3_GetString"))
         return false;
-    };
-    auto text = [value](const char *field) {
-        *value = field;
-        return true;
-    };
-    switch (id) {
-    case SET_ENEMY:
-        if (!ent->enemy)
-            return false;
-        return text(ent->enemy->targetname);
-    case SET_LEADER:
-        if (!ent->client) {
-            Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetString: SET_LEADER, %s not a client\n", Q3_TargetName(ent));
-            return false;
-        }
-        return text(TargetNameOrNull(ent->client->leader));
-    case SET_CAPTURE: case SET_HIDING: {
-        if (!ent->NPC) {
-            Q3_LogMessage(Q3_LOG_WARNING, id == SET_CAPTURE ? "Q3_GetString: SET_CAPTURE, %s not an NPC\n"
-                                                            : "Q3_GetString: SET_HIDING, %s not an NPC\n",
-                          Q3_TargetName(ent));
-            return false;
-        }
-        const gentity *goal = id == SET_CAPTURE ? ent->NPC->captureGoal : ent->NPC->hidingGoal;
-        if (!goal)
-            return false;
-        return text(goal->targetname);
-    }
-    case SET_SQUADNAME:
-        if (!ent->client) {
-            Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetString: SET_SQUADNAME, %s not a client\n", Q3_TargetName(ent));
-            return false;
-        }
-        return text(ent->client->squadname);
-    case SET_TARGETNAME: return text(ent->targetname);
-    case SET_PAINTARGET: return text(ent->paintarget);
-    case SET_CAMERA_GROUP: return text(ent->cameraGroup);
-    case SET_TARGET: case SET_PLUG_TARGET: return text(ent->target);
-    case SET_TARGET2: return text(ent->target2);
-    case SET_REMOVE_TARGET: return text(ent->target3);
-    case SET_FULLNAME: return text(ent->fullName);
-    case SET_LOOK_TARGET: {
-        if (!ent->client) {
-            Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetString: SET_LOOK_TARGET, %s not a client\n", Q3_TargetName(ent));
-            return false;
-        }
-        const gentity *target = Q3_Entity(ent->client->lookTarget);   // a stale number reads as none
-        return text(TargetNameOrNull(target));
-    }
-    case SET_LOCATION: {
-        const char *location = G_LocationOf(ent);
-        if (!location)
-            return false;
-        return text(location);
-    }
-    case SET_SEX:
-        return text(g_sex ? g_sex->string : "");
-    case SET_ANIM_BOTH: {
-        if (!ent->client) {
-            Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetAnimLower: attempted to read animation state off non-client!\n");
-            Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetAnimUpper: attempted to read animation state off non-client!\n");
-            *value = nullptr;
-            return false;
-        }
-        const char *legs = BG_AnimName(ent->client->ps.legsAnim & ~0x400);
-        const char *torso = BG_AnimName(ent->client->ps.torsoAnim & ~0x400);
-        if (!legs || !legs[0]) {
-            Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetAnimBoth: NULL legs animation string found!\n");
-            *value = nullptr;
-            return false;
-        }
-        if (!torso || !torso[0]) {
-            Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetAnimBoth: NULL torso animation string found!\n");
-            *value = nullptr;
-            return false;
-        }
-        return text(legs);
-    }
-    case SET_WEAPON: {
-        if (!ent->client) {
-            Q3_LogMessage(Q3_LOG_WARNING, "Q3_GetString: SET_WEAPON, %s not a client\n", Q3_TargetName(ent));
-            return false;
-        }
-        const int weapon = ent->client->ps.weapon;
-        return text(weapon >= 0 && weapon < WP_NUM_WEAPONS ? weaponTagNames[weapon] : "");
-    }
-    case SET_PRECACHE: return notImplemented("SET_PRECACHE");
-    case SET_VIDEO_PLAY: return notImplemented("SET_VIDEO_PLAY");
-    case SET_NAVGOAL: return notImplemented("SET_NAVGOAL");
-    case SET_VIEWTARGET: return notImplemented("SET_VIEWTARGET");
-    case SET_CAPTIONTEXTCOLOR: return notImplemented("SET_CAPTIONTEXTCOLOR");
-    case SET_CENTERTEXTCOLOR: return notImplemented("SET_CENTERTEXTCOLOR");
-    case SET_SCROLLTEXTCOLOR: return notImplemented("SET_SCROLLTEXTCOLOR");
-    case SET_COPY_ORIGIN: case SET_DEFEND_TARGET: return notImplemented("SET_COPY_ORIGIN");
-    case SET_LOADGAME: return notImplemented("SET_LOADGAME");
-    case SET_CON_COMMAND: return notImplemented("SET_CON_COMMAND");
-    case SET_LOCKYAW: return notImplemented("SET_LOCKYAW");
-    case SET_SCROLLTEXT: return notImplemented("SET_SCROLLTEXT");
-    case SET_MELOXTEXT: return notImplemented("SET_MELOXTEXT");
-    default:
-        return Q3_GetStringVariable(name, value);
-    }
+    return Q3_GetStringVariable(name, value);
 }
 
 // ---- comparison
@@ -433,21 +465,8 @@ int Q3_Evaluate(int type1, const char *text1, int type2, const char *text2, int 
         Q3_LogMessage(Q3_LOG_ERROR, "Q3_Evaluate comparing two disimilar types!\n");
         return false;
     }
-    if (isText1) {
-        switch (op) {
-        case SB_EQUAL: return Q_stricmp(text1, text2) == 0;
-        case SB_NOT_EQUAL: return Q_stricmp(text1, text2) != 0;
-        case SB_GREATER:
-            Q3_LogMessage(Q3_LOG_ERROR, "Q3_Evaluate string comparisons of type GREATER THAN cannot be performed!");
-            return false;
-        case SB_LESS:
-            Q3_LogMessage(Q3_LOG_ERROR, "Q3_Evaluate string comparisons of type LESS THAN cannot be performed!");
-            return false;
-        default:
-            Q3_LogMessage(Q3_LOG_ERROR, "Q3_Evaluate unknown operator used!\n");
-            return false;
-        }
-    }
+    if (isText1)
+        return CompareForEquality(Q_stricmp(text1, text2) == 0, op, "string");
     switch (type1) {
     case SB_INT:
         return compare(readInt(text1), readInt(text2));
@@ -461,20 +480,7 @@ int Q3_Evaluate(int type1, const char *text1, int type2, const char *text2, int 
         vec3_t a = { 0, 0, 0 }, b = { 0, 0, 0 };
         sscanf(text1, "%f %f %f", &a[0], &a[1], &a[2]);
         sscanf(text2, "%f %f %f", &b[0], &b[1], &b[2]);
-        const bool same = a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
-        switch (op) {
-        case SB_EQUAL: return same;
-        case SB_NOT_EQUAL: return !same;
-        case SB_GREATER:
-            Q3_LogMessage(Q3_LOG_ERROR, "Q3_Evaluate vector comparisons of type GREATER THAN cannot be performed!");
-            return false;
-        case SB_LESS:
-            Q3_LogMessage(Q3_LOG_ERROR, "Q3_Evaluate vector comparisons of type LESS THAN cannot be performed!");
-            return false;
-        default:
-            Q3_LogMessage(Q3_LOG_ERROR, "Q3_Evaluate unknown operator used!\n");
-            return false;
-        }
+        return CompareForEquality(a[0] == b[0] && a[1] == b[1] && a[2] == b[2], op, "vector");
     }
     default:
         Q3_LogMessage(Q3_LOG_WARNING, "Q3_Evaluate unknown type used!\n");

@@ -11,6 +11,15 @@
 namespace {
 int parseBlocksLeft;   // shared by every sequencer one script's parse reaches (affects, runs)
 int parseDepth;
+
+// Blocks that are commands for the task manager, queued as they come.
+const int commandBlocks[] = {
+    SB_SOUND,  SB_MOVE,   SB_ROTATE, SB_WAIT,    SB_SET,  SB_PRINT,  SB_USE,        SB_FLUSH, SB_KILL,
+    SB_REMOVE, SB_CAMERA, SB_DO,     SB_DECLARE, SB_FREE, SB_SIGNAL, SB_WAITSIGNAL, SB_PLAY,
+};
+bool IsCommandBlock(int id) {
+    return std::find(std::begin(commandBlocks), std::end(commandBlocks), id) != std::end(commandBlocks);
+}
 } // namespace
 
 void Sequencer::Init(int owner, const scriptInterface_t *scriptIface, TaskManager *tm, VESPIR_Instance *inst) {
@@ -193,73 +202,62 @@ bool Sequencer::ParseSequence(Sequence *sequence, streamHolder_t *holder, int de
         holder->stream->ReadBlock(block.get());
         if (elseWindow)
             elseWindow--;
-        switch (block->id) {
-        case SB_AFFECT:
-            if (!ParseAffect(std::move(block), holder, depth))
-                return false;
-            break;
-        case SB_SOUND:
-        case SB_MOVE:
-        case SB_ROTATE:
-        case SB_WAIT:
-        case SB_SET:
-        case SB_PRINT:
-        case SB_USE:
-        case SB_FLUSH:
-        case SB_KILL:
-        case SB_REMOVE:
-        case SB_CAMERA:
-        case SB_DO:
-        case SB_DECLARE:
-        case SB_FREE:
-        case SB_SIGNAL:
-        case SB_WAITSIGNAL:
-        case SB_PLAY:
-            QueueCommand(std::move(block), PUSH_FRONT);
-            break;
-        case SB_BLOCK_END: {
-            QueueCommand(std::move(block), PUSH_FRONT);
-            if (CurrentHas(SEQF_RUN | SEQF_AFFECT))
-                currentStream = holder->previous;
-            if (CurrentHas(SEQF_TASKGROUP)) {
-                currentStream = holder->previous;
-                if (currentTaskGroup)
-                    currentTaskGroup = currentTaskGroup->parent;
-            }
-            if (currentSequence)
-                currentSequence = currentSequence->returnTo;
-            return true;
-        }
-        case SB_LOOP:
-            if (!ParseLoop(std::move(block), holder, depth))
-                return false;
-            break;
-        case SB_RUN:
-            if (!ParseRun(std::move(block), holder, depth))
-                return false;
-            break;
-        case SB_IF:
-            if (!ParseIf(std::move(block), holder, depth))
-                return false;
-            break;
-        case SB_TASK:
-            if (!ParseTask(std::move(block), holder, depth))
-                return false;
-            break;
-        case SB_ELSE:
-            if (elseWindow == 0) {
-                iface->DebugPrint(SCRIPT_LOG_ERROR, "Invalid 'else' found!\n");
-                return false;
-            }
-            if (!ParseElse(std::move(block), holder, depth))
-                return false;
-            break;
-        default:
-            iface->DebugPrint(SCRIPT_LOG_ERROR, "'%d' : invalid block ID", block->id);
-            return false;
-        }
+        const parseStep_t step = ParseBlock(std::move(block), holder, depth);
+        if (step != PARSE_NEXT)
+            return step == PARSE_BODY_ENDED;
     }
+    return FinishStream(holder, depth);
+}
 
+// One block of a body: a command is queued, the start of a body parses that body, and its end
+// closes it.
+Sequencer::parseStep_t Sequencer::ParseBlock(std::unique_ptr<Block> block, streamHolder_t *holder, int depth) {
+    using bodyParser_t = bool (Sequencer::*)(std::unique_ptr<Block>, streamHolder_t *, int);
+    static const struct {
+        int id;
+        bodyParser_t parse;
+    } bodies[] = {
+        { SB_AFFECT, &Sequencer::ParseAffect }, { SB_LOOP, &Sequencer::ParseLoop }, { SB_RUN, &Sequencer::ParseRun },
+        { SB_IF, &Sequencer::ParseIf },         { SB_TASK, &Sequencer::ParseTask }, { SB_ELSE, &Sequencer::ParseElse },
+    };
+    const int id = block->id;
+    if (IsCommandBlock(id)) {
+        QueueCommand(std::move(block), PUSH_FRONT);
+        return PARSE_NEXT;
+    }
+    if (id == SB_BLOCK_END) {
+        EndBody(std::move(block), holder);
+        return PARSE_BODY_ENDED;
+    }
+    if (id == SB_ELSE && elseWindow == 0) {
+        iface->DebugPrint(SCRIPT_LOG_ERROR, "Invalid 'else' found!\n");
+        return PARSE_FAILED;
+    }
+    for (const auto &body : bodies)
+        if (body.id == id)
+            return (this->*body.parse)(std::move(block), holder, depth) ? PARSE_NEXT : PARSE_FAILED;
+    iface->DebugPrint(SCRIPT_LOG_ERROR, "'%d' : invalid block ID", id);
+    return PARSE_FAILED;
+}
+
+// A body's end is queued with its commands, and parsing returns to the stream and sequence the
+// body came from.
+void Sequencer::EndBody(std::unique_ptr<Block> block, streamHolder_t *holder) {
+    QueueCommand(std::move(block), PUSH_FRONT);
+    if (CurrentHas(SEQF_RUN | SEQF_AFFECT))
+        currentStream = holder->previous;
+    if (CurrentHas(SEQF_TASKGROUP)) {
+        currentStream = holder->previous;
+        if (currentTaskGroup)
+            currentTaskGroup = currentTaskGroup->parent;
+    }
+    if (currentSequence)
+        currentSequence = currentSequence->returnTo;
+}
+
+// The stream has ended: a run's file closes with an end of its own; the outermost script starts
+// its first command.
+bool Sequencer::FinishStream(streamHolder_t *holder, int depth) {
     if (CurrentHas(SEQF_RUN)) {
         auto end = std::make_unique<Block>();
         end->Create(SB_BLOCK_END);

@@ -81,6 +81,10 @@ private:
     void DropOtherSequences(Sequence *kept);
 
     bool ParseSequence(Sequence *sequence, streamHolder_t *holder, int depth);
+    enum parseStep_t { PARSE_NEXT, PARSE_BODY_ENDED, PARSE_FAILED };
+    parseStep_t ParseBlock(std::unique_ptr<Block> block, streamHolder_t *holder, int depth);
+    void EndBody(std::unique_ptr<Block> block, streamHolder_t *holder);
+    bool FinishStream(streamHolder_t *holder, int depth);
     bool ParseLoop(std::unique_ptr<Block> block, streamHolder_t *holder, int depth);
     bool ParseIf(std::unique_ptr<Block> block, streamHolder_t *holder, int depth);
     bool ParseElse(std::unique_ptr<Block> block, streamHolder_t *holder, int depth);

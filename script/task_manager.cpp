@@ -194,48 +194,71 @@ bool TaskManager::GetFloat(const Block &block, int &index, float &value) {
     }
 }
 
+// A vector as text, in the text reads' shared buffer.
+const char *TaskManager::VectorText(const vec3_t v) {
+    Com_sprintf(numberText, sizeof numberText, "%f %f %f", v[0], v[1], v[2]);
+    return numberText;
+}
+
+// A tag's origin or angles; the tag's name and which of the two follow the tag marker.
+bool TaskManager::ReadTag(const Block &block, int &index, vec3_t value) {
+    index += 1;
+    const char *name;
+    float kind;
+    if (!GetText(block, index, name) || !GetFloat(block, index, kind))
+        return false;
+    if (!Iface()->GetTagValue(entity, name, Script_Truncate(kind), value)) {
+        Iface()->DebugPrint(SCRIPT_LOG_ERROR, "Unable to find tag \"%s\"!\n", name);
+        return false;
+    }
+    return true;
+}
+
+// A get() read as text: a number or a vector is formatted, a text is taken as it is.
+bool TaskManager::GetAsText(const Block &block, int &index, const char *&value) {
+    const scriptInterface_t *iface = Iface();
+    const int type = Script_Truncate(block.MemberFloat(index + 1));
+    const char *name = block.MemberText(index + 2);
+    index += 3;
+    float f = 0;
+    vec3_t v = {0, 0, 0};
+    bool found;
+    switch (type) {
+    case SB_FLOAT:
+        found = iface->GetFloat(entity, SB_FLOAT, name, &f) != 0;
+        if (found)
+            Com_sprintf(numberText, sizeof numberText, "%f", f);
+        value = numberText;
+        break;
+    case SB_VECTOR:
+        found = iface->GetVector(entity, SB_VECTOR, name, v) != 0;
+        value = found ? VectorText(v) : numberText;
+        break;
+    case SB_STRING: {
+        const char *text = nullptr;
+        found = iface->GetString(entity, SB_STRING, name, &text) != 0;
+        value = text ? text : "";
+        break;
+    }
+    default:
+        iface->DebugPrint(SCRIPT_LOG_ERROR, "Get() call tried to return an unknown type!\n");
+        return false;
+    }
+    if (!found) {
+        iface->DebugPrint(SCRIPT_LOG_ERROR, "Get() parameter \"%s\" could not be found!\n", name);
+        return false;
+    }
+    return true;
+}
+
 bool TaskManager::GetText(const Block &block, int &index, const char *&value) {
     const BlockMember *m = block.GetMember(index);
     if (!m)
         return false;
     const scriptInterface_t *iface = Iface();
     switch (m->kind) {
-    case SB_GET: {
-        const int type = Script_Truncate(block.MemberFloat(index + 1));
-        const char *name = block.MemberText(index + 2);
-        index += 3;
-        float f = 0;
-        vec3_t v = {0, 0, 0};
-        bool found;
-        switch (type) {
-        case SB_FLOAT:
-            found = iface->GetFloat(entity, SB_FLOAT, name, &f) != 0;
-            if (found)
-                Com_sprintf(numberText, sizeof numberText, "%f", f);
-            value = numberText;
-            break;
-        case SB_VECTOR:
-            found = iface->GetVector(entity, SB_VECTOR, name, v) != 0;
-            if (found)
-                Com_sprintf(numberText, sizeof numberText, "%f %f %f", v[0], v[1], v[2]);
-            value = numberText;
-            break;
-        case SB_STRING: {
-            const char *text = nullptr;
-            found = iface->GetString(entity, SB_STRING, name, &text) != 0;
-            value = text ? text : "";
-            break;
-        }
-        default:
-            iface->DebugPrint(SCRIPT_LOG_ERROR, "Get() call tried to return an unknown type!\n");
-            return false;
-        }
-        if (!found) {
-            iface->DebugPrint(SCRIPT_LOG_ERROR, "Get() parameter \"%s\" could not be found!\n", name);
-            return false;
-        }
-        return true;
-    }
+    case SB_GET:
+        return GetAsText(block, index, value);
     case SB_RANDOM:
         Com_sprintf(numberText, sizeof numberText, "%f",
                     iface->RandomFloat(block.MemberFloat(index + 1), block.MemberFloat(index + 2)));
@@ -243,18 +266,10 @@ bool TaskManager::GetText(const Block &block, int &index, const char *&value) {
         index += 3;
         return true;
     case SB_TAG: {
-        index += 1;
-        const char *name;
-        float kind;
-        if (!GetText(block, index, name) || !GetFloat(block, index, kind))
-            return false;
         vec3_t v = {0, 0, 0};
-        if (!iface->GetTagValue(entity, name, Script_Truncate(kind), v)) {
-            iface->DebugPrint(SCRIPT_LOG_ERROR, "Unable to find tag \"%s\"!\n", name);
+        if (!ReadTag(block, index, v))
             return false;
-        }
-        Com_sprintf(numberText, sizeof numberText, "%f %f %f", v[0], v[1], v[2]);
-        value = numberText;
+        value = VectorText(v);
         return true;
     }
     case SB_INT:
@@ -274,8 +289,7 @@ bool TaskManager::GetText(const Block &block, int &index, const char *&value) {
         for (int i = 0; i < 3; i++)
             if (!GetFloat(block, index, v[i]))
                 return false;
-        Com_sprintf(numberText, sizeof numberText, "%f %f %f", v[0], v[1], v[2]);
-        value = numberText;
+        value = VectorText(v);
         return true;
     }
     default:
@@ -307,18 +321,8 @@ bool TaskManager::GetVector(const Block &block, int &index, vec3_t value) {
             value[i] = iface->RandomFloat(min, max);
         return true;
     }
-    case SB_TAG: {
-        index += 1;
-        const char *name;
-        float kind;
-        if (!GetText(block, index, name) || !GetFloat(block, index, kind))
-            return false;
-        if (!iface->GetTagValue(entity, name, Script_Truncate(kind), value)) {
-            iface->DebugPrint(SCRIPT_LOG_ERROR, "Unable to find tag \"%s\"!\n", name);
-            return false;
-        }
-        return true;
-    }
+    case SB_TAG:
+        return ReadTag(block, index, value);
     default:
         // The vector marker is known by its data: any member holding 14.0 stands for one.
         if (Script_Truncate(m->Float()) != SB_VECTOR)
@@ -410,48 +414,41 @@ int TaskManager::DoPlay(const Task &task) {
     return 0;
 }
 
-int TaskManager::DoPrint(const Task &task) {
+// A task of one text that is done once the game has acted on it. The debug line names the
+// command; print and remove write theirs without the spaces inside the brackets.
+int TaskManager::DoOneText(const Task &task, const char *command, bool tight,
+                           void (*act)(TaskManager &self, const char *text)) {
     int i = 0;
     const char *text;
     if (!GetText(*task.block, i, text))
         return 1;
-    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d print(\"%s\"); [%d]", entity, text, int(task.startTime));
-    Iface()->ShowCenterText("%s", text);   // the text is shown, never taken for a format
+    if (tight)
+        Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d %s(\"%s\"); [%d]", entity, command, text, int(task.startTime));
+    else
+        Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d %s( \"%s\" ); [%d]", entity, command, text, int(task.startTime));
+    act(*this, text);
     TaskDone(task.id);
     return 0;
 }
 
+int TaskManager::DoPrint(const Task &task) {
+    // the text is shown, never taken for a format
+    return DoOneText(task, "print", true, [](TaskManager &self, const char *text) { self.Iface()->ShowCenterText("%s", text); });
+}
 int TaskManager::DoRemove(const Task &task) {
-    int i = 0;
-    const char *name;
-    if (!GetText(*task.block, i, name))
-        return 1;
-    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d remove(\"%s\"); [%d]", entity, name, int(task.startTime));
-    Iface()->Remove(entity, name);
-    TaskDone(task.id);
-    return 0;
+    return DoOneText(task, "remove", true, [](TaskManager &self, const char *name) { self.Iface()->Remove(self.entity, name); });
 }
-
 int TaskManager::DoKill(const Task &task) {
-    int i = 0;
-    const char *name;
-    if (!GetText(*task.block, i, name))
-        return 1;
-    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d kill( \"%s\" ); [%d]", entity, name, int(task.startTime));
-    Iface()->Kill(entity, name);
-    TaskDone(task.id);
-    return 0;
+    return DoOneText(task, "kill", false, [](TaskManager &self, const char *name) { self.Iface()->Kill(self.entity, name); });
 }
-
 int TaskManager::DoUse(const Task &task) {
-    int i = 0;
-    const char *name;
-    if (!GetText(*task.block, i, name))
-        return 1;
-    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d use( \"%s\" ); [%d]", entity, name, int(task.startTime));
-    Iface()->Use(entity, name);
-    TaskDone(task.id);
-    return 0;
+    return DoOneText(task, "use", false, [](TaskManager &self, const char *name) { self.Iface()->Use(self.entity, name); });
+}
+int TaskManager::DoFree(const Task &task) {
+    return DoOneText(task, "free", false, [](TaskManager &self, const char *name) { self.Iface()->FreeVariable(name); });
+}
+int TaskManager::DoSignal(const Task &task) {
+    return DoOneText(task, "signal", false, [](TaskManager &self, const char *name) { self.Instance()->Signal(name); });
 }
 
 int TaskManager::DoDeclare(const Task &task) {
@@ -467,26 +464,25 @@ int TaskManager::DoDeclare(const Task &task) {
     return 0;
 }
 
-int TaskManager::DoFree(const Task &task) {
-    int i = 0;
-    const char *name;
-    if (!GetText(*task.block, i, name))
-        return 1;
-    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d free( \"%s\" ); [%d]", entity, name, int(task.startTime));
-    Iface()->FreeVariable(name);
-    TaskDone(task.id);
-    return 0;
+// Camera commands of two numbers, and of a name and two numbers; the debug line names the command.
+bool TaskManager::CameraNumbers(const Task &task, int &i, const char *command, void (*scriptInterface_t::*act)(float, float)) {
+    float a, b;
+    if (!GetFloat(*task.block, i, a) || !GetFloat(*task.block, i, b))
+        return false;
+    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d camera( %s, %f, %f); [%d]", entity, command, a, b, int(task.startTime));
+    (Iface()->*act)(a, b);
+    return true;
 }
-
-int TaskManager::DoSignal(const Task &task) {
-    int i = 0;
+bool TaskManager::CameraOnName(const Task &task, int &i, const char *command,
+                               void (*scriptInterface_t::*act)(const char *, float, float)) {
     const char *name;
-    if (!GetText(*task.block, i, name))
-        return 1;
-    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d signal( \"%s\" ); [%d]", entity, name, int(task.startTime));
-    Instance()->Signal(name);
-    TaskDone(task.id);
-    return 0;
+    float a, b;
+    if (!GetText(*task.block, i, name) || !GetFloat(*task.block, i, a) || !GetFloat(*task.block, i, b))
+        return false;
+    Iface()->DebugPrint(SCRIPT_LOG_DEBUG, "%4d camera( %s, \"%s\", %f, %f); [%d]", entity, command, name, a, b,
+                        int(task.startTime));
+    (Iface()->*act)(name, a, b);
+    return true;
 }
 
 int TaskManager::DoCamera(const Task &task) {
@@ -509,10 +505,8 @@ int TaskManager::DoCamera(const Task &task) {
         iface->CameraPan(v1, v2, f1);
         break;
     case SB_CAM_ZOOM:
-        if (!GetFloat(b, i, f1) || !GetFloat(b, i, f2))
+        if (!CameraNumbers(task, i, "ZOOM", &scriptInterface_t::CameraZoom))
             return 1;
-        iface->DebugPrint(SCRIPT_LOG_DEBUG, "%4d camera( ZOOM, %f, %f); [%d]", entity, f1, f2, start);
-        iface->CameraZoom(f1, f2);
         break;
     case SB_CAM_MOVE:
         if (!GetVector(b, i, v1) || !GetFloat(b, i, f1))
@@ -550,28 +544,20 @@ int TaskManager::DoCamera(const Task &task) {
         iface->CameraShake(f1, Script_Truncate(f2));
         break;
     case SB_CAM_ROLL:
-        if (!GetFloat(b, i, f1) || !GetFloat(b, i, f2))
+        if (!CameraNumbers(task, i, "ROLL", &scriptInterface_t::CameraRoll))
             return 1;
-        iface->DebugPrint(SCRIPT_LOG_DEBUG, "%4d camera( ROLL, %f, %f); [%d]", entity, f1, f2, start);
-        iface->CameraRoll(f1, f2);
         break;
     case SB_CAM_TRACK:
-        if (!GetText(b, i, text) || !GetFloat(b, i, f1) || !GetFloat(b, i, f2))
+        if (!CameraOnName(task, i, "TRACK", &scriptInterface_t::CameraTrack))
             return 1;
-        iface->DebugPrint(SCRIPT_LOG_DEBUG, "%4d camera( TRACK, \"%s\", %f, %f); [%d]", entity, text, f1, f2, start);
-        iface->CameraTrack(text, f1, f2);
         break;
     case SB_CAM_DISTANCE:
-        if (!GetFloat(b, i, f1) || !GetFloat(b, i, f2))
+        if (!CameraNumbers(task, i, "DISTANCE", &scriptInterface_t::CameraDistance))
             return 1;
-        iface->DebugPrint(SCRIPT_LOG_DEBUG, "%4d camera( DISTANCE, %f, %f); [%d]", entity, f1, f2, start);
-        iface->CameraDistance(f1, f2);
         break;
     case SB_CAM_FOLLOW:
-        if (!GetText(b, i, text) || !GetFloat(b, i, f1) || !GetFloat(b, i, f2))
+        if (!CameraOnName(task, i, "FOLLOW", &scriptInterface_t::CameraFollow))
             return 1;
-        iface->DebugPrint(SCRIPT_LOG_DEBUG, "%4d camera( FOLLOW, \"%s\", %f, %f); [%d]", entity, text, f1, f2, start);
-        iface->CameraFollow(text, f1, f2);
         break;
     default:
         break;   // an unknown sub-command calls nothing and is done

@@ -87,12 +87,16 @@ private:
     const scriptInterface_t *Iface() const;
     VESPIR_Instance *Instance() const;
     bool StartedThisFrame(const Task &task) const;
+    bool GetAsText(const Block &block, int &index, const char *&value);
+    bool ReadTag(const Block &block, int &index, vec3_t value);
+    const char *VectorText(const vec3_t v);
 
     int DoSound(const Task &task);
     int DoMove(const Task &task);
     int DoRotate(const Task &task);
     int DoSet(const Task &task);
     int DoPlay(const Task &task);
+    int DoOneText(const Task &task, const char *command, bool tight, void (*act)(TaskManager &self, const char *text));
     int DoPrint(const Task &task);
     int DoRemove(const Task &task);
     int DoKill(const Task &task);
@@ -101,6 +105,9 @@ private:
     int DoFree(const Task &task);
     int DoSignal(const Task &task);
     int DoCamera(const Task &task);
+    bool CameraNumbers(const Task &task, int &i, const char *command, void (*scriptInterface_t::*act)(float, float));
+    bool CameraOnName(const Task &task, int &i, const char *command,
+                      void (*scriptInterface_t::*act)(const char *, float, float));
     bool DoWait(const Task &task);         // done?
     bool DoWaitSignal(const Task &task);   // done?
 

@@ -48,6 +48,14 @@ TEST_F(NpcCoreTest, DefinitionKeys) {
         { "snd vessik/misc", [](gentity *e) {
               return e->client->clientInfo.customBasicSoundDir && !strcmp(e->client->clientInfo.customBasicSoundDir, "vessik");
           }, nullptr, "a sound folder is cut at its first slash" },
+        { "sndcombat battle\nsndextra chatter\nsndkral hiss",
+          [](gentity *e) {
+              const clientInfo_t &ci = e->client->clientInfo;
+              return !ci.customBasicSoundDir && ci.customCombatSoundDir && !strcmp(ci.customCombatSoundDir, "battle") &&
+                     ci.customExtraSoundDir && !strcmp(ci.customExtraSoundDir, "chatter") && ci.customKralSoundDir &&
+                     !strcmp(ci.customKralSoundDir, "hiss");
+          },
+          nullptr, "each set of sounds takes its own folder" },
         { "playerTeam forge\nenemyTeam nobody",
           [](gentity *e) { return e->client->playerTeam == TEAM_FORGE && e->client->enemyTeam == 0; }, nullptr,
           "teams by word, none for an unknown word" },

@@ -192,6 +192,20 @@ TEST_F(ScriptRun, ADurationOf14WhereAVectorMayStandIsTakenForAVector) {
     EXPECT_EQ(rec.calls, (Calls{"ShowCenterText next"}));
 }
 
+TEST_F(ScriptRun, VectorsReadAsTextKeepTheirComponentsInOrder) {
+    ASSERT_EQ(rec.Run(1, R"(
+        SET str "origin" vec 1 2 3
+        SET str "angles" tag "hinge" 54
+        SET str "spot" get TYPE_VECTOR "spot"
+    )"), 0);
+    rec.tags["hinge"] = {4, 5, 6};
+    rec.vectors["spot"] = {7, 8, 9};
+    rec.Frame(200);
+    EXPECT_EQ(rec.calls, (Calls{"SetKey 0 1 origin 1.000000 2.000000 3.000000", "GetTagValue 1 hinge 54",
+                                "SetKey 1 1 angles 4.000000 5.000000 6.000000", "GetVector 1 14 spot",
+                                "SetKey 2 1 spot 7.000000 8.000000 9.000000"}));
+}
+
 TEST_F(ScriptRun, TaskHandlersCallTheWorld) {
     ASSERT_EQ(rec.Run(1, R"(
         SOUND str "CHAN_VOICE" str "sound/one.wav"

@@ -3,6 +3,7 @@
 // the integer reading of a mixed integer and float comparison that scripts rely on.
 #include "tests/script/glue/script_fixture.h"
 #include "script/script_variables.h"
+#include "bg/bg_animation.h"
 
 #include <cmath>
 
@@ -123,6 +124,136 @@ TEST_F(GetterTest, VectorsAndTexts) {
     npc->client->lookTarget = 5000;
     EXPECT_TRUE(Q3_GetString(npc->state.number, SB_STRING, "lookTarget", &text));
     EXPECT_EQ(text, nullptr) << "a look target number outside the entities reads as none";
+}
+
+TEST_F(GetterTest, EveryTextKeyReadsItsOwnValue) {
+    StartScripted();
+    gentity *npc = ScriptedNpc("npc");
+    gentity *thing = ScriptedThing("thing");
+    gentity *other = ScriptedThing("other");
+    gentity *hide = ScriptedThing("hide");
+    thing->paintarget = G_PoolString("pain");
+    thing->cameraGroup = G_PoolString("cams");
+    thing->target = G_PoolString("t1");
+    thing->target2 = G_PoolString("t2");
+    thing->target3 = G_PoolString("t3");
+    thing->fullName = G_PoolString("Full Name");
+    Q3_SetKey(1, thing->state.number, "SET_FFDEATHSCRIPT", "thing/ffdeath");
+    Q3_SetKey(1, thing->state.number, "SET_BLOCKEDSCRIPT", "thing/blocked");
+    npc->client->leader = other;
+    npc->client->squadname = G_PoolString("alpha");
+    npc->NPC->captureGoal = other;
+    npc->NPC->hidingGoal = hide;
+    npc->client->ps.legsAnim = BOTH_STAND1 | 0x400;   // the toggle bit is not part of the name
+    npc->client->ps.torsoAnim = BOTH_STAND1;
+    host.SetCvar("sex", "female");
+    struct Case {
+        gentity *e;
+        const char *key;
+        const char *text;   // null: no answer
+        const char *why;
+    } cases[] = {
+        { thing, "SET_TARGETNAME", "thing", "its own name" },
+        { thing, "SET_PAINTARGET", "pain", "the pain target" },
+        { thing, "SET_CAMERA_GROUP", "cams", "the camera group" },
+        { thing, "SET_TARGET", "t1", "the first target" },
+        { thing, "SET_PLUG_TARGET", "t1", "the plug target is the first target" },
+        { thing, "SET_TARGET2", "t2", "the second target" },
+        { thing, "SET_REMOVE_TARGET", "t3", "the remove target is the third" },
+        { thing, "SET_FULLNAME", "Full Name", "the full name" },
+        { thing, "SET_BLOCKEDSCRIPT", "thing/blocked", "the last of the ordered script slots" },
+        { thing, "SET_FFDEATHSCRIPT", "thing/ffdeath", "the friendly-fire scripts sit past a gap" },
+        { npc, "SET_LEADER", "other", "the leader's name" },
+        { thing, "SET_LEADER", nullptr, "a non-client has no leader" },
+        { npc, "SET_SQUADNAME", "alpha", "the squad" },
+        { thing, "SET_SQUADNAME", nullptr, "a non-client has no squad" },
+        { npc, "SET_CAPTURE", "other", "the capture goal" },
+        { npc, "SET_HIDING", "hide", "the hiding goal" },
+        { thing, "SET_HIDING", nullptr, "a non-NPC has no goals" },
+        { thing, "SET_ENEMY", nullptr, "no enemy" },
+        { thing, "SET_LOCATION", nullptr, "no location trigger holds it" },
+        { thing, "SET_SEX", "female", "the player's sex setting" },
+        { npc, "SET_ANIM_BOTH", "BOTH_STAND1", "the legs' animation" },
+        { thing, "SET_ANIM_BOTH", nullptr, "a non-client has no animations" },
+        { thing, "SET_WEAPON", nullptr, "a non-client has no weapon" },
+    };
+    for (const Case &c : cases) {
+        const char *text = nullptr;
+        const bool answered = Q3_GetString(c.e->state.number, SB_STRING, c.key, &text) != 0;
+        EXPECT_EQ(answered, c.text != nullptr) << c.why;
+        if (answered && c.text) {
+            EXPECT_STREQ(text, c.text) << c.why;
+        }
+    }
+    EXPECT_TRUE(Printed("Q3_GetString: SET_LEADER, thing not a client"));
+    EXPECT_TRUE(Printed("Q3_GetString: SET_HIDING, thing not an NPC"));
+    EXPECT_TRUE(Printed("Q3_GetAnimLower: attempted to read animation state off non-client!"));
+}
+
+TEST_F(GetterTest, KeysSetButNotReadBackSayWhich) {
+    StartScripted();
+    gentity *thing = ScriptedThing("thing");
+    Q3_SetKey(1, thing->state.number, "parm1", "1 2 3");
+    struct Case {
+        int type;
+        const char *key, *printed;
+    } cases[] = {
+        { SB_STRING, "SET_PRECACHE", "Q3_GetString: SET_PRECACHE not implemented" },
+        { SB_STRING, "SET_VIDEO_PLAY", "Q3_GetString: SET_VIDEO_PLAY not implemented" },
+        { SB_STRING, "SET_VIEWTARGET", "Q3_GetString: SET_VIEWTARGET not implemented" },
+        { SB_STRING, "SET_CAPTIONTEXTCOLOR", "Q3_GetString: SET_CAPTIONTEXTCOLOR not implemented" },
+        { SB_STRING, "SET_CENTERTEXTCOLOR", "Q3_GetString: SET_CENTERTEXTCOLOR not implemented" },
+        { SB_STRING, "SET_SCROLLTEXTCOLOR", "Q3_GetString: SET_SCROLLTEXTCOLOR not implemented" },
+        { SB_STRING, "SET_COPY_ORIGIN", "Q3_GetString: SET_COPY_ORIGIN not implemented" },
+        { SB_STRING, "SET_DEFEND_TARGET", "Q3_GetString: SET_COPY_ORIGIN not implemented" },
+        { SB_STRING, "SET_LOADGAME", "Q3_GetString: SET_LOADGAME not implemented" },
+        { SB_STRING, "SET_CON_COMMAND", "Q3_GetString: SET_CON_COMMAND not implemented" },
+        { SB_STRING, "SET_LOCKYAW", "Q3_GetString: SET_LOCKYAW not implemented" },
+        { SB_STRING, "SET_SCROLLTEXT", "Q3_GetString: SET_SCROLLTEXT not implemented" },
+        { SB_STRING, "SET_MELOXTEXT", "Q3_GetString: SET_MELOXTEXT not implemented" },
+        { SB_VECTOR, "SET_TELEPORT_DEST", "Q3_GetVector: SET_TELEPORT_DEST not implemented" },
+    };
+    for (const Case &c : cases) {
+        // A variable of the key's name is not what the getter answers with.
+        Q3_DeclareScriptVariable(c.type, c.key);
+        host.prints.clear();
+        const char *text = nullptr;
+        vec3_t v;
+        const bool answered = c.type == SB_STRING ? Q3_GetString(thing->state.number, c.type, c.key, &text)
+                                                  : Q3_GetVector(thing->state.number, c.type, c.key, v);
+        EXPECT_FALSE(answered) << c.key;
+        EXPECT_TRUE(Printed(c.printed)) << c.key;
+        Q3_FreeScriptVariable(c.key);
+    }
+}
+
+TEST_F(GetterTest, VectorKeysReadTheirOwnVector) {
+    StartScripted();
+    gentity *npc = ScriptedNpc("npc", 10, 20);
+    gentity *thing = ScriptedThing("thing", 30, 40);
+    VectorSet(thing->currentAngles, 0, 90, 0);
+    VectorSet(thing->state.apos.trDelta, 0, 45, 0);
+    struct Case {
+        gentity *e;
+        const char *key;
+        bool answers;
+        int axis;
+        float value;
+        const char *why;
+    } cases[] = {
+        { thing, "SET_ORIGIN", true, 1, 40, "the origin" },
+        { thing, "SET_ANGLES", true, 1, 90, "the angles" },
+        { thing, "SET_AVELOCITY", true, 1, 45, "a plain entity's turning is its angular trajectory's" },
+        { npc, "SET_AVELOCITY", false, 0, 0, "a client's turning is not read" },
+    };
+    for (const Case &c : cases) {
+        vec3_t v = { -1, -1, -1 };
+        EXPECT_EQ(Q3_GetVector(c.e->state.number, SB_VECTOR, c.key, v) != 0, c.answers) << c.why;
+        if (c.answers) {
+            EXPECT_EQ(v[c.axis], c.value) << c.why;
+        }
+    }
+    EXPECT_TRUE(Printed("Q3_GetVector: SET_AVELOCITY not implemented on clients"));
 }
 
 TEST_F(GetterTest, EvaluateComparesByTheOperandTypes) {
