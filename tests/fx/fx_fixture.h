@@ -33,6 +33,7 @@ protected:
         cg.time = 1000;
         cg.frametime = 50;
         LookFrom(0, 0, 0);
+        CG_CameraShake(0, 0);   // a shake an earlier test started would still be running
         FX_ResetEffects();
     }
     void TearDown() override { FX_KillAllEffects(); }
