@@ -5,7 +5,11 @@
 #include "engine/common/common.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 // Large enough that inflate, not the call overhead, sets the pace.
@@ -29,6 +33,17 @@ bool fsEntryReader_t::Open(const fsPak_t *pak, const fsPakEntry_t *entry) {
     if (!OpenRaw()) {
         Close();
         return false;
+    }
+    // Stored bytes are read straight from the archive into the caller's buffer: minizip would
+    // pass them through a small buffer of its own a byte at a time and take their CRC a second time.
+    if (entry->method != Z_DEFLATED) {
+        dataOffset_ = unzGetCurrentFileZStreamPos64(zip_);
+        fd_ = open(pak->osPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            Com_PrintMessage("^1FS: cannot reopen %s to read %s\n", pak->osPath.c_str(), entry->name.c_str());
+            Close();
+            return false;
+        }
     }
     return true;
 }
@@ -73,6 +88,9 @@ void fsEntryReader_t::Close() {
             unzCloseCurrentFile(zip_);
         unzClose(zip_);
     }
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
     zip_ = nullptr;
     entryOpen_ = false;
 }
@@ -118,8 +136,10 @@ int64_t fsEntryReader_t::Read(void *buffer, int64_t length) {
 int64_t fsEntryReader_t::ReadStored(unsigned char *out, uint64_t want) {
     uint64_t done = 0;
     while (done < want) {
-        const unsigned chunk = unsigned(std::min<uint64_t>(want - done, 1u << 30));
-        const int got = unzReadCurrentFile(zip_, out + done, chunk);
+        const size_t chunk = size_t(std::min<uint64_t>(want - done, 1u << 30));
+        const ssize_t got = pread(fd_, out + done, chunk, off_t(dataOffset_ + position_ + done));
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got <= 0)
             return Fail("the archive ends inside its data");
         done += uint64_t(got);

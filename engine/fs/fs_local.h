@@ -77,6 +77,8 @@ private:
     bool failed_ = false;
     std::vector<unsigned char> input_;
     uint64_t rawLeft_ = 0;     // compressed bytes minizip still has for us
+    int fd_ = -1;              // the archive, for a stored entry's bytes
+    uint64_t dataOffset_ = 0;  // where a stored entry's bytes start in the archive
     uint64_t position_ = 0;
     uint32_t crc_ = 0;
 };
