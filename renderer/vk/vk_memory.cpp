@@ -425,8 +425,14 @@ static vkStatus_t vk_stage_image(vkBackendState_t &vk, const vkImage_t &image, c
     uint8_t *staged = static_cast<uint8_t *>(vk.staging.mapped) + vk.stagingUsed;
     // The levels below the first are made as RGBA8 in memory of our own (staging memory may be
     // slow to read), each written to the staging buffer in the image's format.
+    // Sized for the levels below the first only (a third of it at most): the scratch lives as
+    // long as the back end and every byte of it is touched, so it counts in the program's peak.
     std::vector<uint8_t> &levels = vk.mipScratch;
-    levels.resize(size_t(vk_level_texels(image.width, image.height, 0)) * 4 * 2);
+    size_t below = 0;
+    for (uint32_t level = 1; level < image.mipLevels; level++)
+        below += size_t(vk_level_texels(image.width, image.height, level)) * 4;
+    if (levels.size() < below)
+        levels.resize(below);
     std::vector<VkBufferImageCopy> &copies = vk.levelCopies;
     copies.resize(image.mipLevels);
     VkDeviceSize at = 0, made = 0;
