@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -47,6 +48,10 @@ struct picturePrefetchState_t {
     std::vector<std::thread> workers;
     unsigned taken = 0;
     double waitSeconds = 0;      // the registering thread's wait for a decoding still running
+
+    // On every way out, a throw while the world loads as well: the workers end before what they
+    // read goes, and pictures read ahead that no shader asked for after all are dropped unmade.
+    ~picturePrefetchState_t();
 
     void Work() {
         std::unique_lock<std::mutex> held(lock);
@@ -105,6 +110,20 @@ struct picturePrefetchState_t {
 
 static picturePrefetchState_t *activePrefetch;
 
+picturePrefetchState_t::~picturePrefetchState_t() {
+    {
+        std::lock_guard<std::mutex> held(lock);
+        stopping = true;
+    }
+    changed.notify_all();
+    for (std::thread &worker : workers)
+        worker.join();
+    for (auto &[key, job] : jobs)
+        R_FreePictureFile(job->file);
+    if (activePrefetch == this)
+        activePrefetch = nullptr;
+}
+
 picturePrefetch_t::picturePrefetch_t(std::vector<std::string> names) {
     if (activePrefetch || names.empty())
         return;
@@ -112,28 +131,24 @@ picturePrefetch_t::picturePrefetch_t(std::vector<std::string> names) {
     state_->names = std::move(names);
     const unsigned cores = std::max(std::thread::hardware_concurrency(), 2u);
     const unsigned workers = std::min(kMostWorkers, cores - 1);
-    for (unsigned i = 0; i < workers; i++)
-        state_->workers.emplace_back([s = state_.get()] { s->Work(); });
+    try {
+        for (unsigned i = 0; i < workers; i++)
+            state_->workers.emplace_back([s = state_.get()] { s->Work(); });
+    } catch (const std::system_error &) {
+        // Fewer threads than asked for still do the work; none, and the pictures load as before.
+    }
+    if (state_->workers.empty()) {
+        state_.reset();
+        return;
+    }
     activePrefetch = state_.get();
     state_->TopUp();
 }
 
 picturePrefetch_t::~picturePrefetch_t() {
-    if (!state_)
-        return;
-    {
-        std::lock_guard<std::mutex> held(state_->lock);
-        state_->stopping = true;
-    }
-    state_->changed.notify_all();
-    for (std::thread &worker : state_->workers)
-        worker.join();
-    R_Printf(PRINT_DEVELOPER, "...%u pictures read ahead and decoded on %u threads, waited for %d ms\n", state_->taken,
-             unsigned(state_->workers.size()), int(state_->waitSeconds * 1000 + 0.5));
-    // Pictures read ahead that no shader asked for after all are dropped unmade.
-    for (auto &[key, job] : state_->jobs)
-        R_FreePictureFile(job->file);
-    activePrefetch = nullptr;
+    if (state_)
+        R_Printf(PRINT_DEVELOPER, "...%u pictures read ahead and decoded on %u threads, waited for %d ms\n",
+                 state_->taken, unsigned(state_->workers.size()), int(state_->waitSeconds * 1000 + 0.5));
 }
 
 bool R_TakePrefetchedPicture(const std::string &key, imageRGBA_t &picture, bool *loaded, double *seconds) {
