@@ -19,6 +19,9 @@ namespace {
 // size at most, are bounded so the read-ahead never holds much more than the picture in hand.
 constexpr size_t kAheadBytes = 2u << 20;
 constexpr unsigned kMostWorkers = 4;
+// A world of a few pictures loads them itself: the workers' threads and heaps would cost more
+// memory than their decoding saves time.
+constexpr size_t kFewestPictures = 16;
 
 double R_Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -125,7 +128,7 @@ picturePrefetchState_t::~picturePrefetchState_t() {
 }
 
 picturePrefetch_t::picturePrefetch_t(std::vector<std::string> names) {
-    if (activePrefetch || names.empty())
+    if (activePrefetch || names.size() < kFewestPictures)
         return;
     state_ = std::make_unique<picturePrefetchState_t>();
     state_->names = std::move(names);

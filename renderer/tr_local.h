@@ -91,8 +91,8 @@ std::string R_ImageKey(const char *name);   // the name pictures are found by: c
 
 // While one lives, the pictures named (as R_FindImageFile will be asked for them, in that order)
 // are read ahead on this thread and decoded on worker threads; R_FindImageFile takes them from
-// it. One at a time: a second made while one lives does nothing. Pictures never asked for are
-// dropped when it ends.
+// it. One at a time: a second made while one lives does nothing, and so does one for a handful
+// of pictures. Pictures never asked for are dropped when it ends.
 struct picturePrefetchState_t;
 class picturePrefetch_t {
 public:

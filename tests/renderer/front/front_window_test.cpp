@@ -510,9 +510,10 @@ TEST_F(FrontWindow, LightsTheFloorWithTheMapsLightmap) {
 // The world's pictures are read ahead and decoded on worker threads while its shaders are made;
 // every kind of picture a map may name comes out as a plain load makes it, in the order asked.
 TEST_F(FrontWindow, ReadsTheWorldsPicturesAheadAndMakesThemInTheOrderAsked) {
-    struct Case { const char *detail; int readAhead; const char *why; } cases[] = {
-        { "1", 7, "every picture the surfaces' shaders name, each name once, missing and damaged ones too" },
-        { "0", 6, "a detail layer left out is not read" },
+    struct Case { const char *detail; bool glows; int readAhead; const char *why; } cases[] = {
+        { "1", true, 19, "every picture the surfaces' shaders name, each name once, missing and damaged ones too" },
+        { "0", true, 18, "a detail layer left out is not read" },
+        { "1", false, 0, "a world of a handful of pictures loads them itself" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -525,10 +526,21 @@ TEST_F(FrontWindow, ReadsTheWorldsPicturesAheadAndMakesThemInTheOrderAsked) {
         HomeFile("textures/test/patch.jpg", R_EncodeJPEG(yellow.data(), 16, 16, 4, 0, 95));
         std::filesystem::remove(Host().home + "/textures/test/patch.tga");
         HomeFile("textures/test/grain.tga", SolidTga(8, 8, 128, 128, 128));
+        // The far wall, out of sight, carries two animated glows of twelve frames in all.
+        std::string glows;
+        for (int stage = 0, frame = 0; c.glows && stage < 2; stage++) {
+            glows += "  { animMap 4";
+            for (int n = 0; n < (stage ? 4 : 8); n++, frame++) {
+                const std::string name = "textures/test/glow" + std::to_string(frame) + ".tga";
+                HomeFile(name, SolidTga(4, 4, uint8_t(20 * frame), 0, 0));
+                glows += " " + name;
+            }
+            glows += "\n    blendFunc GL_ONE GL_ONE }\n";
+        }
         HomeText("scripts/room.shader", "textures/test/far\n{\n  { map textures/test/far.tga }\n"
                                         "  { map textures/test/grain.tga\n    blendFunc GL_DST_COLOR GL_ZERO\n"
                                         "    detail }\n  { map textures/test/side.tga\n"
-                                        "    blendFunc GL_ONE GL_ONE }\n}\n");
+                                        "    blendFunc GL_ONE GL_ONE }\n" + glows + "}\n");
         Cvar_Assign("developer", "1");
         Cvar_Assign("r_detailTextures", c.detail);
         Host().printed.clear();
@@ -538,8 +550,11 @@ TEST_F(FrontWindow, ReadsTheWorldsPicturesAheadAndMakesThemInTheOrderAsked) {
         Cvar_Assign("developer", "0");
         Cvar_Assign("r_detailTextures", "1");
 
-        EXPECT_EQ(PrintedWith(("..." + std::to_string(c.readAhead) + " pictures read ahead").c_str()), 1)
-            << AllPrinted();
+        if (c.readAhead)
+            EXPECT_EQ(PrintedWith(("..." + std::to_string(c.readAhead) + " pictures read ahead").c_str()), 1)
+                << AllPrinted();
+        else
+            EXPECT_EQ(PrintedWith("pictures read ahead"), 0) << AllPrinted();
         EXPECT_EQ(PrintedWith("could not find 'textures/test/side.tga' in shader 'textures/test/far'"), 1)
             << "a missing picture of a script is reported as a plain load reports it: " << AllPrinted();
 
@@ -550,7 +565,8 @@ TEST_F(FrontWindow, ReadsTheWorldsPicturesAheadAndMakesThemInTheOrderAsked) {
         for (const printed_t &p : Host().printed)
             if (p.text.find("textures/test/") != std::string::npos)
                 made.push_back(p.text.substr(p.text.find("textures/test/")));
-        const size_t pictures = c.detail[0] == '1' ? 4 : 3;   // floor, far, grain when kept, patch
+        // floor, far, grain when kept, patch and the glows' frames
+        const size_t pictures = (c.detail[0] == '1' ? 4 : 3) + (c.glows ? 12 : 0);
         EXPECT_EQ(made.size(), pictures) << AllPrinted();
 
         const sceneView_t view = ViewDownTheRoom();
