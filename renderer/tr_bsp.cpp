@@ -109,6 +109,38 @@ void R_LoadFlare(const bspSurface_t &in, world_t &w) {
     }
 }
 
+// A surface the world draws: not a flare's point, not hidden by its shader, of a kind with triangles.
+static bool R_DrawnSurface(const bspSurface_t &in, const bspShader_t &sh) {
+    if (in.surfaceType == MST_FLARE || (sh.surfaceFlags & SHADER_SURF_NODRAW))
+        return false;
+    return in.surfaceType == MST_PLANAR || in.surfaceType == MST_TRIANGLE_SOUP || in.surfaceType == MST_PATCH;
+}
+
+// The lightmap a surface's shader is made for: its own when the map has it, else vertex light.
+static int R_SurfaceLightmap(const bspSurface_t &in, const world_t &w) {
+    return in.lightmapNum >= 0 && size_t(in.lightmapNum) < w.lightmaps.size() ? in.lightmapNum : -1;
+}
+
+// The pictures the surfaces' shaders will ask for, in the order the surfaces ask.
+static std::vector<std::string> R_SurfacePictures(const std::vector<bspShader_t> &shaders,
+                                                  const std::vector<bspSurface_t> &surfaces, const world_t &w) {
+    std::vector<std::string> names;
+    std::vector<bool> listed(shaders.size());
+    for (const bspSurface_t &in : surfaces) {
+        if (in.shaderNum < 0 || size_t(in.shaderNum) >= shaders.size() || listed[size_t(in.shaderNum)])
+            continue;
+        const bspShader_t &sh = shaders[size_t(in.shaderNum)];
+        if (!R_DrawnSurface(in, sh))
+            continue;
+        listed[size_t(in.shaderNum)] = true;
+        char shaderName[MAX_QPATH];
+        Q_strncpyz(shaderName, sh.shader, sizeof(shaderName));
+        const int lightmap = R_SurfaceLightmap(in, w);
+        R_ShaderPictureNames(shaderName, lightmap >= 0 ? lightmap : LIGHTMAP_BY_VERTEX, &names);
+    }
+    return names;
+}
+
 void R_LoadSurfaces(const mapFile_t &f, world_t &w) {
     std::vector<bspShader_t> shaders = R_Lump<bspShader_t>(f, LUMP_SHADERS, "shader");
     R_FixWorldShaders(f.name, shaders.data(), shaders.size());
@@ -117,6 +149,7 @@ void R_LoadSurfaces(const mapFile_t &f, world_t &w) {
     const std::vector<bspSurface_t> surfaces = R_Lump<bspSurface_t>(f, LUMP_SURFACES, "surface");
     w.vertexBytes = verts.size() * sizeof(bspDrawVert_t);
     w.surfaces.resize(surfaces.size());
+    const picturePrefetch_t prefetch(R_SurfacePictures(shaders, surfaces, w));
     for (size_t i = 0; i < surfaces.size(); i++) {
         const bspSurface_t &in = surfaces[i];
         msurface_t &out = w.surfaces[i];
@@ -125,20 +158,17 @@ void R_LoadSurfaces(const mapFile_t &f, world_t &w) {
         const bspShader_t &sh = shaders[size_t(in.shaderNum)];
         char shaderName[MAX_QPATH];
         Q_strncpyz(shaderName, sh.shader, sizeof(shaderName));   // the record need not end its name
-        const bool lit = in.lightmapNum >= 0 && size_t(in.lightmapNum) < w.lightmaps.size();
-        out.lightmap = lit ? in.lightmapNum : -1;
+        out.lightmap = R_SurfaceLightmap(in, w);
         out.fogNum = in.fogNum;
         if (in.surfaceType == MST_FLARE) {
             R_LoadFlare(in, w);
             continue;
         }
-        if (sh.surfaceFlags & SHADER_SURF_NODRAW)
-            continue;
-        if (in.surfaceType != MST_PLANAR && in.surfaceType != MST_TRIANGLE_SOUP && in.surfaceType != MST_PATCH)
+        if (!R_DrawnSurface(in, sh))
             continue;
         if (!R_Within(in.firstVert, in.numVerts, verts.size()))
             R_BadLump(f, "surface");
-        out.shader = R_FindShader(shaderName, lit ? in.lightmapNum : LIGHTMAP_BY_VERTEX, true);
+        out.shader = R_FindShader(shaderName, out.lightmap >= 0 ? out.lightmap : LIGHTMAP_BY_VERTEX, true);
         std::vector<drawVert_t> points;
         points.reserve(size_t(in.numVerts));
         for (int v = 0; v < in.numVerts; v++)

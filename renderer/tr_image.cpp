@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-static std::string R_ImageKey(const char *name) {
+std::string R_ImageKey(const char *name) {
     std::string key(name);
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(tolower(c)); });
     return key;
@@ -157,10 +157,15 @@ image_t *R_FindImageFile(const char *name, int flags) {
     if (auto it = tr.imagesByName.find(key); it != tr.imagesByName.end())
         return it->second;
     imageRGBA_t picture;
-    const double start = R_Seconds();
-    const bool loaded = R_LoadImage(name, picture);
+    bool loaded = false;
+    double seconds = 0;
+    if (!R_TakePrefetchedPicture(key, picture, &loaded, &seconds)) {
+        const double start = R_Seconds();
+        loaded = R_LoadImage(name, picture);
+        seconds = R_Seconds() - start;
+    }
     const double decoded = R_Seconds();
-    pictureTimes.decodeSeconds += decoded - start;
+    pictureTimes.decodeSeconds += seconds;
     if (!loaded)
         return nullptr;
     pictureTimes.count++;

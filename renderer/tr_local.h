@@ -87,6 +87,26 @@ struct pictureTimes_t {
     double decodeSeconds = 0, uploadSeconds = 0;
 };
 pictureTimes_t R_TakePictureTimes();
+std::string R_ImageKey(const char *name);   // the name pictures are found by: case does not matter
+
+// While one lives, the pictures named (as R_FindImageFile will be asked for them, in that order)
+// are read ahead on this thread and decoded on worker threads; R_FindImageFile takes them from
+// it. One at a time: a second made while one lives does nothing, and so does one for a handful
+// of pictures. Pictures never asked for are dropped when it ends.
+struct picturePrefetchState_t;
+class picturePrefetch_t {
+public:
+    explicit picturePrefetch_t(std::vector<std::string> names);
+    ~picturePrefetch_t();
+    picturePrefetch_t(const picturePrefetch_t &) = delete;
+    picturePrefetch_t &operator=(const picturePrefetch_t &) = delete;
+
+private:
+    std::unique_ptr<picturePrefetchState_t> state_;
+};
+// The picture read ahead under key, waited for: false when none was (the caller loads it
+// itself); else *loaded says whether it decoded, and *seconds what its reading and decoding took.
+bool R_TakePrefetchedPicture(const std::string &key, imageRGBA_t &picture, bool *loaded, double *seconds);
 void R_AddUploadTime(double seconds);   // the wait for the uploads still on their way
 // The bytes an upload of w x h takes, with every mip level when mipmapped.
 uint32_t R_ImageUploadBytes(int w, int h, bool mipmap);
@@ -145,6 +165,9 @@ int R_FoldedPictureStage(const shader_t &shader);
 // The state of that one pass: the first stage's, with the lightmap read beside the picture.
 vkDrawState_t R_FoldedState(const shader_t &shader);
 shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps);
+// The picture files R_FindShader would look up to make this shader, in its order; nothing for
+// a shader already made.
+void R_ShaderPictureNames(const char *name, int lightmapIndex, std::vector<std::string> *names);
 shader_t *R_GetShaderByHandle(int handle);   // the default shader for a bad handle
 shader_t *R_DrawnShader(shader_t *shader);   // after remapping
 int RE_RegisterShaderMipped(const char *name);

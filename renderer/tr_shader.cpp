@@ -189,6 +189,37 @@ static shader_t *R_AddShader(std::unique_ptr<shader_t> sh, const std::string &ke
     return made;
 }
 
+// The material a shader name stands for: its script's, else the implicit one of the name (the
+// latter is made in implicit).
+static const shaderMaterial_t &R_ShaderMaterial(const char *name, int lightmapIndex, shaderMaterial_t &implicit) {
+    if (const shaderMaterial_t *script = ShaderScript_Find(tr.library, name))
+        return *script;
+    implicit = ShaderScript_Implicit(name, lightmapIndex);
+    // A map's lightmap that does not exist would draw black; the surface is lit by its vertices.
+    if (lightmapIndex >= 0 && (!tr.world || lightmapIndex >= int(tr.world->lightmaps.size())))
+        implicit = ShaderScript_Implicit(name, LIGHTMAP_BY_VERTEX);
+    return implicit;
+}
+
+// Detail layers are left out when the player turns detail pictures off.
+static bool R_KeepDetailStages() {
+    cvar_t *detail = ri.Cvar_Get ? ri.Cvar_Get("r_detailTextures", "1", CVAR_ARCHIVE) : nullptr;
+    return !detail || detail->integer != 0;
+}
+
+void R_ShaderPictureNames(const char *name, int lightmapIndex, std::vector<std::string> *names) {
+    while (name && *name == '/')
+        name++;
+    if (!name || !name[0] || tr.shadersByKey.count(R_ShaderKey(name, lightmapIndex)))
+        return;
+    shaderMaterial_t implicit;
+    const shaderMaterial_t &m = R_ShaderMaterial(name, lightmapIndex, implicit);
+    const bool keepDetail = R_KeepDetailStages();
+    for (const shaderStage_t &def : m.stages)
+        if (def.imageKind == STAGE_IMAGE_FILE && (keepDetail || !def.detail))
+            names->insert(names->end(), def.images.begin(), def.images.end());
+}
+
 shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps) {
     // Maps and skins may name a shader with a leading '/', as the file system takes file names.
     while (name && *name == '/')
@@ -205,15 +236,8 @@ shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps) {
 
     // A new shader's images and states are made while no list is executing.
     R_WaitRenderThreadIdle();
-    const shaderMaterial_t *script = ShaderScript_Find(tr.library, name);
     shaderMaterial_t implicit;
-    if (!script) {
-        implicit = ShaderScript_Implicit(name, lightmapIndex);
-        // A map's lightmap that does not exist would draw black; the surface is lit by its vertices.
-        if (lightmapIndex >= 0 && (!tr.world || lightmapIndex >= int(tr.world->lightmaps.size())))
-            implicit = ShaderScript_Implicit(name, LIGHTMAP_BY_VERTEX);
-    }
-    const shaderMaterial_t &m = script ? *script : implicit;
+    const shaderMaterial_t &m = R_ShaderMaterial(name, lightmapIndex, implicit);
 
     auto sh = std::make_unique<shader_t>();
     sh->name = name;
@@ -226,9 +250,7 @@ shader_t *R_FindShader(const char *name, int lightmapIndex, bool mipmaps) {
     sh->contentFlags = m.contentFlags;
     sh->deforms = m.deforms;
     bool allFound = true;
-    // Detail layers are left out when the player turns detail pictures off.
-    cvar_t *detail = ri.Cvar_Get ? ri.Cvar_Get("r_detailTextures", "1", CVAR_ARCHIVE) : nullptr;
-    const bool keepDetail = !detail || detail->integer != 0;
+    const bool keepDetail = R_KeepDetailStages();
     for (const shaderStage_t &def : m.stages) {
         if (def.detail && !keepDetail)
             continue;

@@ -1,11 +1,16 @@
-// engine/fs/fs_entry.cpp — the stream over one pak entry: raw bytes from minizip, inflated here
-// in large blocks, checked against the entry's stated size and CRC as they pass.
+// engine/fs/fs_entry.cpp — the stream over one pak entry: its raw bytes read from the archive
+// where the start-up scan found them, inflated here in large blocks, checked against the entry's
+// stated size and CRC as they pass.
 #include "engine/fs/fs_local.h"
 
 #include "engine/common/common.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 // Large enough that inflate, not the call overhead, sets the pace.
@@ -16,14 +21,11 @@ bool fsEntryReader_t::Open(const fsPak_t *pak, const fsPakEntry_t *entry) {
     Close();
     pak_ = pak;
     entry_ = entry;
-    zip_ = unzOpen64(pak->osPath.c_str());
-    if (!zip_) {
+    // The archive's directory and local headers were read and checked by the start-up scan; a
+    // read goes straight to the entry's bytes (minizip would reread the directory each time).
+    fd_ = open(pak->osPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
         Com_PrintMessage("^1FS: cannot reopen %s to read %s\n", pak->osPath.c_str(), entry->name.c_str());
-        return false;
-    }
-    if (unzGoToFilePos64(zip_, &entry->position) != UNZ_OK) {
-        Fail("its directory record cannot be read again");
-        Close();
         return false;
     }
     if (!OpenRaw()) {
@@ -34,14 +36,6 @@ bool fsEntryReader_t::Open(const fsPak_t *pak, const fsPakEntry_t *entry) {
 }
 
 bool fsEntryReader_t::OpenRaw() {
-    int method = 0;
-    int level = 0;
-    // Raw: minizip hands us the stored bytes and we inflate them ourselves.
-    if (unzOpenCurrentFile2(zip_, &method, &level, 1) != UNZ_OK) {
-        Fail("its local header does not match the directory");
-        return false;
-    }
-    entryOpen_ = true;
     rawLeft_ = entry_->compressedSize;
     position_ = 0;
     crc_ = crc32(0, nullptr, 0);
@@ -68,13 +62,9 @@ void fsEntryReader_t::Close() {
         inflateEnd(&stream_);
         inflating_ = false;
     }
-    if (zip_) {
-        if (entryOpen_)
-            unzCloseCurrentFile(zip_);
-        unzClose(zip_);
-    }
-    zip_ = nullptr;
-    entryOpen_ = false;
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
 }
 
 int64_t fsEntryReader_t::Fail(const char *why) {
@@ -87,8 +77,12 @@ int64_t fsEntryReader_t::Fail(const char *why) {
 bool fsEntryReader_t::Refill() {
     if (rawLeft_ == 0)
         return false;
-    const unsigned want = unsigned(std::min<uint64_t>(input_.size(), rawLeft_));
-    const int got = unzReadCurrentFile(zip_, input_.data(), want);
+    const size_t want = size_t(std::min<uint64_t>(input_.size(), rawLeft_));
+    const uint64_t at = entry_->dataOffset + entry_->compressedSize - rawLeft_;
+    ssize_t got;
+    do
+        got = pread(fd_, input_.data(), want, off_t(at));
+    while (got < 0 && errno == EINTR);
     if (got <= 0)
         return false;
     rawLeft_ -= uint64_t(got);
@@ -98,7 +92,7 @@ bool fsEntryReader_t::Refill() {
 }
 
 int64_t fsEntryReader_t::Read(void *buffer, int64_t length) {
-    if (!zip_ || failed_ || !entry_)
+    if (fd_ < 0 || failed_ || !entry_)
         return -1;
     if (length <= 0 || position_ >= entry_->size)
         return 0;
@@ -118,8 +112,10 @@ int64_t fsEntryReader_t::Read(void *buffer, int64_t length) {
 int64_t fsEntryReader_t::ReadStored(unsigned char *out, uint64_t want) {
     uint64_t done = 0;
     while (done < want) {
-        const unsigned chunk = unsigned(std::min<uint64_t>(want - done, 1u << 30));
-        const int got = unzReadCurrentFile(zip_, out + done, chunk);
+        const size_t chunk = size_t(std::min<uint64_t>(want - done, 1u << 30));
+        const ssize_t got = pread(fd_, out + done, chunk, off_t(entry_->dataOffset + position_ + done));
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got <= 0)
             return Fail("the archive ends inside its data");
         done += uint64_t(got);
@@ -176,7 +172,7 @@ bool fsEntryReader_t::Finish() {
 }
 
 bool fsEntryReader_t::SeekTo(uint64_t offset) {
-    if (!zip_ || !entry_ || offset > entry_->size)
+    if (fd_ < 0 || !entry_ || offset > entry_->size)
         return false;
     if (offset < position_ || failed_) {
         // Inflate cannot run backwards: start the entry over and read on to the offset.
@@ -184,9 +180,6 @@ bool fsEntryReader_t::SeekTo(uint64_t offset) {
             inflateEnd(&stream_);
             inflating_ = false;
         }
-        if (entryOpen_)
-            unzCloseCurrentFile(zip_);
-        entryOpen_ = false;
         if (!OpenRaw())
             return false;
     }

@@ -17,7 +17,7 @@
 // archive at start-up, so a reader may trust them as bounds (not as truth: the data may still lie).
 struct fsPakEntry_t {
     std::string name;            // as stored in the archive
-    unz64_file_pos position;     // where minizip finds its directory record
+    uint64_t dataOffset;         // where its stored or compressed bytes start in the archive
     uint32_t crc;
     uint64_t compressedSize;
     uint64_t size;               // the stated uncompressed size; reads never go past it
@@ -39,10 +39,10 @@ struct fsSearchPath_t {
     std::unique_ptr<fsPak_t> pak;
 };
 
-// Reads one pak entry through its own minizip handle, so any number of readers may be open on
-// the same archive, each at its own position. The raw entry bytes come from minizip and are
-// inflated here, so we see where the compressed stream really ends and can check it against the
-// stated size and CRC.
+// Reads one pak entry through its own handle on the archive, so any number of readers may be open
+// on the same archive, each at its own position. The raw entry bytes are read where the scan found
+// them and inflated here, so we see where the compressed stream really ends and can check it
+// against the stated size and CRC.
 class fsEntryReader_t {
 public:
     fsEntryReader_t() = default;
@@ -69,14 +69,13 @@ private:
 
     const fsPak_t *pak_ = nullptr;
     const fsPakEntry_t *entry_ = nullptr;
-    unzFile zip_ = nullptr;
-    bool entryOpen_ = false;
     z_stream stream_{};
     bool inflating_ = false;
     bool streamEnded_ = false;
     bool failed_ = false;
     std::vector<unsigned char> input_;
     uint64_t rawLeft_ = 0;     // compressed bytes minizip still has for us
+    int fd_ = -1;              // the archive
     uint64_t position_ = 0;
     uint32_t crc_ = 0;
 };

@@ -41,7 +41,7 @@ struct zipCloser_t {
 
 // Why the current entry of the directory cannot be read, or empty when it can: its packing, its
 // stated sizes and where its data lies are checked against the archive before anyone trusts them.
-std::string CheckPakEntry(unzFile zip, const unz_file_info64 &info, uint64_t fileSize) {
+std::string CheckPakEntry(unzFile zip, const unz_file_info64 &info, uint64_t fileSize, uint64_t *dataOffset) {
     if ((info.flag & 1) || (info.compression_method != 0 && info.compression_method != Z_DEFLATED))
         return "it is encrypted or packed in a way we cannot read";
     const uint64_t packed = info.compressed_size;
@@ -62,6 +62,7 @@ std::string CheckPakEntry(unzFile zip, const unz_file_info64 &info, uint64_t fil
     unzCloseCurrentFile(zip);
     if (dataStart > fileSize || packed > fileSize - dataStart)
         return "it runs past the end of the archive";
+    *dataOffset = dataStart;
     return std::string();
 }
 
@@ -96,14 +97,15 @@ std::unique_ptr<fsPak_t> ScanPak(const std::string &osPath, std::string *why) {
         if (name[info.size_filename - 1] == '/')   // a folder, not a file
             continue;
         // One entry with impossible sizes or offsets costs that entry, not the good ones beside it.
-        const std::string damage = CheckPakEntry(zip.zip, info, fileSize);
+        uint64_t dataOffset = 0;
+        const std::string damage = CheckPakEntry(zip.zip, info, fileSize, &dataOffset);
         if (!damage.empty()) {
             Com_PrintMessage("^3FS: skipped %s in %s: %s\n", name, osPath.c_str(), damage.c_str());
             continue;
         }
         fsPakEntry_t entry;
         entry.name = name;
-        unzGetFilePos64(zip.zip, &entry.position);
+        entry.dataOffset = dataOffset;
         entry.crc = uint32_t(info.crc);
         entry.compressedSize = info.compressed_size;
         entry.size = info.uncompressed_size;

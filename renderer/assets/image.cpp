@@ -228,7 +228,8 @@ bool R_DecodeImage(const char *name, const void *data, size_t length, imageRGBA_
     return R_DecodeTGA(name, data, length, out, why);
 }
 
-bool R_LoadImage(const char *name, imageRGBA_t &out, std::string *foundName) {
+bool R_ReadPictureFile(const char *name, pictureFile_t &file) {
+    file = pictureFile_t{};
     if (!name || !name[0])
         return false;
     if (strlen(name) >= MAX_QPATH) {
@@ -252,18 +253,38 @@ bool R_LoadImage(const char *name, imageRGBA_t &out, std::string *foundName) {
         const int length = R_ReadAssetFile(candidate.c_str(), &buffer);
         if (length < 0 || !buffer)
             continue;
-        std::string why;
-        const bool ok = R_DecodeImage(candidate.c_str(), buffer, size_t(length), out, &why);
-        R_FreeAssetFile(buffer);
-        if (!why.empty())
-            Com_PrintMessage("^3WARNING: R_LoadImage: %s\n", why.c_str());
-        if (foundName)
-            *foundName = candidate;
-        // The first file found is the picture meant: a damaged one is not replaced by a
-        // namesake of another kind.
-        return ok;
+        file.name = candidate;
+        file.bytes = buffer;
+        file.length = size_t(length);
+        return true;
     }
     return false;
+}
+
+void R_FreePictureFile(pictureFile_t &file) {
+    R_FreeAssetFile(file.bytes);
+    file.bytes = nullptr;
+    file.length = 0;
+}
+
+void R_WarnPicture(const std::string &why) {
+    if (!why.empty())
+        Com_PrintMessage("^3WARNING: R_LoadImage: %s\n", why.c_str());
+}
+
+bool R_LoadImage(const char *name, imageRGBA_t &out, std::string *foundName) {
+    pictureFile_t file;
+    if (!R_ReadPictureFile(name, file))
+        return false;
+    std::string why;
+    const bool ok = R_DecodeImage(file.name.c_str(), file.bytes, file.length, out, &why);
+    R_FreePictureFile(file);
+    R_WarnPicture(why);
+    if (foundName)
+        *foundName = file.name;
+    // The first file found is the picture meant: a damaged one is not replaced by a namesake of
+    // another kind.
+    return ok;
 }
 
 std::vector<byte> R_EncodeJPEG(const byte *pixels, int width, int height, int bytesPerPixel,

@@ -38,6 +38,18 @@ bool R_DecodeImage(const char *name, const void *data, size_t length, imageRGBA_
 // returns false. *foundName (when given) receives the path that was read.
 bool R_LoadImage(const char *name, imageRGBA_t &out, std::string *foundName = nullptr);
 
+// R_LoadImage in its two steps, for a loader that decodes elsewhere than it reads: the first
+// file the name finds (in R_LoadImage's order), read whole through the file system, then freed.
+// The decoding is R_DecodeImage's on the file's bytes under the file's name.
+struct pictureFile_t {
+    std::string name;            // the path that was read
+    void *bytes = nullptr;
+    size_t length = 0;
+};
+bool R_ReadPictureFile(const char *name, pictureFile_t &file);   // false when no file is found
+void R_FreePictureFile(pictureFile_t &file);
+void R_WarnPicture(const std::string &why);   // a decoder's message as R_LoadImage prints it; none when empty
+
 // Screenshot writers. Pixels are bytesPerPixel (3 RGB or 4 RGBA) bytes each, top row first,
 // rowBytes apart (0: rows are packed). The file's bytes come back; empty when the input is
 // unusable (a message is printed).

@@ -201,6 +201,9 @@ VkFormat vk_wanted_picture_format(const uint8_t *rgba, size_t texels, int textur
 uint32_t vk_texel_bytes(VkFormat format);
 // RGBA8 texels written in one of the formats vk_wanted_picture_format gives, or B4G4R4A4.
 void vk_pack_texels(VkFormat format, const uint8_t *rgba, size_t texels, uint8_t *out);
+// The next mip level of a w x h RGBA8 level: each texel the rounded mean of a 2x2 block, a side
+// of 1 staying 1 (an odd side's last texel is counted twice). dst holds max(w/2,1) x max(h/2,1).
+void vk_half_level(const uint8_t *src, uint32_t w, uint32_t h, uint8_t *dst);
 
 // Block-compressed pictures (vk_blocks.cpp): BC1 (opaque, 8 bytes a 4 x 4 block) and BC3 (with
 // alpha, 16 bytes). A block's texels are RGBA8, row after row.

@@ -275,8 +275,30 @@ static void vk_image_barrier(vkBackendState_t &vk, VkCommandBuffer cmd, VkImage 
 // Each further level the 2x2 mean of the one above (a side of 1 stays 1), made on the CPU
 // beside the decoding: a driver that draws blits with its rasteriser would spend a pass of its
 // own on every level of every picture.
-static void vk_half_level(const uint8_t *src, uint32_t w, uint32_t h, uint8_t *dst) {
+void vk_half_level(const uint8_t *src, uint32_t w, uint32_t h, uint8_t *dst) {
     const uint32_t dw = std::max(w / 2, 1u), dh = std::max(h / 2, 1u);
+    if (w % 2 == 0 && h % 2 == 0) {
+        // Every 2x2 block whole (the usual power-of-two level): the four texels' channels are
+        // summed two at a time in 16-bit lanes of a word, the same sums and rounding as below.
+        const uint32_t m = 0x00ff00ffu;
+        for (uint32_t y = 0; y < dh; y++) {
+            const uint8_t *row0 = src + size_t(2 * y) * w * 4, *row1 = row0 + size_t(w) * 4;
+            uint8_t *out = dst + size_t(y) * dw * 4;
+            for (uint32_t x = 0; x < dw; x++) {
+                uint32_t t[4];
+                memcpy(&t[0], row0 + size_t(x) * 8, 4);
+                memcpy(&t[1], row0 + size_t(x) * 8 + 4, 4);
+                memcpy(&t[2], row1 + size_t(x) * 8, 4);
+                memcpy(&t[3], row1 + size_t(x) * 8 + 4, 4);
+                const uint32_t even = (t[0] & m) + (t[1] & m) + (t[2] & m) + (t[3] & m) + 0x00020002u;
+                const uint32_t odd =
+                    ((t[0] >> 8) & m) + ((t[1] >> 8) & m) + ((t[2] >> 8) & m) + ((t[3] >> 8) & m) + 0x00020002u;
+                const uint32_t mean = ((even >> 2) & m) | (((odd >> 2) & m) << 8);
+                memcpy(out + size_t(x) * 4, &mean, 4);
+            }
+        }
+        return;
+    }
     for (uint32_t y = 0; y < dh; y++) {
         const uint8_t *row0 = src + size_t(std::min(2 * y, h - 1)) * w * 4;
         const uint8_t *row1 = src + size_t(std::min(2 * y + 1, h - 1)) * w * 4;
@@ -425,8 +447,14 @@ static vkStatus_t vk_stage_image(vkBackendState_t &vk, const vkImage_t &image, c
     uint8_t *staged = static_cast<uint8_t *>(vk.staging.mapped) + vk.stagingUsed;
     // The levels below the first are made as RGBA8 in memory of our own (staging memory may be
     // slow to read), each written to the staging buffer in the image's format.
+    // Sized for the levels below the first only (a third of it at most): the scratch lives as
+    // long as the back end and every byte of it is touched, so it counts in the program's peak.
     std::vector<uint8_t> &levels = vk.mipScratch;
-    levels.resize(size_t(vk_level_texels(image.width, image.height, 0)) * 4 * 2);
+    size_t below = 0;
+    for (uint32_t level = 1; level < image.mipLevels; level++)
+        below += size_t(vk_level_texels(image.width, image.height, level)) * 4;
+    if (levels.size() < below)
+        levels.resize(below);
     std::vector<VkBufferImageCopy> &copies = vk.levelCopies;
     copies.resize(image.mipLevels);
     VkDeviceSize at = 0, made = 0;

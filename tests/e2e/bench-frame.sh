@@ -9,7 +9,9 @@
 # own pass), then the empty frame (r_emptyFrame 1: cleared, copied to the window and presented,
 # nothing drawn), the floor each path's cost is given above. Each drawn stretch ends with one
 # counted frame ("framecounts"): its passes, draws and pipeline binds, and the pixels shaded per
-# frame pixel by its opaque and its blended draws. It prints; it asserts nothing.
+# frame pixel by its opaque and its blended draws. Each run's peak resident memory (GNU time's
+# maximum resident set size, when /usr/bin/time is there) is printed beside its start. It prints;
+# it asserts nothing.
 #   usage: tests/e2e/bench-frame.sh BUILD_DIR [WAITS]
 # WAITS (600) is each stretch in console "wait" steps; the command buffer runs more than once a
 # frame, so the frames are counted from the timing lines rather than assumed. The command line's
@@ -19,6 +21,8 @@ set -u
 . "$(dirname "$0")/common.sh"
 e2e_begin bench "${1:?usage: bench-frame.sh BUILD_DIR [WAITS]}"
 waits=${2:-600}
+peak=""
+[ -x /usr/bin/time ] && peak="/usr/bin/time -f kvbench-peak-rss=%M"
 
 # Every line is stamped in milliseconds as it arrives (the program flushes each line), so the
 # echoed marks time the level's start and the measured stretch. The level is started the way
@@ -35,7 +39,7 @@ bench() {
     XDG_RUNTIME_DIR="$work/xdg" SDL_AUDIODRIVER=dummy \
     VK_ICD_FILENAMES=/usr/share/vulkan/icd.d/lvp_icd.x86_64.json \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-    timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --data-dir "$work/data" \
+    timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $peak "$program" --data-dir "$work/data" \
         +set r_mode -1 +set r_customwidth 1280 +set r_customheight 720 +set com_maxfps 0 +set com_speeds 1 \
         "$@" +set r_legacyDrawPath 0 +wait 30 +echo kvbench-map +ruzi "$name" +wait 60 \
         +echo kvbench-begin +wait "$count" +framecounts +wait 30 +echo kvbench-end $legacy +quit 2>&1 |
@@ -48,6 +52,7 @@ bench() {
 stats='
     my ($t, $text) = /^(\S+) (.*)$/ or next;
     if ($text =~ /^kvbench-map/) { $map = $t; next }
+    $peak = $1 if $text =~ /^kvbench-peak-rss=(\d+)/;
     $pictures = $1 if defined $map && $text =~ /^\.\.\.(\d+ picture files: .*)$/;
     if ($text =~ /SP_DrawFrame #0 /) { $drawn = 1; next }
     if ($text =~ /^frame:\d+ all:\s*(\d+)/) {
@@ -65,6 +70,7 @@ stats='
         my $rows = $ENV{KV_BENCH_ROWS};
         printf "bench: map to first drawn frame %.0f ms\n", $first - $map if defined $map && defined $first && !defined $rows;
         printf "bench:   its %s\n", $pictures if defined $pictures && !defined $rows;
+        printf "bench:   peak resident memory of the whole run %.1f MB\n", $peak / 1024 if defined $peak;
         if (defined $ENV{KV_BENCH_SECOND} && open my $second, "<", $ENV{KV_BENCH_SECOND}) {
             my ($smap, $sdrawn, $sfirst);
             while (<$second>) {

@@ -20,6 +20,7 @@ enum damage_t {
     STATES_MORE,          // deflated data inflates to less than its stated size
     STATES_LESS,          // deflated data inflates past its stated size (CRC of the stated part)
     CRC_MISMATCH,         // data and CRC disagree
+    STORED_CRC_MISMATCH,  // a stored entry's data and CRC disagree
     CORRUPT_DATA,         // the compressed bytes themselves are broken
 };
 
@@ -50,6 +51,7 @@ TEST_F(FsTest, DamagedPaksAreSkippedOrFailToReadWithAMessage) {
         {STATES_MORE, READ_FAILS, "inflates to less than its stated size", "found at read time"},
         {STATES_LESS, READ_FAILS, "inflates past its stated size", "the stream must end at the stated size"},
         {CRC_MISMATCH, READ_FAILS, "does not match its CRC", "the CRC is checked at the end of the entry"},
+        {STORED_CRC_MISMATCH, READ_FAILS, "does not match its CRC", "stored bytes are checked as well"},
         {CORRUPT_DATA, READ_FAILS, "is damaged", "inflate refuses the data"},
     };
     const std::vector<uint8_t> data = FsSampleData(kEntrySize, 3);
@@ -59,7 +61,8 @@ TEST_F(FsTest, DamagedPaksAreSkippedOrFailToReadWithAMessage) {
 
         PakWriter writer;
         pakEntryFault_t fault;
-        const pakMethod_t method = c.damage == STORED_SIZE_LIES ? PAK_STORE : PAK_DEFLATE;
+        const pakMethod_t method =
+            c.damage == STORED_SIZE_LIES || c.damage == STORED_CRC_MISMATCH ? PAK_STORE : PAK_DEFLATE;
         size_t stated = kEntrySize;
         if (c.damage == STORED_SIZE_LIES || c.damage == STATES_MORE)
             stated = kEntrySize + 1000;
@@ -72,7 +75,7 @@ TEST_F(FsTest, DamagedPaksAreSkippedOrFailToReadWithAMessage) {
             fault.setSize = true;
             fault.size = uint32_t(stated);
         }
-        if (c.damage == CRC_MISMATCH) {
+        if (c.damage == CRC_MISMATCH || c.damage == STORED_CRC_MISMATCH) {
             fault.setCrc = true;
             fault.crc = 0x12345678;
         }

@@ -493,6 +493,82 @@ TEST_F(FrontWindow, LightsTheFloorWithTheMapsLightmap) {
     ExpectPixels(shot, probes, std::size(probes));
 }
 
+// The world's pictures are read ahead and decoded on worker threads while its shaders are made;
+// every kind of picture a map may name comes out as a plain load makes it, in the order asked.
+TEST_F(FrontWindow, ReadsTheWorldsPicturesAheadAndMakesThemInTheOrderAsked) {
+    struct Case { const char *detail; bool glows; int readAhead; const char *why; } cases[] = {
+        { "1", true, 19, "every picture the surfaces' shaders name, each name once, missing and damaged ones too" },
+        { "0", true, 18, "a detail layer left out is not read" },
+        { "1", false, 0, "a world of a handful of pictures loads them itself" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        WriteRoomData(RoomMap());
+        HomeFile("textures/test/ceiling.tga", std::vector<uint8_t>(40, 0x7f));   // no picture at all
+        std::filesystem::remove(Host().home + "/textures/test/side.tga");
+        std::vector<uint8_t> yellow(16 * 16 * 4, 255);
+        for (size_t i = 2; i < yellow.size(); i += 4)
+            yellow[i] = 0;
+        HomeFile("textures/test/patch.jpg", R_EncodeJPEG(yellow.data(), 16, 16, 4, 0, 95));
+        std::filesystem::remove(Host().home + "/textures/test/patch.tga");
+        HomeFile("textures/test/grain.tga", SolidTga(8, 8, 128, 128, 128));
+        // The far wall, out of sight, carries two animated glows of twelve frames in all.
+        std::string glows;
+        for (int stage = 0, frame = 0; c.glows && stage < 2; stage++) {
+            glows += "  { animMap 4";
+            for (int n = 0; n < (stage ? 4 : 8); n++, frame++) {
+                const std::string name = "textures/test/glow" + std::to_string(frame) + ".tga";
+                HomeFile(name, SolidTga(4, 4, uint8_t(20 * frame), 0, 0));
+                glows += " " + name;
+            }
+            glows += "\n    blendFunc GL_ONE GL_ONE }\n";
+        }
+        HomeText("scripts/room.shader", "textures/test/far\n{\n  { map textures/test/far.tga }\n"
+                                        "  { map textures/test/grain.tga\n    blendFunc GL_DST_COLOR GL_ZERO\n"
+                                        "    detail }\n  { map textures/test/side.tga\n"
+                                        "    blendFunc GL_ONE GL_ONE }\n" + glows + "}\n");
+        Cvar_Assign("developer", "1");
+        Cvar_Assign("r_detailTextures", c.detail);
+        Host().printed.clear();
+        Start();
+        re->RE_LoadWorldMap("maps/room.bsp");
+        re->RE_FinishRegistration();
+        Cvar_Assign("developer", "0");
+        Cvar_Assign("r_detailTextures", "1");
+
+        if (c.readAhead)
+            EXPECT_EQ(PrintedWith(("..." + std::to_string(c.readAhead) + " pictures read ahead").c_str()), 1)
+                << AllPrinted();
+        else
+            EXPECT_EQ(PrintedWith("pictures read ahead"), 0) << AllPrinted();
+        EXPECT_EQ(PrintedWith("could not find 'textures/test/side.tga' in shader 'textures/test/far'"), 1)
+            << "a missing picture of a script is reported as a plain load reports it: " << AllPrinted();
+
+        // The images in the order the surfaces asked for them, after the renderer's own.
+        Host().printed.clear();
+        Cmd_ExecuteString("imagelist");
+        std::vector<std::string> made;
+        for (const printed_t &p : Host().printed)
+            if (p.text.find("textures/test/") != std::string::npos)
+                made.push_back(p.text.substr(p.text.find("textures/test/")));
+        // floor, far, grain when kept, patch and the glows' frames
+        const size_t pictures = (c.detail[0] == '1' ? 4 : 3) + (c.glows ? 12 : 0);
+        EXPECT_EQ(made.size(), pictures) << AllPrinted();
+
+        const sceneView_t view = ViewDownTheRoom();
+        re->RE_BeginFrame(0);
+        re->R_RenderScene(&view);
+        const std::vector<uint8_t> shot = Screenshot("room_ahead");
+        const probe_t probes[] = {
+            { 160, 230, 255, 255, 255, "the floor's picture" },
+            { 32, 126, 255, 255, 0, "the patch's JPEG" },
+        };
+        ExpectPixels(shot, probes, std::size(probes));
+        re->RE_Shutdown(1);
+        started_ = false;
+    }
+}
+
 TEST_F(FrontWindow, RefusesDamagedMapsWithADropError) {
     std::vector<uint8_t> map = RoomMap();
     Start();

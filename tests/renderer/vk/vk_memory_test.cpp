@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -119,6 +120,45 @@ TEST(VkTextureBits, TexelsArePackedToTheNearestLevel) {
     uint8_t out[8] = {};
     vk_pack_texels(VK_FORMAT_R8G8B8A8_UNORM, rgba, 2, out);
     EXPECT_EQ(memcmp(out, rgba, 8), 0) << "RGBA8 goes as it is";
+}
+
+}   // namespace
+
+namespace {
+
+// A mip level is the rounded mean of each 2x2 block of the level above, whichever way the
+// level's sides come: whole blocks (the fast path), odd sides and sides of one.
+TEST(VkMipLevels, EachTexelIsTheRoundedMeanOfItsBlock) {
+    struct Case { uint32_t w, h; const char *why; } cases[] = {
+        { 16, 8, "whole blocks, wider than high" },
+        { 2, 2, "one block" },
+        { 8, 1, "a side of one: pairs along the other side" },
+        { 1, 1, "the last level stays itself" },
+        { 7, 5, "odd sides: the last row and column count twice" },
+    };
+    uint32_t seed = 12345;
+    for (const Case &c : cases) {
+        std::vector<uint8_t> src(size_t(c.w) * c.h * 4);
+        for (uint8_t &b : src) {
+            seed = seed * 1103515245u + 12345u;
+            b = uint8_t(seed >> 16);
+        }
+        std::fill(src.begin(), src.begin() + std::min<size_t>(src.size(), 8), 255);   // full channels: the largest sums
+        const uint32_t dw = std::max(c.w / 2, 1u), dh = std::max(c.h / 2, 1u);
+        std::vector<uint8_t> got(size_t(dw) * dh * 4, 0xcd);
+        vk_half_level(src.data(), c.w, c.h, got.data());
+        for (uint32_t y = 0; y < dh; y++)
+            for (uint32_t x = 0; x < dw; x++)
+                for (uint32_t k = 0; k < 4; k++) {
+                    auto at = [&](uint32_t sx, uint32_t sy) {
+                        return unsigned(src[(size_t(std::min(sy, c.h - 1)) * c.w + std::min(sx, c.w - 1)) * 4 + k]);
+                    };
+                    const unsigned mean =
+                        (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4;
+                    ASSERT_EQ(got[(size_t(y) * dw + x) * 4 + k], mean)
+                        << c.why << ": texel " << x << "," << y << " channel " << k;
+                }
+    }
 }
 
 }   // namespace
