@@ -555,7 +555,7 @@ TEST_F(FrontWindow, ReadsTheWorldsPicturesAheadAndMakesThemInTheOrderAsked) {
         const size_t pictures = (c.detail[0] == '1' ? 4 : 3) + (c.glows ? 12 : 0);
         EXPECT_EQ(made.size(), pictures) << AllPrinted();
 
-        const sceneView_t view = ViewDownTheRoom();
+        const sceneView_t view = ViewAlongX(-200, 64);
         re->RE_BeginFrame(0);
         re->R_RenderScene(&view);
         const std::vector<uint8_t> shot = Screenshot("room_ahead");
