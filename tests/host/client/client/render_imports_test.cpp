@@ -23,6 +23,11 @@
 
 namespace {
 
+std::string CvarText(const char *name) {
+    const cvar_t *var = Cvar_Find(name);
+    return var ? var->string : "";
+}
+
 class RenderImports : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,6 +43,12 @@ protected:
         ASSERT_TRUE(pak.WriteToFile((root_ / "baseKV/pak0.pk3").string(), &error)) << error;
         std::ofstream(root_ / "baseKV/scripts/loose.shader") << "c {}";
         std::ofstream(root_ / "baseKV/scripts/both.shader") << "d {}";
+        // Another test of this program may have its own search path up: it gets it back after.
+        hadFiles_ = FS_Initialized();
+        basePath_ = CvarText("fs_basepath");
+        homePath_ = CvarText("fs_homepath");
+        if (hadFiles_)
+            FS_Shutdown();
         Cvar_Assign("fs_basepath", root_.c_str());
         Cvar_Assign("fs_homepath", root_.c_str());
         FS_InitFilesystem();
@@ -46,8 +57,14 @@ protected:
     void TearDown() override {
         FS_Shutdown();
         std::filesystem::remove_all(root_);
+        Cvar_Assign("fs_basepath", basePath_.c_str());
+        Cvar_Assign("fs_homepath", homePath_.c_str());
+        if (hadFiles_)
+            FS_InitFilesystem();
     }
     std::filesystem::path root_;
+    bool hadFiles_ = false;
+    std::string basePath_, homePath_;
     render_import_t ri_{};
 };
 
