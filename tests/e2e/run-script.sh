@@ -105,7 +105,9 @@ else
             # From up on the wall the view looks down at the floor: brown at the foot, red well
             # above blue. After the shot the player's eyes see the rifle ahead again.
             # The floor is brown to yellow (red and green close): only red over blue tells it.
-            set -- $(e2e_mean_colour "$shot" 50%x15%+0+0 south)
+            # The strip lies above the cinematic bars (a tenth of the 768 rows each), which are
+            # fully in when the view is taken late in the camera's move.
+            set -- $(e2e_mean_colour "$shot" 50%x15%+0+80 south)
             if [ $# -eq 3 ] && [ "$1" -gt $(($3 + 40)) ]; then
                 echo "e2e-script: $during shows the floor below the camera (mean colour $1 $2 $3)"
             else

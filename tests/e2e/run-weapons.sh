@@ -72,6 +72,9 @@ weapons='1 beam
     echo "set cg_drawGun 1"
     echo "set fx_debug 1"
     printf '%s\n' "$weapons" | while read -r w effect; do
+        # A beam is told by the effects alive while it fires against those at the end of its
+        # raise, so the last weapon's explosions and smoke must have died out first.
+        [ "$effect" = beam ] && echo "wait 200"
         echo "echo e2e-weapons: weapon $w up"
         echo "give weaponnum $w"
         echo "give ammo"
