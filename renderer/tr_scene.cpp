@@ -394,14 +394,16 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
 
     tr.cmds->pendingClearDepth = true;
     // The sky goes first, behind everything; one sky serves the view, the first one seen. It is
-    // drawn only where a sky surface can let it show: nothing else of the view sees it.
+    // drawn only where a sky surface can let it show: nothing else of the view sees it. Over a
+    // view through a portal it stays whole, so that picture is covered as it always was.
     for (size_t i : order) {
         shader_t *shader = R_DrawnShader(items[i].shader);
         if (shader && shader->sky) {
+            const bool whole = legacy || throughPortal;
             drawContext_t skyCtx = ctx;
-            if (!legacy)
+            if (!whole)
                 skyCtx.scissor = R_SkyScissor(items, ctx);
-            if (legacy || skyCtx.scissor.width)
+            if (whole || skyCtx.scissor.width)
                 R_DrawSky(shader, skyCtx);
             break;
         }
