@@ -59,7 +59,7 @@ static bool R_SameDraw(const renderCommand_t &c, vkImage_t *texture, vkImage_t *
            vk_draw_state_key(c.state) == vk_draw_state_key(state) &&
            memcmp(c.viewProj, ctx.viewProj, sizeof(c.viewProj)) == 0 && c.viewport.x == ctx.viewport.x &&
            c.viewport.y == ctx.viewport.y && c.viewport.width == ctx.viewport.width &&
-           c.viewport.height == ctx.viewport.height;
+           c.viewport.height == ctx.viewport.height && memcmp(&c.scissor, &ctx.scissor, sizeof(c.scissor)) == 0;
 }
 
 void R_AddDrawCommand(const vkWorldVertex_t *verts, int numVerts, const uint32_t *indexes, int numIndexes,
@@ -77,6 +77,7 @@ void R_AddDrawCommand(const vkWorldVertex_t *verts, int numVerts, const uint32_t
         memcpy(c.viewProj, ctx.viewProj, sizeof(c.viewProj));
         c.state = state;
         c.viewport = ctx.viewport;
+        c.scissor = ctx.scissor;
         c.clearDepth = l.pendingClearDepth;
         c.colorScale = colorScale;
         l.pendingClearDepth = false;
@@ -430,6 +431,7 @@ void RB_RunCommandList(const void *list) {
         memcpy(g.viewProj, c.viewProj, sizeof(g.viewProj));
         g.state = c.state;
         g.viewport = c.viewport;
+        g.scissor = c.scissor;
         g.clearDepth = c.clearDepth;
         g.colorScale = c.colorScale;
         b.DrawGeometry(g);

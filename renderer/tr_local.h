@@ -443,6 +443,7 @@ bool R_ShapeItem(const renderRefEntity &e, const struct drawContext_t &ctx, bool
 struct drawContext_t {
     float viewProj[16];
     vkViewport_t viewport;
+    vkViewport_t scissor{};            // the part of the viewport drawn; empty: all of it
     bool mirror = false;
     float shaderTime = 0;              // seconds
     const trRefEntity_t *entity = nullptr;
@@ -481,12 +482,19 @@ struct portalView_t {
     const shader_t *surfaceShader = nullptr;
 };
 bool R_PortalViewFor(const sceneView_t &view, const std::vector<sceneItem_t> &items, portalView_t &out);
+// World space to Vulkan clip space, column-major: the view looks along its first axis, its
+// second axis points left and its third up; depth runs 0 at the near plane to 1 far away.
+void R_ViewProjection(const sceneView_t &view, float viewProj[16]);
 // Makes the view's near plane the given plane, so nothing on its near side is drawn.
 void R_ClipProjection(float viewProj[16], const sceneView_t &view, const float plane[4]);
 
 // The sky of a view (tr_sky.cpp): the far box around the viewer, then the shader's stages on the
 // cloud dome, drawn before the world and leaving no depth.
 void R_DrawSky(shader_t *sky, const drawContext_t &ctx);
+// The rectangle of the view the sky can show in: the screen bounds of its items' sky surfaces
+// as the view's volume cuts them; empty when no sky surface is on the screen. Anywhere else the
+// world in front of the sky covers every pixel of a closed map.
+vkViewport_t R_SkyScissor(const std::vector<sceneItem_t> &items, const drawContext_t &ctx);
 // The fog's blend over geometry already drawn: the fog colour, thicker the longer the line of
 // sight runs inside the fog.
 void R_DrawFog(const shader_t *shader, int fogNum, const drawVert_t *verts, int numVerts, const uint32_t *indexes,
@@ -591,6 +599,7 @@ struct renderCommand_t {
     float viewProj[16];
     vkDrawState_t state;
     vkViewport_t viewport;
+    vkViewport_t scissor;
     bool clearDepth;
     float colorScale;
 };

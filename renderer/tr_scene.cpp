@@ -75,9 +75,7 @@ void RE_AddAdditiveDynamicLight(const vec3_t origin, float intensity, float r, f
     R_AddLight(origin, intensity, r, g, b, true);
 }
 
-// World space to Vulkan clip space, column-major: the view looks along its first axis, its
-// second axis points left and its third up; depth runs 0 at the near plane to 1 far away.
-static void R_ViewProjection(const sceneView_t &view, float m[16]) {
+void R_ViewProjection(const sceneView_t &view, float m[16]) {
     const float zNear = 4.0f, zFar = 65536.0f;
     const float sx = 1.0f / std::tan(view.fovX * float(M_PI) / 360.0f);
     const float sy = 1.0f / std::tan(view.fovY * float(M_PI) / 360.0f);
@@ -395,11 +393,18 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
         ctx.colorScale = float(1 << R_OverBrightBits());
 
     tr.cmds->pendingClearDepth = true;
-    // The sky goes first, behind everything; one sky serves the view, the first one seen.
+    // The sky goes first, behind everything; one sky serves the view, the first one seen. It is
+    // drawn only where a sky surface can let it show: nothing else of the view sees it. Over a
+    // view through a portal it stays whole, so that picture is covered as it always was.
     for (size_t i : order) {
         shader_t *shader = R_DrawnShader(items[i].shader);
         if (shader && shader->sky) {
-            R_DrawSky(shader, ctx);
+            const bool whole = legacy || throughPortal;
+            drawContext_t skyCtx = ctx;
+            if (!whole)
+                skyCtx.scissor = R_SkyScissor(items, ctx);
+            if (whole || skyCtx.scissor.width)
+                R_DrawSky(shader, skyCtx);
             break;
         }
     }

@@ -146,3 +146,24 @@ void R_DrawSky(shader_t *sky, const drawContext_t &ctx) {
     nearState.dstBlend = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
     R_DrawSkyBox(sky->skyNearBox, nearState, boxCtx);
 }
+
+vkViewport_t R_SkyScissor(const std::vector<sceneItem_t> &items, const drawContext_t &ctx) {
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    for (const sceneItem_t &item : items) {
+        const shader_t *drawn = R_DrawnShader(item.shader);
+        if (!drawn || !drawn->sky || item.verts.empty())
+            continue;
+        const vkViewport_t r = vk_clipped_bounds(ctx.viewProj, ctx.viewport, item.verts[0].xyz, sizeof(drawVert_t),
+                                                 uint32_t(item.verts.size()), item.indexes.data(),
+                                                 uint32_t(item.indexes.size()));
+        if (!r.width || !r.height)
+            continue;
+        x0 = std::min<int64_t>(x0, r.x);
+        y0 = std::min<int64_t>(y0, r.y);
+        x1 = std::max<int64_t>(x1, int64_t(r.x) + r.width);
+        y1 = std::max<int64_t>(y1, int64_t(r.y) + r.height);
+    }
+    if (x1 <= x0 || y1 <= y0)
+        return {};
+    return { int32_t(x0), int32_t(y0), uint32_t(x1 - x0), uint32_t(y1 - y0) };
+}

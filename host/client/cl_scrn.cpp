@@ -190,7 +190,10 @@ void SCR_DrawScreenField(int stereoFrame) {
 
     const bool covered = MenuCoversScreen();                               // 3
     const int mode = Cvar_IntValue("cl_flexibleDisplay");                  // 4
-    if (covered || cls.state < CA_LOADING || (mode != 0 && (cls.state != CA_ACTIVE || mode == 1)))
+    // In play the game's frame goes over the whole screen next (its view, with tiles around a
+    // smaller one, or the level's loading picture) and the frame starts black: bands drawn
+    // under it would never be seen.
+    if (covered || cls.state < CA_LOADING || (mode != 0 && cls.state != CA_ACTIVE))
         SCR_DrawBands();
 
     SCR_SetPlacement(PLACE_STRETCHED);                                     // 5

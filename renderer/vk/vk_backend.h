@@ -154,6 +154,9 @@ struct vkGeometry_t {
     float viewProj[16];
     vkDrawState_t state{};
     vkViewport_t viewport{};   // clip space maps to this rectangle, and nothing is drawn outside it
+    // Within the viewport, the only part drawn; empty: all of it. The depth a new view clears is
+    // the viewport's, whatever this holds.
+    vkViewport_t scissor{};
     bool clearDepth = false;   // the rectangle's depth is cleared first: a new 3-D view begins
     // The vertex colour's red, green and blue are multiplied by this before the pictures: light
     // above full, which an 8-bit colour cannot hold. Alpha is never scaled.
@@ -187,10 +190,17 @@ struct vkFrameCounts_t {
 // The frame pixels a draw's triangles cover as the rasteriser sees them: each triangle is taken
 // to clip space, cut at the sides, the near and the far plane, mapped to the viewport and, unless
 // culled by its facing (counter-clockwise faces the viewer), its area is added. Depth and alpha
-// tests are not applied: this is the shading work asked for, before anything is rejected.
+// tests are not applied: this is the shading work asked for, before anything is rejected. A
+// scissor (frame pixels, empty for none) cuts the triangles further.
 double vk_rasterised_area(const float viewProj[16], float viewportX, float viewportY, float viewportWidth,
                           float viewportHeight, VkCullModeFlags cull, const vkWorldVertex_t *vertices,
-                          uint32_t numVertices, const uint32_t *indices, uint32_t numIndices);
+                          uint32_t numVertices, const uint32_t *indices, uint32_t numIndices,
+                          const vkViewport_t &scissor = {});
+// The smallest rectangle of whole frame pixels holding every triangle as cut by the clip volume
+// and mapped to the viewport, whatever its facing; empty (width 0) when none is left. The points
+// are xyz triples stride bytes apart.
+vkViewport_t vk_clipped_bounds(const float viewProj[16], const vkViewport_t &viewport, const float *xyz,
+                               size_t stride, uint32_t numPoints, const uint32_t *indices, uint32_t numIndices);
 
 // No memory type fits.
 constexpr uint32_t VK_MEMORY_TYPE_NONE = UINT32_MAX;

@@ -152,27 +152,40 @@ static int vk_clip_polygon(const float (*in)[4], int n, const float a[4], float 
     return m;
 }
 
-double vk_rasterised_area(const float m[16], float viewportX, float viewportY, float viewportWidth,
-                          float viewportHeight, VkCullModeFlags cull, const vkWorldVertex_t *vertices,
-                          uint32_t numVertices, const uint32_t *indices, uint32_t numIndices) {
-    // Clip space keeps -w <= x, y <= w and 0 <= z <= w.
-    static const float planes[6][4] = { { 1, 0, 0, 1 }, { -1, 0, 0, 1 }, { 0, 1, 0, 1 },
-                                        { 0, -1, 0, 1 }, { 0, 0, 1, 0 }, { 0, 0, -1, 1 } };
+// Each triangle of the draw cut by the clip volume, then by the scissor (empty for none), given
+// to visit as its corners in frame pixels. Indexes past the points leave their triangle out.
+template <typename Visit>
+static void vk_clip_triangles(const float m[16], float viewportX, float viewportY, float viewportWidth,
+                              float viewportHeight, const vkViewport_t &scissor, const float *xyz, size_t stride,
+                              uint32_t numPoints, const uint32_t *indices, uint32_t numIndices, Visit visit) {
+    // Clip space keeps -w <= x, y <= w and 0 <= z <= w; the scissor's sides follow, as the
+    // same kind of plane: x >= a w for a side at a in normalised coordinates.
+    float planes[10][4] = { { 1, 0, 0, 1 }, { -1, 0, 0, 1 }, { 0, 1, 0, 1 }, { 0, -1, 0, 1 }, { 0, 0, 1, 0 },
+                            { 0, 0, -1, 1 } };
+    int numPlanes = 6;
+    if (scissor.width && scissor.height && viewportWidth > 0 && viewportHeight > 0) {
+        const float x0 = 2 * (float(scissor.x) - viewportX) / viewportWidth - 1;
+        const float x1 = 2 * (float(scissor.x) + float(scissor.width) - viewportX) / viewportWidth - 1;
+        const float y0 = 2 * (float(scissor.y) - viewportY) / viewportHeight - 1;
+        const float y1 = 2 * (float(scissor.y) + float(scissor.height) - viewportY) / viewportHeight - 1;
+        const float sides[4][4] = { { 1, 0, 0, -x0 }, { -1, 0, 0, x1 }, { 0, 1, 0, -y0 }, { 0, -1, 0, y1 } };
+        memcpy(planes[6], sides, sizeof(sides));
+        numPlanes = 10;
+    }
     thread_local std::vector<std::array<float, 4>> clip;
-    clip.resize(numVertices);
-    for (uint32_t i = 0; i < numVertices; i++) {
-        const float *p = vertices[i].xyz;
+    clip.resize(numPoints);
+    for (uint32_t i = 0; i < numPoints; i++) {
+        const float *p = reinterpret_cast<const float *>(reinterpret_cast<const uint8_t *>(xyz) + i * stride);
         for (int r = 0; r < 4; r++)
             clip[i][size_t(r)] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
     }
-    double total = 0;
     for (uint32_t t = 0; t + 2 < numIndices; t += 3) {
-        // Each cut adds at most one corner: a triangle ends with at most nine.
-        float poly[2][9][4];
+        // Each cut adds at most one corner: a triangle ends with at most thirteen.
+        float poly[2][13][4];
         int n = 3;
         bool valid = true;
         for (int k = 0; k < 3; k++) {
-            if (indices[t + uint32_t(k)] >= numVertices) {
+            if (indices[t + uint32_t(k)] >= numPoints) {
                 valid = false;
                 break;
             }
@@ -181,35 +194,72 @@ double vk_rasterised_area(const float m[16], float viewportX, float viewportY, f
         if (!valid)
             continue;
         int from = 0;
-        for (const float *plane : planes) {
-            n = vk_clip_polygon(poly[from], n, plane, poly[from ^ 1]);
+        for (int p = 0; p < numPlanes; p++) {
+            n = vk_clip_polygon(poly[from], n, planes[p], poly[from ^ 1]);
             from ^= 1;
             if (n < 3)
                 break;
         }
         if (n < 3)
             continue;
-        double twice = 0;   // the shoelace sum in frame coordinates (y down)
-        double px = 0, py = 0;
-        for (int i = 0; i <= n; i++) {
-            const float *c = poly[from][i % n];
+        double corners[13][2];
+        for (int i = 0; i < n; i++) {
+            const float *c = poly[from][i];
             // Past the near cut w is above 0 but for rounding: such a corner adds nothing.
             const double w = c[3] > 0 ? c[3] : 1e-30;
-            const double x = viewportX + (c[0] / w + 1) * 0.5 * viewportWidth;
-            const double y = viewportY + (c[1] / w + 1) * 0.5 * viewportHeight;
-            if (i > 0)
-                twice += px * y - x * py;
-            px = x;
-            py = y;
+            corners[i][0] = viewportX + (c[0] / w + 1) * 0.5 * viewportWidth;
+            corners[i][1] = viewportY + (c[1] / w + 1) * 0.5 * viewportHeight;
         }
-        // The device's rule: a = -1/2 of that sum, positive for a counter-clockwise triangle.
-        const double area = -0.5 * twice;
-        const bool front = area > 0;
-        if ((front && (cull & VK_CULL_MODE_FRONT_BIT)) || (!front && (cull & VK_CULL_MODE_BACK_BIT)))
-            continue;
-        total += std::fabs(area);
+        visit(corners, n);
     }
+}
+
+double vk_rasterised_area(const float m[16], float viewportX, float viewportY, float viewportWidth,
+                          float viewportHeight, VkCullModeFlags cull, const vkWorldVertex_t *vertices,
+                          uint32_t numVertices, const uint32_t *indices, uint32_t numIndices,
+                          const vkViewport_t &scissor) {
+    double total = 0;
+    vk_clip_triangles(m, viewportX, viewportY, viewportWidth, viewportHeight, scissor,
+                      numVertices ? vertices[0].xyz : nullptr, sizeof(vkWorldVertex_t), numVertices, indices,
+                      numIndices, [&](const double (*c)[2], int n) {
+                          double twice = 0;   // the shoelace sum in frame coordinates (y down)
+                          for (int i = 0; i < n; i++) {
+                              const double *p = c[i], *q = c[(i + 1) % n];
+                              twice += p[0] * q[1] - q[0] * p[1];
+                          }
+                          // The device's rule: a = -1/2 of that sum, positive for a counter-clockwise triangle.
+                          const double area = -0.5 * twice;
+                          const bool front = area > 0;
+                          if ((front && (cull & VK_CULL_MODE_FRONT_BIT)) || (!front && (cull & VK_CULL_MODE_BACK_BIT)))
+                              return;
+                          total += std::fabs(area);
+                      });
     return total;
+}
+
+vkViewport_t vk_clipped_bounds(const float m[16], const vkViewport_t &viewport, const float *xyz, size_t stride,
+                               uint32_t numPoints, const uint32_t *indices, uint32_t numIndices) {
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    vk_clip_triangles(m, float(viewport.x), float(viewport.y), float(viewport.width), float(viewport.height), {}, xyz,
+                      stride, numPoints, indices, numIndices, [&](const double (*c)[2], int n) {
+                          for (int i = 0; i < n; i++) {
+                              x0 = std::min(x0, c[i][0]);
+                              x1 = std::max(x1, c[i][0]);
+                              y0 = std::min(y0, c[i][1]);
+                              y1 = std::max(y1, c[i][1]);
+                          }
+                      });
+    if (!(x0 <= x1 && y0 <= y1))
+        return {};
+    // Whole pixels outwards, inside the viewport (the cut corners lie on its sides but for rounding).
+    const double vx1 = double(viewport.x) + viewport.width, vy1 = double(viewport.y) + viewport.height;
+    const int64_t left = int64_t(std::floor(std::clamp<double>(x0, viewport.x, vx1)));
+    const int64_t top = int64_t(std::floor(std::clamp<double>(y0, viewport.y, vy1)));
+    const int64_t right = int64_t(std::ceil(std::clamp<double>(x1, viewport.x, vx1)));
+    const int64_t bottom = int64_t(std::ceil(std::clamp<double>(y1, viewport.y, vy1)));
+    if (right <= left || bottom <= top)
+        return {};
+    return { int32_t(left), int32_t(top), uint32_t(right - left), uint32_t(bottom - top) };
 }
 
 static uint8_t vk_color_byte(float c) {
@@ -280,6 +330,7 @@ void vk_queue_geometry(vkBackendState_t &vk, const vkGeometry_t &g) {
     op.state = g.state;
     op.state.lightmap = g.lightmap != nullptr;
     op.viewport = g.viewport;
+    op.scissor = g.scissor;
     op.clearDepth = g.clearDepth;
     op.colorScale = g.colorScale;
     if (vk.countPixels) {
@@ -288,7 +339,7 @@ void vk_queue_geometry(vkBackendState_t &vk, const vkGeometry_t &g) {
         const double area = vk_rasterised_area(
             g.viewProj, whole ? 0.0f : float(g.viewport.x), whole ? 0.0f : float(g.viewport.y),
             float(whole ? vk.extent.width : g.viewport.width), float(whole ? vk.extent.height : g.viewport.height),
-            g.state.cull, g.vertices, g.numVertices, g.indices, g.numIndices);
+            g.state.cull, g.vertices, g.numVertices, g.indices, g.numIndices, g.scissor);
         (g.state.blend ? vk.counts.blendedPixels : vk.counts.opaquePixels) += area;
     }
     const uint8_t *bytes = reinterpret_cast<const uint8_t *>(g.vertices);
@@ -333,6 +384,19 @@ static VkRect2D vk_op_rect(const vkBackendState_t &vk, const vkDrawOp_t &op) {
     return { { int32_t(x0), int32_t(y0) }, { uint32_t(x1 - x0), uint32_t(y1 - y0) } };
 }
 
+// The part of the op's rectangle its scissor leaves (a world op's scissor; none: all of it).
+static VkRect2D vk_op_scissor(const VkRect2D &view, const vkDrawOp_t &op) {
+    if (!op.world || op.scissor.width == 0 || op.scissor.height == 0)
+        return view;
+    const int64_t x0 = std::max<int64_t>(view.offset.x, op.scissor.x);
+    const int64_t y0 = std::max<int64_t>(view.offset.y, op.scissor.y);
+    const int64_t x1 = std::max(x0, std::min<int64_t>(int64_t(view.offset.x) + view.extent.width,
+                                                      int64_t(op.scissor.x) + op.scissor.width));
+    const int64_t y1 = std::max(y0, std::min<int64_t>(int64_t(view.offset.y) + view.extent.height,
+                                                      int64_t(op.scissor.y) + op.scissor.height));
+    return { { int32_t(x0), int32_t(y0) }, { uint32_t(x1 - x0), uint32_t(y1 - y0) } };
+}
+
 static void vk_record_draws(vkBackendState_t &vk, VkCommandBuffer cmd, VkBuffer buffer, VkDeviceSize indexOffset) {
     VkViewport viewport{ 0, 0, float(vk.extent.width), float(vk.extent.height), 0.0f, 1.0f };
     VkRect2D scissor{ { 0, 0 }, vk.extent };
@@ -346,13 +410,15 @@ static void vk_record_draws(vkBackendState_t &vk, VkCommandBuffer cmd, VkBuffer 
     const float pixelToClip[2] = { 2.0f / float(std::max(vk.renderWidth, 1u)),
                                    2.0f / float(std::max(vk.renderHeight, 1u)) };
     VkPipeline bound = VK_NULL_HANDLE;
-    VkRect2D boundRect = scissor;
+    VkRect2D boundView = scissor, boundRect = scissor;
     for (const vkDrawOp_t &op : vk.ops) {
-        const VkRect2D rect = vk_op_rect(vk, op);
-        if (memcmp(&rect, &boundRect, sizeof(rect)) != 0) {
+        const VkRect2D view = vk_op_rect(vk, op);
+        const VkRect2D rect = vk_op_scissor(view, op);
+        if (memcmp(&view, &boundView, sizeof(view)) != 0 || memcmp(&rect, &boundRect, sizeof(rect)) != 0) {
+            boundView = view;
             boundRect = rect;
-            VkViewport v{ float(rect.offset.x), float(rect.offset.y), float(rect.extent.width),
-                          float(rect.extent.height), 0.0f, 1.0f };
+            VkViewport v{ float(view.offset.x), float(view.offset.y), float(view.extent.width),
+                          float(view.extent.height), 0.0f, 1.0f };
             if (op.world && op.viewport.width && op.viewport.height) {
                 // Clip space maps to the asked rectangle even where the frame cuts it off.
                 v = VkViewport{ float(op.viewport.x), float(op.viewport.y), float(op.viewport.width),
@@ -361,11 +427,12 @@ static void vk_record_draws(vkBackendState_t &vk, VkCommandBuffer cmd, VkBuffer 
             vk.fn.vkCmdSetViewport(cmd, 0, 1, &v);
             vk.fn.vkCmdSetScissor(cmd, 0, 1, &rect);
         }
-        if (op.world && op.clearDepth && rect.extent.width && rect.extent.height) {
+        // A new view's depth is cleared over all of it, though its first draw may be scissored.
+        if (op.world && op.clearDepth && view.extent.width && view.extent.height) {
             VkClearAttachment clear{};
             clear.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
             clear.clearValue.depthStencil = { 1.0f, 0 };
-            VkClearRect clearRect{ rect, 0, 1 };
+            VkClearRect clearRect{ view, 0, 1 };
             vk.fn.vkCmdClearAttachments(cmd, 1, &clear, 1, &clearRect);
         }
         const VkPipeline pipeline = op.world ? op.pipeline : vk.picturePipeline;

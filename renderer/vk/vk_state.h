@@ -70,6 +70,7 @@ struct vkDrawOp_t {
     float viewProj[16];
     vkDrawState_t state;
     vkViewport_t viewport;
+    vkViewport_t scissor;
     bool clearDepth;
     float colorScale;
     VkPipeline pipeline;         // resolved from the state when the frame ends

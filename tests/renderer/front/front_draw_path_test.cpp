@@ -11,6 +11,16 @@
 namespace front {
 namespace {
 
+// The six walls of a closed room 1024 wide around the origin.
+std::vector<mapbuild::Brush> RoomWalls(const char *white) {
+    using namespace mapbuild;
+    return {
+        BoxBrush({ -528, -528, -528 }, { 528, 528, -512 }, white), BoxBrush({ -528, -528, 512 }, { 528, 528, 528 }, white),
+        BoxBrush({ -528, -528, -512 }, { -512, 528, 512 }, white), BoxBrush({ 512, -528, -512 }, { 528, 528, 512 }, white),
+        BoxBrush({ -512, -528, -512 }, { 512, -512, 512 }, white), BoxBrush({ -512, 512, -512 }, { 512, 528, 512 }, white),
+    };
+}
+
 // A closed room 1024 wide around the origin, a red box ahead of a viewer at the origin looking
 // along +x and a blue one behind it, each in a leaf of its own.
 std::vector<uint8_t> RoomWithBoxes() {
@@ -20,13 +30,9 @@ std::vector<uint8_t> RoomWithBoxes() {
     Entity world;
     world.keys = { { "classname", "worldspawn" } };
     const char *white = "textures/test/white";
-    world.brushes = {
-        BoxBrush({ -528, -528, -528 }, { 528, 528, -512 }, white), BoxBrush({ -528, -528, 512 }, { 528, 528, 528 }, white),
-        BoxBrush({ -528, -528, -512 }, { -512, 528, 512 }, white), BoxBrush({ 512, -528, -512 }, { 528, 528, 512 }, white),
-        BoxBrush({ -512, -528, -512 }, { 512, -512, 512 }, white), BoxBrush({ -512, 512, -512 }, { 512, 528, 512 }, white),
-        BoxBrush({ 300, -40, -40 }, { 380, 40, 40 }, "textures/test/red"),
-        BoxBrush({ -380, -40, -40 }, { -300, 40, 40 }, "textures/test/blue"),
-    };
+    world.brushes = RoomWalls(white);
+    world.brushes.push_back(BoxBrush({ 300, -40, -40 }, { 380, 40, 40 }, "textures/test/red"));
+    world.brushes.push_back(BoxBrush({ -380, -40, -40 }, { -300, 40, 40 }, "textures/test/blue"));
     d.entities.push_back(world);
     return BuildMap(d);
 }
@@ -147,6 +153,148 @@ TEST_F(FrontDrawPath, BothPathsDrawTheSamePicture) {
     EXPECT_GT(green, 0);
     EXPECT_GT(red, 0);
     EXPECT_GT(blue, 0);
+}
+
+// The same closed room with a window of sky in its +x wall, 200 square around the view's axis
+// (seen from the origin it lies 500 ahead, a fifth of the view's half-width to each side), and
+// one facing it in the -x wall. The two are one item of the view, whose bounds span the room.
+class FrontSkyWindow : public FrontWindowTest {
+protected:
+    void Load() {
+        using namespace mapbuild;
+        Description d;
+        d.shaders = { { "textures/test/white" }, { "textures/test/sky", 1, SHADER_SURF_SKY } };
+        Entity world;
+        world.keys = { { "classname", "worldspawn" } };
+        const char *white = "textures/test/white";
+        world.brushes = RoomWalls(white);
+        world.brushes.push_back(BoxBrush({ 500, -100, -100 }, { 512, 100, 100 }, "textures/test/sky"));
+        world.brushes.push_back(BoxBrush({ -512, -100, -100 }, { -500, 100, 100 }, "textures/test/sky"));
+        d.entities.push_back(world);
+        HomeFile("maps/window.bsp", BuildMap(d));
+        Cvar_Assign("r_legacyDrawPath", "0");   // an earlier test may have left the legacy path on
+        HomeText("scripts/sky.shader",
+                 "textures/test/sky\n{\n  surfaceparm sky\n  skyParms env/test 256 -\n"
+                 "  {\n    map env/cloud.tga\n    blendFunc GL_ONE GL_ONE\n    rgbGen identity\n  }\n}\n");
+        for (const char *side : { "rt", "bk", "lf", "ft", "up", "dn" })
+            HomeFile(std::string("env/test_") + side + ".tga", SolidTga(8, 8, 0, 0, 160));
+        HomeFile("env/cloud.tga", SolidTga(8, 8, 60, 0, 0));
+        HomeFile("textures/test/white.tga", SolidTga(8, 8, 200, 200, 200));
+        Start();
+        re->RE_LoadWorldMap("maps/window.bsp");
+        re->RE_FinishRegistration();
+    }
+
+    // The view's sky draws in the frame's list: the only 3-D draws without a depth test.
+    static std::vector<renderCommand_t> SkyDraws() {
+        std::vector<renderCommand_t> sky;
+        for (const renderCommand_t &c : tr.cmds->commands)
+            if (!c.state.depthTest)
+                sky.push_back(c);
+        return sky;
+    }
+};
+
+// A square of the plane at x facing the origin, y and z from lo to hi.
+sceneItem_t WindowAt(shader_t *shader, float x, float yLo, float yHi, float zLo, float zHi) {
+    sceneItem_t item;
+    item.shader = shader;
+    const float corners[4][3] = { { x, yLo, zLo }, { x, yHi, zLo }, { x, yHi, zHi }, { x, yLo, zHi } };
+    for (const float *c : corners) {
+        drawVert_t v{};
+        VectorCopy(c, v.xyz);
+        item.verts.push_back(v);
+    }
+    item.indexes = { 0, 1, 2, 0, 2, 3 };
+    return item;
+}
+
+TEST(SkyScissor, HoldsEverySkySurfaceOnTheScreenAndNothingElse) {
+    shader_t sky, wall;
+    sky.sky = true;
+    struct Case {
+        std::vector<sceneItem_t> items;
+        vec3_t forward, left;
+        int x0, y0, x1, y1;   // all 0: no rectangle
+        const char *why;
+    } cases[] = {
+        { { WindowAt(&sky, 500, -100, 100, -100, 100) }, { 1, 0, 0 }, { 0, 1, 0 }, 128, 88, 192, 152,
+          "a window ahead: its projection, whole pixels outwards" },
+        { { WindowAt(&sky, 500, -100, 100, -100, 100), WindowAt(&sky, 500, 200, 300, -100, 100) }, { 1, 0, 0 },
+          { 0, 1, 0 }, 64, 88, 192, 152, "two windows: the rectangle holding both" },
+        { { WindowAt(&sky, 500, -100, 100, -100, 100), WindowAt(&sky, -500, -100, 100, -100, 100) }, { 1, 0, 0 },
+          { 0, 1, 0 }, 128, 88, 192, 152, "one behind the viewer adds nothing, not its projection through the eye" },
+        { { WindowAt(&sky, 500, -1000, 1000, -1000, 1000) }, { 1, 0, 0 }, { 0, 1, 0 }, 0, 0, kWidth, kHeight,
+          "a window larger than the view: all of the view" },
+        { { WindowAt(&wall, 500, -100, 100, -100, 100) }, { 1, 0, 0 }, { 0, 1, 0 }, 0, 0, 0, 0,
+          "a surface that is not sky: none" },
+        { { WindowAt(&sky, 500, -100, 100, -100, 100) }, { 0, 1, 0 }, { -1, 0, 0 }, 0, 0, 0, 0,
+          "the window beside the view: none" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const sceneView_t view = ViewFrom(0, 0, 0, c.forward, c.left);
+        drawContext_t ctx;
+        R_ViewProjection(view, ctx.viewProj);
+        ctx.viewport = { 0, 0, uint32_t(kWidth), uint32_t(kHeight) };
+        const vkViewport_t r = R_SkyScissor(c.items, ctx);
+        EXPECT_NEAR(r.x, c.x0, 1);
+        EXPECT_NEAR(r.y, c.y0, 1);
+        EXPECT_NEAR(r.x + int(r.width), c.x1, 1);
+        EXPECT_NEAR(r.y + int(r.height), c.y1, 1);
+    }
+}
+
+TEST_F(FrontSkyWindow, TheSkyIsDrawnOnlyWhereItsSurfacesLieOnTheScreen) {
+    Load();
+    struct Case {
+        vec3_t forward, left;
+        bool drawn;
+        int x0, y0, x1, y1;   // the window's pixels: its projection, whole pixels outwards
+        const char *why;
+    } cases[] = {
+        { { 1, 0, 0 }, { 0, 1, 0 }, true, 128, 88, 192, 152,
+          "one window ahead, one behind the viewer: the sky inside the one's rectangle alone" },
+        { { 0, 1, 0 }, { -1, 0, 0 }, false, 0, 0, 0, 0,
+          "the windows to each side, out of the view though their bounds reach into it: no sky at all" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const sceneView_t view = ViewFrom(0, 0, 0, c.forward, c.left);
+        re->RE_BeginFrame(0);
+        re->R_RenderScene(&view);
+        const std::vector<renderCommand_t> sky = SkyDraws();
+        EXPECT_EQ(!sky.empty(), c.drawn);
+        for (const renderCommand_t &d : sky) {
+            EXPECT_NEAR(d.scissor.x, c.x0, 1);
+            EXPECT_NEAR(d.scissor.y, c.y0, 1);
+            EXPECT_NEAR(d.scissor.x + int(d.scissor.width), c.x1, 1);
+            EXPECT_NEAR(d.scissor.y + int(d.scissor.height), c.y1, 1);
+        }
+        re->RE_FinishFrame(nullptr, nullptr);
+    }
+}
+
+TEST_F(FrontSkyWindow, BothPathsShowTheSameSkyThroughTheWindow) {
+    Load();
+    const sceneView_t view = ViewAlongX(-300, 40);
+    std::vector<uint8_t> shots[2];
+    for (int legacy : { 0, 1 }) {
+        Cvar_Assign("r_legacyDrawPath", legacy ? "1" : "0");
+        re->RE_BeginFrame(0);
+        re->R_RenderScene(&view);
+        shots[legacy] = Screenshot(legacy ? "sky_legacy" : "sky_new");
+        ASSERT_EQ(shots[legacy].size(), size_t(kWidth) * kHeight * 4);
+    }
+    Cvar_Assign("r_legacyDrawPath", "0");
+    size_t differing = 0, sky = 0;
+    for (size_t i = 0; i < shots[0].size(); i += 4) {
+        for (size_t k = 0; k < 3; k++)
+            differing += std::abs(int(shots[0][i + k]) - int(shots[1][i + k])) > 1;
+        sky += shots[0][i + 2] > 100 && shots[0][i + 1] < 40;   // the blue box under the red clouds
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(sky, 0u) << "the window shows the sky";
 }
 
 }   // namespace

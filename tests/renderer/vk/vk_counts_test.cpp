@@ -77,6 +77,9 @@ TEST(RasterisedArea, MapsToItsViewportAndSkipsIndexesPastTheVertices) {
         << "a triangle naming a vertex that does not exist counts nothing";
     EXPECT_NEAR(vk_rasterised_area(ortho, 0, 0, 64, 32, VK_CULL_MODE_NONE, v, 4, quad, 5), 64 * 32 / 2.0, 0.01)
         << "a trailing part of a triangle is no triangle";
+    const vkViewport_t scissor{ 110, 40, 20, 100 };   // reaching past the viewport's top
+    EXPECT_NEAR(vk_rasterised_area(ortho, 100, 50, 64, 32, VK_CULL_MODE_NONE, v, 4, quad, 6, scissor), 20 * 32, 0.01)
+        << "only what the scissor leaves of the viewport";
 }
 
 }  // namespace

@@ -340,6 +340,26 @@ TEST(ScreenBands, ACoveringMenuOnAWideWindowGetsSideBands) {
     re = render_export_t{};
 }
 
+TEST_F(ClientFrame, BandsGoUnderWhatDoesNotCoverTheScreenButNotUnderTheGame) {
+    // The centred 4:3 display on a 16:9 window: a band of 160 each side.
+    struct Case { int state; bool bands; const char *why; } cases[] = {
+        { CA_CONNECTED, true, "the connection screen is drawn in the centred 4:3 area" },
+        { CA_LOADING, true, "so is the loading one" },
+        { CA_ACTIVE, false, "the game's frame covers the screen" },
+    };
+    CL_ComputeScreenScales(1280, 720);
+    Cvar_Assign("cl_flexibleDisplay", "1");
+    ASSERT_EQ(Cvar_IntValue("cl_flexibleDisplay"), 1);
+    for (const Case &c : cases) {
+        cls.state = c.state;
+        fake.calls.clear();
+        SCR_DrawScreenField(0);
+        EXPECT_EQ(fake.Calls().find("(0,0,160,720") != std::string::npos, c.bands) << c.why << "\n" << fake.Calls();
+        EXPECT_EQ(fake.Calls().find("(1120,0,160,720") != std::string::npos, c.bands) << c.why;
+    }
+    cls.state = CA_DISCONNECTED;
+}
+
 TEST(ConsoleLayout, SizeFollowsViewModeAndNativeScale) {
     StartEngineOnce();
     struct Case { int w, h; const char *mode, *native, *scale; int width, height, background; const char *why; } cases[] = {
