@@ -7,6 +7,7 @@
 #include "engine/common/common.h"
 #include "engine/common/cvar.h"
 #include "engine/fs/fs.h"
+#include "renderer/assets/asset_files.h"
 #include "renderer/assets/image.h"
 #include "renderer/tr_diag.h"
 #include "renderer/tr_public.h"
@@ -211,6 +212,9 @@ protected:
         Host().failing.clear();
         Host().lostCalls = 0;
         Host().keptHookCalls = 0;
+        // The asset readers read the engine's files until this test's renderer says otherwise,
+        // whatever an earlier test's renderer pointed them at.
+        R_AssetFiles() = assetFiles_t{ FS_ReadWholeFile, FS_FreeFile, FS_ListFiles, FS_FreeFileList };
     }
 
     void StartFiles() {
