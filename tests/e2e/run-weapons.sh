@@ -54,11 +54,12 @@ weapons='1 beam
 # the config let it end. God mode keeps the player standing through his own blasts; the 2-D
 # drawing is off so the photographs show the world and the gun alone. Each weapon is given again
 # before it is chosen (the blue hypo takes both hypos away when used), with full ammunition, and
-# chosen once the client game has seen it given; raising it takes under a second of the 65 waits,
-# and the shot is photographed 6 waits into the press, with its flash and effects. A missile flies
-# for the 24 waits after the press, so its missile function runs. A screenshot is taken at the
-# end of its frame, so the gun is drawn again only after the one without it. "echo" marks each
-# weapon's part of the log.
+# chosen once the client game has seen it given; raising it takes under a second of the 90 waits
+# (fewer were seen to miss it on a loaded machine), and the shot is photographed 6 waits into the
+# press, with its flash and effects. A missile flies for the 60 waits after the press, so its
+# missile function runs and it meets the wall even when the frames come fast. A screenshot is
+# taken at the end of its frame, so the gun is drawn again only after the one without it. "echo"
+# marks each weapon's part of the log.
 {
     echo "set developer 1"
     echo "set cg_debugevents 1"
@@ -80,9 +81,9 @@ weapons='1 beam
         echo "give ammo"
         # The client game selects only what the player's last snapshot says he owns: the give
         # must reach a snapshot first, and frames come faster than the server's ticks.
-        echo "wait 30"
+        echo "wait 60"
         echo "weapon $w"
-        echo "wait 65"
+        echo "wait 90"
         echo "screenshot e2e_weapons_${w}_held"
         echo "echo e2e-weapons: weapon $w fires"
         echo "+attack"
@@ -90,7 +91,7 @@ weapons='1 beam
         echo "screenshot e2e_weapons_${w}_fire"
         echo "wait 10"
         echo "-attack"
-        echo "wait 24"
+        echo "wait 60"
     done
     echo "echo e2e-weapons: done"
 } >"$work/data/baseKV/e2e_weapons.cfg"
