@@ -215,6 +215,23 @@ void vk_pack_texels(VkFormat format, const uint8_t *rgba, size_t texels, uint8_t
 // of 1 staying 1 (an odd side's last texel is counted twice). dst holds max(w/2,1) x max(h/2,1).
 void vk_half_level(const uint8_t *src, uint32_t w, uint32_t h, uint8_t *dst);
 
+// How a picture's levels reach its image: through the staging buffer and a copy command, or
+// written by the CPU straight into a linear image in memory it sees. Direct only on a CPU
+// device, where linear and optimal images are the same memory to the rasteriser, and only where
+// the format in linear tiling is sampled, filtered and copied into (a movie frame's new pixels
+// still come through staging), and a linear image of the picture's size and levels can be made
+// (linearImageResult and linearLimits: the device's answer for that format, 2-D, linear tiling,
+// sampled and copied into).
+enum class vkPicturePath_t { Staged, Direct };
+vkPicturePath_t vk_picture_path(VkPhysicalDeviceType deviceType, VkFormatFeatureFlags linearFeatures,
+                                VkResult linearImageResult, const VkImageFormatProperties &linearLimits,
+                                uint32_t width, uint32_t height, uint32_t levels);
+// One level's RGBA8 texels in the format, written to memory at layout.offset with each row
+// (of texels, or of 4 x 4 blocks) layout.rowPitch bytes after the one before; what lies
+// between rows is left as it was.
+void vk_write_level(VkFormat format, const uint8_t *rgba, uint32_t width, uint32_t height,
+                    const VkSubresourceLayout &layout, uint8_t *memory);
+
 // Block-compressed pictures (vk_blocks.cpp): BC1 (opaque, 8 bytes a 4 x 4 block) and BC3 (with
 // alpha, 16 bytes). A block's texels are RGBA8, row after row.
 bool vk_is_block_format(VkFormat format);

@@ -162,9 +162,8 @@ void vk_destroy_buffer(vkBackendState_t &vk, vkBuffer_t *buffer) {
     *buffer = vkBuffer_t{};
 }
 
-static vkStatus_t vk_create_image_object(vkBackendState_t &vk, VkFormat format, VkExtent2D extent, uint32_t levels,
-                                         VkImageUsageFlags usage, VkImageAspectFlags aspect, VkImage *image,
-                                         VkDeviceMemory *memory, VkImageView *view) {
+static vkStatus_t vk_new_image(vkBackendState_t &vk, VkFormat format, VkExtent2D extent, uint32_t levels,
+                               VkImageUsageFlags usage, VkImageTiling tiling, VkImage *image) {
     VkImageCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
     info.imageType = VK_IMAGE_TYPE_2D;
@@ -173,15 +172,40 @@ static vkStatus_t vk_create_image_object(vkBackendState_t &vk, VkFormat format, 
     info.mipLevels = levels;
     info.arrayLayers = 1;
     info.samples = VK_SAMPLE_COUNT_1_BIT;
-    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.tiling = tiling;
     info.usage = usage;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    // A linear image is written by the CPU before its first use, so its texels must survive
+    // the first transition.
+    info.initialLayout = tiling == VK_IMAGE_TILING_LINEAR ? VK_IMAGE_LAYOUT_PREINITIALIZED : VK_IMAGE_LAYOUT_UNDEFINED;
     VkResult result = vk.fn.vkCreateImage(vk.device, &info, nullptr, image);
     if (result < 0)
         *image = VK_NULL_HANDLE;
     VK_CHECK(vk, result);
+    return vkStatus_t::Ok;
+}
 
+static vkStatus_t vk_new_view(vkBackendState_t &vk, VkImage image, VkFormat format, uint32_t levels,
+                              VkImageAspectFlags aspect, VkImageView *view) {
+    VkImageViewCreateInfo viewInfo{};
+    viewInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+    viewInfo.image = image;
+    viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    viewInfo.format = format;
+    viewInfo.subresourceRange = { aspect, 0, levels, 0, 1 };
+    VkResult result = vk.fn.vkCreateImageView(vk.device, &viewInfo, nullptr, view);
+    if (result < 0)
+        *view = VK_NULL_HANDLE;
+    VK_CHECK(vk, result);
+    return vkStatus_t::Ok;
+}
+
+static vkStatus_t vk_create_image_object(vkBackendState_t &vk, VkFormat format, VkExtent2D extent, uint32_t levels,
+                                         VkImageUsageFlags usage, VkImageAspectFlags aspect, VkImage *image,
+                                         VkDeviceMemory *memory, VkImageView *view) {
+    if (vkStatus_t s = vk_new_image(vk, format, extent, levels, usage, VK_IMAGE_TILING_OPTIMAL, image);
+        s != vkStatus_t::Ok)
+        return s;
     VkMemoryRequirements needs;
     vk.fn.vkGetImageMemoryRequirements(vk.device, *image, &needs);
     const uint32_t type = find_memory_type(vk, needs.memoryTypeBits, VK_MEMORY_LOCAL);
@@ -190,18 +214,7 @@ static vkStatus_t vk_create_image_object(vkBackendState_t &vk, VkFormat format, 
     if (vkStatus_t s = vk_allocate(vk, needs, type, memory, nullptr); s != vkStatus_t::Ok)
         return s;
     VK_CHECK(vk, vk.fn.vkBindImageMemory(vk.device, *image, *memory, 0));
-
-    VkImageViewCreateInfo viewInfo{};
-    viewInfo.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-    viewInfo.image = *image;
-    viewInfo.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    viewInfo.format = format;
-    viewInfo.subresourceRange = { aspect, 0, levels, 0, 1 };
-    result = vk.fn.vkCreateImageView(vk.device, &viewInfo, nullptr, view);
-    if (result < 0)
-        *view = VK_NULL_HANDLE;
-    VK_CHECK(vk, result);
-    return vkStatus_t::Ok;
+    return vk_new_view(vk, *image, format, levels, aspect, view);
 }
 
 vkStatus_t vk_create_target(vkBackendState_t &vk, VkFormat format, VkImageUsageFlags usage, VkImageAspectFlags aspect,
@@ -410,6 +423,75 @@ static VkDeviceSize vk_staged_bytes(const vkImage_t &image) {
     return bytes;
 }
 
+vkPicturePath_t vk_picture_path(VkPhysicalDeviceType deviceType, VkFormatFeatureFlags linearFeatures,
+                                VkResult linearImageResult, const VkImageFormatProperties &linearLimits,
+                                uint32_t width, uint32_t height, uint32_t levels) {
+    // Copies into the image stay possible: a movie frame's new pixels arrive through staging.
+    const VkFormatFeatureFlags needed = VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT |
+                                        VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT |
+                                        VK_FORMAT_FEATURE_TRANSFER_DST_BIT;
+    if (deviceType != VK_PHYSICAL_DEVICE_TYPE_CPU || (linearFeatures & needed) != needed ||
+        linearImageResult != VK_SUCCESS)
+        return vkPicturePath_t::Staged;
+    if (linearLimits.maxMipLevels < levels || linearLimits.maxArrayLayers < 1 ||
+        linearLimits.maxExtent.width < width || linearLimits.maxExtent.height < height ||
+        !(linearLimits.sampleCounts & VK_SAMPLE_COUNT_1_BIT))
+        return vkPicturePath_t::Staged;
+    return vkPicturePath_t::Direct;
+}
+
+// Rows of texels, or of 4 x 4 blocks for a block format.
+static uint32_t vk_level_rows(VkFormat format, uint32_t height) {
+    return vk_is_block_format(format) ? (height + 3) / 4 : height;
+}
+
+void vk_write_level(VkFormat format, const uint8_t *rgba, uint32_t width, uint32_t height,
+                    const VkSubresourceLayout &layout, uint8_t *memory) {
+    const uint32_t rows = vk_level_rows(format, height);
+    const VkDeviceSize rowBytes = vk_level_bytes(format, width, height) / rows;
+    const uint32_t texelRows = vk_is_block_format(format) ? 4 : 1;   // picture rows in one row
+    // Rows back to back: the level in one go; padded apart: row by row, each to its place.
+    const uint32_t rowsAtOnce = layout.rowPitch == rowBytes ? rows : 1;
+    for (uint32_t row = 0; row < rows; row += rowsAtOnce) {
+        const uint32_t top = row * texelRows, high = std::min(rowsAtOnce * texelRows, height - top);
+        const uint8_t *texels = rgba + size_t(top) * width * 4;
+        uint8_t *out = memory + layout.offset + row * layout.rowPitch;
+        if (vk_is_block_format(format))
+            vk_encode_blocks(format, texels, width, high, out);
+        else
+            vk_pack_texels(format, texels, size_t(width) * high, out);
+    }
+}
+
+// Calls emit(level, width, height, texels) for every level of the image, top first, with its
+// RGBA8 texels. The levels below the first are made in memory of our own (image and staging
+// memory may be slow to read), sized for those levels only (a third of the first at most): the
+// scratch lives as long as the back end and every byte of it is touched, so it counts in the
+// program's peak.
+template <typename emit_t>
+static void vk_each_level(vkBackendState_t &vk, const vkImage_t &image, const uint8_t *rgba, emit_t emit) {
+    std::vector<uint8_t> &levels = vk.mipScratch;
+    size_t below = 0;
+    for (uint32_t level = 1; level < image.mipLevels; level++)
+        below += size_t(vk_level_texels(image.width, image.height, level)) * 4;
+    if (levels.size() < below)
+        levels.resize(below);
+    size_t made = 0;
+    const uint8_t *above = rgba;
+    for (uint32_t level = 0; level < image.mipLevels; level++) {
+        const uint32_t w = std::max(image.width >> level, 1u), h = std::max(image.height >> level, 1u);
+        const uint8_t *texels = rgba;
+        if (level > 0) {
+            uint8_t *dst = levels.data() + made;
+            vk_half_level(above, std::max(image.width >> (level - 1), 1u), std::max(image.height >> (level - 1), 1u), dst);
+            made += size_t(w) * h * 4;
+            texels = dst;
+        }
+        emit(level, w, h, texels);
+        above = texels;
+    }
+}
+
 // The open batch's commands and staged bytes go to the device, and the staging buffer is free
 // again once they are done.
 vkStatus_t vk_flush_uploads(vkBackendState_t &vk) {
@@ -427,6 +509,15 @@ vkStatus_t vk_flush_uploads(vkBackendState_t &vk) {
     return vk_finish_upload(vk, "vk_flush_staging_buffer");
 }
 
+static vkStatus_t vk_open_batch(vkBackendState_t &vk) {
+    if (vk.uploadOpen)
+        return vkStatus_t::Ok;
+    if (vkStatus_t s = vk_begin_upload(vk); s != vkStatus_t::Ok)
+        return s;
+    vk.uploadOpen = true;
+    return vkStatus_t::Ok;
+}
+
 // Every level of the image, staged at the batch's end, copied in one command of the open batch;
 // the image ends ready for the fragment shader once the batch is flushed. A batch ends when the
 // next picture does not fit the staging buffer, or before anything that needs the pictures (a
@@ -439,47 +530,24 @@ static vkStatus_t vk_stage_image(vkBackendState_t &vk, const vkImage_t &image, c
     if (vk.staging.size < bytes)
         if (vkStatus_t s = vk_create_staging_buffer(vk, bytes); s != vkStatus_t::Ok)
             return s;
-    if (!vk.uploadOpen) {
-        if (vkStatus_t s = vk_begin_upload(vk); s != vkStatus_t::Ok)
-            return s;
-        vk.uploadOpen = true;
-    }
+    if (vkStatus_t s = vk_open_batch(vk); s != vkStatus_t::Ok)
+        return s;
     uint8_t *staged = static_cast<uint8_t *>(vk.staging.mapped) + vk.stagingUsed;
-    // The levels below the first are made as RGBA8 in memory of our own (staging memory may be
-    // slow to read), each written to the staging buffer in the image's format.
-    // Sized for the levels below the first only (a third of it at most): the scratch lives as
-    // long as the back end and every byte of it is touched, so it counts in the program's peak.
-    std::vector<uint8_t> &levels = vk.mipScratch;
-    size_t below = 0;
-    for (uint32_t level = 1; level < image.mipLevels; level++)
-        below += size_t(vk_level_texels(image.width, image.height, level)) * 4;
-    if (levels.size() < below)
-        levels.resize(below);
     std::vector<VkBufferImageCopy> &copies = vk.levelCopies;
     copies.resize(image.mipLevels);
-    VkDeviceSize at = 0, made = 0;
-    const uint8_t *above = rgba;
-    for (uint32_t level = 0; level < image.mipLevels; level++) {
-        const uint32_t w = std::max(image.width >> level, 1u), h = std::max(image.height >> level, 1u);
-        const uint8_t *texels = rgba;
-        if (level > 0) {
-            uint8_t *dst = levels.data() + made;
-            vk_half_level(above, std::max(image.width >> (level - 1), 1u), std::max(image.height >> (level - 1), 1u), dst);
-            made += VkDeviceSize(w) * h * 4;
-            texels = dst;
-        }
-        if (vk_is_block_format(image.format))
-            vk_encode_blocks(image.format, texels, w, h, staged + at);
-        else
-            vk_pack_texels(image.format, texels, size_t(w) * h, staged + at);
-        above = texels;
+    VkDeviceSize at = 0;
+    vk_each_level(vk, image, rgba, [&](uint32_t level, uint32_t w, uint32_t h, const uint8_t *texels) {
+        VkSubresourceLayout packed{};
+        packed.offset = at;
+        packed.rowPitch = vk_level_bytes(image.format, w, h) / vk_level_rows(image.format, h);
+        vk_write_level(image.format, texels, w, h, packed, staged);
         VkBufferImageCopy &copy = copies[level];
         copy = VkBufferImageCopy{};
         copy.bufferOffset = vk.stagingUsed + at;
         copy.imageSubresource = { VK_IMAGE_ASPECT_COLOR_BIT, level, 0, 1 };
         copy.imageExtent = { w, h, 1 };
         at += (vk_image_level_bytes(image, level) + 15) & ~VkDeviceSize(15);
-    }
+    });
     vk.stagingUsed += bytes;
 
     VkCommandBuffer cmd = vk.uploadCmd;
@@ -491,6 +559,79 @@ static vkStatus_t vk_stage_image(vkBackendState_t &vk, const vkImage_t &image, c
     vk_image_barrier(vk, cmd, image.handle, 0, image.mipLevels, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                      VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT,
                      VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
+    return vkStatus_t::Ok;
+}
+
+// The path this device gives a picture of the image's format, size and levels.
+static vkPicturePath_t vk_image_path(vkBackendState_t &vk, const vkImage_t &image, VkImageUsageFlags usage) {
+    if (vk.properties.deviceType != VK_PHYSICAL_DEVICE_TYPE_CPU)
+        return vkPicturePath_t::Staged;
+    VkFormatProperties features{};
+    vk.fn.vkGetPhysicalDeviceFormatProperties(vk.physicalDevice, image.format, &features);
+    VkImageFormatProperties limits{};
+    const VkResult result = vk.fn.vkGetPhysicalDeviceImageFormatProperties(
+        vk.physicalDevice, image.format, VK_IMAGE_TYPE_2D, VK_IMAGE_TILING_LINEAR, usage, 0, &limits);
+    return vk_picture_path(vk.properties.deviceType, features.linearTilingFeatures, result, limits, image.width,
+                           image.height, image.mipLevels);
+}
+
+// A linear image in memory the CPU sees, with its view. Ok with *placed false, and nothing
+// left made, when the device gives such an image no host-visible memory.
+static vkStatus_t vk_create_direct_image(vkBackendState_t &vk, vkImage_t *image, VkImageUsageFlags usage,
+                                         bool *coherent, bool *placed) {
+    *placed = false;
+    if (vkStatus_t s = vk_new_image(vk, image->format, { image->width, image->height }, image->mipLevels, usage,
+                                    VK_IMAGE_TILING_LINEAR, &image->handle);
+        s != vkStatus_t::Ok)
+        return s;
+    VkMemoryRequirements needs;
+    vk.fn.vkGetImageMemoryRequirements(vk.device, image->handle, &needs);
+    uint32_t type = vk_match_memory_type(vk.memory, needs.memoryTypeBits, VK_MEMORY_MAPPED);
+    if (type == VK_MEMORY_TYPE_NONE)
+        type = vk_match_memory_type(vk.memory, needs.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT);
+    if (type == VK_MEMORY_TYPE_NONE) {
+        vk.fn.vkDestroyImage(vk.device, image->handle, nullptr);
+        image->handle = VK_NULL_HANDLE;
+        return vkStatus_t::Ok;
+    }
+    if (vkStatus_t s = vk_allocate(vk, needs, type, &image->memory, coherent); s != vkStatus_t::Ok)
+        return s;
+    VK_CHECK(vk, vk.fn.vkBindImageMemory(vk.device, image->handle, image->memory, 0));
+    if (vkStatus_t s = vk_new_view(vk, image->handle, image->format, image->mipLevels, VK_IMAGE_ASPECT_COLOR_BIT,
+                                   &image->view);
+        s != vkStatus_t::Ok)
+        return s;
+    *placed = true;
+    return vkStatus_t::Ok;
+}
+
+// Every level written by the CPU where the device says it lies, through one mapping; the
+// image's move to the shader's layout is recorded in the open batch, so it is ready once the
+// batch is flushed, as a staged one is.
+static vkStatus_t vk_write_direct_image(vkBackendState_t &vk, const vkImage_t &image, const uint8_t *rgba,
+                                        bool coherent) {
+    void *mapped = nullptr;
+    VkResult result = vk.fn.vkMapMemory(vk.device, image.memory, 0, VK_WHOLE_SIZE, 0, &mapped);
+    VK_CHECK(vk, result);
+    uint8_t *memory = static_cast<uint8_t *>(mapped);
+    vk_each_level(vk, image, rgba, [&](uint32_t level, uint32_t w, uint32_t h, const uint8_t *texels) {
+        const VkImageSubresource part{ VK_IMAGE_ASPECT_COLOR_BIT, level, 0 };
+        VkSubresourceLayout layout{};
+        vk.fn.vkGetImageSubresourceLayout(vk.device, image.handle, &part, &layout);
+        vk_write_level(image.format, texels, w, h, layout, memory);
+    });
+    VkResult flushed = VK_SUCCESS;
+    if (!coherent) {
+        VkMappedMemoryRange range{ VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE, nullptr, image.memory, 0, VK_WHOLE_SIZE };
+        flushed = vk.fn.vkFlushMappedMemoryRanges(vk.device, 1, &range);
+    }
+    vk.fn.vkUnmapMemory(vk.device, image.memory);
+    VK_CHECK(vk, flushed);
+    if (vkStatus_t s = vk_open_batch(vk); s != vkStatus_t::Ok)
+        return s;
+    vk_image_barrier(vk, vk.uploadCmd, image.handle, 0, image.mipLevels, VK_IMAGE_LAYOUT_PREINITIALIZED,
+                     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_HOST_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT,
+                     VK_PIPELINE_STAGE_HOST_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
     return vkStatus_t::Ok;
 }
 
@@ -516,20 +657,32 @@ void vk_write_image_descriptor(vkBackendState_t &vk, vkImage_t *image) {
     vk.fn.vkUpdateDescriptorSets(vk.device, 1, &write, 0, nullptr);
 }
 
+// On a CPU device a picture is written straight into its image, where the device allows it;
+// everywhere else, and for a picture it does not allow, it goes through the staging buffer.
+static vkStatus_t vk_make_picture(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba) {
+    const VkImageUsageFlags usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    if (vk_image_path(vk, *image, usage) == vkPicturePath_t::Direct) {
+        bool coherent = true, placed = false;
+        if (vkStatus_t s = vk_create_direct_image(vk, image, usage, &coherent, &placed); s != vkStatus_t::Ok)
+            return s;
+        if (placed)
+            return vk_write_direct_image(vk, *image, rgba, coherent);
+    }
+    if (vkStatus_t s = vk_create_image_object(vk, image->format, { image->width, image->height },
+                                              image->mipLevels, usage, VK_IMAGE_ASPECT_COLOR_BIT, &image->handle,
+                                              &image->memory, &image->view);
+        s != vkStatus_t::Ok)
+        return s;
+    return vk_stage_image(vk, *image, rgba);
+}
+
 static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba, bool mipmaps,
                                 int textureBits, bool compress) {
     image->format = vk_picture_format(vk, rgba, size_t(image->width) * image->height, textureBits, compress);
     if (mipmaps)
         for (uint32_t side = std::max(image->width, image->height); side > 1; side >>= 1)
             image->mipLevels++;
-    const VkImageUsageFlags usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
-    if (vkStatus_t s = vk_create_image_object(vk, image->format, { image->width, image->height },
-                                              image->mipLevels, usage, VK_IMAGE_ASPECT_COLOR_BIT, &image->handle,
-                                              &image->memory, &image->view);
-        s != vkStatus_t::Ok)
-        return s;
-
-    if (vkStatus_t s = vk_stage_image(vk, *image, rgba); s != vkStatus_t::Ok)
+    if (vkStatus_t s = vk_make_picture(vk, image, rgba); s != vkStatus_t::Ok)
         return s;
 
     VkDescriptorSetAllocateInfo alloc{};

@@ -2,6 +2,7 @@
 // generic stand-in for every other one, which hands out fresh handles and answers success.
 #include "fake_vulkan.h"
 
+#include "renderer/vk/vk_backend.h"
 #include "renderer/vk/vk_funcs.h"
 
 #include <algorithm>
@@ -67,7 +68,15 @@ VKAPI_ATTR void VKAPI_CALL GetQueueFamilies(VkPhysicalDevice, uint32_t *count, V
 VKAPI_ATTR void VKAPI_CALL GetFormatProperties(VkPhysicalDevice, VkFormat format, VkFormatProperties *props) {
     const auto &refused = fakeVk.unsupportedFormats;
     const bool known = std::find(refused.begin(), refused.end(), format) == refused.end();
-    props->linearTilingFeatures = props->optimalTilingFeatures = props->bufferFeatures = known ? ~0u : 0u;
+    props->optimalTilingFeatures = props->bufferFeatures = known ? ~0u : 0u;
+    props->linearTilingFeatures = known ? fakeVk.linearFeatures : 0u;
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL GetImageFormatProperties(VkPhysicalDevice, VkFormat, VkImageType, VkImageTiling tiling,
+                                                        VkImageUsageFlags, VkImageCreateFlags,
+                                                        VkImageFormatProperties *props) {
+    *props = fakeVk.linearLimits;
+    return tiling == VK_IMAGE_TILING_LINEAR ? fakeVk.linearImageResult : VK_SUCCESS;
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL EnumerateDeviceExtensions(VkPhysicalDevice, const char *, uint32_t *count,
@@ -117,16 +126,62 @@ VKAPI_ATTR VkResult VKAPI_CALL CreateImage(VkDevice, const VkImageCreateInfo *in
     fakeVk.imagesMade++;
     fakeVk.imageFormats.push_back(info->format);
     *image = NewHandle<VkImage_T>();
+    fakeImage_t made{ info->format, info->extent, info->mipLevels, info->tiling, info->initialLayout };
+    if (info->tiling == VK_IMAGE_TILING_LINEAR) {
+        // Levels one after another at multiples of 256, each row padded by linearRowPadding.
+        VkDeviceSize at = 0;
+        for (uint32_t level = 0; level < info->mipLevels; level++) {
+            const uint32_t w = std::max(info->extent.width >> level, 1u), h = std::max(info->extent.height >> level, 1u);
+            const bool blocks = vk_is_block_format(info->format);
+            const uint32_t rows = blocks ? (h + 3) / 4 : h;
+            VkSubresourceLayout layout{};
+            layout.offset = at;
+            layout.rowPitch = vk_level_bytes(info->format, w, h) / rows + fakeVk.linearRowPadding;
+            layout.size = layout.rowPitch * rows;
+            made.layouts.push_back(layout);
+            at = (at + layout.size + 255) & ~VkDeviceSize(255);
+        }
+    }
+    fakeVk.imageIndex[Key(*image)] = fakeVk.images.size();
+    fakeVk.images.push_back(made);
     return VK_SUCCESS;
 }
 
-VKAPI_ATTR void VKAPI_CALL ImageRequirements(VkDevice, VkImage, VkMemoryRequirements *needs) {
-    *needs = { 65536, 256, fakeVk.imageTypeBits };
+VKAPI_ATTR void VKAPI_CALL DestroyImage(VkDevice, VkImage image, const VkAllocationCallbacks *) {
+    const auto found = fakeVk.imageIndex.find(Key(image));
+    if (found != fakeVk.imageIndex.end())
+        fakeVk.images[found->second].destroyed = true;
 }
 
-VKAPI_ATTR VkResult VKAPI_CALL BindImageMemory(VkDevice, VkImage, VkDeviceMemory memory, VkDeviceSize) {
+VKAPI_ATTR void VKAPI_CALL ImageRequirements(VkDevice, VkImage image, VkMemoryRequirements *needs) {
+    const fakeImage_t &made = fakeVk.images.at(fakeVk.imageIndex.at(Key(image)));
+    if (made.tiling != VK_IMAGE_TILING_LINEAR) {
+        *needs = { 65536, 256, fakeVk.imageTypeBits };
+        return;
+    }
+    const VkSubresourceLayout &last = made.layouts.back();
+    *needs = { last.offset + last.size, 256, fakeVk.linearImageTypeBits };
+}
+
+VKAPI_ATTR void VKAPI_CALL SubresourceLayout(VkDevice, VkImage image, const VkImageSubresource *part,
+                                             VkSubresourceLayout *layout) {
+    *layout = fakeVk.images.at(fakeVk.imageIndex.at(Key(image))).layouts.at(part->mipLevel);
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL BindImageMemory(VkDevice, VkImage image, VkDeviceMemory memory, VkDeviceSize) {
     fakeVk.imageMemoryTypes.push_back(fakeVk.allocationTypes.at(Key(memory)));
+    const auto found = fakeVk.imageIndex.find(Key(image));
+    if (found != fakeVk.imageIndex.end())
+        fakeVk.images[found->second].memory = memory;
     return VK_SUCCESS;
+}
+
+VKAPI_ATTR void VKAPI_CALL PipelineBarrier(VkCommandBuffer, VkPipelineStageFlags, VkPipelineStageFlags,
+                                           VkDependencyFlags, uint32_t, const VkMemoryBarrier *, uint32_t,
+                                           const VkBufferMemoryBarrier *, uint32_t count,
+                                           const VkImageMemoryBarrier *barriers) {
+    for (uint32_t i = 0; i < count; i++)
+        fakeVk.imageTransitions.emplace_back(barriers[i].oldLayout, barriers[i].newLayout);
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL CreateBuffer(VkDevice, const VkBufferCreateInfo *info, const VkAllocationCallbacks *,
@@ -249,6 +304,10 @@ const entry_t specialEntries[] = {
     { "vkCreateSwapchainKHR", Fn(CreateSwapchain) },
     { "vkGetSwapchainImagesKHR", Fn(SwapchainImages) },
     { "vkCreateImage", Fn(CreateImage) },
+    { "vkDestroyImage", Fn(DestroyImage) },
+    { "vkGetImageSubresourceLayout", Fn(SubresourceLayout) },
+    { "vkGetPhysicalDeviceImageFormatProperties", Fn(GetImageFormatProperties) },
+    { "vkCmdPipelineBarrier", Fn(PipelineBarrier) },
     { "vkGetImageMemoryRequirements", Fn(ImageRequirements) },
     { "vkBindImageMemory", Fn(BindImageMemory) },
     { "vkCreateBuffer", Fn(CreateBuffer) },
@@ -286,6 +345,11 @@ void fakeVulkan_t::Reset() {
     SetMemory({ VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
                 VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT },
               { 256u << 20, 1u << 30 }, { 0, 1 });
+    linearFeatures = ~0u;
+    linearLimits.maxExtent = { 4096, 4096, 1 };
+    linearLimits.maxMipLevels = 13;
+    linearLimits.maxArrayLayers = 1;
+    linearLimits.sampleCounts = VK_SAMPLE_COUNT_1_BIT;
     surface.minImageCount = 2;
     surface.currentExtent = { 800, 600 };
     surface.minImageExtent = { 1, 1 };
@@ -305,7 +369,7 @@ void fakeVulkan_t::SetMemory(const std::vector<VkMemoryPropertyFlags> &types, co
     memory.memoryHeapCount = uint32_t(heaps.size());
     for (size_t i = 0; i < heaps.size(); i++)
         memory.memoryHeaps[i] = { heaps[i], VkMemoryHeapFlags(i == 0 ? VK_MEMORY_HEAP_DEVICE_LOCAL_BIT : 0) };
-    bufferTypeBits = imageTypeBits = (1u << types.size()) - 1;
+    bufferTypeBits = imageTypeBits = linearImageTypeBits = (1u << types.size()) - 1;
 }
 
 std::vector<fakeBuffer_t> fakeVulkan_t::BuffersWith(VkBufferUsageFlags usage) const {

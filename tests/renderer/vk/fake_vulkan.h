@@ -17,6 +17,19 @@ struct fakeBuffer_t {
     uint32_t imagesBefore = 0;          // images made before this buffer
 };
 
+// An image as it was made, with the memory bound to it and, for a linear one, where each of its
+// levels lies in that memory.
+struct fakeImage_t {
+    VkFormat format;
+    VkExtent3D extent;
+    uint32_t levels;
+    VkImageTiling tiling;
+    VkImageLayout initialLayout;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    std::vector<VkSubresourceLayout> layouts;
+    bool destroyed = false;
+};
+
 struct fakeVulkan_t {
     // The device. Reset() gives a plain one: one device-local heap of 256 MiB behind a
     // device-local type and a host-visible, host-coherent type, every feature, an 800x600 surface.
@@ -39,6 +52,19 @@ struct fakeVulkan_t {
     uint32_t submits = 0;                              // vkQueueSubmit calls
     uint32_t blits = 0;                                // vkCmdBlitImage calls
     std::vector<std::vector<VkBufferImageCopy>> imageCopies;   // the regions of every copy into an image
+    std::vector<fakeImage_t> images;                   // every image made, in order
+    std::map<uint64_t, size_t> imageIndex;             // handle to index into images
+    // The layout changes of every image barrier recorded, in order.
+    std::vector<std::pair<VkImageLayout, VkImageLayout>> imageTransitions;
+
+    // Linear images: the format's linear features (Reset: all of them for a known format), the
+    // answer to the image format query and its limits, the memory types their requirements
+    // report (Reset: every type), and the bytes between rows beyond a row's texels.
+    VkFormatFeatureFlags linearFeatures = 0;
+    VkResult linearImageResult = VK_SUCCESS;
+    VkImageFormatProperties linearLimits{};
+    uint32_t linearImageTypeBits = 0;
+    VkDeviceSize linearRowPadding = 0;
 
     // The driver's pipeline cache: what vkGetPipelineCacheData hands out, the initial data of
     // every cache made (empty: made without), and a driver that refuses any initial data.

@@ -384,3 +384,106 @@ TEST_F(VkFakeDevice, CompressedPicturesWhereTheDeviceSamplesBothFormats) {
     }
     EXPECT_EQ(vk_level_bytes(VK_FORMAT_BC1_RGB_UNORM_BLOCK, 64, 64), 2048u);
 }
+
+namespace {
+
+// Where the device is a CPU device and allows it, a picture is made as a linear image in memory
+// the CPU sees and its levels are written straight into that image at the offsets and row
+// pitches the device gives, with no staging and no copy; its move to the shader's layout waits
+// in the batch the next frame sends. Anywhere else, or where the linear image gets no memory the
+// CPU sees, it is staged and copied as before. A movie frame's new pixels are copied in either way.
+TEST_F(VkFakeDevice, PicturesOfACpuDeviceAreWrittenStraightIntoTheirImages) {
+    struct Case {
+        VkPhysicalDeviceType type;
+        VkFormatFeatureFlags linearFeatures;
+        std::vector<VkMemoryPropertyFlags> memory;
+        uint32_t linearTypeBits;
+        bool direct;
+        const char *why;
+    } cases[] = {
+        { VK_PHYSICAL_DEVICE_TYPE_CPU, ~0u, { LOCAL, VISIBLE | COHERENT }, 0x3, true, "a CPU device" },
+        { VK_PHYSICAL_DEVICE_TYPE_CPU, ~0u, { LOCAL, VISIBLE }, 0x3, true,
+          "memory that is not coherent: the writes are flushed" },
+        { VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU, ~0u, { LOCAL, VISIBLE | COHERENT }, 0x3, false, "a GPU" },
+        { VK_PHYSICAL_DEVICE_TYPE_CPU, VkFormatFeatureFlags(~VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT),
+          { LOCAL, VISIBLE | COHERENT }, 0x3, false, "linear images are not filtered" },
+        { VK_PHYSICAL_DEVICE_TYPE_CPU, ~0u, { LOCAL, VISIBLE | COHERENT }, 0x1, false,
+          "the linear image may only have memory the CPU cannot see" },
+    };
+    const uint32_t width = 20, height = 12, levels = 5;   // 20x12, 10x6, 5x3, 2x1, 1x1
+    std::vector<uint8_t> rgba(width * height * 4);
+    for (size_t i = 0; i < rgba.size(); i++)
+        rgba[i] = uint8_t(i * 37 + 11);
+    // The texels each level must hold: the levels made on the CPU, packed.
+    std::vector<std::vector<uint8_t>> expected{ rgba };
+    for (uint32_t level = 1; level < levels; level++) {
+        const uint32_t w = std::max(width >> (level - 1), 1u), h = std::max(height >> (level - 1), 1u);
+        std::vector<uint8_t> next(size_t(std::max(w / 2, 1u)) * std::max(h / 2, 1u) * 4);
+        vk_half_level(expected.back().data(), w, h, next.data());
+        expected.push_back(next);
+    }
+    for (const Case &c : cases) {
+        fakeVk.Reset();
+        fakeVk.properties.deviceType = c.type;
+        fakeVk.SetMemory(c.memory, { 256 * MiB, 1024 * MiB }, { 0, 1 });
+        fakeVk.linearFeatures = c.linearFeatures;
+        fakeVk.linearImageTypeBits = c.linearTypeBits;
+        fakeVk.linearRowPadding = 12;
+        ASSERT_EQ(Init(), vkStatus_t::Ok) << c.why << ": " << backend.Error();
+        const size_t stagingBefore = fakeVk.BuffersWith(STAGING).size();
+        const uint32_t submitsBefore = fakeVk.submits, flushesBefore = fakeVk.flushes;
+        fakeVk.imageCopies.clear();
+        fakeVk.imageTransitions.clear();
+        const size_t madeBefore = fakeVk.images.size();
+
+        vkImage_t *image = nullptr;
+        ASSERT_EQ(backend.CreateImage(width, height, rgba.data(), true, &image), vkStatus_t::Ok)
+            << c.why << ": " << backend.Error();
+        const fakeImage_t &made = fakeVk.images.back();
+        ASSERT_FALSE(made.destroyed) << c.why;
+        EXPECT_EQ(made.levels, levels) << c.why;
+        EXPECT_EQ(fakeVk.submits, submitsBefore) << c.why << ": the picture waits in the batch";
+        if (c.direct) {
+            EXPECT_EQ(fakeVk.images.size(), madeBefore + 1) << c.why;
+            EXPECT_EQ(made.tiling, VK_IMAGE_TILING_LINEAR) << c.why;
+            EXPECT_EQ(made.initialLayout, VK_IMAGE_LAYOUT_PREINITIALIZED) << c.why;
+            EXPECT_TRUE(fakeVk.imageCopies.empty()) << c.why << ": nothing is copied";
+            EXPECT_EQ(fakeVk.BuffersWith(STAGING).size(), stagingBefore) << c.why << ": no staging buffer grows";
+            ASSERT_EQ(fakeVk.imageTransitions.size(), 1u) << c.why;
+            EXPECT_EQ(fakeVk.imageTransitions[0],
+                      std::make_pair(VK_IMAGE_LAYOUT_PREINITIALIZED, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL))
+                << c.why;
+            const std::vector<uint8_t> &memory = fakeVk.allocations.at(uint64_t(uintptr_t(made.memory)));
+            for (uint32_t level = 0; level < levels; level++) {
+                const uint32_t w = std::max(width >> level, 1u), h = std::max(height >> level, 1u);
+                const VkSubresourceLayout &layout = made.layouts[level];
+                for (uint32_t y = 0; y < h; y++)
+                    ASSERT_EQ(memcmp(memory.data() + layout.offset + y * layout.rowPitch,
+                                     expected[level].data() + size_t(y) * w * 4, size_t(w) * 4),
+                              0)
+                        << c.why << ": level " << level << " row " << y;
+            }
+            EXPECT_EQ(fakeVk.flushes > flushesBefore, c.memory[1] == VISIBLE) << c.why;
+        } else {
+            EXPECT_EQ(made.tiling, VK_IMAGE_TILING_OPTIMAL) << c.why;
+            ASSERT_EQ(fakeVk.imageCopies.size(), 1u) << c.why << ": staged and copied";
+            EXPECT_EQ(fakeVk.imageCopies[0].size(), levels) << c.why;
+            for (size_t i = madeBefore; i + 1 < fakeVk.images.size(); i++)
+                EXPECT_TRUE(fakeVk.images[i].destroyed) << c.why << ": a linear image tried is not kept";
+        }
+        ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+        EXPECT_EQ(fakeVk.submits, submitsBefore + 1) << c.why << ": the frame sends the batch first";
+        ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+
+        fakeVk.imageCopies.clear();
+        fakeVk.imageTransitions.clear();
+        ASSERT_EQ(backend.UpdateImage(image, rgba.data()), vkStatus_t::Ok) << c.why << ": " << backend.Error();
+        ASSERT_EQ(fakeVk.imageCopies.size(), 1u) << c.why << ": a new frame of a movie is copied in";
+        ASSERT_FALSE(fakeVk.imageTransitions.empty());
+        EXPECT_EQ(fakeVk.imageTransitions.back().second, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) << c.why;
+        backend.DestroyImage(image);
+        backend.Shutdown();
+    }
+}
+
+}   // namespace

@@ -126,6 +126,16 @@ TEST(VkTextureBits, TexelsArePackedToTheNearestLevel) {
 
 namespace {
 
+// Texels of no pattern, the same on every run: seed carries on from one call to the next.
+std::vector<uint8_t> NoisyTexels(uint32_t w, uint32_t h, uint32_t *seed) {
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (uint8_t &b : rgba) {
+        *seed = *seed * 1103515245u + 12345u;
+        b = uint8_t(*seed >> 16);
+    }
+    return rgba;
+}
+
 // A mip level is the rounded mean of each 2x2 block of the level above, whichever way the
 // level's sides come: whole blocks (the fast path), odd sides and sides of one.
 TEST(VkMipLevels, EachTexelIsTheRoundedMeanOfItsBlock) {
@@ -138,11 +148,7 @@ TEST(VkMipLevels, EachTexelIsTheRoundedMeanOfItsBlock) {
     };
     uint32_t seed = 12345;
     for (const Case &c : cases) {
-        std::vector<uint8_t> src(size_t(c.w) * c.h * 4);
-        for (uint8_t &b : src) {
-            seed = seed * 1103515245u + 12345u;
-            b = uint8_t(seed >> 16);
-        }
+        std::vector<uint8_t> src = NoisyTexels(c.w, c.h, &seed);
         std::fill(src.begin(), src.begin() + std::min<size_t>(src.size(), 8), 255);   // full channels: the largest sums
         const uint32_t dw = std::max(c.w / 2, 1u), dh = std::max(c.h / 2, 1u);
         std::vector<uint8_t> got(size_t(dw) * dh * 4, 0xcd);
@@ -158,6 +164,103 @@ TEST(VkMipLevels, EachTexelIsTheRoundedMeanOfItsBlock) {
                     ASSERT_EQ(got[(size_t(y) * dw + x) * 4 + k], mean)
                         << c.why << ": texel " << x << "," << y << " channel " << k;
                 }
+    }
+}
+
+}   // namespace
+
+namespace {
+
+VkImageFormatProperties LinearLimits(uint32_t side, uint32_t levels) {
+    VkImageFormatProperties limits{};
+    limits.maxExtent = { side, side, 1 };
+    limits.maxMipLevels = levels;
+    limits.maxArrayLayers = 1;
+    limits.sampleCounts = VK_SAMPLE_COUNT_1_BIT;
+    return limits;
+}
+
+// A picture is written straight into a linear image only on a CPU device whose linear images of
+// the format are sampled, filtered and copied into, at the picture's size and level count.
+TEST(VkPicturePath, DirectOnlyWhereACpuDeviceSamplesTheLinearImage) {
+    constexpr VkFormatFeatureFlags ALL = VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT |
+                                         VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT |
+                                         VK_FORMAT_FEATURE_TRANSFER_DST_BIT;
+    constexpr VkPhysicalDeviceType CPU = VK_PHYSICAL_DEVICE_TYPE_CPU;
+    constexpr vkPicturePath_t DIRECT = vkPicturePath_t::Direct, STAGED = vkPicturePath_t::Staged;
+    struct Case {
+        VkPhysicalDeviceType type;
+        VkFormatFeatureFlags features;
+        VkResult result;
+        VkImageFormatProperties limits;
+        uint32_t width, height, levels;
+        vkPicturePath_t path;
+        const char *why;
+    } cases[] = {
+        { CPU, ALL, VK_SUCCESS, LinearLimits(4096, 13), 1024, 512, 11, DIRECT, "a CPU device allowing it all" },
+        { CPU, ALL | VK_FORMAT_FEATURE_BLIT_SRC_BIT, VK_SUCCESS, LinearLimits(4096, 13), 64, 64, 7, DIRECT,
+          "more features than needed" },
+        { VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU, ALL, VK_SUCCESS, LinearLimits(4096, 13), 64, 64, 7, STAGED,
+          "a GPU's linear images are slow to sample, even sharing memory" },
+        { VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU, ALL, VK_SUCCESS, LinearLimits(4096, 13), 64, 64, 7, STAGED,
+          "a discrete GPU" },
+        { CPU, ALL & ~VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT, VK_SUCCESS, LinearLimits(4096, 13), 64, 64, 7, STAGED,
+          "linear images of the format are not sampled" },
+        { CPU, ALL & ~VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT, VK_SUCCESS, LinearLimits(4096, 13), 64, 64,
+          7, STAGED, "nor filtered" },
+        { CPU, ALL & ~VK_FORMAT_FEATURE_TRANSFER_DST_BIT, VK_SUCCESS, LinearLimits(4096, 13), 64, 64, 7, STAGED,
+          "nor copied into, which a movie frame needs" },
+        { CPU, ALL, VK_ERROR_FORMAT_NOT_SUPPORTED, LinearLimits(4096, 13), 64, 64, 7, STAGED,
+          "no linear image of the format and usage at all" },
+        { CPU, ALL, VK_SUCCESS, LinearLimits(4096, 1), 64, 64, 7, STAGED, "a linear image of one level only" },
+        { CPU, ALL, VK_SUCCESS, LinearLimits(4096, 7), 64, 64, 7, DIRECT, "levels up to the limit" },
+        { CPU, ALL, VK_SUCCESS, LinearLimits(4096, 1), 64, 64, 1, DIRECT, "a picture without mipmaps" },
+        { CPU, ALL, VK_SUCCESS, LinearLimits(512, 13), 1024, 256, 11, STAGED, "wider than a linear image may be" },
+        { CPU, ALL, VK_SUCCESS, LinearLimits(512, 13), 256, 1024, 11, STAGED, "higher than a linear image may be" },
+        { CPU, ALL, VK_SUCCESS, LinearLimits(512, 13), 512, 512, 10, DIRECT, "sides at the limit" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(vk_picture_path(c.type, c.features, c.result, c.limits, c.width, c.height, c.levels), c.path)
+            << c.why;
+}
+
+// A level goes where the layout says: from its offset, each row (of texels or of 4 x 4 blocks)
+// a row pitch after the one before, the same bytes a packed level holds, and nothing written
+// before the level, between its rows or after it.
+TEST(VkWriteLevel, RowsGoWhereTheLayoutPutsThem) {
+    struct Case { VkFormat format; uint32_t width, height, padding; const char *why; } cases[] = {
+        { VK_FORMAT_R8G8B8A8_UNORM, 8, 4, 0, "rows back to back" },
+        { VK_FORMAT_R8G8B8A8_UNORM, 5, 3, 12, "rows padded apart" },
+        { VK_FORMAT_R5G6B5_UNORM_PACK16, 7, 5, 2, "16-bit texels, padded" },
+        { VK_FORMAT_R8G8B8A8_UNORM, 1, 1, 60, "the last level of a picture" },
+        { VK_FORMAT_BC1_RGB_UNORM_BLOCK, 12, 8, 0, "block rows back to back" },
+        { VK_FORMAT_BC3_UNORM_BLOCK, 10, 6, 16, "block rows padded, the last one short" },
+        { VK_FORMAT_BC1_RGB_UNORM_BLOCK, 2, 2, 8, "one block smaller than a block" },
+    };
+    uint32_t seed = 777;
+    for (const Case &c : cases) {
+        const std::vector<uint8_t> rgba = NoisyTexels(c.width, c.height, &seed);
+        const bool blocks = vk_is_block_format(c.format);
+        const uint32_t rows = blocks ? (c.height + 3) / 4 : c.height;
+        const size_t total = size_t(vk_level_bytes(c.format, c.width, c.height)), rowBytes = total / rows;
+        std::vector<uint8_t> packed(total);
+        if (blocks)
+            vk_encode_blocks(c.format, rgba.data(), c.width, c.height, packed.data());
+        else
+            vk_pack_texels(c.format, rgba.data(), size_t(c.width) * c.height, packed.data());
+
+        VkSubresourceLayout layout{};
+        layout.offset = 48;
+        layout.rowPitch = rowBytes + c.padding;
+        std::vector<uint8_t> memory(size_t(layout.offset) + rows * layout.rowPitch + 32, 0xAB);
+        vk_write_level(c.format, rgba.data(), c.width, c.height, layout, memory.data());
+
+        std::vector<uint8_t> expected(memory.size(), 0xAB);
+        for (uint32_t row = 0; row < rows; row++)
+            memcpy(expected.data() + layout.offset + row * layout.rowPitch, packed.data() + row * rowBytes, rowBytes);
+        for (size_t i = 0; i < memory.size(); i++)
+            ASSERT_EQ(memory[i], expected[i]) << c.why << ": byte " << i << " of a level starting at "
+                                              << layout.offset << " with rows " << layout.rowPitch << " apart";
     }
 }
 
