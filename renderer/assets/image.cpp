@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <zlib.h>
+
 namespace {
 
 void SetWhy(std::string *why, const char *name, const char *reason) {
@@ -228,7 +230,7 @@ bool R_DecodeImage(const char *name, const void *data, size_t length, imageRGBA_
     return R_DecodeTGA(name, data, length, out, why);
 }
 
-bool R_ReadPictureFile(const char *name, pictureFile_t &file) {
+bool R_ReadPictureFile(const char *name, pictureFile_t &file, bool crcLater) {
     file = pictureFile_t{};
     if (!name || !name[0])
         return false;
@@ -250,7 +252,8 @@ bool R_ReadPictureFile(const char *name, pictureFile_t &file) {
 
     for (const std::string &candidate : candidates) {
         void *buffer = nullptr;
-        const int length = R_ReadAssetFile(candidate.c_str(), &buffer);
+        const int length = crcLater ? R_ReadAssetFileCrcLater(candidate.c_str(), &buffer, &file.crc, &file.crcPending)
+                                    : R_ReadAssetFile(candidate.c_str(), &buffer);
         if (length < 0 || !buffer)
             continue;
         file.name = candidate;
@@ -259,6 +262,10 @@ bool R_ReadPictureFile(const char *name, pictureFile_t &file) {
         return true;
     }
     return false;
+}
+
+bool R_PictureFileIntact(const pictureFile_t &file) {
+    return !file.crcPending || crc32_z(0, static_cast<const Bytef *>(file.bytes), file.length) == file.crc;
 }
 
 void R_FreePictureFile(pictureFile_t &file) {

@@ -45,8 +45,14 @@ struct pictureFile_t {
     std::string name;            // the path that was read
     void *bytes = nullptr;
     size_t length = 0;
+    bool crcPending = false;     // read with crcLater: the pak entry's CRC the bytes still owe
+    unsigned crc = 0;
 };
-bool R_ReadPictureFile(const char *name, pictureFile_t &file);   // false when no file is found
+// false when no file is found. With crcLater a pak entry's CRC is left for R_PictureFileIntact,
+// which a decoding thread may call; a file that fails it is to be read again without crcLater,
+// which refuses the damaged entry as ever and goes on to the next kind of file.
+bool R_ReadPictureFile(const char *name, pictureFile_t &file, bool crcLater = false);
+bool R_PictureFileIntact(const pictureFile_t &file);
 void R_FreePictureFile(pictureFile_t &file);
 void R_WarnPicture(const std::string &why);   // a decoder's message as R_LoadImage prints it; none when empty
 

@@ -214,7 +214,8 @@ protected:
         Host().keptHookCalls = 0;
         // The asset readers read the engine's files until this test's renderer says otherwise,
         // whatever an earlier test's renderer pointed them at.
-        R_AssetFiles() = assetFiles_t{ FS_ReadWholeFile, FS_FreeFile, FS_ListFiles, FS_FreeFileList };
+        R_AssetFiles() = assetFiles_t{ FS_ReadWholeFile, FS_FreeFile, FS_ListFiles, FS_FreeFileList,
+                                       FS_ReadWholeFileCrcLater };
     }
 
     void StartFiles() {
