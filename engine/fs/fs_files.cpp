@@ -119,8 +119,9 @@ int ReadWholeFile(const char *name, void **buffer, unsigned *crc, qboolean *crcP
     if (!buffer)
         return int(found.size);
 
-    // One byte more for the NUL that lets text parsers run off the end safely.
-    unsigned char *data = static_cast<unsigned char *>(Z_Malloc(int(found.size + 1)));
+    // One byte more for the NUL that lets text parsers run off the end safely. Not cleared: a
+    // read that does not fill every byte frees the block unseen.
+    unsigned char *data = static_cast<unsigned char *>(Z_MallocUncleared(int(found.size + 1)));
     const bool crcLater = crc && crcPending;
     bool ok;
     if (found.entry) {

@@ -162,8 +162,15 @@ bool R_DecodeTGA(const char *name, const void *data, size_t length, imageRGBA_t 
     if (fewest > length - r.pos)
         return Fail(why, name, rle ? "file ends in the packed pixels" : "file ends in the pixels");
 
-    // Decode in file order, one row after another; the origin is sorted out afterwards.
-    std::vector<byte> pixels(count * 4);
+    // Decode in file order, each pixel straight to where the picture's origin puts it. The
+    // buffer is uncleared: every pixel is written once before it is handed over, and a file that
+    // ends early fails with the buffer dropped.
+    const bool bottomUp = (hd.descriptor & TGA_TOP_DOWN) == 0;
+    const bool mirrored = (hd.descriptor & TGA_RIGHT_TO_LEFT) != 0;
+    const size_t width = size_t(hd.width);
+    pictureBytes_t pixels(count * 4);
+    size_t x = 0, y = 0;   // of the next pixel, in file order
+    byte *row = &pixels[(bottomUp ? size_t(hd.height) - 1 : 0) * width * 4];
     size_t done = 0;
     while (done < count) {
         size_t run = count - done;
@@ -180,27 +187,18 @@ bool R_DecodeTGA(const char *name, const void *data, size_t length, imageRGBA_t 
         if (!r.Take(repeat ? size_t(f.bytes) : run * size_t(f.bytes), &src))
             return Fail(why, name, rle ? "file ends in the packed pixels" : "file ends in the pixels");
         for (size_t i = 0; i < run; i++, done++) {
-            if (!ConvertPixel(f, repeat ? src : src + i * size_t(f.bytes), &pixels[done * 4]))
+            if (!ConvertPixel(f, repeat ? src : src + i * size_t(f.bytes), row + (mirrored ? width - 1 - x : x) * 4))
                 return Fail(why, name, "colour index outside the colour map");
+            if (++x == width && ++y < size_t(hd.height)) {
+                x = 0;
+                row = &pixels[(bottomUp ? size_t(hd.height) - 1 - y : y) * width * 4];
+            }
         }
     }
 
     out.width = hd.width;
     out.height = hd.height;
-    out.pixels.resize(count * 4);
-    const size_t rowBytes = size_t(hd.width) * 4;
-    const bool bottomUp = (hd.descriptor & TGA_TOP_DOWN) == 0;
-    const bool mirrored = (hd.descriptor & TGA_RIGHT_TO_LEFT) != 0;
-    for (int y = 0; y < hd.height; y++) {
-        const byte *srcRow = &pixels[size_t(bottomUp ? hd.height - 1 - y : y) * rowBytes];
-        byte *dstRow = &out.pixels[size_t(y) * rowBytes];
-        if (!mirrored) {
-            memcpy(dstRow, srcRow, rowBytes);
-            continue;
-        }
-        for (int x = 0; x < hd.width; x++)
-            memcpy(dstRow + size_t(x) * 4, srcRow + size_t(hd.width - 1 - x) * 4, 4);
-    }
+    out.pixels = std::move(pixels);
     return true;
 }
 
