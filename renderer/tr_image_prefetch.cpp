@@ -30,6 +30,7 @@ double R_Now() {
 struct prefetchJob_t {
     pictureFile_t file;      // read on the registering thread, freed there
     bool found = false;
+    bool damaged = false;    // its bytes failed their pak entry's CRC: read again, checked, when asked for
     bool decoded = false;    // ok, picture and why are set; under the prefetch's lock
     bool ok = false;
     imageRGBA_t picture;
@@ -69,13 +70,17 @@ struct picturePrefetchState_t {
             std::string why;
             imageRGBA_t picture;
             bool ok = false;
+            // The CRC is taken here rather than where the bytes were read, beside the decoding.
+            const bool damaged = !R_PictureFileIntact(job->file);
             try {
-                ok = R_DecodeImage(job->file.name.c_str(), job->file.bytes, job->file.length, picture, &why);
+                if (!damaged)
+                    ok = R_DecodeImage(job->file.name.c_str(), job->file.bytes, job->file.length, picture, &why);
             } catch (const std::bad_alloc &) {
                 why = job->file.name + ": out of memory";
             }
             const double seconds = R_Now() - start;
             held.lock();
+            job->damaged = damaged;
             job->ok = ok;
             job->picture = std::move(picture);
             job->why = std::move(why);
@@ -95,7 +100,7 @@ struct picturePrefetchState_t {
                 continue;
             auto job = std::make_unique<prefetchJob_t>();
             const double start = R_Now();
-            job->found = R_ReadPictureFile(name.c_str(), job->file);
+            job->found = R_ReadPictureFile(name.c_str(), job->file, true);
             job->seconds = R_Now() - start;
             aheadBytes += job->file.length;
             prefetchJob_t *made = job.get();
@@ -173,6 +178,12 @@ bool R_TakePrefetchedPicture(const std::string &key, imageRGBA_t &picture, bool 
     }
     s->aheadBytes -= job->file.length;
     R_FreePictureFile(job->file);
+    if (job->damaged) {
+        // The read that checks the CRC itself says what is damaged and finds the next kind of
+        // file, as a picture that was never read ahead would.
+        s->TopUp();
+        return false;
+    }
     R_WarnPicture(job->why);
     *loaded = job->found && job->ok;
     *seconds = job->seconds;

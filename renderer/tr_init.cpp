@@ -376,7 +376,8 @@ render_export_t *R_GetRenderInterface(int version, const render_import_t *import
         ri = *imports;
     else
         ri = render_import_t{};
-    R_AssetFiles() = assetFiles_t{ ri.ReadWholeFile, ri.FS_FreeFile, ri.FileList, ri.ReleaseFileList };
+    R_AssetFiles() = assetFiles_t{ ri.ReadWholeFile, ri.FS_FreeFile, ri.FileList, ri.ReleaseFileList,
+                                   ri.ReadWholeFileCrcLater };
     re = render_export_t{};
     if (version != REF_API_VERSION) {
         R_Printf(PRINT_ALL, "Mismatched REF_API_VERSION: expected %i, got %i\n", REF_API_VERSION, version);

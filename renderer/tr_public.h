@@ -7,7 +7,7 @@
 
 #include <ctime>
 
-enum { REF_API_VERSION = 9, RENDER_EXPORT_SLOTS = 34, RENDER_IMPORT_SLOTS = 63 };
+enum { REF_API_VERSION = 9, RENDER_EXPORT_SLOTS = 34, RENDER_IMPORT_SLOTS = 64 };
 
 // Vulkan handles, declared the way the Vulkan headers declare them on 64-bit systems, so this
 // header needs no Vulkan headers of its own.
@@ -110,7 +110,7 @@ struct render_import_t {
     void (*Spare38)();
     qboolean (*IsLowMemory)();
 
-    // 40..62: this system's additions.
+    // 40..63: this system's additions.
     void (*SetGammaRamp)(const byte *red, const byte *green, const byte *blue);   // 256 entries each
     void (*WindowKeptHook)();
     qboolean (*IsMinimized)();
@@ -135,8 +135,10 @@ struct render_import_t {
     void (*WaitRenderIdle)();
     void (*SubmitToRenderThread)(void *commandList);
     void (*StopRenderThread)();
+    // ReadWholeFile leaving a pak entry's CRC to the renderer's decoding threads.
+    int (*ReadWholeFileCrcLater)(const char *name, void **buffer, unsigned *crc, qboolean *crcPending);
 };
-static_assert(sizeof(render_import_t) == RENDER_IMPORT_SLOTS * sizeof(void *), "63 import slots");
+static_assert(sizeof(render_import_t) == RENDER_IMPORT_SLOTS * sizeof(void *), "64 import slots");
 static_assert(offsetof(render_import_t, IsLowMemory) == 39 * sizeof(void *) &&
               offsetof(render_import_t, SetGammaRamp) == 40 * sizeof(void *) &&
               offsetof(render_import_t, VKimp_Init) == 54 * sizeof(void *) &&

@@ -56,6 +56,15 @@ void *Z_Malloc(int size) {
     return block;
 }
 
+void *Z_MallocUncleared(int size) {
+    if (size < 0)
+        Com_RaiseError(ERR_FATAL, "Z_MallocUncleared: bad size %i", size);
+    void *block = malloc(size_t(size) + 1);
+    if (!block)
+        Com_RaiseError(ERR_FATAL, "Z_MallocUncleared: out of memory on %i bytes", size);
+    return block;
+}
+
 void Z_Free(void *ptr) { free(ptr); }
 
 char *CopyString(const char *text) {

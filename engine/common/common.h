@@ -33,6 +33,7 @@ int Hunk_BytesUsed();
 void *Hunk_AllocateTempMemory(int size);   // zeroed; freed by Hunk_FreeTempMemory
 void Hunk_FreeTempMemory(void *ptr);
 void *Z_Malloc(int size);       // zeroed
+void *Z_MallocUncleared(int size);   // not zeroed, for a block its caller fills whole; freed by Z_Free
 void Z_Free(void *ptr);
 char *CopyString(const char *text);   // from the zone
 

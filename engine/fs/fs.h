@@ -20,6 +20,11 @@ void FS_CloseHandle(fileHandle_t handle);
 
 int FS_ReadWholeFile(const char *name, void **buffer);   // length, -1 when missing; null buffer: length only
 void FS_FreeFile(void *buffer);
+// FS_ReadWholeFile for a reader that takes a pak entry's CRC itself, away from the thread that
+// reads: every other check of the entry is made here, and *crcPending says whether the bytes
+// still owe a CRC (qfalse for a loose file), *crc the one they must have. Bytes that do not
+// match it are a damaged entry: FS_ReadWholeFile of the same name then refuses it.
+int FS_ReadWholeFileCrcLater(const char *name, void **buffer, unsigned *crc, qboolean *crcPending);
 int FS_WriteFile(const char *name, const void *buffer, int size);   // bytes written, -1 when refused or failed
 
 int FS_ListFilesToBuffer(const char *path, const char *extension, char *buffer, int size);   // count

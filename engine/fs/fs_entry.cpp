@@ -17,10 +17,11 @@ namespace {
 constexpr size_t kRawBlock = 256 * 1024;
 }
 
-bool fsEntryReader_t::Open(const fsPak_t *pak, const fsPakEntry_t *entry) {
+bool fsEntryReader_t::Open(const fsPak_t *pak, const fsPakEntry_t *entry, bool checkCrc) {
     Close();
     pak_ = pak;
     entry_ = entry;
+    checkCrc_ = checkCrc;
     // The archive's directory and local headers were read and checked by the start-up scan; a
     // read goes straight to the entry's bytes (minizip would reread the directory each time).
     fd_ = open(pak->osPath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -101,7 +102,8 @@ int64_t fsEntryReader_t::Read(void *buffer, int64_t length) {
     const int64_t got = entry_->method == Z_DEFLATED ? ReadDeflated(out, want) : ReadStored(out, want);
     if (got < 0)
         return got;
-    crc_ = crc32_z(crc_, out, size_t(got));
+    if (checkCrc_)
+        crc_ = crc32_z(crc_, out, size_t(got));
     position_ += uint64_t(got);
     fs_bytesRead += uint64_t(got);
     if (position_ == entry_->size && !Finish())
@@ -166,7 +168,7 @@ bool fsEntryReader_t::CheckDeflateEnd() {
 bool fsEntryReader_t::Finish() {
     if (entry_->method == Z_DEFLATED && !CheckDeflateEnd())
         return false;
-    if (crc_ != entry_->crc)
+    if (checkCrc_ && crc_ != entry_->crc)
         { Fail("its data does not match its CRC"); return false; }
     return true;
 }

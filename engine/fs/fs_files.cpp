@@ -98,10 +98,15 @@ bool FS_CreateParentFolders(const std::string &osPath, const char *caller) {
     return true;
 }
 
-int FS_ReadWholeFile(const char *name, void **buffer) {
+namespace {
+
+// FS_ReadWholeFile, with a pak entry's CRC checked here or (crc given) handed to the caller.
+int ReadWholeFile(const char *name, void **buffer, unsigned *crc, qboolean *crcPending) {
     FS_RequireInit();
     if (buffer)
         *buffer = nullptr;
+    if (crcPending)
+        *crcPending = qfalse;
     name = FS_ReadLookupName(name);
     if (!FS_IsSafeName(name)) {
         Com_PrintMessage("^1FS_ReadWholeFile: refused \"%s\": a file name must stay inside the game folder\n",
@@ -114,12 +119,19 @@ int FS_ReadWholeFile(const char *name, void **buffer) {
     if (!buffer)
         return int(found.size);
 
-    // One byte more for the NUL that lets text parsers run off the end safely.
-    unsigned char *data = static_cast<unsigned char *>(Z_Malloc(int(found.size + 1)));
+    // One byte more for the NUL that lets text parsers run off the end safely. Not cleared: a
+    // read that does not fill every byte frees the block unseen.
+    unsigned char *data = static_cast<unsigned char *>(Z_MallocUncleared(int(found.size + 1)));
+    const bool crcLater = crc && crcPending;
     bool ok;
     if (found.entry) {
         fsEntryReader_t reader;
-        ok = reader.Open(found.pak, found.entry) && reader.Read(data, int64_t(found.size)) == int64_t(found.size);
+        ok = reader.Open(found.pak, found.entry, !crcLater) &&
+             reader.Read(data, int64_t(found.size)) == int64_t(found.size);
+        if (ok && crcLater) {
+            *crc = found.entry->crc;
+            *crcPending = qtrue;
+        }
     } else {
         ok = ReadLooseFile(found.osPath, data, found.size);
     }
@@ -130,6 +142,14 @@ int FS_ReadWholeFile(const char *name, void **buffer) {
     data[found.size] = '\0';
     *buffer = data;
     return int(found.size);
+}
+
+} // namespace
+
+int FS_ReadWholeFile(const char *name, void **buffer) { return ReadWholeFile(name, buffer, nullptr, nullptr); }
+
+int FS_ReadWholeFileCrcLater(const char *name, void **buffer, unsigned *crc, qboolean *crcPending) {
+    return ReadWholeFile(name, buffer, crc, crcPending);
 }
 
 void FS_FreeFile(void *buffer) {

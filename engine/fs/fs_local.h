@@ -50,7 +50,9 @@ public:
     fsEntryReader_t &operator=(const fsEntryReader_t &) = delete;
     ~fsEntryReader_t() { Close(); }
 
-    bool Open(const fsPak_t *pak, const fsPakEntry_t *entry);   // false (with a message) when it fails
+    // false (with a message) when it fails. Without checkCrc every check but the CRC's is made:
+    // for a whole-file read whose CRC is taken elsewhere (FS_ReadWholeFileCrcLater).
+    bool Open(const fsPak_t *pak, const fsPakEntry_t *entry, bool checkCrc = true);
     void Close();
     // Bytes read, never past the stated size; -1 when the entry turns out damaged (message printed).
     int64_t Read(void *buffer, int64_t length);
@@ -73,6 +75,7 @@ private:
     bool inflating_ = false;
     bool streamEnded_ = false;
     bool failed_ = false;
+    bool checkCrc_ = true;
     std::vector<unsigned char> input_;
     uint64_t rawLeft_ = 0;     // compressed bytes minizip still has for us
     int fd_ = -1;              // the archive

@@ -416,6 +416,7 @@ void CL_FillRenderImports(render_import_t *ri) {
     ri->CmdArg = Cmd_Arg;
     ri->Cbuf_ExecuteText = Cbuf_ExecuteText;
     ri->ReadWholeFile = FS_ReadWholeFile;
+    ri->ReadWholeFileCrcLater = FS_ReadWholeFileCrcLater;
     ri->FS_FreeFile = FS_FreeFile;
     ri->FS_WriteFile = FS_WriteFile;
     ri->FileExistsInHome = RI_FileExistsInHome;

@@ -4,7 +4,7 @@
 #include "engine/fs/fs.h"
 
 assetFiles_t &R_AssetFiles() {
-    static assetFiles_t files{ FS_ReadWholeFile, FS_FreeFile, FS_ListFiles, FS_FreeFileList };
+    static assetFiles_t files{ FS_ReadWholeFile, FS_FreeFile, FS_ListFiles, FS_FreeFileList, FS_ReadWholeFileCrcLater };
     return files;
 }
 
@@ -17,6 +17,21 @@ int R_ReadAssetFile(const char *name, void **buffer) {
         *buffer = nullptr;
         return -1;
     }
+    return length;
+}
+
+int R_ReadAssetFileCrcLater(const char *name, void **buffer, unsigned *crc, bool *crcPending) {
+    *crcPending = false;
+    if (!R_AssetFiles().ReadWholeFileCrcLater)
+        return R_ReadAssetFile(name, buffer);
+    *buffer = nullptr;
+    qboolean pending = qfalse;
+    const int length = R_AssetFiles().ReadWholeFileCrcLater(name, buffer, crc, &pending);
+    if (length < 0 || !*buffer) {
+        *buffer = nullptr;
+        return -1;
+    }
+    *crcPending = pending != qfalse;
     return length;
 }
 

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <zlib.h>
+
 namespace {
 
 void SetWhy(std::string *why, const char *name, const char *reason) {
@@ -160,8 +162,15 @@ bool R_DecodeTGA(const char *name, const void *data, size_t length, imageRGBA_t 
     if (fewest > length - r.pos)
         return Fail(why, name, rle ? "file ends in the packed pixels" : "file ends in the pixels");
 
-    // Decode in file order, one row after another; the origin is sorted out afterwards.
-    std::vector<byte> pixels(count * 4);
+    // Decode in file order, each pixel straight to where the picture's origin puts it. The
+    // buffer is uncleared: every pixel is written once before it is handed over, and a file that
+    // ends early fails with the buffer dropped.
+    const bool bottomUp = (hd.descriptor & TGA_TOP_DOWN) == 0;
+    const bool mirrored = (hd.descriptor & TGA_RIGHT_TO_LEFT) != 0;
+    const size_t width = size_t(hd.width);
+    pictureBytes_t pixels(count * 4);
+    size_t x = 0, y = 0;   // of the next pixel, in file order
+    byte *row = &pixels[(bottomUp ? size_t(hd.height) - 1 : 0) * width * 4];
     size_t done = 0;
     while (done < count) {
         size_t run = count - done;
@@ -178,27 +187,18 @@ bool R_DecodeTGA(const char *name, const void *data, size_t length, imageRGBA_t 
         if (!r.Take(repeat ? size_t(f.bytes) : run * size_t(f.bytes), &src))
             return Fail(why, name, rle ? "file ends in the packed pixels" : "file ends in the pixels");
         for (size_t i = 0; i < run; i++, done++) {
-            if (!ConvertPixel(f, repeat ? src : src + i * size_t(f.bytes), &pixels[done * 4]))
+            if (!ConvertPixel(f, repeat ? src : src + i * size_t(f.bytes), row + (mirrored ? width - 1 - x : x) * 4))
                 return Fail(why, name, "colour index outside the colour map");
+            if (++x == width && ++y < size_t(hd.height)) {
+                x = 0;
+                row = &pixels[(bottomUp ? size_t(hd.height) - 1 - y : y) * width * 4];
+            }
         }
     }
 
     out.width = hd.width;
     out.height = hd.height;
-    out.pixels.resize(count * 4);
-    const size_t rowBytes = size_t(hd.width) * 4;
-    const bool bottomUp = (hd.descriptor & TGA_TOP_DOWN) == 0;
-    const bool mirrored = (hd.descriptor & TGA_RIGHT_TO_LEFT) != 0;
-    for (int y = 0; y < hd.height; y++) {
-        const byte *srcRow = &pixels[size_t(bottomUp ? hd.height - 1 - y : y) * rowBytes];
-        byte *dstRow = &out.pixels[size_t(y) * rowBytes];
-        if (!mirrored) {
-            memcpy(dstRow, srcRow, rowBytes);
-            continue;
-        }
-        for (int x = 0; x < hd.width; x++)
-            memcpy(dstRow + size_t(x) * 4, srcRow + size_t(hd.width - 1 - x) * 4, 4);
-    }
+    out.pixels = std::move(pixels);
     return true;
 }
 
@@ -228,7 +228,7 @@ bool R_DecodeImage(const char *name, const void *data, size_t length, imageRGBA_
     return R_DecodeTGA(name, data, length, out, why);
 }
 
-bool R_ReadPictureFile(const char *name, pictureFile_t &file) {
+bool R_ReadPictureFile(const char *name, pictureFile_t &file, bool crcLater) {
     file = pictureFile_t{};
     if (!name || !name[0])
         return false;
@@ -250,7 +250,8 @@ bool R_ReadPictureFile(const char *name, pictureFile_t &file) {
 
     for (const std::string &candidate : candidates) {
         void *buffer = nullptr;
-        const int length = R_ReadAssetFile(candidate.c_str(), &buffer);
+        const int length = crcLater ? R_ReadAssetFileCrcLater(candidate.c_str(), &buffer, &file.crc, &file.crcPending)
+                                    : R_ReadAssetFile(candidate.c_str(), &buffer);
         if (length < 0 || !buffer)
             continue;
         file.name = candidate;
@@ -259,6 +260,10 @@ bool R_ReadPictureFile(const char *name, pictureFile_t &file) {
         return true;
     }
     return false;
+}
+
+bool R_PictureFileIntact(const pictureFile_t &file) {
+    return !file.crcPending || crc32_z(0, static_cast<const Bytef *>(file.bytes), file.length) == file.crc;
 }
 
 void R_FreePictureFile(pictureFile_t &file) {

@@ -9,17 +9,35 @@
 #include "shared/q_shared.h"
 
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 // No side of a picture may exceed this; 8192 x 8192 x 4 bytes is the most a picture may cost.
 enum { IMAGE_MAX_SIDE = 8192 };
 
+// Bytes a decoder writes every one of: a resize leaves them unset instead of clearing what the
+// decoding overwrites at once. A decoder fills such a buffer of its own and hands it over only
+// once every byte is written, so no error path leaves an unset byte to be read.
+template <class T>
+struct unclearedAllocator_t : std::allocator<T> {
+    template <class U> struct rebind { using other = unclearedAllocator_t<U>; };
+    unclearedAllocator_t() = default;
+    template <class U> unclearedAllocator_t(const unclearedAllocator_t<U> &) noexcept {}
+    template <class U> void construct(U *at) noexcept { ::new (static_cast<void *>(at)) U; }
+    template <class U, class... Args> void construct(U *at, Args &&...args) {
+        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using pictureBytes_t = std::vector<byte, unclearedAllocator_t<byte>>;
+
 // A decoded picture: width * height pixels of 4 bytes R, G, B, A, top row first.
 struct imageRGBA_t {
     int width = 0;
     int height = 0;
-    std::vector<byte> pixels;
+    pictureBytes_t pixels;
 };
 
 // The decoders. true and the picture, or false and *why (when given) naming the file. A JPEG
@@ -45,8 +63,14 @@ struct pictureFile_t {
     std::string name;            // the path that was read
     void *bytes = nullptr;
     size_t length = 0;
+    bool crcPending = false;     // read with crcLater: the pak entry's CRC the bytes still owe
+    unsigned crc = 0;
 };
-bool R_ReadPictureFile(const char *name, pictureFile_t &file);   // false when no file is found
+// false when no file is found. With crcLater a pak entry's CRC is left for R_PictureFileIntact,
+// which a decoding thread may call; a file that fails it is to be read again without crcLater,
+// which refuses the damaged entry as ever and goes on to the next kind of file.
+bool R_ReadPictureFile(const char *name, pictureFile_t &file, bool crcLater = false);
+bool R_PictureFileIntact(const pictureFile_t &file);
 void R_FreePictureFile(pictureFile_t &file);
 void R_WarnPicture(const std::string &why);   // a decoder's message as R_LoadImage prints it; none when empty
 

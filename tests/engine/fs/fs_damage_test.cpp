@@ -150,3 +150,66 @@ TEST_F(FsTest, ArchiveThatIsNoZipAtAllIsSkipped) {
     EXPECT_NE(output().find("pak3.pk3"), std::string::npos);
     EXPECT_EQ(ReadAll("good.txt"), "still here");
 }
+
+// A read that leaves the CRC to its caller still refuses every other damage, and hands back the
+// CRC that the bytes of a damaged entry fail, so the caller's check finds what ours would.
+TEST_F(FsTest, AReadWithItsCrcLeftForLaterKeepsEveryOtherCheck) {
+    struct Case { const char *name; pakMethod_t method; bool badCrc; bool corrupt; bool reads; const char *why; } cases[] = {
+        {"intact.bin", PAK_DEFLATE, false, false, true, "an intact entry reads, its CRC owed and matching"},
+        {"crc.bin", PAK_DEFLATE, true, false, true, "a CRC mismatch is left for the caller to find"},
+        {"storedcrc.bin", PAK_STORE, true, false, true, "a stored entry's too"},
+        {"corrupt.bin", PAK_DEFLATE, false, true, false, "broken compressed data is still refused here"},
+    };
+    const std::vector<uint8_t> data = FsSampleData(kEntrySize, 5);
+    PakWriter writer;
+    for (const Case &c : cases) {
+        pakEntryFault_t fault;
+        fault.setCrc = c.badCrc;
+        fault.crc = 0x12345678;
+        writer.AddFile(c.name, data.data(), data.size(), c.method, fault);
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    pakLayout_t layout;
+    ASSERT_TRUE(writer.Build(&bytes, &error, &layout)) << error;
+    for (size_t i = 1000; i < 1100; i++)
+        bytes[layout.entryData[3] + i] ^= 0x5a;
+    std::ofstream(PakPath("pak0.pk3"), std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    WriteHomeFile("loose.txt", "loose");
+    Start();
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        output().clear();
+        void *buffer = nullptr;
+        unsigned crc = 0;
+        qboolean pending = qfalse;
+        const int length = FS_ReadWholeFileCrcLater(c.name, &buffer, &crc, &pending);
+        if (!c.reads) {
+            EXPECT_EQ(length, -1);
+            EXPECT_EQ(buffer, nullptr);
+            EXPECT_NE(output().find("is damaged"), std::string::npos) << output();
+            continue;
+        }
+        ASSERT_EQ(length, int(kEntrySize));
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(memcmp(buffer, data.data(), data.size()), 0);
+        EXPECT_EQ(pending, qtrue);
+        EXPECT_EQ(uint32_t(crc32(0, static_cast<const Bytef *>(buffer), uInt(length))) == crc, !c.badCrc);
+        EXPECT_EQ(output(), "") << "nothing is said until the CRC is taken";
+        FS_FreeFile(buffer);
+
+        // The ordinary read of the same entry takes the CRC itself, as before.
+        EXPECT_EQ(FS_ReadWholeFile(c.name, &buffer), c.badCrc ? -1 : int(kEntrySize));
+        EXPECT_EQ(output().find("does not match its CRC") != std::string::npos, c.badCrc) << output();
+        FS_FreeFile(buffer);
+    }
+
+    void *buffer = nullptr;
+    unsigned crc = 0;
+    qboolean pending = qtrue;
+    EXPECT_EQ(FS_ReadWholeFileCrcLater("loose.txt", &buffer, &crc, &pending), 5);
+    EXPECT_EQ(pending, qfalse) << "a loose file has no CRC to owe";
+    FS_FreeFile(buffer);
+}

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 namespace {
 
 std::string root;
@@ -87,8 +89,20 @@ void ReadFolder(const std::string &folder, int depth, int *budget) {
         if (--*budget < 0)
             return;
         const std::string path = folder.empty() ? name : folder + "/" + name;
+        // The read that leaves the CRC to its caller agrees with the one that takes it.
+        void *later = nullptr;
+        unsigned crc = 0;
+        qboolean pending = qfalse;
+        const int laterLength = FS_ReadWholeFileCrcLater(path.c_str(), &later, &crc, &pending);
+        const bool laterIntact = laterLength >= 0 && later &&
+                                 (!pending || crc32(0, static_cast<const Bytef *>(later), uInt(laterLength)) == crc);
         void *buffer = nullptr;
-        if (FS_ReadWholeFile(path.c_str(), &buffer) >= 0 && buffer) {
+        const int length = FS_ReadWholeFile(path.c_str(), &buffer);
+        if ((length >= 0 && buffer) != laterIntact ||
+            (laterIntact && (length != laterLength || memcmp(buffer, later, size_t(length)) != 0)))
+            __builtin_trap();
+        FS_FreeFile(later);
+        if (length >= 0 && buffer) {
             FS_FreeFile(buffer);
             fileHandle_t f = 0;
             if (FS_FOpenFileByMode(path.c_str(), &f, FS_READ) >= 0 && f) {

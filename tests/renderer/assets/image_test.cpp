@@ -261,6 +261,7 @@ TEST(TgaDecode, EveryLayoutGivesThePicture) {
         {{2, 24, 0x20, 0, 0, "an image id", true}, Opaque(pic), "an id and an unused colour map are skipped"},
         {{10, 24, 0x00}, Opaque(pic), "run-length packets that cross row ends"},
         {{10, 32, 0x20}, pic, "run-length 32-bit, top row first"},
+        {{10, 32, 0x38}, pic, "run-length 32-bit, top row first, right to left"},
         {{3, 8, 0x00}, Grey(pic), "8-bit grey"},
         {{11, 8, 0x20}, Grey(pic), "run-length grey"},
         {{1, 8, 0x00, 0, 24}, Opaque(pic), "indexes into a 24-bit colour map"},
@@ -285,11 +286,19 @@ TEST(TgaDecode, TruncatedFilesAreRefusedAtEveryLength) {
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> file = MakeTga(pic, c.layout);
+        // A refused file leaves the picture as it was: no half-decoded pixels, and none unset.
+        imageRGBA_t earlier;
+        earlier.width = 2;
+        earlier.height = 1;
+        earlier.pixels.assign(8, 7);
         for (size_t cut = 0; cut < file.size(); cut++) {
-            imageRGBA_t img;
+            imageRGBA_t img = earlier;
             std::string why;
             bool ok = R_DecodeTGA("cut.tga", file.data(), cut, img, &why);
             ExpectRefused(ok, why, "cut.tga", std::string(c.why) + ", cut at " + std::to_string(cut));
+            EXPECT_EQ(img.width, 2);
+            EXPECT_EQ(img.height, 1);
+            EXPECT_EQ(img.pixels, earlier.pixels) << c.why << ", cut at " << cut;
         }
         // A TGA 2.0 footer, or any other trailing bytes, is no damage.
         file.insert(file.end(), 26, 'x');

@@ -214,7 +214,8 @@ protected:
         Host().keptHookCalls = 0;
         // The asset readers read the engine's files until this test's renderer says otherwise,
         // whatever an earlier test's renderer pointed them at.
-        R_AssetFiles() = assetFiles_t{ FS_ReadWholeFile, FS_FreeFile, FS_ListFiles, FS_FreeFileList };
+        R_AssetFiles() = assetFiles_t{ FS_ReadWholeFile, FS_FreeFile, FS_ListFiles, FS_FreeFileList,
+                                       FS_ReadWholeFileCrcLater };
     }
 
     void StartFiles() {
@@ -296,7 +297,7 @@ protected:
         std::string why;
         if (R_DecodeTGA(path.c_str(), data, size_t(length), picture, &why) && picture.width == kWidth &&
             picture.height == kHeight)
-            rgba = picture.pixels;
+            rgba.assign(picture.pixels.begin(), picture.pixels.end());
         FS_FreeFile(data);
         std::filesystem::create_directories(KV_BINARY_DIR "/artifacts");
         std::filesystem::copy_file(Host().home + "/" + path, std::string(KV_BINARY_DIR "/artifacts/front_") + name + ".tga",
