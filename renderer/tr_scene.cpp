@@ -134,12 +134,15 @@ void R_ReturnStorage(sceneItem_t &item) {
 }
 
 // frustum: the view's own culling and nearest-first order, from eye (the viewer, which a portal
-// view's visibility point is not); null for the legacy path.
+// view's visibility point is not); null for the legacy path. occlusion: the view whose hidden
+// surfaces are left out, null to keep them.
 static void R_WorldItems(const sceneView_t &view, const frustum_t *frustum, const vec3_t eye,
-                         std::vector<sceneItem_t> &items) {
+                         const drawContext_t *occlusion, std::vector<sceneItem_t> &items) {
     // Kept between frames: the draw path makes no allocation of its own once it has grown.
     static std::vector<int> visible;
     R_VisibleSurfaces(view, frustum, visible);
+    if (frustum && occlusion)
+        R_LeaveOutOccludedSurfaces(*occlusion, visible);
     const world_t &w = *tr.world;
     static std::vector<float> distance;
     if (frustum) {
@@ -347,7 +350,10 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
         sceneView_t pvsView = view;
         if (pvsOrigin)
             VectorCopy(pvsOrigin, pvsView.viewOrigin);
-        R_WorldItems(pvsView, legacy ? nullptr : &frustum, view.viewOrigin, items);
+        // A view cut at a portal's plane draws nothing on the plane's near side, so what lies
+        // there hides nothing: only a whole view leaves out what its own surfaces hide.
+        const bool occlude = !legacy && !portalView && !clipPlane && !mirror;
+        R_WorldItems(pvsView, legacy ? nullptr : &frustum, view.viewOrigin, occlude ? &ctx : nullptr, items);
     }
     for (size_t i = 0; i < tr.entities.size(); i++) {
         const size_t first = items.size();
