@@ -371,6 +371,7 @@ void R_VisibleSurfaces(const sceneView_t &view, const frustum_t *frustum, std::v
 // What the last world view drew: the surfaces it kept and those its frustum left out.
 struct viewCounts_t {
     int surfaces = 0, culledSurfaces = 0, culledLeaves = 0, culledItems = 0;
+    int occludedSurfaces = 0;          // in the frustum, but wholly behind nearer opaque surfaces
 };
 extern viewCounts_t r_viewCounts;
 // Patch surfaces: a grid of control points (odd sides, at least 3) made into triangles.
@@ -469,6 +470,28 @@ struct drawContext_t {
     // The vertices given to the stages are already moved by the shader's deforms.
     bool deformed = false;
 };
+
+// The view's coarse occlusion map (tr_occlusion.cpp): the farthest depth of the opaque faces
+// that wholly cover each of its texels, as distances along the view. Texels cover the view's
+// normalised device coordinates; nothing in it is drawn on the frame.
+constexpr int OCCLUSION_WIDTH = 320, OCCLUSION_HEIGHT = 180;
+struct occlusionMap_t {
+    float viewProj[16];
+    float pixelX = 0, pixelY = 0;      // one pixel of the view in device coordinates
+    std::vector<float> depth;          // OCCLUSION_WIDTH x OCCLUSION_HEIGHT, infinite where open
+    int occluders = 0;                 // faces that covered a texel
+};
+void R_OcclusionBegin(occlusionMap_t &map, const float viewProj[16], int viewWidth, int viewHeight);
+// Draws the triangles into the map as the rasteriser draws them with this cull mode, each fan of
+// them that stays convex as one face; a triangle reaching nearer than the projection's near
+// plane, or facing the culled way, is left out.
+void R_OcclusionAddTriangles(occlusionMap_t &map, const drawVert_t *verts, int numVerts, const uint32_t *indexes,
+                             int numIndexes, VkCullModeFlags cull);
+// Whether everything within the box lies behind what the map holds wherever its screen bounds
+// reach; false when any corner comes nearer than the near plane or nothing was drawn.
+bool R_OcclusionHidesBox(const occlusionMap_t &map, const vec3_t mins, const vec3_t maxs);
+// Leaves out of the view's visible world surfaces those wholly hidden behind its opaque ones.
+void R_LeaveOutOccludedSurfaces(const drawContext_t &ctx, std::vector<int> &visible);
 
 // Portal views (tr_portal.cpp). The view through the first portal surface among the items that
 // is seen from its front, near enough for its portal range and marked by a portal entity within

@@ -134,12 +134,15 @@ void R_ReturnStorage(sceneItem_t &item) {
 }
 
 // frustum: the view's own culling and nearest-first order, from eye (the viewer, which a portal
-// view's visibility point is not); null for the legacy path.
+// view's visibility point is not); null for the legacy path. occlusion: the view whose hidden
+// surfaces are left out, null to keep them.
 static void R_WorldItems(const sceneView_t &view, const frustum_t *frustum, const vec3_t eye,
-                         std::vector<sceneItem_t> &items) {
+                         const drawContext_t *occlusion, std::vector<sceneItem_t> &items) {
     // Kept between frames: the draw path makes no allocation of its own once it has grown.
     static std::vector<int> visible;
     R_VisibleSurfaces(view, frustum, visible);
+    if (frustum && occlusion)
+        R_LeaveOutOccludedSurfaces(*occlusion, visible);
     const world_t &w = *tr.world;
     static std::vector<float> distance;
     if (frustum) {
@@ -230,8 +233,10 @@ static void R_CullItems(std::vector<sceneItem_t> &items, size_t first, const fru
 }
 
 // A sky surface leaves the sky drawn behind it and only takes depth, so what lies beyond the
-// map's sky brushes stays hidden.
-static void R_SkySurfaceDepth(const sceneItem_t &item, const drawContext_t &ctx) {
+// map's sky brushes stays hidden. On the new path it is culled by its shader's facing, as every
+// other surface is: a sky brush's faces turned away from the viewer lie behind the ones turned
+// towards him, which lay down the nearer depth over the same pixels.
+static void R_SkySurfaceDepth(const sceneItem_t &item, const shader_t &drawn, const drawContext_t &ctx) {
     static std::vector<vkWorldVertex_t> out;
     out.resize(item.verts.size());
     for (size_t i = 0; i < item.verts.size(); i++) {
@@ -242,6 +247,11 @@ static void R_SkySurfaceDepth(const sceneItem_t &item, const drawContext_t &ctx)
     state.blend = true;
     state.srcBlend = VK_BLEND_FACTOR_ZERO;
     state.dstBlend = VK_BLEND_FACTOR_ONE;
+    if (!ctx.legacyPath && !drawn.stages.empty()) {
+        state.cull = drawn.stages[0].state.cull;
+        if (ctx.mirror && state.cull != VK_CULL_MODE_NONE)
+            state.cull ^= VK_CULL_MODE_FRONT_AND_BACK;
+    }
     R_AddDrawCommand(out.data(), int(out.size()), item.indexes.data(), int(item.indexes.size()), nullptr, state, ctx);
 }
 
@@ -347,7 +357,10 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
         sceneView_t pvsView = view;
         if (pvsOrigin)
             VectorCopy(pvsOrigin, pvsView.viewOrigin);
-        R_WorldItems(pvsView, legacy ? nullptr : &frustum, view.viewOrigin, items);
+        // A view cut at a portal's plane draws nothing on the plane's near side, so what lies
+        // there hides nothing: only a whole view leaves out what its own surfaces hide.
+        const bool occlude = !legacy && !portalView && !clipPlane && !mirror;
+        R_WorldItems(pvsView, legacy ? nullptr : &frustum, view.viewOrigin, occlude ? &ctx : nullptr, items);
     }
     for (size_t i = 0; i < tr.entities.size(); i++) {
         const size_t first = items.size();
@@ -419,7 +432,7 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
         if (portalView && drawn && drawn->portal)
             continue;   // the portal's own surface lies on the plane the view is cut at
         if (drawn && drawn->sky) {
-            R_SkySurfaceDepth(item, itemCtx);
+            R_SkySurfaceDepth(item, *drawn, itemCtx);
             continue;
         }
         // Deformed once for all the passes over it, so the lights and the fog lie on what is drawn.

@@ -187,6 +187,15 @@ struct vkFrameCounts_t {
     uint32_t frameWidth = 0, frameHeight = 0;
 };
 
+// Whether the rasteriser leaves out a triangle for its facing under this cull mode, from the sum
+// x0 y1 - x1 y0 + x1 y2 - x2 y1 + x2 y0 - x0 y2 of its corners in frame (or normalised device)
+// coordinates, y down. The device's rule: a = -1/2 of that sum, positive for a counter-clockwise
+// triangle, the front face.
+inline bool vk_facing_culled(double shoelace, VkCullModeFlags cull) {
+    const bool front = -0.5 * shoelace > 0;
+    return (front && (cull & VK_CULL_MODE_FRONT_BIT)) || (!front && (cull & VK_CULL_MODE_BACK_BIT));
+}
+
 // The frame pixels a draw's triangles cover as the rasteriser sees them: each triangle is taken
 // to clip space, cut at the sides, the near and the far plane, mapped to the viewport and, unless
 // culled by its facing (counter-clockwise faces the viewer), its area is added. Depth and alpha

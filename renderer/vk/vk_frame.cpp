@@ -227,12 +227,9 @@ double vk_rasterised_area(const float m[16], float viewportX, float viewportY, f
                               const double *p = c[i], *q = c[(i + 1) % n];
                               twice += p[0] * q[1] - q[0] * p[1];
                           }
-                          // The device's rule: a = -1/2 of that sum, positive for a counter-clockwise triangle.
-                          const double area = -0.5 * twice;
-                          const bool front = area > 0;
-                          if ((front && (cull & VK_CULL_MODE_FRONT_BIT)) || (!front && (cull & VK_CULL_MODE_BACK_BIT)))
+                          if (vk_facing_culled(twice, cull))
                               return;
-                          total += std::fabs(area);
+                          total += 0.5 * std::fabs(twice);
                       });
     return total;
 }

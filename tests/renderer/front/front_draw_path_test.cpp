@@ -275,6 +275,30 @@ TEST_F(FrontSkyWindow, TheSkyIsDrawnOnlyWhereItsSurfacesLieOnTheScreen) {
     }
 }
 
+// The window's sky brush seen from the origin: its face at x = 500 turns towards the viewer;
+// the one at x = 512 behind it and the four sides turn away. Only the near face takes depth.
+TEST_F(FrontSkyWindow, TheSkySurfacesLayDepthOnlyWhereTheyFaceTheViewer) {
+    Load();
+    const sceneView_t view = ViewAlongX(0, 0);
+    re->RE_BeginFrame(0);
+    re->R_RenderScene(&view);
+    double area = 0;
+    int draws = 0;
+    const commandList_t &list = *tr.cmds;
+    for (const renderCommand_t &c : list.commands) {
+        if (!c.state.blend || c.state.srcBlend != VK_BLEND_FACTOR_ZERO || c.state.dstBlend != VK_BLEND_FACTOR_ONE)
+            continue;   // not a depth-only draw
+        draws++;
+        area += vk_rasterised_area(c.viewProj, 0, 0, float(kWidth), float(kHeight), c.state.cull,
+                                   &list.vertices[c.firstVertex], c.numVertices, &list.indices[c.firstIndex],
+                                   c.numIndices);
+    }
+    re->RE_FinishFrame(nullptr, nullptr);
+    EXPECT_GE(draws, 1);
+    // The near face: 200 square at 500 ahead, a view 90 degrees wide and 320 pixels across.
+    EXPECT_NEAR(area, 64.0 * 64.0, 64.0 * 2) << "the far face and the sides are culled";
+}
+
 TEST_F(FrontSkyWindow, BothPathsShowTheSameSkyThroughTheWindow) {
     Load();
     const sceneView_t view = ViewAlongX(-300, 40);

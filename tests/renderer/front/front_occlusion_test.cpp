@@ -1,0 +1,180 @@
+// The view's coarse occlusion map: a surface wholly behind nearer opaque ones is left out, one
+// that shows anywhere is kept, and the picture stays the legacy path's.
+#include "front_fixture.h"
+
+#include "renderer/tr_local.h"
+#include "tools/mapbuild/mapbuild.h"
+
+namespace front {
+namespace {
+
+// A square in the plane x = at, from -half to half on y and z, as two triangles that turn the
+// same way; facingViewer picks the winding the device counts as the front seen from x below.
+struct Square {
+    drawVert_t verts[4]{};
+    uint32_t indexes[6];
+    Square(float at, float half, bool facingViewer) {
+        const float corners[4][2] = { { -half, -half }, { half, -half }, { half, half }, { -half, half } };
+        for (int i = 0; i < 4; i++)
+            VectorSet(verts[i].xyz, at, corners[i][0], corners[i][1]);
+        // Each a fan from the first corner, as the map's faces are.
+        const uint32_t front[6] = { 0, 1, 2, 0, 2, 3 }, back[6] = { 0, 3, 2, 0, 2, 1 };
+        std::copy(facingViewer ? front : back, (facingViewer ? front : back) + 6, indexes);
+    }
+};
+
+// The view from the origin along +x, and its map with the square drawn in.
+struct OcclusionView {
+    sceneView_t view = ViewAlongX(0, 0);
+    float viewProj[16];
+    occlusionMap_t map;
+    OcclusionView() {
+        R_ViewProjection(view, viewProj);
+        R_OcclusionBegin(map, viewProj, view.width, view.height);
+    }
+    void Add(const Square &square, VkCullModeFlags cull = VK_CULL_MODE_NONE) {
+        R_OcclusionAddTriangles(map, square.verts, 4, square.indexes, 6, cull);
+    }
+    bool Hides(vec3_t mins, vec3_t maxs) const { return R_OcclusionHidesBox(map, mins, maxs); }
+};
+
+TEST(OcclusionMap, ABoxIsLeftOutOnlyWhenItLiesWhollyBehindTheOccluder) {
+    struct Case { vec3_t mins, maxs; bool hidden; const char *why; } cases[] = {
+        { { 300, -20, -20 }, { 340, 20, 20 }, true, "behind the wall's middle" },
+        { { 300, 40, -20 }, { 340, 200, 20 }, false, "reaching past the wall's side, so partly seen" },
+        { { 300, -20, 150 }, { 340, 20, 200 }, false, "partly above the wall, in the open" },
+        { { 50, -20, -20 }, { 60, 20, 20 }, false, "in front of the wall" },
+        { { 90, -20, -20 }, { 110, 20, 20 }, false, "through the wall's plane: its near part shows" },
+        { { -10, -20, -20 }, { 300, 20, 20 }, false, "from behind the viewer to behind the wall" },
+        { { 300, 20, -20 }, { 300, -20, 20 }, false, "an empty box" },
+    };
+    OcclusionView v;
+    v.Add(Square(100, 60, true));
+    EXPECT_GT(v.map.occluders, 0);
+    for (Case &c : cases)
+        EXPECT_EQ(v.Hides(c.mins, c.maxs), c.hidden) << c.why;
+}
+
+TEST(OcclusionMap, AnOccluderBehindTheBoxOrTheViewerHidesNothing) {
+    vec3_t mins = { 300, -20, -20 }, maxs = { 340, 20, 20 };
+    {
+        OcclusionView v;
+        v.Add(Square(500, 400, true));
+        EXPECT_FALSE(v.Hides(mins, maxs)) << "the wall lies beyond the box";
+    }
+    {
+        OcclusionView v;
+        v.Add(Square(-100, 400, true));
+        EXPECT_EQ(v.map.occluders, 0) << "the wall lies behind the viewer";
+        EXPECT_FALSE(v.Hides(mins, maxs));
+    }
+    {
+        // Nearer than the near plane at its middle: the device cuts it, so it is not drawn whole.
+        OcclusionView v;
+        v.Add(Square(2, 400, true));
+        EXPECT_EQ(v.map.occluders, 0);
+        EXPECT_FALSE(v.Hides(mins, maxs));
+    }
+}
+
+TEST(OcclusionMap, ATriangleTheRasteriserCullsForItsFacingHidesNothing) {
+    vec3_t mins = { 300, -20, -20 }, maxs = { 340, 20, 20 };
+    for (bool facing : { true, false })
+        for (VkCullModeFlags cull : { VK_CULL_MODE_NONE, VK_CULL_MODE_FRONT_BIT, VK_CULL_MODE_BACK_BIT }) {
+            OcclusionView v;
+            const Square square(100, 60, facing);
+            v.Add(square, cull);
+            // The back end's own count of what the device draws is the reference.
+            vkWorldVertex_t world[4]{};
+            for (int i = 0; i < 4; i++)
+                VectorCopy(square.verts[i].xyz, world[i].xyz);
+            const bool drawn = vk_rasterised_area(v.viewProj, 0, 0, float(kWidth), float(kHeight), cull, world, 4,
+                                                  square.indexes, 6) > 0;
+            EXPECT_EQ(v.Hides(mins, maxs), drawn) << "winding " << (facing ? "front" : "back") << ", cull " << cull;
+        }
+}
+
+TEST(OcclusionMap, AFaceHidesWhatLiesBehindTheLineItsTrianglesShare) {
+    // No texel along the square's diagonal lies wholly in either of its triangles: only the two
+    // taken as the one face they make cover it.
+    OcclusionView v;
+    v.Add(Square(100, 60, true));
+    vec3_t onDiagonal[2] = { { 300, -0.5f, -0.5f }, { 301, 0.5f, 0.5f } };
+    vec3_t inHalf[2] = { { 300, -40, 20 }, { 301, -30, 30 } };
+    EXPECT_TRUE(v.Hides(onDiagonal[0], onDiagonal[1]));
+    EXPECT_TRUE(v.Hides(inHalf[0], inHalf[1]));
+    // Past the face's edge, a box the size of a pixel still shows.
+    vec3_t pastEdge[2] = { { 300, 179, -0.5f }, { 301, 182, 0.5f } };
+    EXPECT_FALSE(v.Hides(pastEdge[0], pastEdge[1]));
+}
+
+// A room with a wall across it between the viewer and the red box.
+class FrontOcclusion : public FrontWindowTest {
+protected:
+    void Load() {
+        using namespace mapbuild;
+        Description d;
+        d.shaders = { { "textures/test/white" }, { "textures/test/red" } };
+        Entity world;
+        world.keys = { { "classname", "worldspawn" } };
+        const char *white = "textures/test/white";
+        world.brushes = {
+            BoxBrush({ -528, -528, -528 }, { 528, 528, -512 }, white), BoxBrush({ -528, -528, 512 }, { 528, 528, 528 }, white),
+            BoxBrush({ -528, -528, -512 }, { -512, 528, 512 }, white), BoxBrush({ 512, -528, -512 }, { 528, 528, 512 }, white),
+            BoxBrush({ -512, -528, -512 }, { 512, -512, 512 }, white), BoxBrush({ -512, 512, -512 }, { 512, 528, 512 }, white),
+            BoxBrush({ 200, -300, -512 }, { 216, 300, 100 }, white),
+            BoxBrush({ 300, -40, -40 }, { 380, 40, 40 }, "textures/test/red"),
+        };
+        d.entities.push_back(world);
+        HomeFile("maps/wall.bsp", BuildMap(d));
+        HomeFile("textures/test/white.tga", SolidTga(8, 8, 200, 200, 200));
+        HomeFile("textures/test/red.tga", SolidTga(8, 8, 255, 0, 0));
+        Cvar_Assign("r_legacyDrawPath", "0");
+        Start();
+        re->RE_LoadWorldMap("maps/wall.bsp");
+        re->RE_FinishRegistration();
+    }
+};
+
+TEST_F(FrontOcclusion, WhatTheWallHidesIsLeftOutAndThePictureStaysTheLegacyPaths) {
+    Load();
+    struct Case { float z; bool redShows; const char *why; } cases[] = {
+        { 0, false, "level with the box: the wall hides it" },
+        { 480, true, "from above the wall the box shows" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        sceneView_t view = ViewAlongX(-400, c.z);
+        if (c.z > 0) {   // looking down over the wall's top at the box
+            const vec3_t forward = { 0.8f, 0, -0.6f }, left = { 0, 1, 0 };
+            view = ViewFrom(-400, 0, c.z, forward, left);
+        }
+        std::vector<uint8_t> shots[2];
+        int occluded[2] = {};
+        for (int legacy : { 0, 1 }) {
+            Cvar_Assign("r_legacyDrawPath", legacy ? "1" : "0");
+            re->RE_BeginFrame(0);
+            re->R_RenderScene(&view);
+            occluded[legacy] = r_viewCounts.occludedSurfaces;
+            shots[legacy] = Screenshot(legacy ? "occlusion_legacy" : "occlusion_new");
+            ASSERT_EQ(shots[legacy].size(), size_t(kWidth) * kHeight * 4);
+        }
+        Cvar_Assign("r_legacyDrawPath", "0");
+        EXPECT_EQ(occluded[1], 0) << "the legacy path leaves nothing out";
+        if (!c.redShows) {
+            EXPECT_GT(occluded[0], 0) << "the box's faces behind the wall";
+        }
+        // As in the draw path's own comparison: the legacy path loses the lowest bit of light.
+        size_t differing = 0;
+        int red = 0;
+        for (size_t i = 0; i < shots[0].size(); i++)
+            differing += std::abs(int(shots[0][i]) - int(shots[1][i])) > 1;
+        for (size_t i = 0; i < shots[0].size(); i += 4)
+            red += shots[0][i] > 100 && shots[0][i + 1] < 40 && shots[0][i + 2] < 40;
+        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(red > 0, c.redShows);
+    }
+}
+
+}   // namespace
+}   // namespace front
