@@ -238,6 +238,7 @@ int CG_ShutdownModule();
 void CG_StartLevel();
 const char *CG_ConfigString(int index);
 void CG_SetLoadingStep(const char *text);
+void CG_SetLastLoadingStep(const char *text);   // the start's last step, which the host always draws
 void CG_ParseServerInfo();
 void CG_StartMusic();
 void PrecacheItem(int itemNum);

@@ -370,7 +370,7 @@ void LoadLevelGraphics() {
     LoadInlineModels();
 
     cg.loadingStep = 7;
-    CG_SetLoadingStep("map models");
+    CG_SetLastLoadingStep("map models");
     for (int n = 1; n < MAX_MODELS; n++) {
         const char *name = CG_ConfigString(CS_MODELS + n);
         if (!name[0])
@@ -492,7 +492,12 @@ const char *CG_ConfigString(int index) {
 
 void CG_SetLoadingStep(const char *text) {
     Q_strncpyz(cg.loadingText, text, sizeof cg.loadingText);
-    cgi_RedrawScreen();
+    cgi_RedrawScreen(0);
+}
+
+void CG_SetLastLoadingStep(const char *text) {
+    Q_strncpyz(cg.loadingText, text, sizeof cg.loadingText);
+    cgi_RedrawScreen(1);
 }
 
 void PrecacheItem(int itemNum) {

@@ -26,9 +26,20 @@ const char DEFAULT_SAVE[] = "quik";
 int loadingFlag;
 char loadingMap[64];
 int redrawingFlag;
+// The redraws of the current start: each is a whole frame drawn, presented and waited for, and
+// the client game asks for one at every loading step, often a few milliseconds apart.
+bool loadingDrawnThisStart;
+int loadingDrawnMsec;   // the frame clock when the last redraw began
 int menuSuppressed;
 int loadingStallCount;
 int notUpCount;
+
+bool LoadingRedrawDue(int lastStep) {
+    if (!loadingDrawnThisStart || lastStep)
+        return true;
+    const int since = SP_FrameClockNow() - loadingDrawnMsec;
+    return since < 0 || since >= SP_LOADING_REDRAW_MSEC;   // a clock set back draws at once
+}
 
 void Map_f() {
     char map[256];
@@ -166,6 +177,7 @@ void SP_RegisterCommands() {
 
 void SP_BeginLoadingScreen(const char *mapName) {
     loadingFlag = 1;
+    loadingDrawnThisStart = false;
     Q_strncpyz(loadingMap, mapName ? mapName : "", sizeof loadingMap);
 }
 
@@ -174,9 +186,14 @@ int SP_IsLoading() { return loadingFlag; }
 int SP_IsRedrawingLoading() { return redrawingFlag; }
 const char *SP_LoadingMapName() { return loadingMap; }
 
-void SP_RedrawLoadingScreen() {
+void SP_RedrawLoadingScreen(int lastStep) {
     if (!loadingFlag)
         return;
+    // A step passed over is shown by the next one drawn: the picture shows the progress so far.
+    if (!LoadingRedrawDue(lastStep))
+        return;
+    loadingDrawnThisStart = true;
+    loadingDrawnMsec = SP_FrameClockNow();
     redrawingFlag = 1;
     if (SP_EngineClient().updateScreen)
         SP_EngineClient().updateScreen();

@@ -44,9 +44,57 @@ TEST_F(HostCommands, WatchdogIgnoresNestedRedraws) {
             SP_Watchdog();
     };
     SP_BeginLoadingScreen("lvla");
-    SP_RedrawLoadingScreen();
+    SP_RedrawLoadingScreen(0);
     EXPECT_TRUE(SP_IsLoading()) << Output();
     EXPECT_FALSE(SP_IsRedrawingLoading());
+}
+
+namespace {
+int &LoadingRedraws() {
+    static int count;
+    return count;
+}
+}   // namespace
+
+TEST_F(HostCommands, LoadingStepsCloseTogetherAreDrawnOnceAWindow) {
+    const auto previous = SP_EngineClient().updateScreen;
+    SP_EngineClient().updateScreen = [] { LoadingRedraws()++; };
+    // Each row is one step, asked for this many milliseconds after the start's first.
+    struct Case { int at, lastStep; bool drawn; const char *why; } cases[] = {
+        { 0,   0, true,  "the first step of a start is always drawn" },
+        { 10,  0, false, "a step soon after it is passed over" },
+        { 49,  0, false, "so is one just inside the window" },
+        { 50,  0, true,  "the window from the last drawn step has passed" },
+        { 60,  0, false, "the window starts again from that step" },
+        { 70,  1, true,  "the start's last step is always drawn" },
+        { 80,  0, false, "and opens a window of its own" },
+        { 500, 0, true,  "a step after a long pause is drawn" },
+    };
+    SP_BeginLoadingScreen("lvla");
+    const int start = fakeNow;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        fakeNow = start + c.at;
+        LoadingRedraws() = 0;
+        SP_RedrawLoadingScreen(c.lastStep);
+        EXPECT_EQ(LoadingRedraws(), c.drawn ? 1 : 0);
+    }
+
+    LoadingRedraws() = 0;
+    fakeNow += 1;
+    SP_BeginLoadingScreen("lvlb");
+    SP_RedrawLoadingScreen(0);
+    EXPECT_EQ(LoadingRedraws(), 1) << "the next start's first step is drawn at once";
+    fakeNow -= 1000;
+    SP_RedrawLoadingScreen(0);
+    EXPECT_EQ(LoadingRedraws(), 2) << "a clock set back does not hold the screen";
+    fakeNow += 2000;
+
+    LoadingRedraws() = 0;
+    SP_EndLoadingScreen();
+    SP_RedrawLoadingScreen(1);
+    EXPECT_EQ(LoadingRedraws(), 0) << "without a start there is no loading screen to draw";
+    SP_EngineClient().updateScreen = previous;
 }
 
 TEST_F(HostCommands, WatchdogRetriesAPendingReloadOnceThenGivesUp) {
