@@ -29,7 +29,7 @@ int redrawingFlag;
 // The redraws of the current start: each is a whole frame drawn, presented and waited for, and
 // the client game asks for one at every loading step, often a few milliseconds apart.
 bool loadingDrawnThisStart;
-int loadingDrawnMsec;   // the frame clock when the last redraw began
+int loadingDrawnMsec;   // the frame clock when the last redraw ended
 int menuSuppressed;
 int loadingStallCount;
 int notUpCount;
@@ -192,12 +192,13 @@ void SP_RedrawLoadingScreen(int lastStep) {
     // A step passed over is shown by the next one drawn: the picture shows the progress so far.
     if (!LoadingRedrawDue(lastStep))
         return;
-    loadingDrawnThisStart = true;
-    loadingDrawnMsec = SP_FrameClockNow();
     redrawingFlag = 1;
     if (SP_EngineClient().updateScreen)
         SP_EngineClient().updateScreen();
     redrawingFlag = 0;
+    // The window runs from the end of the drawing, so a slow frame leaves the loading its time.
+    loadingDrawnThisStart = true;
+    loadingDrawnMsec = SP_FrameClockNow();
 }
 
 void SP_DrawLoadingScreen() {

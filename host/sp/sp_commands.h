@@ -10,8 +10,8 @@ void SP_EndLoadingScreen();
 int SP_IsLoading();
 int SP_IsRedrawingLoading();
 const char *SP_LoadingMapName();
-// Client-game trap 16, at each loading step. Within SP_LOADING_REDRAW_MSEC of the last redraw
-// the screen is not drawn again, except for the first step of a start and the one the client game
+// Client-game trap 16, at each loading step. Within SP_LOADING_REDRAW_MSEC of the end of the last
+// redraw the screen is not drawn again, except for the first step of a start and the one the client game
 // marks as its last (lastStep non-zero), so the screens at either end of a start are always shown.
 void SP_RedrawLoadingScreen(int lastStep);
 void SP_DrawLoadingScreen();

@@ -58,17 +58,21 @@ int &LoadingRedraws() {
 
 TEST_F(HostCommands, LoadingStepsCloseTogetherAreDrawnOnceAWindow) {
     const auto previous = SP_EngineClient().updateScreen;
-    SP_EngineClient().updateScreen = [] { LoadingRedraws()++; };
+    // Each drawing takes 20 ms of the clock.
+    SP_EngineClient().updateScreen = [] {
+        LoadingRedraws()++;
+        fakeNow += 20;
+    };
     // Each row is one step, asked for this many milliseconds after the start's first.
     struct Case { int at, lastStep; bool drawn; const char *why; } cases[] = {
         { 0,   0, true,  "the first step of a start is always drawn" },
-        { 10,  0, false, "a step soon after it is passed over" },
-        { 49,  0, false, "so is one just inside the window" },
-        { 50,  0, true,  "the window from the last drawn step has passed" },
-        { 60,  0, false, "the window starts again from that step" },
-        { 70,  1, true,  "the start's last step is always drawn" },
-        { 80,  0, false, "and opens a window of its own" },
-        { 500, 0, true,  "a step after a long pause is drawn" },
+        { 30,  0, false, "a step soon after it is passed over" },
+        { 69,  0, false, "so is one just inside the window, which runs from the end of the drawing" },
+        { 70,  0, true,  "the window has passed" },
+        { 100, 0, false, "the window starts again from that drawing" },
+        { 110, 1, true,  "the start's last step is always drawn" },
+        { 140, 0, false, "and opens a window of its own" },
+        { 600, 0, true,  "a step after a long pause is drawn" },
     };
     SP_BeginLoadingScreen("lvla");
     const int start = fakeNow;
