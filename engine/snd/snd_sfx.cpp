@@ -81,10 +81,33 @@ void ResampleFrames(const sndInfo_t &info, const uint8_t *pcm, int mixRate, int6
     }
 }
 
+// A whole ratio K up (22050 to 44100, 11025 to 44100): source frame i gives output frames
+// K * i .. K * i + K - 1 at fractions m * rate of mixRate, and (b - a) * m * rate / (K * rate)
+// truncates to (b - a) * m / K, a division the compiler makes of shifts.
+template <int Width, int K>
+void UpsampleFrames(const sndInfo_t &info, const uint8_t *pcm, int16_t *out) {
+    const int channels = info.channels;
+    const size_t last = size_t(info.samples) - 1;
+    for (size_t i = 0; i <= last; i++) {
+        const size_t next = std::min(i + 1, last);
+        for (int c = 0; c < channels; c++) {
+            const int a = SampleAt<Width>(pcm, i * channels + c);
+            const int span = SampleAt<Width>(pcm, next * channels + c) - a;
+            int16_t *frame = out + (i * K) * channels + c;
+            for (int m = 0; m < K; m++)
+                frame[m * channels] = int16_t(a + span * m / K);
+        }
+    }
+}
+
 template <int Width>
 void ConvertFrames(const sndInfo_t &info, const uint8_t *pcm, int mixRate, int64_t frames, int16_t *out) {
     if (info.rate == mixRate)
         CopyFrames<Width>(pcm, size_t(frames) * size_t(info.channels), out);
+    else if (int64_t(mixRate) == 2 * int64_t(info.rate))
+        UpsampleFrames<Width, 2>(info, pcm, out);
+    else if (int64_t(mixRate) == 4 * int64_t(info.rate))
+        UpsampleFrames<Width, 4>(info, pcm, out);
     else if (uint64_t(mixRate) < multiplyDivisor_t::limit)
         ResampleFrames<Width, multiplyDivisor_t>(info, pcm, mixRate, frames, out);
     else
