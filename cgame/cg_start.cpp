@@ -370,7 +370,7 @@ void LoadLevelGraphics() {
     LoadInlineModels();
 
     cg.loadingStep = 7;
-    CG_SetLastLoadingStep("map models");
+    CG_SetLoadingStep("map models");
     for (int n = 1; n < MAX_MODELS; n++) {
         const char *name = CG_ConfigString(CS_MODELS + n);
         if (!name[0])
@@ -380,6 +380,7 @@ void LoadLevelGraphics() {
     if (CG_ConfigString(CS_PLAYERS)[0])
         CG_ParsePlayerInfo(0);
     RegisterCharacters();
+    CG_FinishLoadingSteps();
 
     cg.loadingStep = 8;
     CG_RegisterInterfaceArt();
@@ -495,10 +496,7 @@ void CG_SetLoadingStep(const char *text) {
     cgi_RedrawScreen(0);
 }
 
-void CG_SetLastLoadingStep(const char *text) {
-    Q_strncpyz(cg.loadingText, text, sizeof cg.loadingText);
-    cgi_RedrawScreen(1);
-}
+void CG_FinishLoadingSteps() { cgi_RedrawScreen(1); }
 
 void PrecacheItem(int itemNum) {
     const itemEntry_t &item = itemList[itemNum];

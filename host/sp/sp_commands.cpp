@@ -29,13 +29,16 @@ int redrawingFlag;
 // The redraws of the current start: each is a whole frame drawn, presented and waited for, and
 // the client game asks for one at every loading step, often a few milliseconds apart.
 bool loadingDrawnThisStart;
-int loadingDrawnMsec;   // the frame clock when the last redraw ended
+bool loadingStepPassedOver;   // since the last redraw
+int loadingDrawnMsec;         // the frame clock when the last redraw ended
 int menuSuppressed;
 int loadingStallCount;
 int notUpCount;
 
-bool LoadingRedrawDue(int lastStep) {
-    if (!loadingDrawnThisStart || lastStep)
+bool LoadingRedrawDue(int stepsDone) {
+    if (stepsDone)
+        return loadingStepPassedOver;
+    if (!loadingDrawnThisStart)
         return true;
     const int since = SP_FrameClockNow() - loadingDrawnMsec;
     return since < 0 || since >= SP_LOADING_REDRAW_MSEC;   // a clock set back draws at once
@@ -178,6 +181,7 @@ void SP_RegisterCommands() {
 void SP_BeginLoadingScreen(const char *mapName) {
     loadingFlag = 1;
     loadingDrawnThisStart = false;
+    loadingStepPassedOver = false;
     Q_strncpyz(loadingMap, mapName ? mapName : "", sizeof loadingMap);
 }
 
@@ -186,18 +190,21 @@ int SP_IsLoading() { return loadingFlag; }
 int SP_IsRedrawingLoading() { return redrawingFlag; }
 const char *SP_LoadingMapName() { return loadingMap; }
 
-void SP_RedrawLoadingScreen(int lastStep) {
+void SP_RedrawLoadingScreen(int stepsDone) {
     if (!loadingFlag)
         return;
     // A step passed over is shown by the next one drawn: the picture shows the progress so far.
-    if (!LoadingRedrawDue(lastStep))
+    if (!LoadingRedrawDue(stepsDone)) {
+        loadingStepPassedOver = loadingStepPassedOver || !stepsDone;
         return;
+    }
     redrawingFlag = 1;
     if (SP_EngineClient().updateScreen)
         SP_EngineClient().updateScreen();
     redrawingFlag = 0;
     // The window runs from the end of the drawing, so a slow frame leaves the loading its time.
     loadingDrawnThisStart = true;
+    loadingStepPassedOver = false;
     loadingDrawnMsec = SP_FrameClockNow();
 }
 

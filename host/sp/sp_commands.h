@@ -10,10 +10,11 @@ void SP_EndLoadingScreen();
 int SP_IsLoading();
 int SP_IsRedrawingLoading();
 const char *SP_LoadingMapName();
-// Client-game trap 16, at each loading step. Within SP_LOADING_REDRAW_MSEC of the end of the last
-// redraw the screen is not drawn again, except for the first step of a start and the one the client game
-// marks as its last (lastStep non-zero), so the screens at either end of a start are always shown.
-void SP_RedrawLoadingScreen(int lastStep);
+// Client-game trap 16, at each loading step (stepsDone 0). Within SP_LOADING_REDRAW_MSEC of the end
+// of the last redraw the screen is not drawn again, except for the first step of a start; once the
+// client game's steps are done (stepsDone 1) the last one is drawn if it was passed over, so the
+// screens at either end of a start are always shown.
+void SP_RedrawLoadingScreen(int stepsDone);
 void SP_DrawLoadingScreen();
 void SP_DrawLoadingFrame();
 

@@ -74,9 +74,9 @@ TEST_F(CgameTest, StartRegistersTheLoadingArtFirst) {
     EXPECT_EQ(cg.levelMediaRegistered, 1);
 }
 
-TEST_F(CgameTest, OnlyTheStartsLastLoadingStepIsMarkedToBeDrawn) {
-    // The host may pass over steps asked for close together; the last one it must draw, so the
-    // screen left up until the level shows is the finished one.
+TEST_F(CgameTest, TheHostIsToldOnceWhenTheLoadingStepsAreDone) {
+    // The host may pass over steps asked for close together; told that the steps are done, it
+    // draws the last one, so the screen left up until the level shows is the finished one.
     host.Forget();
     Start();
     std::vector<intptr_t> marks;
@@ -87,7 +87,7 @@ TEST_F(CgameTest, OnlyTheStartsLastLoadingStepIsMarkedToBeDrawn) {
         }
     ASSERT_GE(marks.size(), 2u);
     EXPECT_EQ(marks.back(), 1);
-    EXPECT_EQ(std::count(marks.begin(), marks.end(), 1), 1) << "every other step may be passed over";
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), 1), 1) << "every other call is a step";
 }
 
 TEST_F(CgameTest, ServerInfoNamesTheWorldAndMusicStarts) {
