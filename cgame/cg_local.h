@@ -238,6 +238,9 @@ int CG_ShutdownModule();
 void CG_StartLevel();
 const char *CG_ConfigString(int index);
 void CG_SetLoadingStep(const char *text);
+// After the start's last step: the host draws it now if it passed it over, so the screen left up
+// until the level shows is the finished one.
+void CG_FinishLoadingSteps();
 void CG_ParseServerInfo();
 void CG_StartMusic();
 void PrecacheItem(int itemNum);

@@ -380,6 +380,7 @@ void LoadLevelGraphics() {
     if (CG_ConfigString(CS_PLAYERS)[0])
         CG_ParsePlayerInfo(0);
     RegisterCharacters();
+    CG_FinishLoadingSteps();
 
     cg.loadingStep = 8;
     CG_RegisterInterfaceArt();
@@ -492,8 +493,10 @@ const char *CG_ConfigString(int index) {
 
 void CG_SetLoadingStep(const char *text) {
     Q_strncpyz(cg.loadingText, text, sizeof cg.loadingText);
-    cgi_RedrawScreen();
+    cgi_RedrawScreen(0);
 }
+
+void CG_FinishLoadingSteps() { cgi_RedrawScreen(1); }
 
 void PrecacheItem(int itemNum) {
     const itemEntry_t &item = itemList[itemNum];

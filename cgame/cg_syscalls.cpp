@@ -61,7 +61,7 @@ void cgi_CloseFile(fileHandle_t handle) { Trap(CG_FS_CLOSE_FILE, W(handle)); }
 void cgi_QueueCommandText(const char *text) { Trap(CG_QUEUE_COMMAND_TEXT, W(text)); }
 void cgi_RegisterCommand(const char *name) { Trap(CG_REGISTER_COMMAND, W(name)); }
 void cgi_GameClientCommand(const char *text) { Trap(CG_GAME_CLIENT_COMMAND, W(text)); }
-void cgi_RedrawScreen() { Trap(CG_REDRAW_SCREEN); }
+void cgi_RedrawScreen(int stepsDone) { Trap(CG_REDRAW_SCREEN, W(stepsDone)); }
 
 void cgi_LoadCollisionMap(const char *mapName) { Trap(CG_CM_LOAD_COLLISION_MAP, W(mapName)); }
 int cgi_InlineModelCount() { return Trap(CG_CM_INLINE_MODEL_COUNT); }

@@ -31,7 +31,7 @@ void cgi_CloseFile(fileHandle_t handle);
 void cgi_QueueCommandText(const char *text);
 void cgi_RegisterCommand(const char *name);
 void cgi_GameClientCommand(const char *text);
-void cgi_RedrawScreen();
+void cgi_RedrawScreen(int stepsDone);   // 0: a step, which the host may pass over; 1: the steps are done
 
 void cgi_LoadCollisionMap(const char *mapName);
 int cgi_InlineModelCount();

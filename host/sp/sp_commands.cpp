@@ -26,9 +26,23 @@ const char DEFAULT_SAVE[] = "quik";
 int loadingFlag;
 char loadingMap[64];
 int redrawingFlag;
+// The redraws of the current start: each is a whole frame drawn, presented and waited for, and
+// the client game asks for one at every loading step, often a few milliseconds apart.
+bool loadingDrawnThisStart;
+bool loadingStepPassedOver;   // since the last redraw
+int loadingDrawnMsec;         // the frame clock when the last redraw ended
 int menuSuppressed;
 int loadingStallCount;
 int notUpCount;
+
+bool LoadingRedrawDue(int stepsDone) {
+    if (stepsDone)
+        return loadingStepPassedOver;
+    if (!loadingDrawnThisStart)
+        return true;
+    const int since = SP_FrameClockNow() - loadingDrawnMsec;
+    return since < 0 || since >= SP_LOADING_REDRAW_MSEC;   // a clock set back draws at once
+}
 
 void Map_f() {
     char map[256];
@@ -166,6 +180,8 @@ void SP_RegisterCommands() {
 
 void SP_BeginLoadingScreen(const char *mapName) {
     loadingFlag = 1;
+    loadingDrawnThisStart = false;
+    loadingStepPassedOver = false;
     Q_strncpyz(loadingMap, mapName ? mapName : "", sizeof loadingMap);
 }
 
@@ -174,13 +190,22 @@ int SP_IsLoading() { return loadingFlag; }
 int SP_IsRedrawingLoading() { return redrawingFlag; }
 const char *SP_LoadingMapName() { return loadingMap; }
 
-void SP_RedrawLoadingScreen() {
+void SP_RedrawLoadingScreen(int stepsDone) {
     if (!loadingFlag)
         return;
+    // A step passed over is shown by the next one drawn: the picture shows the progress so far.
+    if (!LoadingRedrawDue(stepsDone)) {
+        loadingStepPassedOver = loadingStepPassedOver || !stepsDone;
+        return;
+    }
     redrawingFlag = 1;
     if (SP_EngineClient().updateScreen)
         SP_EngineClient().updateScreen();
     redrawingFlag = 0;
+    // The window runs from the end of the drawing, so a slow frame leaves the loading its time.
+    loadingDrawnThisStart = true;
+    loadingStepPassedOver = false;
+    loadingDrawnMsec = SP_FrameClockNow();
 }
 
 void SP_DrawLoadingScreen() {

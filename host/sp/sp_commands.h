@@ -10,7 +10,11 @@ void SP_EndLoadingScreen();
 int SP_IsLoading();
 int SP_IsRedrawingLoading();
 const char *SP_LoadingMapName();
-void SP_RedrawLoadingScreen();   // client-game trap 16
+// Client-game trap 16, at each loading step (stepsDone 0). Within SP_LOADING_REDRAW_MSEC of the end
+// of the last redraw the screen is not drawn again, except for the first step of a start; once the
+// client game's steps are done (stepsDone 1) the last one is drawn if it was passed over, so the
+// screens at either end of a start are always shown.
+void SP_RedrawLoadingScreen(int stepsDone);
 void SP_DrawLoadingScreen();
 void SP_DrawLoadingFrame();
 
@@ -18,7 +22,7 @@ void SP_DrawLoadingFrame();
 void SP_SuppressMenuOneFrame();
 int SP_TakeMenuSuppression();
 
-enum { SP_LOADING_STALL_FIELDS = 600, SP_NOT_UP_RETRY_FIELD = 30, SP_NOT_UP_GIVE_UP_FIELDS = 90 };
+enum { SP_LOADING_REDRAW_MSEC = 50, SP_LOADING_STALL_FIELDS = 600, SP_NOT_UP_RETRY_FIELD = 30, SP_NOT_UP_GIVE_UP_FIELDS = 90 };
 void SP_Watchdog();              // once per screen field
 void SP_ReturnToMenu();
 

@@ -37,10 +37,9 @@ int thumbnailArmed;
 int drawCallCount;
 int (*frameClock)();
 
-int FrameClockNow() { return frameClock ? frameClock() : Sys_ElapsedMsec(); }
 
 int ElapsedSinceLastFrame() {
-    const int now = FrameClockNow();
+    const int now = SP_FrameClockNow();
     int elapsed = 1;
     if (lastFrameTime != 0) {
         elapsed = now - lastFrameTime;
@@ -82,6 +81,7 @@ void DrawAtInterpolatedTime(int stereo) {
 } // namespace
 
 void SP_SetFrameClock(int (*now)()) { frameClock = now; }
+int SP_FrameClockNow() { return frameClock ? frameClock() : Sys_ElapsedMsec(); }
 
 void SP_ResetFrameState() {
     firstSnapshotTime = 0;

@@ -32,8 +32,9 @@ void SP_DrawFrame(int serverTime, int stereo);
 int SP_IsPaused();
 void SP_CopyClientCommand();
 
-// The clock SP_DrawFrame reads; tests replace it. Null: the engine clock.
+// The clock SP_DrawFrame and the loading screen read; tests replace it. Null: the engine clock.
 void SP_SetFrameClock(int (*now)());
+int SP_FrameClockNow();
 
 // The host's screen field as the client frame hook runs it: watchdog, loading screen or the
 // level's frame. SP_InstallFrameHooks puts it and the host's commands into the engine frame.

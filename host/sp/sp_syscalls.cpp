@@ -35,7 +35,7 @@ enum { MAX_CALL_WORDS = 10, SAVE_SHOT_SIDE = 256, MEMORY_LEFT = 64 * 1024 * 1024
 // Words after the call number, by call. The calls without a host action read none.
 const int8_t callWords[] = {
     1, 1, 0, 4, 1, 2, 0, 3, 2, 3,   //  0 print .. 9 open file
-    3, 3, 1, 1, 1, 1, 0, 0, 0, 1,   // 10 read .. 19 inline model handle
+    3, 3, 1, 1, 1, 1, 1, 0, 0, 1,   // 10 read .. 19 inline model handle
     2, 2, 4, 7, 9, 7, 4, 2, 0, 4,   // 20 box model .. 29 add loop sound
     2, 4, 1, 2, 0, 0, 0, 0, 1, 1,   // 30 entity origin .. 39 load model
     1, 1, 1, 0, 1, 4, 3, 5, 1, 1,   // 40 load skin .. 49 draw colour
@@ -117,7 +117,7 @@ int SP_DispatchCgameCall(int call, const callArgs_t &a) {
     case CG_QUEUE_COMMAND_TEXT: Cbuf_AddText(a.Text(0)); return 0;
     case CG_REGISTER_COMMAND: Cmd_AddCommand(a.Text(0), SP_RouteCgameCommand); return 0;
     case CG_GAME_CLIENT_COMMAND: SP_GameClientCommand(a.Text(0)); return 0;
-    case CG_REDRAW_SCREEN: SP_RedrawLoadingScreen(); return 0;
+    case CG_REDRAW_SCREEN: SP_RedrawLoadingScreen(a.Int(0)); return 0;
     case CG_CM_INLINE_MODEL_COUNT: return CM_InlineModelCount();
     case CG_CM_INLINE_MODEL_HANDLE: return CM_InlineModel(a.Int(0));
     case CG_CM_BOX_MODEL_HANDLE: return CM_MakeBoxModel(a.Vec(0), a.Vec(1));

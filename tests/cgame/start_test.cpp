@@ -74,6 +74,22 @@ TEST_F(CgameTest, StartRegistersTheLoadingArtFirst) {
     EXPECT_EQ(cg.levelMediaRegistered, 1);
 }
 
+TEST_F(CgameTest, TheHostIsToldOnceWhenTheLoadingStepsAreDone) {
+    // The host may pass over steps asked for close together; told that the steps are done, it
+    // draws the last one, so the screen left up until the level shows is the finished one.
+    host.Forget();
+    Start();
+    std::vector<intptr_t> marks;
+    for (const fakeCgameCall &c : host.calls)
+        if (c.call == CG_REDRAW_SCREEN) {
+            ASSERT_EQ(c.words.size(), 1u);
+            marks.push_back(c.words[0]);
+        }
+    ASSERT_GE(marks.size(), 2u);
+    EXPECT_EQ(marks.back(), 1);
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), 1), 1) << "every other call is a step";
+}
+
 TEST_F(CgameTest, ServerInfoNamesTheWorldAndMusicStarts) {
     host.configStrings[0] = "\\mapname\\lab\\dmflags\\8\\timelimit\\20";
     host.configStrings[CS_MUSIC] = "music/intro.mp3   music/loop.mp3";

@@ -44,9 +44,69 @@ TEST_F(HostCommands, WatchdogIgnoresNestedRedraws) {
             SP_Watchdog();
     };
     SP_BeginLoadingScreen("lvla");
-    SP_RedrawLoadingScreen();
+    SP_RedrawLoadingScreen(0);
     EXPECT_TRUE(SP_IsLoading()) << Output();
     EXPECT_FALSE(SP_IsRedrawingLoading());
+}
+
+namespace {
+int &LoadingRedraws() {
+    static int count;
+    return count;
+}
+}   // namespace
+
+TEST_F(HostCommands, LoadingStepsCloseTogetherAreDrawnOnceAWindow) {
+    const auto previous = SP_EngineClient().updateScreen;
+    // Each drawing takes 20 ms of the clock.
+    SP_EngineClient().updateScreen = [] {
+        LoadingRedraws()++;
+        fakeNow += 20;
+    };
+    // Each row is one call, this many milliseconds after the start's first step: a step, or the
+    // client game saying its steps are done.
+    struct Case { int at, stepsDone; bool drawn; const char *why; } cases[] = {
+        { 0,   0, true,  "the first step of a start is always drawn" },
+        { 30,  0, false, "a step soon after it is passed over" },
+        { 69,  0, false, "so is one just inside the window, which runs from the end of the drawing" },
+        { 70,  0, true,  "the window has passed" },
+        { 100, 0, false, "the window starts again from that drawing" },
+        { 105, 1, true,  "once the steps are done, the last one passed over is drawn" },
+        { 106, 1, false, "and not again" },
+        { 140, 0, false, "that drawing opens a window of its own" },
+        { 600, 0, true,  "a step after a long pause is drawn" },
+        { 601, 1, false, "steps done right after a drawn step draw nothing more" },
+    };
+    SP_BeginLoadingScreen("lvla");
+    const int start = fakeNow;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        fakeNow = start + c.at;
+        LoadingRedraws() = 0;
+        SP_RedrawLoadingScreen(c.stepsDone);
+        EXPECT_EQ(LoadingRedraws(), c.drawn ? 1 : 0);
+    }
+
+    LoadingRedraws() = 0;
+    fakeNow += 1;
+    SP_BeginLoadingScreen("lvlb");
+    SP_RedrawLoadingScreen(0);
+    EXPECT_EQ(LoadingRedraws(), 1) << "the next start's first step is drawn at once";
+    fakeNow -= 1000;
+    SP_RedrawLoadingScreen(0);
+    EXPECT_EQ(LoadingRedraws(), 2) << "a clock set back does not hold the screen";
+    fakeNow += 2000;
+    SP_RedrawLoadingScreen(0);   // drawn
+    SP_RedrawLoadingScreen(0);   // passed over
+    SP_BeginLoadingScreen("lvlc");
+    SP_RedrawLoadingScreen(1);
+    EXPECT_EQ(LoadingRedraws(), 3) << "a new start forgets the step the last one passed over";
+
+    LoadingRedraws() = 0;
+    SP_EndLoadingScreen();
+    SP_RedrawLoadingScreen(1);
+    EXPECT_EQ(LoadingRedraws(), 0) << "without a start there is no loading screen to draw";
+    SP_EngineClient().updateScreen = previous;
 }
 
 TEST_F(HostCommands, WatchdogRetriesAPendingReloadOnceThenGivesUp) {

@@ -210,7 +210,7 @@ TEST_F(DispatchTable, EveryCallReachesItsServiceWithItsArgumentsNarrowed) {
         { CG_GAME_CLIENT_COMMAND, {P(clientCommand)}, "", 0, [&](int) {
               EXPECT_NE(Printed().find("route: game 0 give all"), std::string::npos) << Printed(); },
           "the text runs as the player's client command in the live game" },
-        { CG_REDRAW_SCREEN, {}, "CL_UpdateScreen()", 0, nullptr, "the loading screen is drawn again" },
+        { CG_REDRAW_SCREEN, {J(0)}, "CL_UpdateScreen()", 0, nullptr, "the loading screen is drawn again" },
         { CG_CM_LOAD_COLLISION_MAP, {}, "", 0, nullptr, "the host loads the collision map itself" },
         { CG_CM_INLINE_MODEL_COUNT, {}, "", CM_InlineModelCount(), nullptr, "the inline model count" },
         { CG_CM_INLINE_MODEL_HANDLE, {J(0)}, "", CM_InlineModel(0), nullptr, "the world's clip handle" },
