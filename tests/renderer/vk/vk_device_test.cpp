@@ -387,6 +387,19 @@ TEST_F(VkFakeDevice, CompressedPicturesWhereTheDeviceSamplesBothFormats) {
 
 namespace {
 
+// A picture's RGBA8 levels as the CPU makes them, top first.
+std::vector<std::vector<uint8_t>> ExpectedLevels(const std::vector<uint8_t> &rgba, uint32_t width, uint32_t height,
+                                                 uint32_t levels) {
+    std::vector<std::vector<uint8_t>> expected{ rgba };
+    for (uint32_t level = 1; level < levels; level++) {
+        const uint32_t w = std::max(width >> (level - 1), 1u), h = std::max(height >> (level - 1), 1u);
+        std::vector<uint8_t> next(size_t(std::max(w / 2, 1u)) * std::max(h / 2, 1u) * 4);
+        vk_half_level(expected.back().data(), w, h, next.data());
+        expected.push_back(next);
+    }
+    return expected;
+}
+
 // Where the device is a CPU device and allows it, a picture is made as a linear image in memory
 // the CPU sees and its levels are written straight into that image at the offsets and row
 // pitches the device gives, with no staging and no copy; its move to the shader's layout waits
@@ -415,13 +428,7 @@ TEST_F(VkFakeDevice, PicturesOfACpuDeviceAreWrittenStraightIntoTheirImages) {
     for (size_t i = 0; i < rgba.size(); i++)
         rgba[i] = uint8_t(i * 37 + 11);
     // The texels each level must hold: the levels made on the CPU, packed.
-    std::vector<std::vector<uint8_t>> expected{ rgba };
-    for (uint32_t level = 1; level < levels; level++) {
-        const uint32_t w = std::max(width >> (level - 1), 1u), h = std::max(height >> (level - 1), 1u);
-        std::vector<uint8_t> next(size_t(std::max(w / 2, 1u)) * std::max(h / 2, 1u) * 4);
-        vk_half_level(expected.back().data(), w, h, next.data());
-        expected.push_back(next);
-    }
+    const std::vector<std::vector<uint8_t>> expected = ExpectedLevels(rgba, width, height, levels);
     for (const Case &c : cases) {
         fakeVk.Reset();
         fakeVk.properties.deviceType = c.type;
@@ -489,19 +496,6 @@ TEST_F(VkFakeDevice, PicturesOfACpuDeviceAreWrittenStraightIntoTheirImages) {
 }   // namespace
 
 namespace {
-
-// A picture's RGBA8 levels as the CPU makes them, top first.
-std::vector<std::vector<uint8_t>> ExpectedLevels(const std::vector<uint8_t> &rgba, uint32_t width, uint32_t height,
-                                                 uint32_t levels) {
-    std::vector<std::vector<uint8_t>> expected{ rgba };
-    for (uint32_t level = 1; level < levels; level++) {
-        const uint32_t w = std::max(width >> (level - 1), 1u), h = std::max(height >> (level - 1), 1u);
-        std::vector<uint8_t> next(size_t(std::max(w / 2, 1u)) * std::max(h / 2, 1u) * 4);
-        vk_half_level(expected.back().data(), w, h, next.data());
-        expected.push_back(next);
-    }
-    return expected;
-}
 
 // The levels of many large pictures are written off the main thread, more of them than may be
 // in flight at once; whatever the device is next given, every level of every picture is whole in
