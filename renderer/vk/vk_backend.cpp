@@ -58,6 +58,8 @@ void vkBackend_t::Shutdown() {
     vkBackendState_t &s = *vk;
     if (s.device != VK_NULL_HANDLE && s.deviceFuncsLoaded) {
         // On a lost device these return at once; in every other case nothing may be in use below.
+        vk_wait_levels(s);
+        vk_stop_level_workers(s);
         vk_flush_uploads(s);
         s.fn.vkDeviceWaitIdle(s.device);
         for (vkImage_t *image : s.images)
@@ -196,6 +198,8 @@ vkStatus_t vkBackend_t::WaitIdle() {
         return vkStatus_t::DeviceLost;
     if (!vk->ready)
         return vkStatus_t::Ok;
+    if (vkStatus_t s = vk_wait_levels(*vk); s != vkStatus_t::Ok)
+        return s;
     if (vkStatus_t s = vk_flush_uploads(*vk); s != vkStatus_t::Ok)
         return s;
     return vk_check_result(*vk, vk->fn.vkDeviceWaitIdle(vk->device), "qvkDeviceWaitIdle( vk.device )");

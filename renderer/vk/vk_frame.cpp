@@ -521,6 +521,8 @@ static vkStatus_t vk_record_frame(vkBackendState_t &vk, vkFrame_t &frame) {
 }
 
 static vkStatus_t vk_submit_frame(vkBackendState_t &vk, vkFrame_t &frame) {
+    if (vkStatus_t s = vk_wait_levels(vk); s != vkStatus_t::Ok)   // the frame may sample every picture
+        return s;
     VK_CHECK(vk, vk.fn.vkResetFences(vk.device, 1, &frame.fence));
     const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_TRANSFER_BIT;
     VkSubmitInfo submit{};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 uint32_t vk_match_memory_type(const VkPhysicalDeviceMemoryProperties &memory, uint32_t typeBits,
                               VkMemoryPropertyFlags properties) {
@@ -252,6 +253,8 @@ vkStatus_t vk_begin_upload(vkBackendState_t &vk) {
 // Submits the upload commands and waits for them: uploads happen between frames, where
 // waiting costs nothing the player sees.
 vkStatus_t vk_finish_upload(vkBackendState_t &vk, const char *step) {
+    if (vkStatus_t s = vk_wait_levels(vk); s != vkStatus_t::Ok)
+        return s;
     VK_CHECK(vk, vk.fn.vkEndCommandBuffer(vk.uploadCmd));
     VkSubmitInfo submit{};
     submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
@@ -463,26 +466,26 @@ void vk_write_level(VkFormat format, const uint8_t *rgba, uint32_t width, uint32
     }
 }
 
-// Calls emit(level, width, height, texels) for every level of the image, top first, with its
-// RGBA8 texels. The levels below the first are made in memory of our own (image and staging
-// memory may be slow to read), sized for those levels only (a third of the first at most): the
-// scratch lives as long as the back end and every byte of it is touched, so it counts in the
-// program's peak.
-template <typename emit_t>
-static void vk_each_level(vkBackendState_t &vk, const vkImage_t &image, const uint8_t *rgba, emit_t emit) {
-    std::vector<uint8_t> &levels = vk.mipScratch;
+// Bytes of RGBA8 texels of the levels below the first: a third of the first at most.
+static size_t vk_below_bytes(const vkImage_t &image) {
     size_t below = 0;
     for (uint32_t level = 1; level < image.mipLevels; level++)
         below += size_t(vk_level_texels(image.width, image.height, level)) * 4;
-    if (levels.size() < below)
-        levels.resize(below);
+    return below;
+}
+
+// Calls emit(level, width, height, texels) for every level of the image, top first, with its
+// RGBA8 texels. The levels below the first are made in memory of the caller's (image and staging
+// memory may be slow to read), vk_below_bytes of it.
+template <typename emit_t>
+static void vk_each_level(const vkImage_t &image, const uint8_t *rgba, uint8_t *below, emit_t emit) {
     size_t made = 0;
     const uint8_t *above = rgba;
     for (uint32_t level = 0; level < image.mipLevels; level++) {
         const uint32_t w = std::max(image.width >> level, 1u), h = std::max(image.height >> level, 1u);
         const uint8_t *texels = rgba;
         if (level > 0) {
-            uint8_t *dst = levels.data() + made;
+            uint8_t *dst = below + made;
             vk_half_level(above, std::max(image.width >> (level - 1), 1u), std::max(image.height >> (level - 1), 1u), dst);
             made += size_t(w) * h * 4;
             texels = dst;
@@ -492,9 +495,134 @@ static void vk_each_level(vkBackendState_t &vk, const vkImage_t &image, const ui
     }
 }
 
+// The main thread's memory for the levels below the first: it lives as long as the back end
+// and every byte of it is touched, so it counts in the program's peak.
+static uint8_t *vk_mip_scratch(vkBackendState_t &vk, const vkImage_t &image) {
+    const size_t below = vk_below_bytes(image);
+    if (vk.mipScratch.size() < below)
+        vk.mipScratch.resize(below);
+    return vk.mipScratch.data();
+}
+
+// Every level of the picture at its place in the image's mapped memory.
+static void vk_write_levels(const vkImage_t &image, const uint8_t *rgba, uint8_t *below,
+                            const std::vector<VkSubresourceLayout> &layouts, uint8_t *memory) {
+    vk_each_level(image, rgba, below, [&](uint32_t level, uint32_t w, uint32_t h, const uint8_t *texels) {
+        vk_write_level(image.format, texels, w, h, layouts[level], memory);
+    });
+}
+
+static void vk_level_worker(vkLevelWorkers_t &workers) {
+    std::unique_lock<std::mutex> hold(workers.lock);
+    for (;;) {
+        workers.work.wait(hold, [&] { return workers.stopping || !workers.queue.empty(); });
+        if (workers.queue.empty())
+            return;   // stopping, with every job done
+        vkLevelJob_t job = std::move(workers.queue.front());
+        workers.queue.pop_front();
+        hold.unlock();
+        const size_t top = size_t(job.image.width) * job.image.height * 4;
+        vk_write_levels(job.image, job.texels.data(), job.texels.data() + top, job.layouts, job.memory);
+        hold.lock();
+        workers.spare.push_back(std::move(job.texels));
+        workers.pending--;
+        workers.done.notify_all();
+    }
+}
+
+// Starts the workers the first time a picture could use them; none on a machine of few cores.
+static void vk_start_level_workers(vkLevelWorkers_t &workers) {
+    workers.started = true;
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores < VK_LEVEL_WORKERS_MIN_CORES)
+        return;
+    const unsigned count = std::min(VK_LEVEL_WORKERS_MAX, cores - 1);
+    try {
+        while (workers.threads.size() < count)
+            workers.threads.emplace_back(vk_level_worker, std::ref(workers));
+    } catch (const std::system_error &) {
+        // A thread the system will not give: the ones started, or the main thread, do the work.
+    }
+}
+
+static void vk_join_level_workers(vkLevelWorkers_t &workers) {
+    {
+        std::lock_guard<std::mutex> hold(workers.lock);
+        workers.stopping = true;
+    }
+    workers.work.notify_all();
+    for (std::thread &thread : workers.threads)
+        thread.join();
+    workers.threads.clear();
+    workers.spare.clear();
+    workers.stopping = false;
+    workers.started = false;
+}
+
+vkLevelWorkers_t::~vkLevelWorkers_t() { vk_join_level_workers(*this); }
+
+void vk_stop_level_workers(vkBackendState_t &vk) { vk_join_level_workers(vk.levelWorkers); }
+
+// Hands the picture's levels to a worker, with a copy of its texels, to be written into the
+// mapped memory; false, with nothing handed out, where there are no workers or the picture is
+// small.
+static bool vk_hand_out_levels(vkBackendState_t &vk, const vkImage_t &image, const uint8_t *rgba,
+                               std::vector<VkSubresourceLayout> &&layouts, uint8_t *memory) {
+    vkLevelWorkers_t &workers = vk.levelWorkers;
+    const size_t top = size_t(image.width) * image.height * 4;
+    if (top < VK_LEVEL_JOB_MIN_BYTES)
+        return false;
+    if (!workers.started)
+        vk_start_level_workers(workers);
+    if (workers.threads.empty())
+        return false;
+    std::vector<uint8_t> texels;
+    {
+        std::unique_lock<std::mutex> hold(workers.lock);
+        workers.done.wait(hold, [&] { return workers.pending < VK_LEVEL_JOBS_IN_FLIGHT; });
+        if (!workers.spare.empty()) {
+            texels = std::move(workers.spare.back());
+            workers.spare.pop_back();
+        }
+    }
+    // The copy is made outside the lock: only this thread hands out jobs, so its place stays free.
+    texels.resize(top + vk_below_bytes(image));
+    memcpy(texels.data(), rgba, top);
+    {
+        std::lock_guard<std::mutex> hold(workers.lock);
+        workers.queue.push_back(vkLevelJob_t{ image, std::move(texels), std::move(layouts), memory });
+        workers.pending++;
+    }
+    workers.work.notify_one();
+    return true;
+}
+
+vkStatus_t vk_wait_levels(vkBackendState_t &vk) {
+    vkLevelWorkers_t &workers = vk.levelWorkers;
+    {
+        std::unique_lock<std::mutex> hold(workers.lock);
+        workers.done.wait(hold, [&] { return workers.pending == 0; });
+        workers.spare.clear();   // the texels' copies count in the peak only while pictures are made
+    }
+    VkResult flushed = VK_SUCCESS;
+    for (const vkWrittenMemory_t &written : vk.writtenMemory) {
+        if (!written.coherent && flushed == VK_SUCCESS) {
+            VkMappedMemoryRange range{ VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE, nullptr, written.memory, 0,
+                                       VK_WHOLE_SIZE };
+            flushed = vk.fn.vkFlushMappedMemoryRanges(vk.device, 1, &range);
+        }
+        vk.fn.vkUnmapMemory(vk.device, written.memory);
+    }
+    vk.writtenMemory.clear();
+    VK_CHECK(vk, flushed);
+    return vkStatus_t::Ok;
+}
+
 // The open batch's commands and staged bytes go to the device, and the staging buffer is free
 // again once they are done.
 vkStatus_t vk_flush_uploads(vkBackendState_t &vk) {
+    if (vkStatus_t s = vk_wait_levels(vk); s != vkStatus_t::Ok)
+        return s;
     if (!vk.uploadOpen)
         return vkStatus_t::Ok;
     vk.uploadOpen = false;
@@ -536,7 +664,7 @@ static vkStatus_t vk_stage_image(vkBackendState_t &vk, const vkImage_t &image, c
     std::vector<VkBufferImageCopy> &copies = vk.levelCopies;
     copies.resize(image.mipLevels);
     VkDeviceSize at = 0;
-    vk_each_level(vk, image, rgba, [&](uint32_t level, uint32_t w, uint32_t h, const uint8_t *texels) {
+    vk_each_level(image, rgba, vk_mip_scratch(vk, image), [&](uint32_t level, uint32_t w, uint32_t h, const uint8_t *texels) {
         VkSubresourceLayout packed{};
         packed.offset = at;
         packed.rowPitch = vk_level_bytes(image.format, w, h) / vk_level_rows(image.format, h);
@@ -605,28 +733,34 @@ static vkStatus_t vk_create_direct_image(vkBackendState_t &vk, vkImage_t *image,
     return vkStatus_t::Ok;
 }
 
-// Every level written by the CPU where the device says it lies, through one mapping; the
-// image's move to the shader's layout is recorded in the open batch, so it is ready once the
-// batch is flushed, as a staged one is.
+// Every level written by the CPU where the device says it lies, through one mapping, by a level
+// worker where there are any (the mapping then stays until vk_wait_levels); the image's move to
+// the shader's layout is recorded in the open batch, so it is ready once the batch is flushed, as
+// a staged one is.
 static vkStatus_t vk_write_direct_image(vkBackendState_t &vk, const vkImage_t &image, const uint8_t *rgba,
                                         bool coherent) {
     void *mapped = nullptr;
     VkResult result = vk.fn.vkMapMemory(vk.device, image.memory, 0, VK_WHOLE_SIZE, 0, &mapped);
     VK_CHECK(vk, result);
     uint8_t *memory = static_cast<uint8_t *>(mapped);
-    vk_each_level(vk, image, rgba, [&](uint32_t level, uint32_t w, uint32_t h, const uint8_t *texels) {
+    std::vector<VkSubresourceLayout> layouts(image.mipLevels);
+    for (uint32_t level = 0; level < image.mipLevels; level++) {
         const VkImageSubresource part{ VK_IMAGE_ASPECT_COLOR_BIT, level, 0 };
-        VkSubresourceLayout layout{};
-        vk.fn.vkGetImageSubresourceLayout(vk.device, image.handle, &part, &layout);
-        vk_write_level(image.format, texels, w, h, layout, memory);
-    });
-    VkResult flushed = VK_SUCCESS;
-    if (!coherent) {
-        VkMappedMemoryRange range{ VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE, nullptr, image.memory, 0, VK_WHOLE_SIZE };
-        flushed = vk.fn.vkFlushMappedMemoryRanges(vk.device, 1, &range);
+        vk.fn.vkGetImageSubresourceLayout(vk.device, image.handle, &part, &layouts[level]);
     }
-    vk.fn.vkUnmapMemory(vk.device, image.memory);
-    VK_CHECK(vk, flushed);
+    if (vk_hand_out_levels(vk, image, rgba, std::move(layouts), memory)) {
+        vk.writtenMemory.push_back({ image.memory, coherent });
+    } else {
+        vk_write_levels(image, rgba, vk_mip_scratch(vk, image), layouts, memory);
+        VkResult flushed = VK_SUCCESS;
+        if (!coherent) {
+            VkMappedMemoryRange range{ VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE, nullptr, image.memory, 0,
+                                       VK_WHOLE_SIZE };
+            flushed = vk.fn.vkFlushMappedMemoryRanges(vk.device, 1, &range);
+        }
+        vk.fn.vkUnmapMemory(vk.device, image.memory);
+        VK_CHECK(vk, flushed);
+    }
     if (vkStatus_t s = vk_open_batch(vk); s != vkStatus_t::Ok)
         return s;
     vk_image_barrier(vk, vk.uploadCmd, image.handle, 0, image.mipLevels, VK_IMAGE_LAYOUT_PREINITIALIZED,
@@ -640,6 +774,8 @@ vkStatus_t vk_update_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t
         return vkStatus_t::DeviceLost;
     if (!vk.ready || !image || !rgba)
         return vk_fail(vk, "vk_update_image: no image to update");
+    if (vkStatus_t s = vk_wait_levels(vk); s != vkStatus_t::Ok)
+        return s;
     VK_CHECK(vk, vk.fn.vkDeviceWaitIdle(vk.device));
     if (vkStatus_t s = vk_stage_image(vk, *image, rgba); s != vkStatus_t::Ok)
         return s;
@@ -723,6 +859,7 @@ vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height
 }
 
 void vk_destroy_image(vkBackendState_t &vk, vkImage_t *image) {
+    vk_wait_levels(vk);   // a worker may still be writing its levels; a failed flush changes nothing here
     if (image->descriptor != VK_NULL_HANDLE)
         vk.fn.vkFreeDescriptorSets(vk.device, vk.descriptorPool, 1, &image->descriptor);
     if (image->view != VK_NULL_HANDLE)

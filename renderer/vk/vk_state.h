@@ -5,8 +5,12 @@
 #include "renderer/vk/vk_funcs.h"
 
 #include <array>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 enum { VK_FRAMES_IN_FLIGHT = 2 };
 
@@ -52,6 +56,44 @@ struct vkTarget_t {
     VkImage handle = VK_NULL_HANDLE;
     VkDeviceMemory memory = VK_NULL_HANDLE;
     VkImageView view = VK_NULL_HANDLE;
+};
+
+// A picture's levels to be written into its mapped linear image by a level worker: the picture's
+// own copy of its first level with room behind it for the levels below, and where each level
+// lies. Plain memory writes only, so a job cannot fail.
+struct vkLevelJob_t {
+    vkImage_t image;                            // the format, size and level count
+    std::vector<uint8_t> texels;
+    std::vector<VkSubresourceLayout> layouts;   // one per level
+    uint8_t *memory = nullptr;                  // the image's mapped memory
+};
+
+// Up to this many threads write pictures' levels, where the machine has at least the cores
+// named; with fewer the main thread writes them itself. A picture waits for a free place while
+// the jobs handed out and not done number the most in flight, which bounds the texels copied.
+// A picture whose first level is smaller than the least job is written by the main thread at
+// once: its copy and hand-over would cost about what its writes do.
+constexpr unsigned VK_LEVEL_WORKERS_MAX = 3;
+constexpr unsigned VK_LEVEL_WORKERS_MIN_CORES = 4;
+constexpr uint32_t VK_LEVEL_JOBS_IN_FLIGHT = 8;
+constexpr size_t VK_LEVEL_JOB_MIN_BYTES = 64u << 10;
+
+struct vkLevelWorkers_t {
+    bool started = false;                        // the threads were started (perhaps none)
+    std::vector<std::thread> threads;
+    std::mutex lock;                             // guards everything below
+    std::condition_variable work, done;
+    std::deque<vkLevelJob_t> queue;
+    std::vector<std::vector<uint8_t>> spare;    // finished jobs' texels, reused until the wait
+    uint32_t pending = 0;                        // jobs handed out and not done
+    bool stopping = false;
+    ~vkLevelWorkers_t();
+};
+
+// Memory of a picture whose levels were handed out: mapped until the jobs are done.
+struct vkWrittenMemory_t {
+    VkDeviceMemory memory;
+    bool coherent;
 };
 
 struct vkPictureVertex_t {
@@ -152,6 +194,8 @@ struct vkBackendState_t {
     VkDeviceSize stagingUsed = 0;
     std::vector<uint8_t> mipScratch;               // the levels below the first, as they are made
     std::vector<VkBufferImageCopy> levelCopies;
+    vkLevelWorkers_t levelWorkers;
+    std::vector<vkWrittenMemory_t> writtenMemory;
 
     uint32_t flushCount = 0, maxFlushBytes = 0;   // staged uploads, for the diagnostics
 
@@ -220,6 +264,12 @@ vkStatus_t vk_finish_upload(vkBackendState_t &vk, const char *step);
 vkStatus_t vk_flush_uploads(vkBackendState_t &vk);
 vkStatus_t vk_read_pixels(vkBackendState_t &vk, std::vector<uint8_t> *rgba, uint32_t *width,
                           uint32_t *height);
+// Waits until every picture's levels handed to the level workers are written, then flushes and
+// unmaps their memory: called before anything that needs those bytes or that memory (a submit,
+// a picture's change or end, a read-back, shutdown).
+vkStatus_t vk_wait_levels(vkBackendState_t &vk);
+// Stops the level workers once their jobs are done; they start again when next needed.
+void vk_stop_level_workers(vkBackendState_t &vk);
 
 // vk_pipeline.cpp
 vkStatus_t vk_create_render_pass(vkBackendState_t &vk);

@@ -216,11 +216,15 @@ VKAPI_ATTR VkResult VKAPI_CALL AllocateMemory(VkDevice, const VkMemoryAllocateIn
 VKAPI_ATTR VkResult VKAPI_CALL MapMemory(VkDevice, VkDeviceMemory memory, VkDeviceSize, VkDeviceSize,
                                          VkMemoryMapFlags, void **data) {
     *data = fakeVk.allocations.at(Key(memory)).data();
+    fakeVk.mapped[Key(memory)] = true;
     return VK_SUCCESS;
 }
 
+VKAPI_ATTR void VKAPI_CALL UnmapMemory(VkDevice, VkDeviceMemory memory) { fakeVk.mapped.erase(Key(memory)); }
+
 VKAPI_ATTR void VKAPI_CALL FreeMemory(VkDevice, VkDeviceMemory memory, const VkAllocationCallbacks *) {
     fakeVk.allocations.erase(Key(memory));
+    fakeVk.mapped.erase(Key(memory));
 }
 
 VKAPI_ATTR VkResult VKAPI_CALL AllocateCommandBuffers(VkDevice, const VkCommandBufferAllocateInfo *info,
@@ -269,6 +273,15 @@ VKAPI_ATTR VkResult VKAPI_CALL FlushRanges(VkDevice, uint32_t, const VkMappedMem
 
 VKAPI_ATTR VkResult VKAPI_CALL QueueSubmit(VkQueue, uint32_t, const VkSubmitInfo *, VkFence) {
     fakeVk.submits++;
+    uint32_t mappedLinear = 0;
+    fakeVk.linearBytesAtSubmit.clear();
+    for (const fakeImage_t &image : fakeVk.images) {
+        if (image.destroyed || image.tiling != VK_IMAGE_TILING_LINEAR || image.memory == VK_NULL_HANDLE)
+            continue;
+        mappedLinear += fakeVk.mapped.count(Key(image.memory)) != 0;
+        fakeVk.linearBytesAtSubmit[Key(image.memory)] = fakeVk.allocations.at(Key(image.memory));
+    }
+    fakeVk.linearMappedAtSubmit.push_back(mappedLinear);
     return VK_SUCCESS;
 }
 
@@ -315,6 +328,7 @@ const entry_t specialEntries[] = {
     { "vkBindBufferMemory", Fn(BindBufferMemory) },
     { "vkAllocateMemory", Fn(AllocateMemory) },
     { "vkMapMemory", Fn(MapMemory) },
+    { "vkUnmapMemory", Fn(UnmapMemory) },
     { "vkFreeMemory", Fn(FreeMemory) },
     { "vkAllocateCommandBuffers", Fn(AllocateCommandBuffers) },
     { "vkCreateGraphicsPipelines", Fn(CreatePipelines) },

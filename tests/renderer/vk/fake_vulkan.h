@@ -84,6 +84,11 @@ struct fakeVulkan_t {
     std::map<uint64_t, std::vector<uint8_t>> allocations;
     std::map<uint64_t, uint32_t> allocationTypes;
     std::map<uint64_t, size_t> bufferIndex;   // handle to index into buffers
+    std::map<uint64_t, bool> mapped;          // allocations mapped now, by handle
+    // At each vkQueueSubmit: how many live linear images still had their memory mapped, and the
+    // bytes of every live linear image's memory as the device would read them (the last submit's).
+    std::vector<uint32_t> linearMappedAtSubmit;
+    std::map<uint64_t, std::vector<uint8_t>> linearBytesAtSubmit;
 };
 
 extern fakeVulkan_t fakeVk;

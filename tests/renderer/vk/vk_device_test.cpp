@@ -387,6 +387,19 @@ TEST_F(VkFakeDevice, CompressedPicturesWhereTheDeviceSamplesBothFormats) {
 
 namespace {
 
+// A picture's RGBA8 levels as the CPU makes them, top first.
+std::vector<std::vector<uint8_t>> ExpectedLevels(const std::vector<uint8_t> &rgba, uint32_t width, uint32_t height,
+                                                 uint32_t levels) {
+    std::vector<std::vector<uint8_t>> expected{ rgba };
+    for (uint32_t level = 1; level < levels; level++) {
+        const uint32_t w = std::max(width >> (level - 1), 1u), h = std::max(height >> (level - 1), 1u);
+        std::vector<uint8_t> next(size_t(std::max(w / 2, 1u)) * std::max(h / 2, 1u) * 4);
+        vk_half_level(expected.back().data(), w, h, next.data());
+        expected.push_back(next);
+    }
+    return expected;
+}
+
 // Where the device is a CPU device and allows it, a picture is made as a linear image in memory
 // the CPU sees and its levels are written straight into that image at the offsets and row
 // pitches the device gives, with no staging and no copy; its move to the shader's layout waits
@@ -415,13 +428,7 @@ TEST_F(VkFakeDevice, PicturesOfACpuDeviceAreWrittenStraightIntoTheirImages) {
     for (size_t i = 0; i < rgba.size(); i++)
         rgba[i] = uint8_t(i * 37 + 11);
     // The texels each level must hold: the levels made on the CPU, packed.
-    std::vector<std::vector<uint8_t>> expected{ rgba };
-    for (uint32_t level = 1; level < levels; level++) {
-        const uint32_t w = std::max(width >> (level - 1), 1u), h = std::max(height >> (level - 1), 1u);
-        std::vector<uint8_t> next(size_t(std::max(w / 2, 1u)) * std::max(h / 2, 1u) * 4);
-        vk_half_level(expected.back().data(), w, h, next.data());
-        expected.push_back(next);
-    }
+    const std::vector<std::vector<uint8_t>> expected = ExpectedLevels(rgba, width, height, levels);
     for (const Case &c : cases) {
         fakeVk.Reset();
         fakeVk.properties.deviceType = c.type;
@@ -482,6 +489,79 @@ TEST_F(VkFakeDevice, PicturesOfACpuDeviceAreWrittenStraightIntoTheirImages) {
         ASSERT_FALSE(fakeVk.imageTransitions.empty());
         EXPECT_EQ(fakeVk.imageTransitions.back().second, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) << c.why;
         backend.DestroyImage(image);
+        backend.Shutdown();
+    }
+}
+
+}   // namespace
+
+namespace {
+
+// The levels of many large pictures are written off the main thread, more of them than may be
+// in flight at once; whatever the device is next given, every level of every picture is whole in
+// its memory by then, and that memory is no longer mapped (and was flushed, where it is not
+// coherent). A picture ended before anything is sent waits for its writes first.
+TEST_F(VkFakeDevice, PicturesWrittenOffTheMainThreadAreWholeBeforeAnythingIsSubmitted) {
+    // Large pictures, more than may be in flight, among small ones the main thread writes itself.
+    const VkExtent2D sizes[] = { { 256, 256 }, { 64, 32 },  { 300, 200 },  { 20, 12 },  { 128, 128 },
+                                 { 1, 1 },     { 512, 64 }, { 64, 256 },   { 7, 5 },    { 200, 300 },
+                                 { 160, 120 }, { 256, 128 }, { 130, 130 }, { 1024, 16 }, { 33, 33 } };
+    for (VkMemoryPropertyFlags visible : { VISIBLE | COHERENT, VISIBLE }) {
+        const char *why = visible & COHERENT ? "coherent memory" : "memory that is not coherent";
+        fakeVk.Reset();
+        fakeVk.properties.deviceType = VK_PHYSICAL_DEVICE_TYPE_CPU;
+        fakeVk.SetMemory({ LOCAL, visible }, { 256 * MiB, 1024 * MiB }, { 0, 1 });
+        fakeVk.linearImageTypeBits = 0x3;
+        fakeVk.linearRowPadding = 12;
+        ASSERT_EQ(Init(), vkStatus_t::Ok) << why << ": " << backend.Error();
+        const uint32_t submitsBefore = fakeVk.submits, flushesBefore = fakeVk.flushes;
+        const size_t madeBefore = fakeVk.images.size();
+
+        std::vector<vkImage_t *> images;
+        std::vector<std::vector<std::vector<uint8_t>>> expected;
+        for (size_t p = 0; p < std::size(sizes); p++) {
+            const uint32_t w = sizes[p].width, h = sizes[p].height;
+            std::vector<uint8_t> rgba(size_t(w) * h * 4);
+            for (size_t i = 0; i < rgba.size(); i++)
+                rgba[i] = uint8_t(i * 37 + p * 101 + 11);
+            vkImage_t *image = nullptr;
+            ASSERT_EQ(backend.CreateImage(w, h, rgba.data(), true, &image), vkStatus_t::Ok) << why;
+            images.push_back(image);
+            expected.push_back(ExpectedLevels(rgba, w, h, fakeVk.images.back().levels));
+            std::fill(rgba.begin(), rgba.end(), 0);   // the caller's pixels are its own again at once
+        }
+        EXPECT_EQ(fakeVk.submits, submitsBefore) << why << ": the pictures wait in the batch";
+
+        ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+        ASSERT_EQ(fakeVk.submits, submitsBefore + 1) << why;
+        EXPECT_EQ(fakeVk.linearMappedAtSubmit.back(), 0u) << why << ": every picture's writes ended first";
+        for (size_t p = 0; p < std::size(sizes); p++) {
+            const fakeImage_t &made = fakeVk.images.at(madeBefore + p);
+            ASSERT_EQ(made.tiling, VK_IMAGE_TILING_LINEAR) << why;
+            const std::vector<uint8_t> &memory = fakeVk.linearBytesAtSubmit.at(uint64_t(uintptr_t(made.memory)));
+            for (uint32_t level = 0; level < made.levels; level++) {
+                const uint32_t w = std::max(sizes[p].width >> level, 1u), h = std::max(sizes[p].height >> level, 1u);
+                const VkSubresourceLayout &layout = made.layouts[level];
+                for (uint32_t y = 0; y < h; y++)
+                    ASSERT_EQ(memcmp(memory.data() + layout.offset + y * layout.rowPitch,
+                                     expected[p][level].data() + size_t(y) * w * 4, size_t(w) * 4),
+                              0)
+                        << why << ": picture " << p << " level " << level << " row " << y;
+            }
+        }
+        if (!(visible & COHERENT)) {
+            EXPECT_GE(fakeVk.flushes - flushesBefore, std::size(sizes)) << why << ": each picture's memory flushed";
+        }
+        ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+
+        // Made and ended at once: its memory is freed only once its levels are written (a write
+        // into freed memory is what the sanitizer build would catch).
+        std::vector<uint8_t> big(size_t(512) * 512 * 4, 0x5a);
+        vkImage_t *brief = nullptr;
+        ASSERT_EQ(backend.CreateImage(512, 512, big.data(), true, &brief), vkStatus_t::Ok) << why;
+        backend.DestroyImage(brief);
+        for (vkImage_t *image : images)
+            backend.DestroyImage(image);
         backend.Shutdown();
     }
 }
