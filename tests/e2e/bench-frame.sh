@@ -54,6 +54,7 @@ stats='
     if ($text =~ /^kvbench-map/) { $map = $t; next }
     $peak = $1 if $text =~ /^kvbench-peak-rss=(\d+)/;
     $pictures = $1 if defined $map && $text =~ /^\.\.\.(\d+ picture files: .*)$/;
+    $decode = $1 if defined $map && $text =~ /^\.\.\.\d+ picture files: read and decoded in (\d+) ms/;
     if ($text =~ /SP_DrawFrame #0 /) { $drawn = 1; next }
     if ($text =~ /^frame:\d+ all:\s*(\d+)/) {
         $first = $t if $drawn && !defined $first;   # the line closing the first drawn frame
@@ -70,6 +71,8 @@ stats='
         my $rows = $ENV{KV_BENCH_ROWS};
         printf "bench: map to first drawn frame %.0f ms\n", $first - $map if defined $map && defined $first && !defined $rows;
         printf "bench:   its %s\n", $pictures if defined $pictures && !defined $rows;
+        printf "bench:   the start took %.1f times the reading and decoding of its pictures\n", ($first - $map) / $decode
+            if defined $decode && $decode > 0 && defined $first && !defined $rows;
         printf "bench:   peak resident memory of the whole run %.1f MB\n", $peak / 1024 if defined $peak;
         if (defined $ENV{KV_BENCH_SECOND} && open my $second, "<", $ENV{KV_BENCH_SECOND}) {
             my ($smap, $sdrawn, $sfirst);
