@@ -392,14 +392,15 @@ static std::string frameCountsReport;   // guarded by frameCountsLock
 
 void R_FrameCounts_f() { frameCountsAsked = true; }
 
-std::string R_FrameCountsLine(const vkFrameCounts_t &counts, uint32_t passes) {
-    char line[256];
+std::string R_FrameCountsLine(const vkFrameCounts_t &counts, uint32_t passes, uint32_t occludedSurfaces) {
+    char line[320];
     const double frame = double(std::max<uint64_t>(uint64_t(counts.frameWidth) * counts.frameHeight, 1));
     snprintf(line, sizeof(line),
              "framecounts: %u passes, %u draws, %u pipeline binds, %u render passes; "
-             "pixels shaded per frame pixel: opaque %.2f, blended %.2f (%ux%u)\n",
+             "pixels shaded per frame pixel: opaque %.2f, blended %.2f (%ux%u); "
+             "%u world surfaces left out behind nearer ones\n",
              passes, counts.draws, counts.pipelineBinds, counts.renderPasses, counts.opaquePixels / frame,
-             counts.blendedPixels / frame, counts.frameWidth, counts.frameHeight);
+             counts.blendedPixels / frame, counts.frameWidth, counts.frameHeight, occludedSurfaces);
     return line;
 }
 
@@ -440,7 +441,7 @@ void RB_RunCommandList(const void *list) {
     if (end == vkStatus_t::Failed)
         R_Error(ERR_FATAL, "%s", b.Error());
     if (l.countFrame && end == vkStatus_t::Ok) {
-        const std::string line = R_FrameCountsLine(b.LastFrameCounts(), l.passes);
+        const std::string line = R_FrameCountsLine(b.LastFrameCounts(), l.passes, l.occludedSurfaces);
         std::lock_guard<std::mutex> hold(frameCountsLock);
         frameCountsReport = line;
     }

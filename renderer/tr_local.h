@@ -635,12 +635,13 @@ struct commandList_t {
     uint32_t passes = 0;                 // shader passes asked for, before neighbours are merged
     bool countFrame = false;             // the back end counts this frame's pixels and reports it
     bool emptyFrame = false;             // r_emptyFrame: cleared, copied and presented, nothing drawn
+    uint32_t occludedSurfaces = 0;       // world surfaces the frame's views left out behind nearer ones
     void Clear() {
         vertices.clear();
         indices.clear();
         commands.clear();
         pendingClearDepth = false;
-        passes = 0;
+        passes = occludedSurfaces = 0;
         countFrame = emptyFrame = false;
     }
 };
@@ -667,7 +668,7 @@ void R_ScreenShotJPEG_f();
 // passes, the pixels shaded per frame pixel for opaque and blended draws).
 void R_FrameCounts_f();
 // The report line of one counted frame.
-std::string R_FrameCountsLine(const vkFrameCounts_t &counts, uint32_t passes);
+std::string R_FrameCountsLine(const vkFrameCounts_t &counts, uint32_t passes, uint32_t occludedSurfaces);
 void R_ScreenShotBMP_f();   // "screenshotBMP [name | silent | clipboard]"
 void R_ResetCaptures();
 void R_Ortho2D(float m[16], float width, float height);

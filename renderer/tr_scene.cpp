@@ -479,5 +479,7 @@ void R_RenderScene(const sceneView_t *view) {
     }
     r_viewCounts = viewCounts_t{};
     R_RenderView(*view, nullptr, false, nullptr, false);
+    if (tr.cmds)
+        tr.cmds->occludedSurfaces += uint32_t(r_viewCounts.occludedSurfaces);
     RE_ResetScene();
 }

@@ -3,10 +3,10 @@
 # Vulkan driver and SDL's dummy audio and looks across the courtyard from the start (sky over the
 # pillars, floor at the foot), then stands before a beacon on the west wall and photographs it
 # several times: its shader shows two pictures in turn, lit and dark, so both must be seen. From
-# there one frame is counted ("framecounts": draws, binds and pixels shaded must be reported) and
-# one frame is the empty frame (r_emptyFrame 1), which must show nothing at all. The
-# log must hold no error and no polygon the renderer refused. Log and screenshots go to
-# BUILD_DIR/artifacts.
+# there one frame is counted ("framecounts": draws, binds, pixels shaded and the world surfaces
+# left out behind nearer ones must be reported) and one frame is the empty frame (r_emptyFrame 1),
+# which must show nothing at all. The log must hold no error and no polygon the renderer refused.
+# Log and screenshots go to BUILD_DIR/artifacts.
 #   usage: tests/e2e/run-city.sh BUILD_DIR
 set -u
 . "$(dirname "$0")/common.sh"
@@ -97,6 +97,10 @@ case "$counts" in
     *" 0 draws"* | *" 0 pipeline binds"* | "") echo "e2e-city: no counted frame with draws in the log" >&2; fail=1 ;;
 esac
 opaque=$(printf '%s\n' "$counts" | sed -n 's/.*opaque \([0-9.]*\),.*/\1/p')
+# The pillars behind the nearer ones are left out of the counted view, not drawn and hidden.
+hidden=$(printf '%s\n' "$counts" | sed -n 's/.*; \([0-9]*\) world surfaces left out behind nearer ones.*/\1/p')
+[ "${hidden:-0}" -ge 1 ] ||
+    { echo "e2e-city: the counted view left out no world surface behind nearer ones" >&2; fail=1; }
 awk -v o="${opaque:-0}" 'BEGIN { exit !(o >= 0.9) }' ||
     { echo "e2e-city: the counted frame's opaque draws cover ${opaque:-nothing} of the frame" >&2; fail=1; }
 # The empty frame draws nothing: not the world, not the gun, not a picture. (A wait is less than

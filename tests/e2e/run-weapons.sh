@@ -110,6 +110,11 @@ part() {
         on' "$log"
 }
 
+# The effects alive in the median frame of a part of the log (fx_debug's count each frame).
+median_effects() {
+    sed -n 's/^Number of Effects Active: \([0-9]*\)$/\1/p' | sort -n | awk '{ n[NR] = $1 } END { if (NR) print n[int((NR + 1) / 2)] }'
+}
+
 # From a weapon's shot to the next weapon's: the slowest missiles land while the next is raised.
 after_shot() {
     awk -v from="e2e-weapons: weapon $1 fires" '
@@ -155,13 +160,15 @@ while read -r w effect; do
     case "$effect" in
         -) ;;
         beam)
-            # The beam's effects: more alive while it fires than at the end of the raise.
-            before=$(part "$w" up | sed -n 's/^Number of Effects Active: \([0-9]*\)$/\1/p' | tail -n 1)
-            during=$(part "$w" fires | sed -n 's/^Number of Effects Active: \([0-9]*\)$/\1/p' | sort -n | tail -n 1)
-            if [ "${during:-0}" -gt "${before:-0}" ]; then
+            # The beam's effects: clearly more alive while it fires than while it is raised. The
+            # level's own emitters add short bursts of a dozen or more effects now and then, so
+            # the usual count (the median frame) of each stretch is compared, not one frame.
+            before=$(part "$w" up | median_effects)
+            during=$(part "$w" fires | median_effects)
+            if [ "${during:-0}" -ge $((${before:-0} + 4)) ]; then
                 effects=$((effects + 1))
             else
-                echo "e2e-weapons: weapon $w's beam drew no effect (at most ${during:-0} effects, ${before:-0} before)" >&2
+                echo "e2e-weapons: weapon $w's beam drew no effect (${during:-0} effects alive in the median frame while it fires, ${before:-0} while it is raised)" >&2
                 fail=1
             fi ;;
         missile)
