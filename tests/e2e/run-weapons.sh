@@ -91,6 +91,8 @@ weapons='1 beam
         echo "screenshot e2e_weapons_${w}_fire"
         echo "wait 10"
         echo "-attack"
+        # A beam's firing stretch ends here; the rest of its part is the beam dying out.
+        [ "$effect" = beam ] && echo "echo e2e-weapons: weapon $w released"
         echo "wait 60"
     done
     echo "echo e2e-weapons: done"
@@ -103,8 +105,15 @@ mkdir -p "$build/artifacts"
 cp "$shots_dir"/e2e_weapons_* "$build/artifacts/" 2>/dev/null
 
 # The part of the log between a weapon's two marks, or after its second mark up to the next weapon.
+# A beam's "released" mark does not end its part; "firing" is the stretch up to it.
 part() {
     awk -v from="e2e-weapons: weapon $1 $2" '
+        index($0, "e2e-weapons: ") == 1 && $0 !~ / released$/ && on { exit }
+        $0 == from { on = 1; next }
+        on' "$log"
+}
+firing() {
+    awk -v from="e2e-weapons: weapon $1 fires" '
         index($0, "e2e-weapons: ") == 1 && on { exit }
         $0 == from { on = 1; next }
         on' "$log"
@@ -162,9 +171,10 @@ while read -r w effect; do
         beam)
             # The beam's effects: clearly more alive while it fires than while it is raised. The
             # level's own emitters add short bursts of a dozen or more effects now and then, so
-            # the usual count (the median frame) of each stretch is compared, not one frame.
+            # the usual count (the median frame) of each stretch is compared, not one frame; the
+            # frames after the release, while the beam dies out, are not part of its firing.
             before=$(part "$w" up | median_effects)
-            during=$(part "$w" fires | median_effects)
+            during=$(firing "$w" | median_effects)
             if [ "${during:-0}" -ge $((${before:-0} + 4)) ]; then
                 effects=$((effects + 1))
             else
