@@ -51,8 +51,17 @@ float R_Turn(const projected_t &a, const projected_t &b, const projected_t &c) {
     return (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
 }
 
+// Whether a texel centred at (cx, cy) and grown by (halfX, halfY) lies on the inner side of the
+// edge: its corner deepest outside does. The one test that decides what a polygon covers.
+bool R_TexelInsideEdge(const float e[3], float cx, float cy, float halfX, float halfY) {
+    return e[0] * cx + e[1] * cy + e[2] - std::fabs(e[0]) * halfX - std::fabs(e[1]) * halfY >= 0;
+}
+
 // Marks each texel the polygon covers whole, grown by a pixel on each side, with its farthest
-// corner's distance.
+// corner's distance. Each row's covered texels are one run: the test of each edge only grows or
+// only shrinks along a row, so each edge bounds the run from one side, and its bound is found
+// from where the edge crosses the row and then checked by the test itself, texel by texel, so
+// the run is exactly the texels the test passes.
 void R_DrawPolygon(occlusionMap_t &map, const screenPolygon_t &poly) {
     const float texelX = 2.0f / float(OCCLUSION_WIDTH), texelY = 2.0f / float(OCCLUSION_HEIGHT);
     const float halfX = texelX * 0.5f + map.pixelX, halfY = texelY * 0.5f + map.pixelY;
@@ -76,20 +85,42 @@ void R_DrawPolygon(occlusionMap_t &map, const screenPolygon_t &poly) {
     const int x1 = R_TexelIndex(std::floor((maxX + 1) / texelX) - 1, -1, OCCLUSION_WIDTH - 1);
     const int y0 = R_TexelIndex(std::ceil((minY + 1) / texelY), 0, OCCLUSION_HEIGHT);
     const int y1 = R_TexelIndex(std::floor((maxY + 1) / texelY) - 1, -1, OCCLUSION_HEIGHT - 1);
+    auto centreX = [&](int x) { return -1 + (float(x) + 0.5f) * texelX; };
     bool covered = false;
     for (int y = y0; y <= y1; y++) {
         const float cy = -1 + (float(y) + 0.5f) * texelY;
-        for (int x = x0; x <= x1; x++) {
-            const float cx = -1 + (float(x) + 0.5f) * texelX;
-            bool inside = true;
-            for (int k = 0; k < poly.count && inside; k++)   // the grown texel's corner deepest outside
-                inside = e[k][0] * cx + e[k][1] * cy + e[k][2] - std::fabs(e[k][0]) * halfX - std::fabs(e[k][1]) * halfY >= 0;
-            if (!inside)
+        int lo = x0, hi = x1;
+        for (int k = 0; k < poly.count && lo <= hi; k++) {
+            auto inside = [&](int x) { return R_TexelInsideEdge(e[k], centreX(x), cy, halfX, halfY); };
+            if (e[k][0] == 0) {   // along the row: all or nothing
+                if (!inside(lo))
+                    hi = lo - 1;
                 continue;
-            float &d = map.depth[size_t(y) * OCCLUSION_WIDTH + size_t(x)];
-            d = std::min(d, far);
-            covered = true;
+            }
+            // Where the edge's test turns, as a texel, held within the run before it becomes one.
+            const float offset = std::fabs(e[k][0]) * halfX + std::fabs(e[k][1]) * halfY;
+            const float turnX = (offset - e[k][1] * cy - e[k][2]) / e[k][0];
+            const float guess = std::isfinite(turnX) ? (turnX + 1) / texelX - 0.5f : float(e[k][0] > 0 ? lo : hi);
+            if (e[k][0] > 0) {   // passes from some texel on: the run starts at the first that does
+                int x = R_TexelIndex(std::ceil(guess), lo, hi + 1);
+                while (x > lo && inside(x - 1))
+                    x--;
+                while (x <= hi && !inside(x))
+                    x++;
+                lo = x;
+            } else {             // passes up to some texel: the run ends at the last that does
+                int x = R_TexelIndex(std::floor(guess), lo - 1, hi);
+                while (x < hi && inside(x + 1))
+                    x++;
+                while (x >= lo && !inside(x))
+                    x--;
+                hi = x;
+            }
         }
+        float *row = &map.depth[size_t(y) * OCCLUSION_WIDTH];
+        for (int x = lo; x <= hi; x++)
+            row[x] = std::min(row[x], far);
+        covered |= lo <= hi;
     }
     map.occluders += covered ? 1 : 0;
 }

@@ -5,6 +5,8 @@
 #include "renderer/tr_local.h"
 #include "tools/mapbuild/mapbuild.h"
 
+#include <random>
+
 namespace front {
 namespace {
 
@@ -106,6 +108,49 @@ TEST(OcclusionMap, AFaceHidesWhatLiesBehindTheLineItsTrianglesShare) {
     // Past the face's edge, a box the size of a pixel still shows.
     vec3_t pastEdge[2] = { { 300, 179, -0.5f }, { 301, 182, 0.5f } };
     EXPECT_FALSE(v.Hides(pastEdge[0], pastEdge[1]));
+}
+
+// Against a plain count in double precision: a texel is marked exactly when its square, grown by
+// a frame pixel on each side, lies inside the triangle. Texels within a hair of the line are
+// left to either answer.
+TEST(OcclusionMap, ATriangleMarksExactlyTheTexelsItCoversWhole) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> across(-260, 260), depth(60, 900);
+    int marked = 0, checked = 0;
+    for (int trial = 0; trial < 100; trial++) {
+        OcclusionView v;
+        drawVert_t verts[3]{};
+        double sx[3], sy[3];
+        for (int k = 0; k < 3; k++) {
+            VectorSet(verts[k].xyz, depth(random), across(random), across(random) * 0.75f);
+            const float *m = v.viewProj, *p = verts[k].xyz;
+            const double w = double(m[3]) * p[0] + double(m[7]) * p[1] + double(m[11]) * p[2] + m[15];
+            sx[k] = (double(m[0]) * p[0] + double(m[4]) * p[1] + double(m[8]) * p[2] + m[12]) / w;
+            sy[k] = (double(m[1]) * p[0] + double(m[5]) * p[1] + double(m[9]) * p[2] + m[13]) / w;
+        }
+        const uint32_t indexes[3] = { 0, 1, 2 };
+        R_OcclusionAddTriangles(v.map, verts, 3, indexes, 3, VK_CULL_MODE_NONE);
+        const double turn = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
+        const double halfX = 1.0 / OCCLUSION_WIDTH + 2.0 / kWidth, halfY = 1.0 / OCCLUSION_HEIGHT + 2.0 / kHeight;
+        for (int y = 0; y < OCCLUSION_HEIGHT; y++)
+            for (int x = 0; x < OCCLUSION_WIDTH; x++) {
+                const double cx = -1 + (x + 0.5) * 2 / OCCLUSION_WIDTH, cy = -1 + (y + 0.5) * 2 / OCCLUSION_HEIGHT;
+                double least = INFINITY;   // the grown square's corner deepest outside, over the edges
+                for (int k = 0; k < 3; k++) {
+                    const int n = (k + 1) % 3;
+                    const double ex = -(sy[n] - sy[k]) * (turn > 0 ? 1 : -1), ey = (sx[n] - sx[k]) * (turn > 0 ? 1 : -1);
+                    const double d = ex * (cx - sx[k]) + ey * (cy - sy[k]) - std::fabs(ex) * halfX - std::fabs(ey) * halfY;
+                    least = std::min(least, d / std::hypot(ex, ey));
+                }
+                if (std::fabs(least) < 1e-5)
+                    continue;
+                const bool isMarked = std::isfinite(v.map.depth[size_t(y) * OCCLUSION_WIDTH + size_t(x)]);
+                ASSERT_EQ(isMarked, least > 0) << "trial " << trial << ", texel " << x << " " << y;
+                marked += isMarked;
+                checked++;
+            }
+    }
+    EXPECT_GT(marked, checked / 50) << "the triangles cover a fair share of the texels";
 }
 
 // A room with a wall across it between the viewer and the red box.
