@@ -305,6 +305,10 @@ public:
     // compress asks for BC1 or BC3 blocks, where the device samples both; else textureBits holds.
     vkStatus_t CreateImage(uint32_t width, uint32_t height, const uint8_t *rgba, bool mipmaps,
                            vkImage_t **image, int textureBits = 32, bool compress = false);
+    // The same from pixels handed over: the back end may keep them until it has written them
+    // rather than copy them, so the caller lets go of them at once.
+    vkStatus_t CreateImage(uint32_t width, uint32_t height, std::shared_ptr<const uint8_t> rgba, bool mipmaps,
+                           vkImage_t **image, int textureBits = 32, bool compress = false);
     // The device samples, filters and takes copies into BC1 and BC3 pictures.
     bool SamplesCompressedPictures() const;
     void DestroyImage(vkImage_t *image);   // waits for the device first

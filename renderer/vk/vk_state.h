@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -63,7 +64,8 @@ struct vkTarget_t {
 // lies. Plain memory writes only, so a job cannot fail.
 struct vkLevelJob_t {
     vkImage_t image;                            // the format, size and level count
-    std::vector<uint8_t> texels;
+    std::vector<uint8_t> texels;                // a copy of the first level (unless handed), then room for the rest
+    std::shared_ptr<const uint8_t> handed;      // the caller's first level, handed over instead of copied
     std::vector<VkSubresourceLayout> layouts;   // one per level
     uint8_t *memory = nullptr;                  // the image's mapped memory
 };
@@ -252,8 +254,11 @@ void vk_destroy_target(vkBackendState_t &vk, vkTarget_t *target);
 vkStatus_t vk_create_staging_buffer(vkBackendState_t &vk, VkDeviceSize size);
 // textureBits 16 asks for 16-bit texels where the device samples them; anything else keeps RGBA8.
 // compress asks for BC1 or BC3 blocks where the device samples both, before textureBits.
+// handed, when given, holds rgba: a level worker keeps it until its levels are written, rather
+// than a copy of it.
 vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height,
-                           const uint8_t *rgba, bool mipmaps, vkImage_t **out, int textureBits = 32, bool compress = false);
+                           const uint8_t *rgba, bool mipmaps, vkImage_t **out, int textureBits = 32, bool compress = false,
+                           std::shared_ptr<const uint8_t> handed = {});
 // The device samples, filters and takes copies into BC1 and BC3 pictures.
 bool vk_samples_compressed(vkBackendState_t &vk);
 vkStatus_t vk_update_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba);
