@@ -513,9 +513,10 @@ static void vk_write_levels(const vkImage_t &image, const uint8_t *rgba, uint8_t
 }
 
 static void vk_level_worker(vkLevelWorkers_t &workers) {
-    std::unique_lock<std::mutex> hold(workers.lock);
     for (;;) {
-        workers.work.wait(hold, [&] { return workers.stopping || !workers.queue.empty(); });
+        workers.queued.acquire();
+        std::unique_lock<std::mutex> hold(workers.lock);
+        // Each job's count finds its job or an earlier one left for it: only a stop's finds none.
         if (workers.queue.empty())
             return;   // stopping, with every job done
         vkLevelJob_t job = std::move(workers.queue.front());
@@ -530,6 +531,8 @@ static void vk_level_worker(vkLevelWorkers_t &workers) {
         hold.lock();
         workers.spare.push_back(std::move(job.texels));
         workers.pending--;
+        hold.unlock();
+        // Outside the lock: the main thread, woken, must not find it still held.
         workers.done.notify_all();
     }
 }
@@ -550,16 +553,13 @@ static void vk_start_level_workers(vkLevelWorkers_t &workers) {
 }
 
 static void vk_join_level_workers(vkLevelWorkers_t &workers) {
-    {
-        std::lock_guard<std::mutex> hold(workers.lock);
-        workers.stopping = true;
-    }
-    workers.work.notify_all();
+    // A count for each thread, after the jobs': each thread ends once the queue is empty.
+    if (!workers.threads.empty())
+        workers.queued.release(std::ptrdiff_t(workers.threads.size()));
     for (std::thread &thread : workers.threads)
         thread.join();
     workers.threads.clear();
     workers.spare.clear();
-    workers.stopping = false;
     workers.started = false;
 }
 
@@ -601,7 +601,7 @@ static bool vk_hand_out_levels(vkBackendState_t &vk, const vkImage_t &image, con
         workers.queue.push_back(vkLevelJob_t{ image, std::move(texels), std::move(handed), std::move(layouts), memory });
         workers.pending++;
     }
-    workers.work.notify_one();
+    workers.queued.release();
     return true;
 }
 

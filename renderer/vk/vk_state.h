@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <set>
 #include <thread>
 
@@ -83,12 +84,14 @@ constexpr size_t VK_LEVEL_JOB_MIN_BYTES = 64u << 10;
 struct vkLevelWorkers_t {
     bool started = false;                        // the threads were started (perhaps none)
     std::vector<std::thread> threads;
+    // One count per job queued and one per thread at a stop. A wake by a semaphore never waits
+    // for the woken thread to run, as a condition variable's signal may on a busy machine.
+    std::counting_semaphore<> queued{ 0 };
     std::mutex lock;                             // guards everything below
-    std::condition_variable work, done;
+    std::condition_variable done;
     std::deque<vkLevelJob_t> queue;
     std::vector<std::vector<uint8_t>> spare;    // finished jobs' texels, reused until the wait
     uint32_t pending = 0;                        // jobs handed out and not done
-    bool stopping = false;
     ~vkLevelWorkers_t();
 };
 
