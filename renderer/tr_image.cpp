@@ -73,15 +73,19 @@ static void R_CountImage(const image_t &image) {
     }
 }
 
-// A buffer of pixels as the back end keeps it: alive as long as the back end holds on to it.
+// A buffer of pixels as the back end keeps it: alive until the back end lets go of it.
 template <class bytes_t>
-static std::shared_ptr<const byte> R_HandOver(bytes_t &&pixels) {
-    auto held = std::make_shared<std::decay_t<bytes_t>>(std::move(pixels));
-    return std::shared_ptr<const byte>(held, held->data());
+static vkHandedPixels_t R_HandOver(bytes_t &&pixels) {
+    using held_t = std::decay_t<bytes_t>;
+    auto *held = new held_t(std::move(pixels));
+    vkHandedPixels_t handed;
+    handed.rgba = held->data();
+    handed.owner = std::unique_ptr<void, void (*)(void *)>(held, [](void *bytes) { delete static_cast<held_t *>(bytes); });
+    return handed;
 }
 
 // rgba is the caller's to keep, or else held by handed, which may then go to the back end.
-static image_t *R_MakeImage(const char *name, const byte *rgba, std::shared_ptr<const byte> handed, int width,
+static image_t *R_MakeImage(const char *name, const byte *rgba, vkHandedPixels_t handed, int width,
                             int height, int flags) {
     // The back end's uploads share its state with the list the render thread may be executing.
     R_WaitRenderThreadIdle();
@@ -137,7 +141,7 @@ static image_t *R_MakeImage(const char *name, const byte *rgba, std::shared_ptr<
     if (!scaled.empty())
         handed = R_HandOver(std::move(scaled));
     const int textureBits = R_CvarInt("r_texturebits");
-    const vkStatus_t made = handed ? tr.backend->CreateImage(uint32_t(w), uint32_t(h), std::move(handed),
+    const vkStatus_t made = handed.owner ? tr.backend->CreateImage(uint32_t(w), uint32_t(h), std::move(handed),
                                                              flags & IMG_MIPMAP, &image->vk, textureBits, compress)
                                    : tr.backend->CreateImage(uint32_t(w), uint32_t(h), pixels, flags & IMG_MIPMAP,
                                                              &image->vk, textureBits, compress);
@@ -150,7 +154,7 @@ static image_t *R_MakeImage(const char *name, const byte *rgba, std::shared_ptr<
 }
 
 image_t *R_CreateImage(const char *name, const byte *rgba, int width, int height, int flags) {
-    return R_MakeImage(name, rgba, nullptr, width, height, flags);
+    return R_MakeImage(name, rgba, vkHandedPixels_t{}, width, height, flags);
 }
 
 image_t *R_CreateImage(const char *name, imageRGBA_t &&picture, int flags) {

@@ -524,10 +524,10 @@ static void vk_level_worker(vkLevelWorkers_t &workers) {
         hold.unlock();
         // The texels are the first level and then room for the levels below it, or, handed over,
         // only that room.
-        const size_t top = job.handed ? 0 : size_t(job.image.width) * job.image.height * 4;
-        vk_write_levels(job.image, job.handed ? job.handed.get() : job.texels.data(), job.texels.data() + top,
+        const size_t top = job.handed.owner ? 0 : size_t(job.image.width) * job.image.height * 4;
+        vk_write_levels(job.image, job.handed.owner ? job.handed.rgba : job.texels.data(), job.texels.data() + top,
                         job.layouts, job.memory);
-        job.handed.reset();   // the caller's pixels go here, off the lock
+        job.handed.owner.reset();   // the caller's pixels go here, off the lock
         hold.lock();
         workers.spare.push_back(std::move(job.texels));
         workers.pending--;
@@ -571,7 +571,7 @@ void vk_stop_level_workers(vkBackendState_t &vk) { vk_join_level_workers(vk.leve
 // of them, to be written into the mapped memory; false, with nothing handed out, where there
 // are no workers or the picture is small.
 static bool vk_hand_out_levels(vkBackendState_t &vk, const vkImage_t &image, const uint8_t *rgba,
-                               std::shared_ptr<const uint8_t> &&handed,
+                               vkHandedPixels_t &&handed,
                                std::vector<VkSubresourceLayout> &&layouts, uint8_t *memory) {
     vkLevelWorkers_t &workers = vk.levelWorkers;
     const size_t top = size_t(image.width) * image.height * 4;
@@ -592,7 +592,7 @@ static bool vk_hand_out_levels(vkBackendState_t &vk, const vkImage_t &image, con
     }
     // The copy is made outside the lock: only this thread hands out jobs, so its place stays free.
     // Handed-over texels need none: the main thread's pass over them was most of its share.
-    const size_t copied = handed ? 0 : top;
+    const size_t copied = handed.owner ? 0 : top;
     texels.resize(copied + vk_below_bytes(image));
     if (copied > 0)
         memcpy(texels.data(), rgba, copied);
@@ -746,7 +746,7 @@ static vkStatus_t vk_create_direct_image(vkBackendState_t &vk, vkImage_t *image,
 // the shader's layout is recorded in the open batch, so it is ready once the batch is flushed, as
 // a staged one is.
 static vkStatus_t vk_write_direct_image(vkBackendState_t &vk, const vkImage_t &image, const uint8_t *rgba,
-                                        std::shared_ptr<const uint8_t> &&handed, bool coherent) {
+                                        vkHandedPixels_t &&handed, bool coherent) {
     void *mapped = nullptr;
     VkResult result = vk.fn.vkMapMemory(vk.device, image.memory, 0, VK_WHOLE_SIZE, 0, &mapped);
     VK_CHECK(vk, result);
@@ -804,7 +804,7 @@ void vk_write_image_descriptor(vkBackendState_t &vk, vkImage_t *image) {
 // On a CPU device a picture is written straight into its image, where the device allows it;
 // everywhere else, and for a picture it does not allow, it goes through the staging buffer.
 static vkStatus_t vk_make_picture(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba,
-                                  std::shared_ptr<const uint8_t> &&handed) {
+                                  vkHandedPixels_t &&handed) {
     const VkImageUsageFlags usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
     if (vk_image_path(vk, *image, usage) == vkPicturePath_t::Direct) {
         bool coherent = true, placed = false;
@@ -822,7 +822,7 @@ static vkStatus_t vk_make_picture(vkBackendState_t &vk, vkImage_t *image, const 
 }
 
 static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba, bool mipmaps,
-                                int textureBits, bool compress, std::shared_ptr<const uint8_t> &&handed) {
+                                int textureBits, bool compress, vkHandedPixels_t &&handed) {
     image->format = vk_picture_format(vk, rgba, size_t(image->width) * image->height, textureBits, compress);
     if (mipmaps)
         for (uint32_t side = std::max(image->width, image->height); side > 1; side >>= 1)
@@ -844,7 +844,7 @@ static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const ui
 }
 
 vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height, const uint8_t *rgba, bool mipmaps,
-                           vkImage_t **out, int textureBits, bool compress, std::shared_ptr<const uint8_t> handed) {
+                           vkImage_t **out, int textureBits, bool compress, vkHandedPixels_t handed) {
     *out = nullptr;
     if (vk.deviceLost)
         return vkStatus_t::DeviceLost;

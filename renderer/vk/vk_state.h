@@ -66,7 +66,7 @@ struct vkTarget_t {
 struct vkLevelJob_t {
     vkImage_t image;                            // the format, size and level count
     std::vector<uint8_t> texels;                // a copy of the first level (unless handed), then room for the rest
-    std::shared_ptr<const uint8_t> handed;      // the caller's first level, handed over instead of copied
+    vkHandedPixels_t handed;                    // the caller's first level, handed over instead of copied
     std::vector<VkSubresourceLayout> layouts;   // one per level
     uint8_t *memory = nullptr;                  // the image's mapped memory
 };
@@ -261,7 +261,7 @@ vkStatus_t vk_create_staging_buffer(vkBackendState_t &vk, VkDeviceSize size);
 // than a copy of it.
 vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height,
                            const uint8_t *rgba, bool mipmaps, vkImage_t **out, int textureBits = 32, bool compress = false,
-                           std::shared_ptr<const uint8_t> handed = {});
+                           vkHandedPixels_t handed = {});
 // The device samples, filters and takes copies into BC1 and BC3 pictures.
 bool vk_samples_compressed(vkBackendState_t &vk);
 vkStatus_t vk_update_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -503,6 +504,9 @@ namespace {
 // coherent). A picture ended before anything is sent waits for its writes first. Pixels handed
 // over instead of copied give the same levels, though the caller lets go of them at once (a
 // worker reading them after they are freed is what the sanitizer build would catch).
+std::atomic<int> handedFreed{ 0 };   // freed on whichever thread wrote them
+int handedCount = 0;
+
 TEST_F(VkFakeDevice, PicturesWrittenOffTheMainThreadAreWholeBeforeAnythingIsSubmitted) {
     // Large pictures, more than may be in flight, among small ones the main thread writes itself.
     const VkExtent2D sizes[] = { { 256, 256 }, { 64, 32 },  { 300, 200 },  { 20, 12 },  { 128, 128 },
@@ -528,7 +532,8 @@ TEST_F(VkFakeDevice, PicturesWrittenOffTheMainThreadAreWholeBeforeAnythingIsSubm
 
         std::vector<vkImage_t *> images;
         std::vector<std::vector<std::vector<uint8_t>>> expected;
-        std::vector<std::weak_ptr<std::vector<uint8_t>>> heldByBackEnd;
+        handedCount = 0;
+        handedFreed = 0;
         for (size_t p = 0; p < std::size(sizes); p++) {
             const uint32_t w = sizes[p].width, h = sizes[p].height;
             std::vector<uint8_t> rgba(size_t(w) * h * 4);
@@ -536,13 +541,16 @@ TEST_F(VkFakeDevice, PicturesWrittenOffTheMainThreadAreWholeBeforeAnythingIsSubm
                 rgba[i] = uint8_t(i * 37 + p * 101 + 11);
             vkImage_t *image = nullptr;
             if (c.handOver) {
-                // The caller keeps no hold of its own: the back end's is the last one.
-                auto handed = std::make_shared<std::vector<uint8_t>>(rgba);
-                heldByBackEnd.push_back(handed);
-                const uint8_t *pixels = handed->data();
-                ASSERT_EQ(backend.CreateImage(w, h, std::shared_ptr<const uint8_t>(std::move(handed), pixels), true, &image),
-                          vkStatus_t::Ok)
-                    << why;
+                // The caller keeps nothing of them: the back end frees them.
+                auto *bytes = new std::vector<uint8_t>(rgba);
+                vkHandedPixels_t handed;
+                handed.rgba = bytes->data();
+                handed.owner = std::unique_ptr<void, void (*)(void *)>(bytes, [](void *held) {
+                    delete static_cast<std::vector<uint8_t> *>(held);
+                    handedFreed++;
+                });
+                handedCount++;
+                ASSERT_EQ(backend.CreateImage(w, h, std::move(handed), true, &image), vkStatus_t::Ok) << why;
             } else {
                 ASSERT_EQ(backend.CreateImage(w, h, rgba.data(), true, &image), vkStatus_t::Ok) << why;
             }
@@ -555,8 +563,7 @@ TEST_F(VkFakeDevice, PicturesWrittenOffTheMainThreadAreWholeBeforeAnythingIsSubm
         ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
         ASSERT_EQ(fakeVk.submits, submitsBefore + 1) << why;
         EXPECT_EQ(fakeVk.linearMappedAtSubmit.back(), 0u) << why << ": every picture's writes ended first";
-        for (const auto &held : heldByBackEnd)
-            EXPECT_TRUE(held.expired()) << why << ": pixels handed over are let go once written";
+        EXPECT_EQ(handedFreed.load(), handedCount) << why << ": pixels handed over are freed once written";
         for (size_t p = 0; p < std::size(sizes); p++) {
             const fakeImage_t &made = fakeVk.images.at(madeBefore + p);
             ASSERT_EQ(made.tiling, VK_IMAGE_TILING_LINEAR) << why;
