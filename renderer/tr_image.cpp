@@ -73,7 +73,20 @@ static void R_CountImage(const image_t &image) {
     }
 }
 
-image_t *R_CreateImage(const char *name, const byte *rgba, int width, int height, int flags) {
+// A buffer of pixels as the back end keeps it: alive until the back end lets go of it.
+template <class bytes_t>
+static vkHandedPixels_t R_HandOver(bytes_t &&pixels) {
+    using held_t = std::decay_t<bytes_t>;
+    auto *held = new held_t(std::move(pixels));
+    vkHandedPixels_t handed;
+    handed.rgba = held->data();
+    handed.owner = std::unique_ptr<void, void (*)(void *)>(held, [](void *bytes) { delete static_cast<held_t *>(bytes); });
+    return handed;
+}
+
+// rgba is the caller's to keep, or else held by handed, which may then go to the back end.
+static image_t *R_MakeImage(const char *name, const byte *rgba, vkHandedPixels_t handed, int width,
+                            int height, int flags) {
     // The back end's uploads share its state with the list the render thread may be executing.
     R_WaitRenderThreadIdle();
     if (!tr.backend || width < 1 || height < 1 || width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE)
@@ -124,14 +137,30 @@ image_t *R_CreateImage(const char *name, const byte *rgba, int width, int height
     // Compressed: the world's pictures (mipmapped and subject to picmip), never the lightmaps,
     // menu pictures or movie frames, whose detail shows.
     const bool compress = tr.compressPictures && (flags & IMG_MIPMAP) && (flags & IMG_PICMIP) && !(flags & IMG_NOSCALE);
-    if (tr.backend->CreateImage(uint32_t(w), uint32_t(h), pixels, flags & IMG_MIPMAP, &image->vk,
-                                R_CvarInt("r_texturebits"), compress) ==
-        vkStatus_t::Failed)
+    // Pixels made here are handed over too: they would be freed on return anyway.
+    if (!scaled.empty())
+        handed = R_HandOver(std::move(scaled));
+    const int textureBits = R_CvarInt("r_texturebits");
+    const vkStatus_t made = handed.owner ? tr.backend->CreateImage(uint32_t(w), uint32_t(h), std::move(handed),
+                                                             flags & IMG_MIPMAP, &image->vk, textureBits, compress)
+                                   : tr.backend->CreateImage(uint32_t(w), uint32_t(h), pixels, flags & IMG_MIPMAP,
+                                                             &image->vk, textureBits, compress);
+    if (made == vkStatus_t::Failed)
         R_Error(ERR_FATAL, "%s", tr.backend->Error());
     R_CountImage(*image);
-    image_t *made = image.get();
+    image_t *kept = image.get();
     tr.images.push_back(std::move(image));
-    return made;
+    return kept;
+}
+
+image_t *R_CreateImage(const char *name, const byte *rgba, int width, int height, int flags) {
+    return R_MakeImage(name, rgba, vkHandedPixels_t{}, width, height, flags);
+}
+
+image_t *R_CreateImage(const char *name, imageRGBA_t &&picture, int flags) {
+    const byte *rgba = picture.pixels.data();
+    const int width = picture.width, height = picture.height;
+    return R_MakeImage(name, rgba, R_HandOver(std::move(picture.pixels)), width, height, flags);
 }
 
 // The time the pictures found since the last report took: read and decoded, then made into
@@ -169,7 +198,7 @@ image_t *R_FindImageFile(const char *name, int flags) {
     if (!loaded)
         return nullptr;
     pictureTimes.count++;
-    image_t *image = R_CreateImage(name, picture.pixels.data(), picture.width, picture.height, flags);
+    image_t *image = R_CreateImage(name, std::move(picture), flags);
     pictureTimes.uploadSeconds += R_Seconds() - decoded;
     if (image)
         tr.imagesByName[key] = image;

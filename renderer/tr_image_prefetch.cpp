@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <semaphore>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -45,8 +46,12 @@ struct picturePrefetchState_t {
     size_t nextRead = 0;
     size_t aheadBytes = 0;
     std::unordered_map<std::string, std::unique_ptr<prefetchJob_t>> jobs;
+    // One count per picture read for the workers, and one per worker at the end. A wake by a
+    // semaphore never waits for the woken worker to run, as a condition variable's signal may
+    // on a busy machine, so reading ahead never stalls the registering thread.
+    std::counting_semaphore<> queued{ 0 };
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable changed;   // a picture was decoded
     std::deque<prefetchJob_t *> undecoded;
     bool stopping = false;
     std::vector<std::thread> workers;
@@ -58,9 +63,9 @@ struct picturePrefetchState_t {
     ~picturePrefetchState_t();
 
     void Work() {
-        std::unique_lock<std::mutex> held(lock);
         for (;;) {
-            changed.wait(held, [&] { return stopping || !undecoded.empty(); });
+            queued.acquire();
+            std::unique_lock<std::mutex> held(lock);
             if (stopping)
                 return;
             prefetchJob_t *job = undecoded.front();
@@ -86,6 +91,8 @@ struct picturePrefetchState_t {
             job->why = std::move(why);
             job->seconds += seconds;
             job->decoded = true;
+            held.unlock();
+            // Outside the lock: the registering thread, woken, must not find it still held.
             changed.notify_all();
         }
     }
@@ -104,14 +111,16 @@ struct picturePrefetchState_t {
             job->seconds = R_Now() - start;
             aheadBytes += job->file.length;
             prefetchJob_t *made = job.get();
-            std::lock_guard<std::mutex> held(lock);
-            jobs.emplace(key, std::move(job));
-            if (made->found) {
-                undecoded.push_back(made);
-                changed.notify_one();
-            } else {
-                made->decoded = true;
+            {
+                std::lock_guard<std::mutex> held(lock);
+                jobs.emplace(key, std::move(job));
+                if (made->found)
+                    undecoded.push_back(made);
+                else
+                    made->decoded = true;
             }
+            if (made->found)
+                queued.release();
         }
     }
 };
@@ -123,7 +132,8 @@ picturePrefetchState_t::~picturePrefetchState_t() {
         std::lock_guard<std::mutex> held(lock);
         stopping = true;
     }
-    changed.notify_all();
+    if (!workers.empty())
+        queued.release(std::ptrdiff_t(workers.size()));
     for (std::thread &worker : workers)
         worker.join();
     for (auto &[key, job] : jobs)

@@ -80,6 +80,8 @@ void R_DeleteImages();
 image_t *R_FindImageFile(const char *name, int flags);
 // Makes an image of RGBA pixels, top row first; counts it in the registration statistics.
 image_t *R_CreateImage(const char *name, const byte *rgba, int width, int height, int flags);
+// The same of a decoded picture handed over, which the back end may keep rather than copy.
+image_t *R_CreateImage(const char *name, imageRGBA_t &&picture, int flags);
 // What the picture files found since the last call cost: reading and decoding them, and making
 // their images; the figures start again from 0.
 struct pictureTimes_t {

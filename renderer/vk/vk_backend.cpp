@@ -97,6 +97,14 @@ vkStatus_t vkBackend_t::CreateImage(uint32_t width, uint32_t height, const uint8
     return vk_create_image(*vk, width, height, rgba, mipmaps, image, textureBits, compress);
 }
 
+vkStatus_t vkBackend_t::CreateImage(uint32_t width, uint32_t height, vkHandedPixels_t rgba, bool mipmaps,
+                                    vkImage_t **image, int textureBits, bool compress) {
+    if (vk->inFrame)
+        return vk_fail(*vk, "CreateImage: images are made between frames");
+    const uint8_t *pixels = rgba.rgba;
+    return vk_create_image(*vk, width, height, pixels, mipmaps, image, textureBits, compress, std::move(rgba));
+}
+
 bool vkBackend_t::SamplesCompressedPictures() const { return vk->ready && vk_samples_compressed(*vk); }
 
 void vkBackend_t::DestroyImage(vkImage_t *image) {

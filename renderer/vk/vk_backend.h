@@ -283,6 +283,13 @@ std::string vk_result_name(VkResult result);
 
 struct vkBackendState_t;
 
+// Pixels handed to the back end with what frees them: it lets go of them once it has written
+// them, on whichever thread wrote them.
+struct vkHandedPixels_t {
+    const uint8_t *rgba = nullptr;
+    std::unique_ptr<void, void (*)(void *)> owner{ nullptr, nullptr };
+};
+
 class vkBackend_t {
 public:
     vkBackend_t();
@@ -304,6 +311,10 @@ public:
     // textureBits 16 holds them in 16-bit texels where the device samples those.
     // compress asks for BC1 or BC3 blocks, where the device samples both; else textureBits holds.
     vkStatus_t CreateImage(uint32_t width, uint32_t height, const uint8_t *rgba, bool mipmaps,
+                           vkImage_t **image, int textureBits = 32, bool compress = false);
+    // The same from pixels handed over: the back end may keep them until it has written them
+    // rather than copy them, so the caller lets go of them at once.
+    vkStatus_t CreateImage(uint32_t width, uint32_t height, vkHandedPixels_t rgba, bool mipmaps,
                            vkImage_t **image, int textureBits = 32, bool compress = false);
     // The device samples, filters and takes copies into BC1 and BC3 pictures.
     bool SamplesCompressedPictures() const;

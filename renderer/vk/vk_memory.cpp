@@ -513,19 +513,26 @@ static void vk_write_levels(const vkImage_t &image, const uint8_t *rgba, uint8_t
 }
 
 static void vk_level_worker(vkLevelWorkers_t &workers) {
-    std::unique_lock<std::mutex> hold(workers.lock);
     for (;;) {
-        workers.work.wait(hold, [&] { return workers.stopping || !workers.queue.empty(); });
+        workers.queued.acquire();
+        std::unique_lock<std::mutex> hold(workers.lock);
+        // Each job's count finds its job or an earlier one left for it: only a stop's finds none.
         if (workers.queue.empty())
             return;   // stopping, with every job done
         vkLevelJob_t job = std::move(workers.queue.front());
         workers.queue.pop_front();
         hold.unlock();
-        const size_t top = size_t(job.image.width) * job.image.height * 4;
-        vk_write_levels(job.image, job.texels.data(), job.texels.data() + top, job.layouts, job.memory);
+        // The texels are the first level and then room for the levels below it, or, handed over,
+        // only that room.
+        const size_t top = job.handed.owner ? 0 : size_t(job.image.width) * job.image.height * 4;
+        vk_write_levels(job.image, job.handed.owner ? job.handed.rgba : job.texels.data(), job.texels.data() + top,
+                        job.layouts, job.memory);
+        job.handed.owner.reset();   // the caller's pixels go here, off the lock
         hold.lock();
         workers.spare.push_back(std::move(job.texels));
         workers.pending--;
+        hold.unlock();
+        // Outside the lock: the main thread, woken, must not find it still held.
         workers.done.notify_all();
     }
 }
@@ -546,16 +553,13 @@ static void vk_start_level_workers(vkLevelWorkers_t &workers) {
 }
 
 static void vk_join_level_workers(vkLevelWorkers_t &workers) {
-    {
-        std::lock_guard<std::mutex> hold(workers.lock);
-        workers.stopping = true;
-    }
-    workers.work.notify_all();
+    // A count for each thread, after the jobs': each thread ends once the queue is empty.
+    if (!workers.threads.empty())
+        workers.queued.release(std::ptrdiff_t(workers.threads.size()));
     for (std::thread &thread : workers.threads)
         thread.join();
     workers.threads.clear();
     workers.spare.clear();
-    workers.stopping = false;
     workers.started = false;
 }
 
@@ -563,10 +567,11 @@ vkLevelWorkers_t::~vkLevelWorkers_t() { vk_join_level_workers(*this); }
 
 void vk_stop_level_workers(vkBackendState_t &vk) { vk_join_level_workers(vk.levelWorkers); }
 
-// Hands the picture's levels to a worker, with a copy of its texels, to be written into the
-// mapped memory; false, with nothing handed out, where there are no workers or the picture is
-// small.
+// Hands the picture's levels to a worker, with the texels the caller handed over or else a copy
+// of them, to be written into the mapped memory; false, with nothing handed out, where there
+// are no workers or the picture is small.
 static bool vk_hand_out_levels(vkBackendState_t &vk, const vkImage_t &image, const uint8_t *rgba,
+                               vkHandedPixels_t &&handed,
                                std::vector<VkSubresourceLayout> &&layouts, uint8_t *memory) {
     vkLevelWorkers_t &workers = vk.levelWorkers;
     const size_t top = size_t(image.width) * image.height * 4;
@@ -586,14 +591,17 @@ static bool vk_hand_out_levels(vkBackendState_t &vk, const vkImage_t &image, con
         }
     }
     // The copy is made outside the lock: only this thread hands out jobs, so its place stays free.
-    texels.resize(top + vk_below_bytes(image));
-    memcpy(texels.data(), rgba, top);
+    // Handed-over texels need none: the main thread's pass over them was most of its share.
+    const size_t copied = handed.owner ? 0 : top;
+    texels.resize(copied + vk_below_bytes(image));
+    if (copied > 0)
+        memcpy(texels.data(), rgba, copied);
     {
         std::lock_guard<std::mutex> hold(workers.lock);
-        workers.queue.push_back(vkLevelJob_t{ image, std::move(texels), std::move(layouts), memory });
+        workers.queue.push_back(vkLevelJob_t{ image, std::move(texels), std::move(handed), std::move(layouts), memory });
         workers.pending++;
     }
-    workers.work.notify_one();
+    workers.queued.release();
     return true;
 }
 
@@ -738,7 +746,7 @@ static vkStatus_t vk_create_direct_image(vkBackendState_t &vk, vkImage_t *image,
 // the shader's layout is recorded in the open batch, so it is ready once the batch is flushed, as
 // a staged one is.
 static vkStatus_t vk_write_direct_image(vkBackendState_t &vk, const vkImage_t &image, const uint8_t *rgba,
-                                        bool coherent) {
+                                        vkHandedPixels_t &&handed, bool coherent) {
     void *mapped = nullptr;
     VkResult result = vk.fn.vkMapMemory(vk.device, image.memory, 0, VK_WHOLE_SIZE, 0, &mapped);
     VK_CHECK(vk, result);
@@ -748,7 +756,7 @@ static vkStatus_t vk_write_direct_image(vkBackendState_t &vk, const vkImage_t &i
         const VkImageSubresource part{ VK_IMAGE_ASPECT_COLOR_BIT, level, 0 };
         vk.fn.vkGetImageSubresourceLayout(vk.device, image.handle, &part, &layouts[level]);
     }
-    if (vk_hand_out_levels(vk, image, rgba, std::move(layouts), memory)) {
+    if (vk_hand_out_levels(vk, image, rgba, std::move(handed), std::move(layouts), memory)) {
         vk.writtenMemory.push_back({ image.memory, coherent });
     } else {
         vk_write_levels(image, rgba, vk_mip_scratch(vk, image), layouts, memory);
@@ -795,14 +803,15 @@ void vk_write_image_descriptor(vkBackendState_t &vk, vkImage_t *image) {
 
 // On a CPU device a picture is written straight into its image, where the device allows it;
 // everywhere else, and for a picture it does not allow, it goes through the staging buffer.
-static vkStatus_t vk_make_picture(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba) {
+static vkStatus_t vk_make_picture(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba,
+                                  vkHandedPixels_t &&handed) {
     const VkImageUsageFlags usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
     if (vk_image_path(vk, *image, usage) == vkPicturePath_t::Direct) {
         bool coherent = true, placed = false;
         if (vkStatus_t s = vk_create_direct_image(vk, image, usage, &coherent, &placed); s != vkStatus_t::Ok)
             return s;
         if (placed)
-            return vk_write_direct_image(vk, *image, rgba, coherent);
+            return vk_write_direct_image(vk, *image, rgba, std::move(handed), coherent);
     }
     if (vkStatus_t s = vk_create_image_object(vk, image->format, { image->width, image->height },
                                               image->mipLevels, usage, VK_IMAGE_ASPECT_COLOR_BIT, &image->handle,
@@ -813,12 +822,12 @@ static vkStatus_t vk_make_picture(vkBackendState_t &vk, vkImage_t *image, const 
 }
 
 static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba, bool mipmaps,
-                                int textureBits, bool compress) {
+                                int textureBits, bool compress, vkHandedPixels_t &&handed) {
     image->format = vk_picture_format(vk, rgba, size_t(image->width) * image->height, textureBits, compress);
     if (mipmaps)
         for (uint32_t side = std::max(image->width, image->height); side > 1; side >>= 1)
             image->mipLevels++;
-    if (vkStatus_t s = vk_make_picture(vk, image, rgba); s != vkStatus_t::Ok)
+    if (vkStatus_t s = vk_make_picture(vk, image, rgba, std::move(handed)); s != vkStatus_t::Ok)
         return s;
 
     VkDescriptorSetAllocateInfo alloc{};
@@ -835,7 +844,7 @@ static vkStatus_t vk_fill_image(vkBackendState_t &vk, vkImage_t *image, const ui
 }
 
 vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height, const uint8_t *rgba, bool mipmaps,
-                           vkImage_t **out, int textureBits, bool compress) {
+                           vkImage_t **out, int textureBits, bool compress, vkHandedPixels_t handed) {
     *out = nullptr;
     if (vk.deviceLost)
         return vkStatus_t::DeviceLost;
@@ -848,7 +857,7 @@ vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height
     auto *image = new vkImage_t;
     image->width = width;
     image->height = height;
-    vkStatus_t s = vk_fill_image(vk, image, rgba, mipmaps, textureBits, compress);
+    vkStatus_t s = vk_fill_image(vk, image, rgba, mipmaps, textureBits, compress, std::move(handed));
     if (s != vkStatus_t::Ok) {
         vk_destroy_image(vk, image);
         return s;

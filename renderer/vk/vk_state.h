@@ -8,7 +8,9 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <semaphore>
 #include <set>
 #include <thread>
 
@@ -63,7 +65,8 @@ struct vkTarget_t {
 // lies. Plain memory writes only, so a job cannot fail.
 struct vkLevelJob_t {
     vkImage_t image;                            // the format, size and level count
-    std::vector<uint8_t> texels;
+    std::vector<uint8_t> texels;                // a copy of the first level (unless handed), then room for the rest
+    vkHandedPixels_t handed;                    // the caller's first level, handed over instead of copied
     std::vector<VkSubresourceLayout> layouts;   // one per level
     uint8_t *memory = nullptr;                  // the image's mapped memory
 };
@@ -81,12 +84,14 @@ constexpr size_t VK_LEVEL_JOB_MIN_BYTES = 64u << 10;
 struct vkLevelWorkers_t {
     bool started = false;                        // the threads were started (perhaps none)
     std::vector<std::thread> threads;
+    // One count per job queued and one per thread at a stop. A wake by a semaphore never waits
+    // for the woken thread to run, as a condition variable's signal may on a busy machine.
+    std::counting_semaphore<> queued{ 0 };
     std::mutex lock;                             // guards everything below
-    std::condition_variable work, done;
+    std::condition_variable done;
     std::deque<vkLevelJob_t> queue;
     std::vector<std::vector<uint8_t>> spare;    // finished jobs' texels, reused until the wait
     uint32_t pending = 0;                        // jobs handed out and not done
-    bool stopping = false;
     ~vkLevelWorkers_t();
 };
 
@@ -252,8 +257,11 @@ void vk_destroy_target(vkBackendState_t &vk, vkTarget_t *target);
 vkStatus_t vk_create_staging_buffer(vkBackendState_t &vk, VkDeviceSize size);
 // textureBits 16 asks for 16-bit texels where the device samples them; anything else keeps RGBA8.
 // compress asks for BC1 or BC3 blocks where the device samples both, before textureBits.
+// handed, when given, holds rgba: a level worker keeps it until its levels are written, rather
+// than a copy of it.
 vkStatus_t vk_create_image(vkBackendState_t &vk, uint32_t width, uint32_t height,
-                           const uint8_t *rgba, bool mipmaps, vkImage_t **out, int textureBits = 32, bool compress = false);
+                           const uint8_t *rgba, bool mipmaps, vkImage_t **out, int textureBits = 32, bool compress = false,
+                           vkHandedPixels_t handed = {});
 // The device samples, filters and takes copies into BC1 and BC3 pictures.
 bool vk_samples_compressed(vkBackendState_t &vk);
 vkStatus_t vk_update_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t *rgba);

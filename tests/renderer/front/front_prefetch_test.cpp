@@ -101,4 +101,43 @@ TEST_F(FrontTest, APictureReadAheadIsRefusedWhenItsPakEntryFailsItsCrc) {
     }
 }
 
+// A level's load that ends early (a drop, or shaders that ask for fewer pictures than the list
+// named) ends the read-ahead with pictures still queued for its workers: they stop, and a later
+// read-ahead gives every picture in the order asked for.
+TEST_F(FrontTest, AReadAheadEndedWithPicturesQueuedLetsItsWorkersGo) {
+    constexpr int kPictures = 40;
+    PakWriter writer;
+    std::vector<std::string> names;
+    for (int i = 0; i < kPictures; i++) {
+        char name[MAX_QPATH];
+        snprintf(name, sizeof name, "textures/q%02d.tga", i);
+        names.push_back(name);
+        const std::vector<uint8_t> tga = SolidTga(64, 64, uint8_t(i * 6), 100, 200);
+        writer.AddFile(name, tga.data(), tga.size(), PAK_DEFLATE);
+    }
+    std::string error;
+    ASSERT_TRUE(writer.WriteToFile(root_ + "/base/baseKV/pak0.pk3", &error)) << error;
+    StartFiles();
+
+    for (int taken : { 0, 1, 5 }) {
+        picturePrefetch_t prefetch(names);
+        for (int i = 0; i < taken; i++) {
+            imageRGBA_t picture;
+            bool ok = false;
+            double seconds = 0;
+            ASSERT_TRUE(R_TakePrefetchedPicture(R_ImageKey(names[i].c_str()), picture, &ok, &seconds)) << taken;
+            EXPECT_TRUE(ok);
+        }
+    }   // each ends here, its later pictures read and queued but never taken
+    picturePrefetch_t prefetch(names);
+    for (int i = 0; i < kPictures; i++) {
+        imageRGBA_t picture;
+        bool ok = false;
+        double seconds = 0;
+        ASSERT_TRUE(R_TakePrefetchedPicture(R_ImageKey(names[i].c_str()), picture, &ok, &seconds)) << names[i];
+        ASSERT_TRUE(ok) << names[i];
+        EXPECT_EQ(picture.pixels[0], byte(i * 6)) << names[i];
+    }
+}
+
 }   // namespace front

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -500,14 +501,26 @@ namespace {
 // The levels of many large pictures are written off the main thread, more of them than may be
 // in flight at once; whatever the device is next given, every level of every picture is whole in
 // its memory by then, and that memory is no longer mapped (and was flushed, where it is not
-// coherent). A picture ended before anything is sent waits for its writes first.
+// coherent). A picture ended before anything is sent waits for its writes first. Pixels handed
+// over instead of copied give the same levels, though the caller lets go of them at once (a
+// worker reading them after they are freed is what the sanitizer build would catch).
+std::atomic<int> handedFreed{ 0 };   // freed on whichever thread wrote them
+int handedCount = 0;
+
 TEST_F(VkFakeDevice, PicturesWrittenOffTheMainThreadAreWholeBeforeAnythingIsSubmitted) {
     // Large pictures, more than may be in flight, among small ones the main thread writes itself.
     const VkExtent2D sizes[] = { { 256, 256 }, { 64, 32 },  { 300, 200 },  { 20, 12 },  { 128, 128 },
                                  { 1, 1 },     { 512, 64 }, { 64, 256 },   { 7, 5 },    { 200, 300 },
                                  { 160, 120 }, { 256, 128 }, { 130, 130 }, { 1024, 16 }, { 33, 33 } };
-    for (VkMemoryPropertyFlags visible : { VISIBLE | COHERENT, VISIBLE }) {
-        const char *why = visible & COHERENT ? "coherent memory" : "memory that is not coherent";
+    struct Case { VkMemoryPropertyFlags visible; bool handOver; const char *why; } cases[] = {
+        { VISIBLE | COHERENT, false, "coherent memory" },
+        { VISIBLE, false, "memory that is not coherent" },
+        { VISIBLE | COHERENT, true, "pixels handed over" },
+        { VISIBLE, true, "pixels handed over, memory that is not coherent" },
+    };
+    for (const Case &c : cases) {
+        const VkMemoryPropertyFlags visible = c.visible;
+        const char *why = c.why;
         fakeVk.Reset();
         fakeVk.properties.deviceType = VK_PHYSICAL_DEVICE_TYPE_CPU;
         fakeVk.SetMemory({ LOCAL, visible }, { 256 * MiB, 1024 * MiB }, { 0, 1 });
@@ -519,13 +532,28 @@ TEST_F(VkFakeDevice, PicturesWrittenOffTheMainThreadAreWholeBeforeAnythingIsSubm
 
         std::vector<vkImage_t *> images;
         std::vector<std::vector<std::vector<uint8_t>>> expected;
+        handedCount = 0;
+        handedFreed = 0;
         for (size_t p = 0; p < std::size(sizes); p++) {
             const uint32_t w = sizes[p].width, h = sizes[p].height;
             std::vector<uint8_t> rgba(size_t(w) * h * 4);
             for (size_t i = 0; i < rgba.size(); i++)
                 rgba[i] = uint8_t(i * 37 + p * 101 + 11);
             vkImage_t *image = nullptr;
-            ASSERT_EQ(backend.CreateImage(w, h, rgba.data(), true, &image), vkStatus_t::Ok) << why;
+            if (c.handOver) {
+                // The caller keeps nothing of them: the back end frees them.
+                auto *bytes = new std::vector<uint8_t>(rgba);
+                vkHandedPixels_t handed;
+                handed.rgba = bytes->data();
+                handed.owner = std::unique_ptr<void, void (*)(void *)>(bytes, [](void *held) {
+                    delete static_cast<std::vector<uint8_t> *>(held);
+                    handedFreed++;
+                });
+                handedCount++;
+                ASSERT_EQ(backend.CreateImage(w, h, std::move(handed), true, &image), vkStatus_t::Ok) << why;
+            } else {
+                ASSERT_EQ(backend.CreateImage(w, h, rgba.data(), true, &image), vkStatus_t::Ok) << why;
+            }
             images.push_back(image);
             expected.push_back(ExpectedLevels(rgba, w, h, fakeVk.images.back().levels));
             std::fill(rgba.begin(), rgba.end(), 0);   // the caller's pixels are its own again at once
@@ -535,6 +563,7 @@ TEST_F(VkFakeDevice, PicturesWrittenOffTheMainThreadAreWholeBeforeAnythingIsSubm
         ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
         ASSERT_EQ(fakeVk.submits, submitsBefore + 1) << why;
         EXPECT_EQ(fakeVk.linearMappedAtSubmit.back(), 0u) << why << ": every picture's writes ended first";
+        EXPECT_EQ(handedFreed.load(), handedCount) << why << ": pixels handed over are freed once written";
         for (size_t p = 0; p < std::size(sizes); p++) {
             const fakeImage_t &made = fakeVk.images.at(madeBefore + p);
             ASSERT_EQ(made.tiling, VK_IMAGE_TILING_LINEAR) << why;
