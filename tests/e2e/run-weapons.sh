@@ -89,7 +89,9 @@ weapons='1 beam
         echo "+attack"
         echo "wait 6"
         echo "screenshot e2e_weapons_${w}_fire"
-        echo "wait 10"
+        # A beam is held through a whole rise and fall of the level's own bursts, so its median
+        # frame is not taken from a lull between them alone.
+        if [ "$effect" = beam ]; then echo "wait 70"; else echo "wait 10"; fi
         echo "-attack"
         # A beam's firing stretch ends here; the rest of its part is the beam dying out.
         [ "$effect" = beam ] && echo "echo e2e-weapons: weapon $w released"
