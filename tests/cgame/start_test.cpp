@@ -11,17 +11,20 @@ bool Has(const std::vector<std::string> &texts, const std::string &text) {
 }
 
 // While it lives, the game's file slots serve a one-line animation file for every name that
-// holds `match` and find nothing else.
+// holds `match` and find nothing else. It counts the files served and closed, so a test can tell
+// that the loader let go of every handle it was given.
 class ServedAnimations {
 public:
     explicit ServedAnimations(const char *match) {
         Match() = match;
+        Opened() = Closed() = 0;
         gameImports.OpenFile = [](const char *name, fileHandle_t *f, fsMode_t) {
             *f = 0;
             if (!strstr(name, Match()))
                 return -1;
             Served() = 0;
-            *f = 1;
+            Opened()++;
+            *f = kHandle;
             return int(sizeof kText - 1);
         };
         gameImports.ReadFromFile = [](void *buffer, int length, fileHandle_t) {
@@ -30,8 +33,13 @@ public:
             Served() += size_t(n);
             return n;
         };
-        gameImports.CloseFile = [](fileHandle_t) {};
+        gameImports.CloseFile = [](fileHandle_t f) {
+            if (f == kHandle)
+                Closed()++;
+        };
     }
+    int FilesServed() const { return Opened(); }
+    int FilesLeftOpen() const { return Opened() - Closed(); }
     ~ServedAnimations() {
         gameImports.OpenFile = nullptr;
         gameImports.ReadFromFile = nullptr;
@@ -40,6 +48,15 @@ public:
 
 private:
     static constexpr char kText[] = "BOTH_STAND1 0 1 0 10\n";
+    static constexpr fileHandle_t kHandle = 1;
+    static int &Opened() {
+        static int opened;
+        return opened;
+    }
+    static int &Closed() {
+        static int closed;
+        return closed;
+    }
     static const char *&Match() {
         static const char *match;
         return match;
@@ -169,6 +186,8 @@ TEST_F(CgameTest, AClientWithoutItsModelsGetsTheDefaultBody) {
         // The default body's animations come through the game's file slots.
         const ServedAnimations served("models/players/dravex/animation.cfg");
         Start();
+        EXPECT_GT(served.FilesServed(), 0);
+        EXPECT_EQ(served.FilesLeftOpen(), 0) << "every animation file read is closed";
     }
     const std::vector<std::string> models = host.Texts(CG_R_LOAD_MODEL);
     EXPECT_TRUE(Has(models, "models/players/dravex/lower.mdr"));
@@ -211,6 +230,8 @@ TEST_F(CgameTest, MarkedNpcSpawnersPrecacheTheirDefinition) {
         // Every body's animations come through the game's file slots.
         const ServedAnimations served("/animation.cfg");
         Start();
+        EXPECT_GT(served.FilesServed(), 0);
+        EXPECT_EQ(served.FilesLeftOpen(), 0) << "every animation file read is closed";
     }
     npcDefinitionText[0] = '\0';
     const std::vector<std::string> models = host.Texts(CG_R_LOAD_MODEL);
