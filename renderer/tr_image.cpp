@@ -137,14 +137,14 @@ static image_t *R_MakeImage(const char *name, const byte *rgba, vkHandedPixels_t
     // Compressed: the world's pictures (mipmapped and subject to picmip), never the lightmaps,
     // menu pictures or movie frames, whose detail shows.
     const bool compress = tr.compressPictures && (flags & IMG_MIPMAP) && (flags & IMG_PICMIP) && !(flags & IMG_NOSCALE);
-    // Pixels made here are handed over too: they would be freed on return anyway.
+    // Pixels made here are handed over too: they would be freed on return anyway. The caller's
+    // own, not handed, are only lent.
     if (!scaled.empty())
         handed = R_HandOver(std::move(scaled));
-    const int textureBits = R_CvarInt("r_texturebits");
-    const vkStatus_t made = handed.owner ? tr.backend->CreateImage(uint32_t(w), uint32_t(h), std::move(handed),
-                                                             flags & IMG_MIPMAP, &image->vk, textureBits, compress)
-                                   : tr.backend->CreateImage(uint32_t(w), uint32_t(h), pixels, flags & IMG_MIPMAP,
-                                                             &image->vk, textureBits, compress);
+    else if (!handed.owner)
+        handed.rgba = pixels;
+    const vkStatus_t made = tr.backend->CreateImage(uint32_t(w), uint32_t(h), std::move(handed), flags & IMG_MIPMAP,
+                                                    &image->vk, R_CvarInt("r_texturebits"), compress);
     if (made == vkStatus_t::Failed)
         R_Error(ERR_FATAL, "%s", tr.backend->Error());
     R_CountImage(*image);

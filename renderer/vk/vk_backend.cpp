@@ -92,9 +92,9 @@ const char *vkBackend_t::DeviceLostAt() const { return vk->deviceLostAt; }
 
 vkStatus_t vkBackend_t::CreateImage(uint32_t width, uint32_t height, const uint8_t *rgba, bool mipmaps,
                                     vkImage_t **image, int textureBits, bool compress) {
-    if (vk->inFrame)
-        return vk_fail(*vk, "CreateImage: images are made between frames");
-    return vk_create_image(*vk, width, height, rgba, mipmaps, image, textureBits, compress);
+    vkHandedPixels_t borrowed;
+    borrowed.rgba = rgba;
+    return CreateImage(width, height, std::move(borrowed), mipmaps, image, textureBits, compress);
 }
 
 vkStatus_t vkBackend_t::CreateImage(uint32_t width, uint32_t height, vkHandedPixels_t rgba, bool mipmaps,

@@ -284,7 +284,8 @@ std::string vk_result_name(VkResult result);
 struct vkBackendState_t;
 
 // Pixels handed to the back end with what frees them: it lets go of them once it has written
-// them, on whichever thread wrote them.
+// them, on whichever thread wrote them. Without an owner they are only lent: the caller keeps
+// them, and the back end copies what it needs past the call.
 struct vkHandedPixels_t {
     const uint8_t *rgba = nullptr;
     std::unique_ptr<void, void (*)(void *)> owner{ nullptr, nullptr };
