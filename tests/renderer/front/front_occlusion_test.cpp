@@ -223,36 +223,63 @@ TEST(OcclusionMap, AConvexPieceHidesWhatLiesBehindTheEdgesItsFacesShareButNotIts
     }
 }
 
-// A room with a wall across it between the viewer and the red box.
-class FrontOcclusion : public FrontWindowTest {
+// A closed white room with boxes in it, and the same view drawn on the draw path and on the
+// legacy one, which leaves nothing out.
+class OccluderRoom : public FrontWindowTest {
 protected:
-    void Load() {
+    struct Box { float mins[3], maxs[3]; const char *shader; };
+    std::vector<Box> boxes;   // the room's walls, then those given
+    static constexpr const char *white = "textures/test/white", *red = "textures/test/red";
+    void Load(const char *map, const std::vector<Box> &inside) {
         using namespace mapbuild;
+        boxes = {
+            { { -528, -528, -528 }, { 528, 528, -512 }, white }, { { -528, -528, 512 }, { 528, 528, 528 }, white },
+            { { -528, -528, -512 }, { -512, 528, 512 }, white }, { { 512, -528, -512 }, { 528, 528, 512 }, white },
+            { { -512, -528, -512 }, { 512, -512, 512 }, white }, { { -512, 512, -512 }, { 512, 528, 512 }, white },
+        };
+        boxes.insert(boxes.end(), inside.begin(), inside.end());
         Description d;
-        d.shaders = { { "textures/test/white" }, { "textures/test/red" } };
+        d.shaders = { { white }, { red } };
         Entity world;
         world.keys = { { "classname", "worldspawn" } };
-        const char *white = "textures/test/white";
-        world.brushes = {
-            BoxBrush({ -528, -528, -528 }, { 528, 528, -512 }, white), BoxBrush({ -528, -528, 512 }, { 528, 528, 528 }, white),
-            BoxBrush({ -528, -528, -512 }, { -512, 528, 512 }, white), BoxBrush({ 512, -528, -512 }, { 528, 528, 512 }, white),
-            BoxBrush({ -512, -528, -512 }, { 512, -512, 512 }, white), BoxBrush({ -512, 512, -512 }, { 512, 528, 512 }, white),
-            BoxBrush({ 200, -300, -512 }, { 216, 300, 100 }, white),
-            BoxBrush({ 300, -40, -40 }, { 380, 40, 40 }, "textures/test/red"),
-        };
+        for (const Box &b : boxes)
+            world.brushes.push_back(BoxBrush({ b.mins[0], b.mins[1], b.mins[2] }, { b.maxs[0], b.maxs[1], b.maxs[2] }, b.shader));
         d.entities.push_back(world);
-        HomeFile("maps/wall.bsp", BuildMap(d));
+        HomeFile(map, BuildMap(d));
         HomeFile("textures/test/white.tga", SolidTga(8, 8, 200, 200, 200));
         HomeFile("textures/test/red.tga", SolidTga(8, 8, 255, 0, 0));
         Cvar_Assign("r_legacyDrawPath", "0");
         Start();
-        re->RE_LoadWorldMap("maps/wall.bsp");
+        re->RE_LoadWorldMap(map);
         re->RE_FinishRegistration();
+    }
+    // The view on the draw path [0] and the legacy path [1]: the surfaces each left out, whether
+    // red shows on the draw path, and the pixels where the two differ by more than the lowest
+    // bit of light the legacy path loses, as in the draw path's own comparison.
+    struct Shots { int occluded[2] = {}; bool redShows = false; size_t differing = 0; };
+    Shots DrawBothPaths(const sceneView_t &view) {
+        Shots out;
+        std::vector<uint8_t> shots[2];
+        for (int legacy : { 0, 1 }) {
+            Cvar_Assign("r_legacyDrawPath", legacy ? "1" : "0");
+            re->RE_BeginFrame(0);
+            re->R_RenderScene(&view);
+            out.occluded[legacy] = r_viewCounts.occludedSurfaces;
+            shots[legacy] = Screenshot(legacy ? "occlusion_legacy" : "occlusion_new");
+            EXPECT_EQ(shots[legacy].size(), size_t(kWidth) * kHeight * 4);
+        }
+        Cvar_Assign("r_legacyDrawPath", "0");
+        for (size_t i = 0; i < shots[0].size() && i < shots[1].size(); i++)
+            out.differing += std::abs(int(shots[0][i]) - int(shots[1][i])) > 1;
+        for (size_t i = 0; i + 2 < shots[0].size(); i += 4)
+            out.redShows |= shots[0][i] > 100 && shots[0][i + 1] < 40 && shots[0][i + 2] < 40;
+        return out;
     }
 };
 
-TEST_F(FrontOcclusion, WhatTheWallHidesIsLeftOutAndThePictureStaysTheLegacyPaths) {
-    Load();
+// A wall across the room between the viewer and the red box.
+TEST_F(OccluderRoom, WhatTheWallHidesIsLeftOutAndThePictureStaysTheLegacyPaths) {
+    Load("maps/wall.bsp", { { { 200, -300, -512 }, { 216, 300, 100 }, white }, { { 300, -40, -40 }, { 380, 40, 40 }, red } });
     struct Case { float z; bool redShows; const char *why; } cases[] = {
         { 0, false, "level with the box: the wall hides it" },
         { 480, true, "from above the wall the box shows" },
@@ -264,71 +291,24 @@ TEST_F(FrontOcclusion, WhatTheWallHidesIsLeftOutAndThePictureStaysTheLegacyPaths
             const vec3_t forward = { 0.8f, 0, -0.6f }, left = { 0, 1, 0 };
             view = ViewFrom(-400, 0, c.z, forward, left);
         }
-        std::vector<uint8_t> shots[2];
-        int occluded[2] = {};
-        for (int legacy : { 0, 1 }) {
-            Cvar_Assign("r_legacyDrawPath", legacy ? "1" : "0");
-            re->RE_BeginFrame(0);
-            re->R_RenderScene(&view);
-            occluded[legacy] = r_viewCounts.occludedSurfaces;
-            shots[legacy] = Screenshot(legacy ? "occlusion_legacy" : "occlusion_new");
-            ASSERT_EQ(shots[legacy].size(), size_t(kWidth) * kHeight * 4);
-        }
-        Cvar_Assign("r_legacyDrawPath", "0");
-        EXPECT_EQ(occluded[1], 0) << "the legacy path leaves nothing out";
+        const Shots shots = DrawBothPaths(view);
+        EXPECT_EQ(shots.occluded[1], 0) << "the legacy path leaves nothing out";
         if (!c.redShows) {
-            EXPECT_GT(occluded[0], 0) << "the box's faces behind the wall";
+            EXPECT_GT(shots.occluded[0], 0) << "the box's faces behind the wall";
         }
-        // As in the draw path's own comparison: the legacy path loses the lowest bit of light.
-        size_t differing = 0;
-        int red = 0;
-        for (size_t i = 0; i < shots[0].size(); i++)
-            differing += std::abs(int(shots[0][i]) - int(shots[1][i])) > 1;
-        for (size_t i = 0; i < shots[0].size(); i += 4)
-            red += shots[0][i] > 100 && shots[0][i + 1] < 40 && shots[0][i + 2] < 40;
-        EXPECT_EQ(differing, 0u);
-        EXPECT_EQ(red > 0, c.redShows);
+        EXPECT_EQ(shots.differing, 0u);
+        EXPECT_EQ(shots.redShows, c.redShows);
     }
 }
 
-// A room with a row of thin pillars, touching corner to corner, between the viewer and the red
-// box, seen along the row: the nearest pillar's two faces each hide half of what lies behind it,
-// and only the pillar taken whole as one piece hides the red box behind the edge they share.
-class FrontPillars : public FrontWindowTest {
-protected:
-    struct Box { float mins[3], maxs[3]; const char *shader; };
-    std::vector<Box> boxes;
-    void Load() {
-        using namespace mapbuild;
-        const char *white = "textures/test/white";
-        boxes = {
-            { { -528, -528, -528 }, { 528, 528, -512 }, white }, { { -528, -528, 512 }, { 528, 528, 528 }, white },
-            { { -528, -528, -512 }, { -512, 528, 512 }, white }, { { 512, -528, -512 }, { 528, 528, 512 }, white },
-            { { -512, -528, -512 }, { 512, -512, 512 }, white }, { { -512, 512, -512 }, { 512, 528, 512 }, white },
-            { { 300, 193, -40 }, { 380, 273, 40 }, "textures/test/red" },
-        };
-        for (int i = 0; i < 8; i++)
-            boxes.push_back({ { float(-100 + 24 * i), float(-60 + 16 * i), -512 },
-                              { float(-76 + 24 * i), float(-44 + 16 * i), 300 }, white });
-        Description d;
-        d.shaders = { { "textures/test/white" }, { "textures/test/red" } };
-        Entity world;
-        world.keys = { { "classname", "worldspawn" } };
-        for (const Box &b : boxes)
-            world.brushes.push_back(BoxBrush({ b.mins[0], b.mins[1], b.mins[2] }, { b.maxs[0], b.maxs[1], b.maxs[2] }, b.shader));
-        d.entities.push_back(world);
-        HomeFile("maps/pillars.bsp", BuildMap(d));
-        HomeFile("textures/test/white.tga", SolidTga(8, 8, 200, 200, 200));
-        HomeFile("textures/test/red.tga", SolidTga(8, 8, 255, 0, 0));
-        Cvar_Assign("r_legacyDrawPath", "0");
-        Start();
-        re->RE_LoadWorldMap("maps/pillars.bsp");
-        re->RE_FinishRegistration();
-    }
-};
-
-TEST_F(FrontPillars, EachBoxIsOnePieceAndWhatAPillarHidesIsLeftOutWithThePictureUnchanged) {
-    Load();
+// A row of thin pillars, touching corner to corner, between the viewer and the red box, seen
+// along the row: the nearest pillar's two faces each hide half of what lies behind it, and only
+// the pillar taken whole as one piece hides the red box behind the edge they share.
+TEST_F(OccluderRoom, EachBoxIsOnePieceAndWhatAPillarHidesIsLeftOutWithThePictureUnchanged) {
+    std::vector<Box> inside = { { { 300, 193, -40 }, { 380, 273, 40 }, red } };
+    for (int i = 0; i < 8; i++)
+        inside.push_back({ { float(-100 + 24 * i), float(-60 + 16 * i), -512 }, { float(-76 + 24 * i), float(-44 + 16 * i), 300 }, white });
+    Load("maps/pillars.bsp", inside);
     const world_t &w = *tr.world;
     ASSERT_EQ(w.occlusionPiece.size(), w.surfaces.size());
     std::map<int, std::vector<int>> pieces;
@@ -358,28 +338,11 @@ TEST_F(FrontPillars, EachBoxIsOnePieceAndWhatAPillarHidesIsLeftOutWithThePicture
     }
     // From a hundred units before the row, along it.
     const vec3_t forward = { 0.8320503f, 0.5547002f, 0 }, left = { -0.5547002f, 0.8320503f, 0 };
-    sceneView_t view = ViewFrom(-171.2f, -107.5f, 0, forward, left);
-    std::vector<uint8_t> shots[2];
-    int occluded[2] = {};
-    for (int legacy : { 0, 1 }) {
-        Cvar_Assign("r_legacyDrawPath", legacy ? "1" : "0");
-        re->RE_BeginFrame(0);
-        re->R_RenderScene(&view);
-        occluded[legacy] = r_viewCounts.occludedSurfaces;
-        shots[legacy] = Screenshot(legacy ? "pillars_legacy" : "pillars_new");
-        ASSERT_EQ(shots[legacy].size(), size_t(kWidth) * kHeight * 4);
-    }
-    Cvar_Assign("r_legacyDrawPath", "0");
+    const Shots shots = DrawBothPaths(ViewFrom(-171.2f, -107.5f, 0, forward, left));
     // The red box's six faces and the pillars behind the first.
-    EXPECT_GE(occluded[0], 6 + 7 * 2);
-    size_t differing = 0;
-    int red = 0;
-    for (size_t i = 0; i < shots[0].size(); i++)
-        differing += std::abs(int(shots[0][i]) - int(shots[1][i])) > 1;
-    for (size_t i = 0; i < shots[1].size(); i += 4)
-        red += shots[1][i] > 100 && shots[1][i + 1] < 40 && shots[1][i + 2] < 40;
-    EXPECT_EQ(red, 0) << "the first pillar hides the red box on the legacy path too";
-    EXPECT_EQ(differing, 0u) << "nothing that shows is left out";
+    EXPECT_GE(shots.occluded[0], 6 + 7 * 2);
+    EXPECT_FALSE(shots.redShows);
+    EXPECT_EQ(shots.differing, 0u) << "nothing that shows is left out";
 }
 
 }   // namespace
