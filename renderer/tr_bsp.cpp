@@ -460,6 +460,7 @@ void RE_LoadWorldMap(const char *name) {
         R_SetWorldBounds(*tr.world);
         R_LoadVisibility(f, *tr.world);
         R_LoadBrushModels(f, *tr.world);
+        R_FindOcclusionPieces(*tr.world);
         const std::vector<char> entities = R_Lump<char>(f, LUMP_ENTITIES, "entity");
         tr.world->entityString.assign(entities.begin(), std::find(entities.begin(), entities.end(), '\0'));
         R_LoadFogs(f, *tr.world);

@@ -12,6 +12,7 @@
 #include "renderer/tr_public.h"
 #include "renderer/vk/vk_backend.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -349,6 +350,10 @@ struct world_t {
     const byte *externalVis = nullptr; // RE_UseWorldVisData
     std::string entityString;
     size_t entityParse = 0;            // RE_NextEntityToken's position
+    // The convex pieces of the static world for the occlusion map (R_FindOcclusionPieces): per
+    // surface, its piece (-1 none) and its plane turned away from the rest of its piece.
+    std::vector<int> occlusionPiece;
+    std::vector<std::array<float, 4>> occlusionPlane;
     size_t vertexBytes = 0;
 };
 
@@ -477,6 +482,7 @@ struct drawContext_t {
 // that wholly cover each of its texels, as distances along the view. Texels cover the view's
 // normalised device coordinates; nothing in it is drawn on the frame.
 constexpr int OCCLUSION_WIDTH = 320, OCCLUSION_HEIGHT = 180;
+constexpr int OCCLUSION_PIECE_MAX_FACES = 8;   // the most faces of a convex piece drawn as one
 struct occlusionMap_t {
     float viewProj[16];
     float pixelX = 0, pixelY = 0;      // one pixel of the view in device coordinates
@@ -492,6 +498,14 @@ void R_OcclusionAddTriangles(occlusionMap_t &map, const drawVert_t *verts, int n
 // Whether everything within the box lies behind what the map holds wherever its screen bounds
 // reach; false when any corner comes nearer than the near plane or nothing was drawn.
 bool R_OcclusionHidesBox(const occlusionMap_t &map, const vec3_t mins, const vec3_t maxs);
+// Draws the faces of one convex piece of solid, each a convex polygon on the screen that turns
+// the drawn way, as the one polygon they make together when their outline covers no more than
+// they do (so a texel two of them share counts as covered); otherwise each on its own. The faces
+// must lie on the outside of one convex solid, on distinct planes, and be seen from outside it.
+void R_OcclusionAddPiece(occlusionMap_t &map, const drawVert_t *const *verts, const int *numVerts,
+                         const uint32_t *const *indexes, const int *numIndexes, int numFaces, VkCullModeFlags cull);
+// Groups the static world's flat faces that share edges into convex pieces of solid.
+void R_FindOcclusionPieces(world_t &w);
 // Leaves out of the view's visible world surfaces those wholly hidden behind its opaque ones.
 void R_LeaveOutOccludedSurfaces(const drawContext_t &ctx, std::vector<int> &visible);
 

@@ -5,6 +5,10 @@
 #include "renderer/tr_local.h"
 #include "tools/mapbuild/mapbuild.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
 #include <random>
 
 namespace front {
@@ -153,36 +157,129 @@ TEST(OcclusionMap, ATriangleMarksExactlyTheTexelsItCoversWhole) {
     EXPECT_GT(marked, checked / 50) << "the triangles cover a fair share of the texels";
 }
 
-// A room with a wall across it between the viewer and the red box.
-class FrontOcclusion : public FrontWindowTest {
+// A flat four-cornered face as one fan (0 1 2, 0 2 3), corners in the order they go round.
+struct Quad {
+    drawVert_t verts[4]{};
+    uint32_t indexes[6] = { 0, 1, 2, 0, 2, 3 };
+    explicit Quad(const std::array<std::array<float, 3>, 4> &corners) {
+        for (int i = 0; i < 4; i++)
+            VectorCopy(corners[size_t(i)].data(), verts[i].xyz);
+    }
+};
+
+// The three faces of the box 200..300 x 40..120 x 40..120 the viewer at the origin sees: its
+// near end (x = 200), its near side (y = 40) and its underside (z = 40).
+enum { PILLAR_END, PILLAR_SIDE, PILLAR_UNDERSIDE };
+const Quad kPillarFaces[3] = {
+    Quad({ { { 200, 40, 40 }, { 200, 120, 40 }, { 200, 120, 120 }, { 200, 40, 120 } } }),
+    Quad({ { { 200, 40, 40 }, { 300, 40, 40 }, { 300, 40, 120 }, { 200, 40, 120 } } }),
+    Quad({ { { 200, 40, 40 }, { 300, 40, 40 }, { 300, 120, 40 }, { 200, 120, 40 } } }),
+};
+
+// A box the size of a fraction of a pixel far behind the point, on the viewer's line through it.
+void ProbeBehind(const vec3_t point, vec3_t mins, vec3_t maxs) {
+    for (int k = 0; k < 3; k++) {
+        mins[k] = point[k] * 3 - 0.3f;
+        maxs[k] = point[k] * 3 + 0.3f;
+    }
+}
+
+TEST(OcclusionMap, AConvexPieceHidesWhatLiesBehindTheEdgesItsFacesShareButNotItsOpenSides) {
+    const vec3_t onEdge = { 200, 40, 80 };        // where the end meets the side
+    const vec3_t inSide = { 250, 40, 80 };        // the middle of the side
+    struct Case { std::vector<int> faces; bool asPiece; bool edgeHidden, sideHidden; const char *why; } cases[] = {
+        { { PILLAR_END, PILLAR_SIDE, PILLAR_UNDERSIDE }, true, true, true, "the piece's outline covers its edges" },
+        { { PILLAR_END, PILLAR_SIDE, PILLAR_UNDERSIDE }, false, false, true, "face by face, no texel on the edge is whole in one" },
+        { { PILLAR_END, PILLAR_UNDERSIDE }, true, false, false, "without its side the outline would cover open ground" },
+        { { PILLAR_UNDERSIDE, PILLAR_END, PILLAR_SIDE }, true, true, true, "in any order" },
+        { { PILLAR_END, PILLAR_SIDE }, true, false, true, "without its underside the outline would cover open ground" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        OcclusionView v;
+        const drawVert_t *verts[3];
+        const uint32_t *indexes[3];
+        int numVerts[3], numIndexes[3];
+        int n = 0;
+        for (int f : c.faces) {
+            if (!c.asPiece)
+                R_OcclusionAddTriangles(v.map, kPillarFaces[f].verts, 4, kPillarFaces[f].indexes, 6, VK_CULL_MODE_NONE);
+            verts[n] = kPillarFaces[f].verts;
+            indexes[n] = kPillarFaces[f].indexes;
+            numVerts[n] = 4;
+            numIndexes[n++] = 6;
+        }
+        if (c.asPiece)
+            R_OcclusionAddPiece(v.map, verts, numVerts, indexes, numIndexes, n, VK_CULL_MODE_NONE);
+        vec3_t mins, maxs;
+        ProbeBehind(onEdge, mins, maxs);
+        EXPECT_EQ(v.Hides(mins, maxs), c.edgeHidden) << "behind the edge";
+        ProbeBehind(inSide, mins, maxs);
+        EXPECT_EQ(v.Hides(mins, maxs), c.sideHidden) << "behind the side";
+        // Nearer than the piece's farthest corner nothing is hidden, though its outline's corners
+        // are all nearer.
+        vec3_t justBehind[2] = { { 290, 44, 44 }, { 291, 45, 45 } };
+        EXPECT_FALSE(v.Hides(justBehind[0], justBehind[1]));
+    }
+}
+
+// A closed white room with boxes in it, and the same view drawn on the draw path and on the
+// legacy one, which leaves nothing out.
+class OccluderRoom : public FrontWindowTest {
 protected:
-    void Load() {
+    struct Box { float mins[3], maxs[3]; const char *shader; };
+    std::vector<Box> boxes;   // the room's walls, then those given
+    static constexpr const char *white = "textures/test/white", *red = "textures/test/red";
+    void Load(const char *map, const std::vector<Box> &inside) {
         using namespace mapbuild;
+        boxes = {
+            { { -528, -528, -528 }, { 528, 528, -512 }, white }, { { -528, -528, 512 }, { 528, 528, 528 }, white },
+            { { -528, -528, -512 }, { -512, 528, 512 }, white }, { { 512, -528, -512 }, { 528, 528, 512 }, white },
+            { { -512, -528, -512 }, { 512, -512, 512 }, white }, { { -512, 512, -512 }, { 512, 528, 512 }, white },
+        };
+        boxes.insert(boxes.end(), inside.begin(), inside.end());
         Description d;
-        d.shaders = { { "textures/test/white" }, { "textures/test/red" } };
+        d.shaders = { { white }, { red } };
         Entity world;
         world.keys = { { "classname", "worldspawn" } };
-        const char *white = "textures/test/white";
-        world.brushes = {
-            BoxBrush({ -528, -528, -528 }, { 528, 528, -512 }, white), BoxBrush({ -528, -528, 512 }, { 528, 528, 528 }, white),
-            BoxBrush({ -528, -528, -512 }, { -512, 528, 512 }, white), BoxBrush({ 512, -528, -512 }, { 528, 528, 512 }, white),
-            BoxBrush({ -512, -528, -512 }, { 512, -512, 512 }, white), BoxBrush({ -512, 512, -512 }, { 512, 528, 512 }, white),
-            BoxBrush({ 200, -300, -512 }, { 216, 300, 100 }, white),
-            BoxBrush({ 300, -40, -40 }, { 380, 40, 40 }, "textures/test/red"),
-        };
+        for (const Box &b : boxes)
+            world.brushes.push_back(BoxBrush({ b.mins[0], b.mins[1], b.mins[2] }, { b.maxs[0], b.maxs[1], b.maxs[2] }, b.shader));
         d.entities.push_back(world);
-        HomeFile("maps/wall.bsp", BuildMap(d));
+        HomeFile(map, BuildMap(d));
         HomeFile("textures/test/white.tga", SolidTga(8, 8, 200, 200, 200));
         HomeFile("textures/test/red.tga", SolidTga(8, 8, 255, 0, 0));
         Cvar_Assign("r_legacyDrawPath", "0");
         Start();
-        re->RE_LoadWorldMap("maps/wall.bsp");
+        re->RE_LoadWorldMap(map);
         re->RE_FinishRegistration();
+    }
+    // The view on the draw path [0] and the legacy path [1]: the surfaces each left out, whether
+    // red shows on the draw path, and the pixels where the two differ by more than the lowest
+    // bit of light the legacy path loses, as in the draw path's own comparison.
+    struct Shots { int occluded[2] = {}; bool redShows = false; size_t differing = 0; };
+    Shots DrawBothPaths(const sceneView_t &view) {
+        Shots out;
+        std::vector<uint8_t> shots[2];
+        for (int legacy : { 0, 1 }) {
+            Cvar_Assign("r_legacyDrawPath", legacy ? "1" : "0");
+            re->RE_BeginFrame(0);
+            re->R_RenderScene(&view);
+            out.occluded[legacy] = r_viewCounts.occludedSurfaces;
+            shots[legacy] = Screenshot(legacy ? "occlusion_legacy" : "occlusion_new");
+            EXPECT_EQ(shots[legacy].size(), size_t(kWidth) * kHeight * 4);
+        }
+        Cvar_Assign("r_legacyDrawPath", "0");
+        for (size_t i = 0; i < shots[0].size() && i < shots[1].size(); i++)
+            out.differing += std::abs(int(shots[0][i]) - int(shots[1][i])) > 1;
+        for (size_t i = 0; i + 2 < shots[0].size(); i += 4)
+            out.redShows |= shots[0][i] > 100 && shots[0][i + 1] < 40 && shots[0][i + 2] < 40;
+        return out;
     }
 };
 
-TEST_F(FrontOcclusion, WhatTheWallHidesIsLeftOutAndThePictureStaysTheLegacyPaths) {
-    Load();
+// A wall across the room between the viewer and the red box.
+TEST_F(OccluderRoom, WhatTheWallHidesIsLeftOutAndThePictureStaysTheLegacyPaths) {
+    Load("maps/wall.bsp", { { { 200, -300, -512 }, { 216, 300, 100 }, white }, { { 300, -40, -40 }, { 380, 40, 40 }, red } });
     struct Case { float z; bool redShows; const char *why; } cases[] = {
         { 0, false, "level with the box: the wall hides it" },
         { 480, true, "from above the wall the box shows" },
@@ -194,31 +291,58 @@ TEST_F(FrontOcclusion, WhatTheWallHidesIsLeftOutAndThePictureStaysTheLegacyPaths
             const vec3_t forward = { 0.8f, 0, -0.6f }, left = { 0, 1, 0 };
             view = ViewFrom(-400, 0, c.z, forward, left);
         }
-        std::vector<uint8_t> shots[2];
-        int occluded[2] = {};
-        for (int legacy : { 0, 1 }) {
-            Cvar_Assign("r_legacyDrawPath", legacy ? "1" : "0");
-            re->RE_BeginFrame(0);
-            re->R_RenderScene(&view);
-            occluded[legacy] = r_viewCounts.occludedSurfaces;
-            shots[legacy] = Screenshot(legacy ? "occlusion_legacy" : "occlusion_new");
-            ASSERT_EQ(shots[legacy].size(), size_t(kWidth) * kHeight * 4);
-        }
-        Cvar_Assign("r_legacyDrawPath", "0");
-        EXPECT_EQ(occluded[1], 0) << "the legacy path leaves nothing out";
+        const Shots shots = DrawBothPaths(view);
+        EXPECT_EQ(shots.occluded[1], 0) << "the legacy path leaves nothing out";
         if (!c.redShows) {
-            EXPECT_GT(occluded[0], 0) << "the box's faces behind the wall";
+            EXPECT_GT(shots.occluded[0], 0) << "the box's faces behind the wall";
         }
-        // As in the draw path's own comparison: the legacy path loses the lowest bit of light.
-        size_t differing = 0;
-        int red = 0;
-        for (size_t i = 0; i < shots[0].size(); i++)
-            differing += std::abs(int(shots[0][i]) - int(shots[1][i])) > 1;
-        for (size_t i = 0; i < shots[0].size(); i += 4)
-            red += shots[0][i] > 100 && shots[0][i + 1] < 40 && shots[0][i + 2] < 40;
-        EXPECT_EQ(differing, 0u);
-        EXPECT_EQ(red > 0, c.redShows);
+        EXPECT_EQ(shots.differing, 0u);
+        EXPECT_EQ(shots.redShows, c.redShows);
     }
+}
+
+// A row of thin pillars, touching corner to corner, between the viewer and the red box, seen
+// along the row: the nearest pillar's two faces each hide half of what lies behind it, and only
+// the pillar taken whole as one piece hides the red box behind the edge they share.
+TEST_F(OccluderRoom, EachBoxIsOnePieceAndWhatAPillarHidesIsLeftOutWithThePictureUnchanged) {
+    std::vector<Box> inside = { { { 300, 193, -40 }, { 380, 273, 40 }, red } };
+    for (int i = 0; i < 8; i++)
+        inside.push_back({ { float(-100 + 24 * i), float(-60 + 16 * i), -512 }, { float(-76 + 24 * i), float(-44 + 16 * i), 300 }, white });
+    Load("maps/pillars.bsp", inside);
+    const world_t &w = *tr.world;
+    ASSERT_EQ(w.occlusionPiece.size(), w.surfaces.size());
+    std::map<int, std::vector<int>> pieces;
+    for (size_t s = 0; s < w.surfaces.size(); s++)
+        if (w.occlusionPiece[s] >= 0)
+            pieces[w.occlusionPiece[s]].push_back(int(s));
+    // A box's faces share its edges; the pillars' faces that touch another pillar's at a corner
+    // are not of its piece, as the two together are not convex.
+    EXPECT_EQ(pieces.size(), boxes.size());
+    for (const auto &[piece, faces] : pieces) {
+        vec3_t mins = { INFINITY, INFINITY, INFINITY }, maxs = { -INFINITY, -INFINITY, -INFINITY };
+        for (int s : faces) {
+            for (int k = 0; k < 3; k++) {
+                mins[k] = std::min(mins[k], w.surfaces[size_t(s)].mins[k]);
+                maxs[k] = std::max(maxs[k], w.surfaces[size_t(s)].maxs[k]);
+            }
+            // Each face's plane turned outwards: the piece's other corners lie behind it.
+            for (int o : faces)
+                for (const drawVert_t &v : w.surfaces[size_t(o)].verts)
+                    EXPECT_LE(DotProduct(w.occlusionPlane[size_t(s)].data(), v.xyz) - w.occlusionPlane[size_t(s)][3], 0.01f);
+        }
+        EXPECT_EQ(faces.size(), 6u);
+        const bool oneBox = std::any_of(boxes.begin(), boxes.end(), [&](const Box &b) {
+            return std::equal(b.mins, b.mins + 3, mins) && std::equal(b.maxs, b.maxs + 3, maxs);
+        });
+        EXPECT_TRUE(oneBox) << "piece " << piece << " is not the faces of one box";
+    }
+    // From a hundred units before the row, along it.
+    const vec3_t forward = { 0.8320503f, 0.5547002f, 0 }, left = { -0.5547002f, 0.8320503f, 0 };
+    const Shots shots = DrawBothPaths(ViewFrom(-171.2f, -107.5f, 0, forward, left));
+    // The red box's six faces and the pillars behind the first.
+    EXPECT_GE(shots.occluded[0], 6 + 7 * 2);
+    EXPECT_FALSE(shots.redShows);
+    EXPECT_EQ(shots.differing, 0u) << "nothing that shows is left out";
 }
 
 }   // namespace
