@@ -178,9 +178,22 @@ bool R_TakePrefetchedPicture(const std::string &key, imageRGBA_t &picture, bool 
         return false;
     std::unique_ptr<prefetchJob_t> job;
     {
-        const double start = R_Now();
+        double start = R_Now();
         std::unique_lock<std::mutex> held(s->lock);
-        s->changed.wait(held, [&] { return it->second->decoded; });
+        while (!it->second->decoded) {
+            held.unlock();
+            // While the picture decodes, the pipelines of the shaders made so far are made here
+            // rather than all before the first frame; only where this thread draws the frames,
+            // as the render thread may be drawing a loading frame with the same table.
+            const double waited = R_Now();
+            const bool made = tr.backend && !tr.config.smpActive && tr.backend->MakeDefinedPipeline();
+            start += R_Now() - waited;   // the wait counts only the time with nothing to do
+            held.lock();
+            if (!made) {
+                s->changed.wait(held, [&] { return it->second->decoded; });
+                break;
+            }
+        }
         s->waitSeconds += R_Now() - start;
         s->taken++;
         job = std::move(it->second);

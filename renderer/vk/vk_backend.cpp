@@ -215,6 +215,8 @@ vkStatus_t vkBackend_t::WaitIdle() {
 
 void vkBackend_t::DefinePipeline(const vkDrawState_t &state) { vk_define_pipeline(*vk, state); }
 
+bool vkBackend_t::MakeDefinedPipeline() { return !vk->inFrame && vk_make_defined_pipeline(*vk); }
+
 vkStatus_t vkBackend_t::PrewarmPipelines() {
     if (vk->inFrame)
         return vk_fail(*vk, "PrewarmPipelines: pipelines are prewarmed between frames");

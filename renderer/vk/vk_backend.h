@@ -359,6 +359,9 @@ public:
     // Names a draw state that draws are going to ask for; its pipeline is made by the next
     // prewarm or by the first draw, whichever comes first.
     void DefinePipeline(const vkDrawState_t &state);
+    // Makes one defined pipeline not made yet, if there is one, and says whether it did; the
+    // next prewarm counts it among its own. Between frames, on the thread that draws them.
+    bool MakeDefinedPipeline();
     // Makes every defined pipeline not made yet, then saves the driver's pipeline cache. Between
     // frames, with the device idle.
     vkStatus_t PrewarmPipelines();

@@ -341,12 +341,32 @@ vkStatus_t vk_world_pipeline(vkBackendState_t &vk, const vkDrawState_t &state, V
     return vkStatus_t::Ok;
 }
 
+// A thread that would only wait while the level loads makes the pipelines one at a time, so
+// fewer are left for the prewarm before the first frame. A failure is left for the prewarm,
+// which makes that state again and says why.
+bool vk_make_defined_pipeline(vkBackendState_t &vk) {
+    if (vk.deviceLost || !vk.ready)
+        return false;
+    for (const vkDrawState_t &state : vk.pipelineDefs) {
+        if (vk.worldPipelines.count(vk_draw_state_key(state)))
+            continue;
+        VkPipeline pipeline = VK_NULL_HANDLE;
+        if (vk_world_pipeline(vk, state, &pipeline) != vkStatus_t::Ok)
+            return false;
+        vk.pipelinesMadeEarly++;
+        return true;
+    }
+    return false;
+}
+
 vkStatus_t vk_prewarm_pipelines(vkBackendState_t &vk) {
     // A lost device leaves the table and the file as they are.
     if (vk.deviceLost || !vk.ready)
         return vk.deviceLost ? vkStatus_t::DeviceLost : vkStatus_t::Ok;
     const auto start = std::chrono::steady_clock::now();
-    uint32_t created = 0;
+    // Those made in the load's waits are the prewarm's work done early, and counted with it.
+    uint32_t created = vk.pipelinesMadeEarly;
+    vk.pipelinesMadeEarly = 0;
     // Indexes, not iterators: a definition made here adds nothing, but the table may grow.
     for (size_t i = 0; i < vk.pipelineDefs.size(); i++) {
         const vkDrawState_t state = vk.pipelineDefs[i];

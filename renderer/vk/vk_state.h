@@ -179,6 +179,7 @@ struct vkBackendState_t {
     // Every world draw state defined or drawn, in the order first named: what a prewarm makes.
     std::vector<vkDrawState_t> pipelineDefs;
     std::set<uint32_t> pipelineDefKeys;
+    uint32_t pipelinesMadeEarly = 0;   // by vk_make_defined_pipeline since the last prewarm
     VkPipelineCache pipelineCache = VK_NULL_HANDLE;   // every pipeline is made through it
 
     VkCommandPool commandPool = VK_NULL_HANDLE;
@@ -291,6 +292,7 @@ void vk_write_image_descriptor(vkBackendState_t &vk, vkImage_t *image);
 
 // Adds a world draw state to the definitions unless one of its key is there.
 void vk_define_pipeline(vkBackendState_t &vk, const vkDrawState_t &state);
+bool vk_make_defined_pipeline(vkBackendState_t &vk);
 // Makes every definition's pipeline not made yet and saves the pipeline cache; stops without a
 // save at a lost device.
 vkStatus_t vk_prewarm_pipelines(vkBackendState_t &vk);

@@ -310,16 +310,26 @@ TEST_F(VkFakeCache, WithoutAFolderNoFileIsReadOrWritten) {
     EXPECT_EQ(PrintedWith("pipeline cache"), 0);
 }
 
-TEST_F(VkFakeCache, PrewarmMakesEachDefinedStateOnceAndSavesEveryTime) {
-    fakeVk.pipelineCacheData = Blob(100);
-    ASSERT_EQ(Init(folder), vkStatus_t::Ok);
-    const size_t atStart = fakeVk.pipelineModes.size();
+// Two states no start-up makes: an additive blend and a decal.
+static vkDrawState_t AdditiveState() {
     vkDrawState_t additive;
     additive.blend = true;
     additive.srcBlend = additive.dstBlend = VK_BLEND_FACTOR_ONE;
     additive.depthWrite = false;
+    return additive;
+}
+
+static vkDrawState_t DecalState() {
     vkDrawState_t decal;
     decal.polygonOffset = true;
+    return decal;
+}
+
+TEST_F(VkFakeCache, PrewarmMakesEachDefinedStateOnceAndSavesEveryTime) {
+    fakeVk.pipelineCacheData = Blob(100);
+    ASSERT_EQ(Init(folder), vkStatus_t::Ok);
+    const size_t atStart = fakeVk.pipelineModes.size();
+    const vkDrawState_t additive = AdditiveState(), decal = DecalState();
     backend.DefinePipeline(additive);
     backend.DefinePipeline(decal);
     backend.DefinePipeline(additive);            // the same state is one definition
@@ -344,3 +354,36 @@ TEST_F(VkFakeCache, PrewarmMakesEachDefinedStateOnceAndSavesEveryTime) {
 }
 
 }   // namespace
+
+TEST_F(VkFakeCache, PipelinesMadeOneAtATimeBeforeThePrewarmAreCountedWithIt) {
+    ASSERT_EQ(Init(folder), vkStatus_t::Ok);
+    const size_t atStart = fakeVk.pipelineModes.size();
+    EXPECT_FALSE(backend.MakeDefinedPipeline()) << "nothing defined, nothing to make";
+    const vkDrawState_t additive = AdditiveState(), decal = DecalState();
+    vkDrawState_t wire;
+    wire.wireframe = true;
+    backend.DefinePipeline(additive);
+    backend.DefinePipeline(vkDrawState_t{});   // made at start-up: never made again
+    backend.DefinePipeline(decal);
+
+    // One a call, each state once.
+    struct Step { bool made; size_t pipelines; const char *why; } steps[] = {
+        { true,  atStart + 1, "the first state not made yet is made" },
+        { true,  atStart + 2, "then the next, passing over the one made at start-up" },
+        { false, atStart + 2, "then there is nothing left to make" },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.why);
+        EXPECT_EQ(backend.MakeDefinedPipeline(), step.made);
+        EXPECT_EQ(fakeVk.pipelineModes.size(), step.pipelines);
+    }
+    backend.DefinePipeline(wire);
+
+    // The prewarm makes only what is left, and says how many the load made in all.
+    ASSERT_EQ(backend.PrewarmPipelines(), vkStatus_t::Ok);
+    EXPECT_EQ(fakeVk.pipelineModes.size(), atStart + 3);
+    EXPECT_EQ(PrintedWith("Prewarmed 3 pipelines (4 defs) in "), 1);
+    printed.clear();
+    ASSERT_EQ(backend.PrewarmPipelines(), vkStatus_t::Ok);
+    EXPECT_EQ(PrintedWith("Prewarmed "), 0) << "the early ones are counted once";
+}
