@@ -52,7 +52,9 @@ gulvarin        WP_NONE                 alone 5000
 headbot         WP_NONE                 spawn 2000
 KvMedic         WP_NONE                 medic 3000
 '
-named_ms=8000
+# The named fight side by side. The slowest of them to shoot, the imperial, first fired 4 to 5.5 s
+# after the first hit on the player, and once not within 8 s on a loaded machine: they get 12 s.
+named_ms=12000
 
 # "wait" counts passes of the command buffer, two a frame, and the frames come at most 60 a
 # second: a pass stands for at least 8 ms of game time (more on a slower machine).
