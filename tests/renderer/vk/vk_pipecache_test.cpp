@@ -353,8 +353,6 @@ TEST_F(VkFakeCache, PrewarmMakesEachDefinedStateOnceAndSavesEveryTime) {
     EXPECT_EQ(backend.Stats().pipelines, 4u) << "the picture pipeline and three world pipelines";
 }
 
-}   // namespace
-
 TEST_F(VkFakeCache, PipelinesMadeOneAtATimeBeforeThePrewarmAreCountedWithIt) {
     ASSERT_EQ(Init(folder), vkStatus_t::Ok);
     const size_t atStart = fakeVk.pipelineModes.size();
@@ -387,3 +385,5 @@ TEST_F(VkFakeCache, PipelinesMadeOneAtATimeBeforeThePrewarmAreCountedWithIt) {
     ASSERT_EQ(backend.PrewarmPipelines(), vkStatus_t::Ok);
     EXPECT_EQ(PrintedWith("Prewarmed "), 0) << "the early ones are counted once";
 }
+
+}   // namespace
