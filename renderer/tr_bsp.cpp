@@ -478,6 +478,10 @@ void RE_LoadWorldMap(const char *name) {
         R_AddBrushModel(model, int(i));
     }
     tr.viewCluster = -1;
+    // The frames drawn from here to the end of the registration are the level's loading frames:
+    // their presents need not hold up the rest of its load.
+    if (tr.backend)
+        tr.backend->PresentAside(true);
 }
 
 void RE_UseWorldVisData(const byte *vis) {

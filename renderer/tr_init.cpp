@@ -322,7 +322,8 @@ static void RE_FinishRegistration() {
     if (tr.backend && tr.backend->Running()) {
         // The uploads still batched go now, and count with the pictures' own.
         const auto start = std::chrono::steady_clock::now();
-        tr.backend->WaitIdle();
+        tr.backend->WaitIdle();   // the last loading frame's present included
+        tr.backend->PresentAside(false);
         R_AddUploadTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         // Every shader of the level is known now: its pipelines are made before the first frame.
         if (tr.backend->PrewarmPipelines() == vkStatus_t::Failed)
@@ -356,6 +357,8 @@ static void RE_Shutdown(int code) {
     if (tr.cmds)
         tr.cmds->Clear();
     tr.inFrame = false;
+    if (tr.backend)
+        tr.backend->PresentAside(false);   // a load given up: the menu's frames are presented in turn
     if (code >= 1 && tr.backend) {
         tr.backend->Shutdown();
         tr.backend.reset();

@@ -61,7 +61,7 @@ void vkBackend_t::Shutdown() {
         vk_wait_levels(s);
         vk_stop_level_workers(s);
         vk_flush_uploads(s);
-        s.fn.vkDeviceWaitIdle(s.device);
+        vk_device_wait_idle(s);
         for (vkImage_t *image : s.images)
             vk_destroy_image(s, image);
         s.images.clear();
@@ -112,7 +112,7 @@ void vkBackend_t::DestroyImage(vkImage_t *image) {
     if (!image || image == vk->white || it == vk->images.end())
         return;
     vk_flush_uploads(*vk);                 // its upload may still be waiting in the open batch
-    vk->fn.vkDeviceWaitIdle(vk->device);   // a frame in flight may still sample it
+    vk_device_wait_idle(*vk);              // a frame in flight may still sample it
     vk->images.erase(it);
     vk_destroy_image(*vk, image);
 }
@@ -133,6 +133,7 @@ vkStatus_t vkBackend_t::BeginFrame() {
 void vkBackend_t::QueuePicture(const vkPicture_t &picture) { vk_queue_picture(*vk, picture); }
 void vkBackend_t::DrawGeometry(const vkGeometry_t &geometry) { vk_queue_geometry(*vk, geometry); }
 vkStatus_t vkBackend_t::EndFrame() { return vk_end_frame(*vk); }
+void vkBackend_t::PresentAside(bool on) { vk->presentAside = on; }
 
 vkStatus_t vkBackend_t::ReadPixels(std::vector<uint8_t> *rgba, uint32_t *width, uint32_t *height) {
     return vk_read_pixels(*vk, rgba, width, height);
@@ -210,7 +211,7 @@ vkStatus_t vkBackend_t::WaitIdle() {
         return s;
     if (vkStatus_t s = vk_flush_uploads(*vk); s != vkStatus_t::Ok)
         return s;
-    return vk_check_result(*vk, vk->fn.vkDeviceWaitIdle(vk->device), "qvkDeviceWaitIdle( vk.device )");
+    return vk_check_result(*vk, vk_device_wait_idle(*vk), "qvkDeviceWaitIdle( vk.device )");
 }
 
 void vkBackend_t::DefinePipeline(const vkDrawState_t &state) { vk_define_pipeline(*vk, state); }

@@ -338,6 +338,10 @@ public:
     void DrawGeometry(const vkGeometry_t &geometry);
     // Records, submits and presents the frame; moves on to the other frame slot.
     vkStatus_t EndFrame();
+    // While on, EndFrame hands the present to a thread of its own and returns once the frame is
+    // submitted; how it went is known at the next BeginFrame or wait for the device. For the
+    // loading frames of a level, whose load goes on while they are drawn.
+    void PresentAside(bool on);
 
     // The last drawn frame as RGBA8, top row first. A lost device gives zeros of the last size.
     vkStatus_t ReadPixels(std::vector<uint8_t> *rgba, uint32_t *width, uint32_t *height);

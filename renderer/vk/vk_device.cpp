@@ -353,7 +353,7 @@ void vk_destroy_swapchain(vkBackendState_t &vk) {
 
 vkStatus_t vk_rebuild_swapchain(vkBackendState_t &vk, const char *reason) {
     vk_printf(vk, VKP_WARNING, "%s(): restarting swapchain...\n", reason);
-    VK_CHECK(vk, vk.fn.vkDeviceWaitIdle(vk.device));
+    VK_CHECK(vk, vk_device_wait_idle(vk));
     vk_destroy_swapchain_targets(vk);
     if (vkStatus_t s = vk_create_swapchain(vk); s != vkStatus_t::Ok)
         return s;

@@ -109,6 +109,9 @@ vkStatus_t vk_begin_frame(vkBackendState_t &vk) {
     vk.counts = vkFrameCounts_t{};
     if (vk.deviceLost)
         return vkStatus_t::DeviceLost;
+    // The swapchain is the presenter's until its present is done.
+    if (vkStatus_t s = vk_collect_present(vk); s != vkStatus_t::Ok)
+        return s;
     // The frame may sample every picture made since the last one.
     if (vkStatus_t s = vk_flush_uploads(vk); s != vkStatus_t::Ok)
         return s;
@@ -536,11 +539,73 @@ static vkStatus_t vk_submit_frame(vkBackendState_t &vk, vkFrame_t &frame) {
         submit.signalSemaphoreCount = 1;
         submit.pSignalSemaphores = &vk.renderFinished[frame.imageIndex];
     }
-    VK_CHECK(vk, vk.fn.vkQueueSubmit(vk.queue, 1, &submit, frame.fence));
+    {
+        std::lock_guard<std::mutex> hold(vk.queueLock);
+        VK_CHECK(vk, vk.fn.vkQueueSubmit(vk.queue, 1, &submit, frame.fence));
+    }
     frame.submitted = true;
     vk.lastSubmittedFrame = int(vk.currentFrame);
     vk.anyFrameDrawn = true;
     return vkStatus_t::Ok;
+}
+
+static VkResult vk_queue_present(vkBackendState_t &vk, VkSemaphore rendered, uint32_t imageIndex) {
+    VkPresentInfoKHR present{};
+    present.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
+    present.waitSemaphoreCount = 1;
+    present.pWaitSemaphores = &rendered;
+    present.swapchainCount = 1;
+    present.pSwapchains = &vk.swapchain;
+    present.pImageIndices = &imageIndex;
+    std::lock_guard<std::mutex> hold(vk.queueLock);
+    return vk.fn.vkQueuePresentKHR(vk.queue, &present);
+}
+
+// The presenter first waits for the frame itself, outside the queue's lock: a software
+// device's present would wait for it holding the queue, and the load's uploads with it.
+static void vk_present_aside(vkBackendState_t &vk, const vkFrame_t &frame) {
+    const VkFence fence = frame.fence;
+    const VkSemaphore rendered = vk.renderFinished[frame.imageIndex];
+    const uint32_t imageIndex = frame.imageIndex;
+    vk.presenter.Hand([&vk, fence, rendered, imageIndex] {
+        const VkResult drawn = vk.fn.vkWaitForFences(vk.device, 1, &fence, VK_TRUE, VK_FRAME_FENCE_TIMEOUT);
+        if (drawn == VK_ERROR_DEVICE_LOST)
+            return drawn;
+        return vk_queue_present(vk, rendered, imageIndex);
+    });
+}
+
+// How a present went. A window that changed is rebuilt at once, or, for a present collected
+// from the presenter, at the next frame's begin.
+static vkStatus_t vk_presented(vkBackendState_t &vk, VkResult result, bool rebuildNow) {
+    switch (result) {
+    case VK_SUCCESS:
+        return vkStatus_t::Ok;
+    case VK_ERROR_DEVICE_LOST:
+        vk_printf(vk, VKP_DEVELOPER, "vkQueuePresentKHR: device lost\n");
+        vk_note_device_lost(vk, "vkQueuePresentKHR");
+        return vkStatus_t::DeviceLost;
+    case VK_SUBOPTIMAL_KHR:
+    case VK_ERROR_OUT_OF_DATE_KHR:
+    case VK_ERROR_SURFACE_LOST_KHR:
+        if (rebuildNow)
+            return vk_rebuild_swapchain(vk, "vk_present_frame");
+        vk.swapchainStale = true;
+        return vkStatus_t::Ok;
+    default:
+        return vk_fail(vk, "vkQueuePresentKHR returned %s", vk_result_name(result).c_str());
+    }
+}
+
+vkStatus_t vk_collect_present(vkBackendState_t &vk) {
+    VkResult result;
+    return vk.presenter.Collect(&result) ? vk_presented(vk, result, false) : vkStatus_t::Ok;
+}
+
+VkResult vk_device_wait_idle(vkBackendState_t &vk) {
+    vk_collect_present(vk);   // a failed present is recorded there; the wait still happens
+    std::lock_guard<std::mutex> hold(vk.queueLock);
+    return vk.fn.vkDeviceWaitIdle(vk.device);
 }
 
 static vkStatus_t vk_present_frame(vkBackendState_t &vk, vkFrame_t &frame) {
@@ -550,30 +615,15 @@ static vkStatus_t vk_present_frame(vkBackendState_t &vk, vkFrame_t &frame) {
         return vkStatus_t::Ok;
     }
     frame.imageAcquired = false;
-    VkPresentInfoKHR present{};
-    present.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
-    present.waitSemaphoreCount = 1;
-    present.pWaitSemaphores = &vk.renderFinished[frame.imageIndex];
-    present.swapchainCount = 1;
-    present.pSwapchains = &vk.swapchain;
-    present.pImageIndices = &frame.imageIndex;
-    VkResult result = vk.fn.vkQueuePresentKHR(vk.queue, &present);
-    switch (result) {
-    case VK_SUCCESS:
+    if (vk.presentAside) {
+        vk_present_aside(vk, frame);
         vk.currentFrame = next;
         return vkStatus_t::Ok;
-    case VK_ERROR_DEVICE_LOST:
-        vk_printf(vk, VKP_DEVELOPER, "vkQueuePresentKHR: device lost\n");
-        vk_note_device_lost(vk, "vkQueuePresentKHR");
-        vk.currentFrame = next;
-        return vkStatus_t::DeviceLost;
-    case VK_SUBOPTIMAL_KHR:
-    case VK_ERROR_OUT_OF_DATE_KHR:
-    case VK_ERROR_SURFACE_LOST_KHR:
-        return vk_rebuild_swapchain(vk, "vk_present_frame");
-    default:
-        return vk_fail(vk, "vkQueuePresentKHR returned %s", vk_result_name(result).c_str());
     }
+    const VkResult result = vk_queue_present(vk, vk.renderFinished[frame.imageIndex], frame.imageIndex);
+    if (result == VK_SUCCESS || result == VK_ERROR_DEVICE_LOST)
+        vk.currentFrame = next;
+    return vk_presented(vk, result, true);
 }
 
 vkStatus_t vk_end_frame(vkBackendState_t &vk) {

@@ -260,7 +260,10 @@ vkStatus_t vk_finish_upload(vkBackendState_t &vk, const char *step) {
     submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
     submit.commandBufferCount = 1;
     submit.pCommandBuffers = &vk.uploadCmd;
-    VK_CHECK(vk, vk.fn.vkQueueSubmit(vk.queue, 1, &submit, vk.uploadFence));
+    {
+        std::lock_guard<std::mutex> hold(vk.queueLock);
+        VK_CHECK(vk, vk.fn.vkQueueSubmit(vk.queue, 1, &submit, vk.uploadFence));
+    }
     VkResult result = vk.fn.vkWaitForFences(vk.device, 1, &vk.uploadFence, VK_TRUE, VK_UPLOAD_FENCE_TIMEOUT);
     if (result == VK_ERROR_DEVICE_LOST) {
         vk_note_device_lost(vk, step);
@@ -784,7 +787,7 @@ vkStatus_t vk_update_image(vkBackendState_t &vk, vkImage_t *image, const uint8_t
         return vk_fail(vk, "vk_update_image: no image to update");
     if (vkStatus_t s = vk_wait_levels(vk); s != vkStatus_t::Ok)
         return s;
-    VK_CHECK(vk, vk.fn.vkDeviceWaitIdle(vk.device));
+    VK_CHECK(vk, vk_device_wait_idle(vk));
     if (vkStatus_t s = vk_stage_image(vk, *image, rgba); s != vkStatus_t::Ok)
         return s;
     return vk_flush_uploads(vk);

@@ -3,8 +3,10 @@
 
 #include "renderer/vk/vk_backend.h"
 #include "renderer/vk/vk_funcs.h"
+#include "renderer/vk/vk_present.h"
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -154,6 +156,7 @@ struct vkBackendState_t {
     VkDeviceSize stagingPreallocSize = 0;      // only the large value makes a buffer at start-up
     uint32_t queueFamily = 0;
     VkQueue queue = VK_NULL_HANDLE;
+    std::mutex queueLock;   // every submit, present and device wait: the presenter shares the queue
     bool deviceFuncsLoaded = false;   // every device entry point was found
     bool ready = false;               // start-up got as far as frames and uploads
 
@@ -188,6 +191,11 @@ struct vkBackendState_t {
     bool inFrame = false;
     bool anyFrameDrawn = false;
     int lastSubmittedFrame = -1;
+    // While a level loads its loading frames are presented by the presenter, so the load goes
+    // on while the rasteriser draws them; the present is collected at the next frame's begin or
+    // before the device is waited for.
+    std::atomic<bool> presentAside{ false };
+    vkPresenter_t presenter;
 
     // Uploads and read-back share one command buffer and fence. Pictures are uploaded in
     // batches: the command buffer records while uploadOpen, their bytes fill the staging buffer
@@ -313,3 +321,8 @@ vkStatus_t vk_begin_frame(vkBackendState_t &vk);
 void vk_queue_picture(vkBackendState_t &vk, const vkPicture_t &picture);
 void vk_queue_geometry(vkBackendState_t &vk, const vkGeometry_t &geometry);
 vkStatus_t vk_end_frame(vkBackendState_t &vk);
+// The loading frame handed to the presenter: how its present went. A window that changed asks
+// for a rebuild at the next frame's begin.
+vkStatus_t vk_collect_present(vkBackendState_t &vk);
+// Collects the present handed over, then waits until the device has finished all work.
+VkResult vk_device_wait_idle(vkBackendState_t &vk);

@@ -285,6 +285,11 @@ VKAPI_ATTR VkResult VKAPI_CALL QueueSubmit(VkQueue, uint32_t, const VkSubmitInfo
     return VK_SUCCESS;
 }
 
+VKAPI_ATTR VkResult VKAPI_CALL QueuePresent(VkQueue, const VkPresentInfoKHR *) {
+    fakeVk.presentThreads.push_back(std::this_thread::get_id());
+    return fakeVk.presentResult;
+}
+
 VKAPI_ATTR void VKAPI_CALL CopyBufferToImage(VkCommandBuffer, VkBuffer, VkImage, VkImageLayout, uint32_t regions,
                                              const VkBufferImageCopy *copies) {
     fakeVk.imageCopies.emplace_back(copies, copies + regions);
@@ -334,6 +339,7 @@ const entry_t specialEntries[] = {
     { "vkCreateGraphicsPipelines", Fn(CreatePipelines) },
     { "vkFlushMappedMemoryRanges", Fn(FlushRanges) },
     { "vkQueueSubmit", Fn(QueueSubmit) },
+    { "vkQueuePresentKHR", Fn(QueuePresent) },
     { "vkCmdCopyBufferToImage", Fn(CopyBufferToImage) },
     { "vkCmdBlitImage", Fn(BlitImage) },
     { "vkCreatePipelineCache", Fn(CreatePipelineCache) },

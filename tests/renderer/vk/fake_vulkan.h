@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <thread>
 #include <vector>
 
 struct fakeBuffer_t {
@@ -50,6 +51,8 @@ struct fakeVulkan_t {
     std::vector<VkFormat> unsupportedFormats;          // formats the device reports no features for
     uint32_t flushes = 0;                              // vkFlushMappedMemoryRanges calls
     uint32_t submits = 0;                              // vkQueueSubmit calls
+    std::vector<std::thread::id> presentThreads;       // the thread of every vkQueuePresentKHR call
+    VkResult presentResult = VK_SUCCESS;               // what vkQueuePresentKHR answers
     uint32_t blits = 0;                                // vkCmdBlitImage calls
     std::vector<std::vector<VkBufferImageCopy>> imageCopies;   // the regions of every copy into an image
     std::vector<fakeImage_t> images;                   // every image made, in order

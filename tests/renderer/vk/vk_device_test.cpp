@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -591,6 +592,50 @@ TEST_F(VkFakeDevice, PicturesWrittenOffTheMainThreadAreWholeBeforeAnythingIsSubm
         backend.DestroyImage(brief);
         for (vkImage_t *image : images)
             backend.DestroyImage(image);
+        backend.Shutdown();
+    }
+}
+
+// While presenting aside (a level's loading frames), the present runs on another thread and
+// how it went is taken up at the next frame's begin or wait for the device, as the thread that
+// drew the frame would have taken it up at once.
+TEST_F(VkFakeDevice, LoadingFramesArePresentedOnAThreadOfTheirOwnAndTheirResultIsTakenUpAfter) {
+    struct Case {
+        bool aside;
+        VkResult answer;
+        bool thenWaitIdle;                     // collected by WaitIdle rather than BeginFrame
+        vkStatus_t collected;                  // what the begin (or the wait) answers
+        size_t swapchainsAfterEnd, swapchainsAfterNext;
+        const char *why;
+    } cases[] = {
+        { false, VK_SUCCESS, false, vkStatus_t::Ok, 1, 1, "a game frame is presented by the thread that drew it" },
+        { false, VK_ERROR_OUT_OF_DATE_KHR, false, vkStatus_t::Ok, 2, 2, "and a changed window is rebuilt at once" },
+        { true, VK_SUCCESS, false, vkStatus_t::Ok, 1, 1, "a loading frame is presented aside, done by the next begin" },
+        { true, VK_SUCCESS, true, vkStatus_t::Ok, 1, 1, "or done before the device is waited for" },
+        { true, VK_ERROR_OUT_OF_DATE_KHR, false, vkStatus_t::Ok, 1, 2,
+          "a window changed under a loading frame is rebuilt at the next begin, not on the presenter" },
+        { true, VK_ERROR_DEVICE_LOST, false, vkStatus_t::DeviceLost, 1, 1,
+          "a device lost while presenting aside is reported by the next begin" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        fakeVk.Reset();
+        ASSERT_EQ(Init(), vkStatus_t::Ok) << backend.Error();
+        backend.PresentAside(c.aside);
+        fakeVk.presentResult = c.answer;
+        ASSERT_EQ(backend.BeginFrame(), vkStatus_t::Ok) << backend.Error();
+        ASSERT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+        EXPECT_EQ(fakeVk.swapchains.size(), c.swapchainsAfterEnd);
+        const vkStatus_t next = c.thenWaitIdle ? backend.WaitIdle() : backend.BeginFrame();
+        fakeVk.presentResult = VK_SUCCESS;
+        EXPECT_EQ(next, c.collected) << backend.Error();
+        EXPECT_EQ(backend.DeviceLost(), c.collected == vkStatus_t::DeviceLost);
+        EXPECT_EQ(fakeVk.swapchains.size(), c.swapchainsAfterNext);
+        ASSERT_EQ(fakeVk.presentThreads.size(), 1u) << "the present is done once the next step returns";
+        EXPECT_EQ(fakeVk.presentThreads[0] != std::this_thread::get_id(), c.aside);
+        if (next == vkStatus_t::Ok && !c.thenWaitIdle) {
+            EXPECT_EQ(backend.EndFrame(), vkStatus_t::Ok) << backend.Error();
+        }
         backend.Shutdown();
     }
 }
