@@ -265,6 +265,7 @@ static void R_InitBackend() {
     if (tr.backend->Init(desc) == vkStatus_t::Failed)
         R_Error(ERR_FATAL, "%s", tr.backend->Error());
     R_BackendStarted(tr.backend->DeviceProperties());
+    tr.stencil = tr.backend->HasStencil();
 
     const VkPhysicalDeviceProperties &props = tr.backend->DeviceProperties();
     Q_strncpyz(tr.config.rendererString, props.deviceName, sizeof(tr.config.rendererString));

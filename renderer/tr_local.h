@@ -460,6 +460,7 @@ struct drawContext_t {
     vec3_t ambientLight{}, directedLight{}, lightDir{};   // model lighting, 0..255
     bool is2D = false;
     bool skyPass = false;              // the sky's stages over the dome, behind everything
+    bool skyInside = false;            // the sky drawn only over the pixels its faces marked
     bool portalView = false;           // the view through a portal surface
     // What "full light" is in this view: 1 / 2^overBrightBits in a world view, whose picture is
     // brought up by the over-bright scale when the view is done; 1 for pictures and views
@@ -721,6 +722,7 @@ struct trGlobals_t {
     bool registered = false;
     glConfig config{};
     std::unique_ptr<vkBackend_t> backend;
+    bool stencil = false;   // the backend's depth buffer holds a stencil, read once at its start
     bool compressPictures = false;     // r_ext_compress_textures, where the device samples BC1 and BC3
     image_t *defaultImage = nullptr;
     image_t *whiteImage = nullptr;

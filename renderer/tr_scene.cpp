@@ -236,7 +236,9 @@ static void R_CullItems(std::vector<sceneItem_t> &items, size_t first, const fru
 // map's sky brushes stays hidden. On the new path it is culled by its shader's facing, as every
 // other surface is: a sky brush's faces turned away from the viewer lie behind the ones turned
 // towards him, which lay down the nearer depth over the same pixels.
-static void R_SkySurfaceDepth(const sceneItem_t &item, const shader_t &drawn, const drawContext_t &ctx) {
+// mark: instead of laying down depth, the surface marks the pixels where it is what is seen.
+static void R_SkySurfaceDepth(const sceneItem_t &item, const shader_t &drawn, const drawContext_t &ctx,
+                              bool mark = false) {
     static std::vector<vkWorldVertex_t> out;
     out.resize(item.verts.size());
     for (size_t i = 0; i < item.verts.size(); i++) {
@@ -252,7 +254,39 @@ static void R_SkySurfaceDepth(const sceneItem_t &item, const shader_t &drawn, co
         if (ctx.mirror && state.cull != VK_CULL_MODE_NONE)
             state.cull ^= VK_CULL_MODE_FRONT_AND_BACK;
     }
+    if (mark) {
+        state.depthWrite = false;
+        state.stencil = VK_STENCIL_MARK;
+    }
     R_AddDrawCommand(out.data(), int(out.size()), item.indexes.data(), int(item.indexes.size()), nullptr, state, ctx);
+}
+
+// An item drawn before the sky, when the sky goes after the opaque world: it covers what it
+// draws over wholly and lays down its depth there, so the sky's pixels are the ones it leaves.
+// Anything that shows what lies beneath it goes after the sky, as it always did.
+static bool R_DrawnBeforeSky(const sceneItem_t &item) {
+    const shader_t *drawn = R_DrawnShader(item.shader);
+    if (!drawn || drawn->sky || drawn->portal || drawn->sort > float(SS_OPAQUE) || drawn->stages.empty())
+        return false;
+    const vkDrawState_t &first = drawn->stages[0].state;
+    return !first.blend && first.depthTest && first.depthWrite;
+}
+
+// The sky after the opaque world: its faces mark the pixels where they are still what is seen,
+// and the sky's layers are drawn over those alone, so the rasteriser rejects every pixel the
+// world covers before shading it.
+static void R_DrawSkyOverItsFaces(shader_t *sky, const std::vector<sceneItem_t> &items, const drawContext_t &ctx) {
+    drawContext_t skyCtx = ctx;
+    skyCtx.scissor = R_SkyScissor(items, ctx);
+    if (!skyCtx.scissor.width)
+        return;
+    for (const sceneItem_t &item : items) {
+        const shader_t *drawn = R_DrawnShader(item.shader);
+        if (drawn && drawn->sky && !item.verts.empty())
+            R_SkySurfaceDepth(item, *drawn, ctx, true);
+    }
+    skyCtx.skyInside = true;
+    R_DrawSky(sky, skyCtx);
 }
 
 // Light above full saturates the 8-bit frame when each draw scales itself, where a view scaled
@@ -280,7 +314,8 @@ static drawBlendKind_t R_BlendKind(const vkDrawState_t &state) {
 }
 
 // The view's draws in the order they are drawn: the sky first, then each item's stages and its
-// dynamic lights.
+// dynamic lights. A sky drawn after the opaque world draws over none of its pixels, so each
+// pixel sees the same order.
 static bool R_ViewScalesAsItShades(const std::vector<sceneItem_t> &items, const std::vector<size_t> &order) {
     bool added = false;
     auto draws = [&](const vkDrawState_t &state) {
@@ -406,23 +441,35 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
         ctx.colorScale = float(1 << R_OverBrightBits());
 
     tr.cmds->pendingClearDepth = true;
-    // The sky goes first, behind everything; one sky serves the view, the first one seen. It is
-    // drawn only where a sky surface can let it show: nothing else of the view sees it. Over a
-    // view through a portal it stays whole, so that picture is covered as it always was.
+    // One sky serves the view, the first one seen. It is drawn only where a sky surface can let
+    // it show: nothing else of the view sees it. In a whole view whose depth buffer has a
+    // stencil it goes after the opaque world, over the pixels its faces are still seen at;
+    // otherwise first, behind everything. Over a view through a portal it stays whole, so that
+    // picture is covered as it always was.
+    shader_t *sky = nullptr;
     for (size_t i : order) {
         shader_t *shader = R_DrawnShader(items[i].shader);
         if (shader && shader->sky) {
-            const bool whole = legacy || throughPortal;
-            drawContext_t skyCtx = ctx;
-            if (!whole)
-                skyCtx.scissor = R_SkyScissor(items, ctx);
-            if (whole || skyCtx.scissor.width)
-                R_DrawSky(shader, skyCtx);
+            sky = shader;
             break;
         }
     }
+    bool skyToDraw = sky && !legacy && !portalView && !throughPortal && !mirror && !clipPlane && tr.stencil;
+    if (sky && !skyToDraw) {
+        const bool whole = legacy || throughPortal;
+        drawContext_t skyCtx = ctx;
+        if (!whole)
+            skyCtx.scissor = R_SkyScissor(items, ctx);
+        if (whole || skyCtx.scissor.width)
+            R_DrawSky(sky, skyCtx);
+    }
     for (size_t i : order) {
         const sceneItem_t &item = items[i];
+        const shader_t *itemShader = R_DrawnShader(item.shader);
+        if (skyToDraw && !(itemShader && itemShader->sky) && !R_DrawnBeforeSky(item)) {
+            R_DrawSkyOverItsFaces(sky, items, ctx);
+            skyToDraw = false;
+        }
         drawContext_t itemCtx = ctx;
         if (item.entity >= 0) {
             itemCtx.entity = &tr.entities[size_t(item.entity)];
@@ -450,6 +497,8 @@ static void R_RenderView(const sceneView_t &view, const float *pvsOrigin, bool m
             fogNum = R_FogAtPoint(itemCtx.entity->e.origin);
         R_DrawFog(drawn, fogNum, g.verts, g.numVerts, g.indexes, g.numIndexes, itemCtx);
     }
+    if (skyToDraw)
+        R_DrawSkyOverItsFaces(sky, items, ctx);
     // A portal view is drawn before the view around it, whose pass brings up its pixels too.
     if (scaleOnce && !portalView)
         R_DrawOverBright(ctx);

@@ -406,6 +406,8 @@ void R_DrawStages(shader_t *shader, int lightmap, const drawVert_t *verts, int n
         if (ctx.skyPass) {   // the dome lies behind everything and hides nothing
             state.depthTest = state.depthWrite = false;
             state.cull = VK_CULL_MODE_NONE;
+            if (ctx.skyInside)
+                state.stencil = VK_STENCIL_INSIDE;
         }
         if (ctx.mirror && state.cull != VK_CULL_MODE_NONE)
             state.cull ^= VK_CULL_MODE_FRONT_AND_BACK;

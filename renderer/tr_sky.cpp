@@ -113,6 +113,8 @@ void R_DrawSky(shader_t *sky, const drawContext_t &ctx) {
         return;
     vkDrawState_t state;
     state.depthTest = state.depthWrite = false;
+    if (ctx.skyInside)
+        state.stencil = VK_STENCIL_INSIDE;
     drawContext_t boxCtx = ctx;
     boxCtx.entity = nullptr;
     R_DrawSkyBox(sky->skyBox, state, boxCtx);

@@ -107,6 +107,8 @@ vkStatus_t vkBackend_t::CreateImage(uint32_t width, uint32_t height, vkHandedPix
 
 bool vkBackend_t::SamplesCompressedPictures() const { return vk->ready && vk_samples_compressed(*vk); }
 
+bool vkBackend_t::HasStencil() const { return vk->ready && vk_format_has_stencil(vk->depthFormat); }
+
 void vkBackend_t::DestroyImage(vkImage_t *image) {
     auto it = std::find(vk->images.begin(), vk->images.end(), image);
     if (!image || image == vk->white || it == vk->images.end())

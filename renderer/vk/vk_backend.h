@@ -120,6 +120,11 @@ static_assert(sizeof(vkWorldVertex_t) == 32, "the world pipeline's vertex layout
 // no colour and no depth, so a grille or foliage shows its holes.
 enum vkAlphaTest_t : uint8_t { VK_ALPHA_TEST_NONE, VK_ALPHA_TEST_GT0, VK_ALPHA_TEST_LT128, VK_ALPHA_TEST_GE128 };
 
+// A draw's use of the depth buffer's stencil: none; marking the pixels it passes the depth test
+// at (and nothing else: no colour, no depth); or drawing only over the marked pixels. The marks
+// are cleared with the view's depth.
+enum vkStencil_t : uint8_t { VK_STENCIL_NONE, VK_STENCIL_MARK, VK_STENCIL_INSIDE };
+
 struct vkDrawState_t {
     bool blend = false;
     VkBlendFactor srcBlend = VK_BLEND_FACTOR_ONE, dstBlend = VK_BLEND_FACTOR_ZERO;
@@ -131,10 +136,14 @@ struct vkDrawState_t {
     // The picture is multiplied by a second one, its lightmap. The back end sets it from the
     // draw's own lightmap; a definition made ahead of the draws names it for the pipeline it wants.
     bool lightmap = false;
+    vkStencil_t stencil = VK_STENCIL_NONE;
 };
 
 // Two states with the same key draw with the same pipeline.
 uint32_t vk_draw_state_key(const vkDrawState_t &state);
+
+// The depth format holds a stencil.
+bool vk_format_has_stencil(VkFormat format);
 
 // A rectangle of the frame in window pixels, origin top-left; an empty one is the whole frame.
 struct vkViewport_t {
@@ -319,6 +328,8 @@ public:
                            vkImage_t **image, int textureBits = 32, bool compress = false);
     // The device samples, filters and takes copies into BC1 and BC3 pictures.
     bool SamplesCompressedPictures() const;
+    // The depth buffer holds a stencil (vkStencil_t draws need it).
+    bool HasStencil() const;
     void DestroyImage(vkImage_t *image);   // waits for the device first
     // New pixels of the image's own size (a movie frame); waits for the device first, since a
     // frame in flight may still sample the old ones.

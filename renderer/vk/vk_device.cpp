@@ -128,7 +128,8 @@ static vkStatus_t vk_choose_formats(vkBackendState_t &vk) {
         return vk_fail(vk, "Vulkan: the surface offers no 8-bit RGBA or BGRA format (first is %d)",
                        int(vk.surfaceFormat.format));
 
-    for (VkFormat depth : { VK_FORMAT_D32_SFLOAT, VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D32_SFLOAT_S8_UINT,
+    // Full float depth with a stencil first: the sky is drawn over the pixels a stencil marks.
+    for (VkFormat depth : { VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D32_SFLOAT, VK_FORMAT_D32_SFLOAT_S8_UINT,
                             VK_FORMAT_D16_UNORM }) {
         VkFormatProperties props;
         vk.fn.vkGetPhysicalDeviceFormatProperties(vk.physicalDevice, depth, &props);
@@ -219,8 +220,12 @@ uint32_t vk_swapchain_width(const VkPhysicalDeviceProperties &device, uint32_t w
     return rounded >= minWidth && rounded != 0 ? rounded : width;
 }
 
+bool vk_format_has_stencil(VkFormat format) {
+    return format == VK_FORMAT_D24_UNORM_S8_UINT || format == VK_FORMAT_D32_SFLOAT_S8_UINT;
+}
+
 static VkImageAspectFlags vk_depth_aspect(VkFormat format) {
-    if (format == VK_FORMAT_D24_UNORM_S8_UINT || format == VK_FORMAT_D32_SFLOAT_S8_UINT)
+    if (vk_format_has_stencil(format))
         return VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT;
     return VK_IMAGE_ASPECT_DEPTH_BIT;
 }

@@ -431,6 +431,8 @@ static void vk_record_draws(vkBackendState_t &vk, VkCommandBuffer cmd, VkBuffer 
         if (op.world && op.clearDepth && view.extent.width && view.extent.height) {
             VkClearAttachment clear{};
             clear.aspectMask = VK_IMAGE_ASPECT_DEPTH_BIT;
+            if (vk_format_has_stencil(vk.depthFormat))
+                clear.aspectMask |= VK_IMAGE_ASPECT_STENCIL_BIT;
             clear.clearValue.depthStencil = { 1.0f, 0 };
             VkClearRect clearRect{ view, 0, 1 };
             vk.fn.vkCmdClearAttachments(cmd, 1, &clear, 1, &clearRect);

@@ -46,7 +46,8 @@ vkStatus_t vk_create_render_pass(vkBackendState_t &vk) {
     attachments[1].samples = VK_SAMPLE_COUNT_1_BIT;
     attachments[1].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
     attachments[1].storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    attachments[1].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+    attachments[1].stencilLoadOp =
+        vk_format_has_stencil(vk.depthFormat) ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_DONT_CARE;
     attachments[1].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
     attachments[1].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
     attachments[1].finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
@@ -213,6 +214,21 @@ static vkStatus_t vk_build_pipeline(vkBackendState_t &vk, const vkPipelineDef_t 
     depth.depthTestEnable = def.state.depthTest;
     depth.depthWriteEnable = def.state.depthWrite;
     depth.depthCompareOp = VK_COMPARE_OP_LESS_OR_EQUAL;
+    if (def.state.stencil != VK_STENCIL_NONE && vk_format_has_stencil(vk.depthFormat)) {
+        depth.stencilTestEnable = VK_TRUE;
+        VkStencilOpState &op = depth.front;
+        op.compareMask = op.writeMask = op.reference = 1;
+        op.failOp = op.depthFailOp = VK_STENCIL_OP_KEEP;
+        if (def.state.stencil == VK_STENCIL_MARK) {
+            op.compareOp = VK_COMPARE_OP_ALWAYS;
+            op.passOp = VK_STENCIL_OP_REPLACE;
+        } else {
+            op.compareOp = VK_COMPARE_OP_EQUAL;
+            op.passOp = VK_STENCIL_OP_KEEP;
+            op.writeMask = 0;
+        }
+        depth.back = op;
+    }
 
     VkPipelineColorBlendAttachmentState blendState{};
     blendState.blendEnable = def.state.blend;
@@ -224,7 +240,8 @@ static vkStatus_t vk_build_pipeline(vkBackendState_t &vk, const vkPipelineDef_t 
     blendState.alphaBlendOp = VK_BLEND_OP_ADD;
     blendState.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
                                 VK_COLOR_COMPONENT_A_BIT;
-    if (def.state.blend && def.state.srcBlend == VK_BLEND_FACTOR_ZERO && def.state.dstBlend == VK_BLEND_FACTOR_ONE) {
+    if ((def.state.blend && def.state.srcBlend == VK_BLEND_FACTOR_ZERO && def.state.dstBlend == VK_BLEND_FACTOR_ONE) ||
+        def.state.stencil == VK_STENCIL_MARK) {
         // A blend that keeps what is there (a pass that only lays down depth) writes no colour
         // at all, which spares the rasteriser reading and blending every pixel it covers.
         blendState.blendEnable = VK_FALSE;
@@ -304,7 +321,8 @@ vkStatus_t vk_create_pipelines(vkBackendState_t &vk) {
 uint32_t vk_draw_state_key(const vkDrawState_t &s) {
     const uint32_t common = uint32_t(s.depthTest) << 12 | uint32_t(s.depthWrite) << 13 | uint32_t(s.cull & 3) << 14 |
                             uint32_t(s.polygonOffset) << 16 | uint32_t(s.wireframe) << 17 |
-                            uint32_t(s.alphaTest & 3) << 18 | uint32_t(s.lightmap) << 20;
+                            uint32_t(s.alphaTest & 3) << 18 | uint32_t(s.lightmap) << 20 |
+                            uint32_t(s.stencil & 3) << 21;
     if (!s.blend)
         return common;
     return 1u | uint32_t(s.srcBlend & 31) << 1 | uint32_t(s.dstBlend & 31) << 6 | common;

@@ -158,9 +158,10 @@ TEST_F(FrontDrawPath, BothPathsDrawTheSamePicture) {
 // The same closed room with a window of sky in its +x wall, 200 square around the view's axis
 // (seen from the origin it lies 500 ahead, a fifth of the view's half-width to each side), and
 // one facing it in the -x wall. The two are one item of the view, whose bounds span the room.
+// With a pillar, a white slab 300 ahead stands before the window's left half.
 class FrontSkyWindow : public FrontWindowTest {
 protected:
-    void Load() {
+    void Load(bool pillar = false) {
         using namespace mapbuild;
         Description d;
         d.shaders = { { "textures/test/white" }, { "textures/test/sky", 1, SHADER_SURF_SKY } };
@@ -170,6 +171,8 @@ protected:
         world.brushes = RoomWalls(white);
         world.brushes.push_back(BoxBrush({ 500, -100, -100 }, { 512, 100, 100 }, "textures/test/sky"));
         world.brushes.push_back(BoxBrush({ -512, -100, -100 }, { -500, 100, 100 }, "textures/test/sky"));
+        if (pillar)
+            world.brushes.push_back(BoxBrush({ 300, 0, -120 }, { 310, 120, 120 }, white));
         d.entities.push_back(world);
         HomeFile("maps/window.bsp", BuildMap(d));
         Cvar_Assign("r_legacyDrawPath", "0");   // an earlier test may have left the legacy path on
@@ -183,6 +186,26 @@ protected:
         Start();
         re->RE_LoadWorldMap("maps/window.bsp");
         re->RE_FinishRegistration();
+    }
+
+    // The view's screenshots on the new path (shots[0]) and the legacy one (shots[1]), and the
+    // colour channels that differ between them by more than one.
+    size_t ShotsOfBothPaths(const sceneView_t &view, const char *name, std::vector<uint8_t> shots[2]) {
+        for (int legacy : { 0, 1 }) {
+            Cvar_Assign("r_legacyDrawPath", legacy ? "1" : "0");
+            re->RE_BeginFrame(0);
+            re->R_RenderScene(&view);
+            shots[legacy] = Screenshot((std::string(name) + (legacy ? "_legacy" : "_new")).c_str());
+            EXPECT_EQ(shots[legacy].size(), size_t(kWidth) * kHeight * 4);
+        }
+        Cvar_Assign("r_legacyDrawPath", "0");
+        if (shots[0].size() != shots[1].size())
+            return shots[0].size() + shots[1].size();
+        size_t differing = 0;
+        for (size_t i = 0; i < shots[0].size(); i += 4)
+            for (size_t k = 0; k < 3; k++)
+                differing += std::abs(int(shots[0][i + k]) - int(shots[1][i + k])) > 1;
+        return differing;
     }
 
     // The view's sky draws in the frame's list: the only 3-D draws without a depth test.
@@ -286,7 +309,8 @@ TEST_F(FrontSkyWindow, TheSkySurfacesLayDepthOnlyWhereTheyFaceTheViewer) {
     int draws = 0;
     const commandList_t &list = *tr.cmds;
     for (const renderCommand_t &c : list.commands) {
-        if (!c.state.blend || c.state.srcBlend != VK_BLEND_FACTOR_ZERO || c.state.dstBlend != VK_BLEND_FACTOR_ONE)
+        if (!c.state.blend || c.state.srcBlend != VK_BLEND_FACTOR_ZERO || c.state.dstBlend != VK_BLEND_FACTOR_ONE ||
+            !c.state.depthWrite)
             continue;   // not a depth-only draw
         draws++;
         area += vk_rasterised_area(c.viewProj, 0, 0, float(kWidth), float(kHeight), c.state.cull,
@@ -301,24 +325,42 @@ TEST_F(FrontSkyWindow, TheSkySurfacesLayDepthOnlyWhereTheyFaceTheViewer) {
 
 TEST_F(FrontSkyWindow, BothPathsShowTheSameSkyThroughTheWindow) {
     Load();
-    const sceneView_t view = ViewAlongX(-300, 40);
     std::vector<uint8_t> shots[2];
-    for (int legacy : { 0, 1 }) {
-        Cvar_Assign("r_legacyDrawPath", legacy ? "1" : "0");
-        re->RE_BeginFrame(0);
-        re->R_RenderScene(&view);
-        shots[legacy] = Screenshot(legacy ? "sky_legacy" : "sky_new");
-        ASSERT_EQ(shots[legacy].size(), size_t(kWidth) * kHeight * 4);
-    }
-    Cvar_Assign("r_legacyDrawPath", "0");
-    size_t differing = 0, sky = 0;
-    for (size_t i = 0; i < shots[0].size(); i += 4) {
-        for (size_t k = 0; k < 3; k++)
-            differing += std::abs(int(shots[0][i + k]) - int(shots[1][i + k])) > 1;
+    EXPECT_EQ(ShotsOfBothPaths(ViewAlongX(-300, 40), "sky", shots), 0u);
+    size_t sky = 0;
+    for (size_t i = 0; i < shots[0].size(); i += 4)
         sky += shots[0][i + 2] > 100 && shots[0][i + 1] < 40;   // the blue box under the red clouds
-    }
-    EXPECT_EQ(differing, 0u);
     EXPECT_GT(sky, 0u) << "the window shows the sky";
+}
+
+// Seen from the origin the window spans pixels 128 to 192 across and the pillar hides its left
+// half, 128 to 160. The sky shows in the right half alone, the pillar stays white over the left,
+// and both paths draw the same picture, however each orders the sky and the world.
+TEST_F(FrontSkyWindow, ThePillarHidesTheSkyBehindItAndTheRestOfTheWindowShowsIt) {
+    Load(true);
+    std::vector<uint8_t> shots[2];
+    EXPECT_EQ(ShotsOfBothPaths(ViewAlongX(0, 0), "pillar", shots), 0u);
+    for (const std::vector<uint8_t> &shot : shots)
+        ASSERT_EQ(shot.size(), size_t(kWidth) * kHeight * 4);
+    struct Region {
+        int x0, x1;
+        bool sky;
+        const char *why;
+    } regions[] = {
+        { 134, 156, false, "the pillar before the window's left half" },
+        { 164, 186, true, "the window's right half, nothing before it" },
+    };
+    for (int path : { 0, 1 })
+        for (const Region &r : regions) {
+            SCOPED_TRACE(std::string(path ? "legacy path: " : "new path: ") + r.why);
+            size_t sky = 0, pixels = 0;
+            for (int y = 96; y < 144; y++)
+                for (int x = r.x0; x < r.x1; x++, pixels++) {
+                    const uint8_t *px = &shots[path][(size_t(y) * kWidth + x) * 4];
+                    sky += px[2] > 100 && px[1] < 40;   // the blue box under the red clouds
+                }
+            EXPECT_EQ(sky, r.sky ? pixels : 0u);
+        }
 }
 
 }   // namespace
