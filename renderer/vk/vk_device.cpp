@@ -128,7 +128,8 @@ static vkStatus_t vk_choose_formats(vkBackendState_t &vk) {
         return vk_fail(vk, "Vulkan: the surface offers no 8-bit RGBA or BGRA format (first is %d)",
                        int(vk.surfaceFormat.format));
 
-    // Full float depth with a stencil first: the sky is drawn over the pixels a stencil marks.
+    // A depth with a stencil first: the sky is drawn over the pixels a stencil marks. 24-bit depth
+    // steps as finely as float depth beyond the nearest units, at half the size of float with a stencil.
     for (VkFormat depth : { VK_FORMAT_D24_UNORM_S8_UINT, VK_FORMAT_D32_SFLOAT, VK_FORMAT_D32_SFLOAT_S8_UINT,
                             VK_FORMAT_D16_UNORM }) {
         VkFormatProperties props;
